@@ -1,0 +1,25 @@
+#include "app/method_channel.h"
+#include "app/orvex_app.h"
+#include "main_host_window.h"
+#include "platform/host_channels.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication::setOrganizationName(QStringLiteral("OrvexDeck"));
+    QGuiApplication::setApplicationName(QStringLiteral("OrvexDeck"));
+    QGuiApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    MethodChannelRegistry channels;
+    MainHostWindow window;
+    registerHostChannels(channels, window);
+
+    // The window is shown transparent and ignoring the mouse so the application can
+    // draw its first frames before revealing it.
+    window.show();
+    orvexAppMain(OrvexHostContext{&window, &channels});
+    return app.exec();
+}

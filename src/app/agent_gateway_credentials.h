@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The account's AI gateway credentials, published by the desktop root for the agent
+// engine: the session token as API key and the account base address followed by
+// "/api/ai/v1" as endpoint. None while signed out. Process-wide, UI thread only,
+// never stored.
+struct AgentGatewayCredentials {
+    QString apiKey;
+    QString endpoint;
+
+    bool operator==(const AgentGatewayCredentials &) const = default;
+};
+
+namespace AgentGateway {
+std::optional<AgentGatewayCredentials> credentials();
+void publish(std::optional<AgentGatewayCredentials> value);
+} // namespace AgentGateway

@@ -1,0 +1,151 @@
+#include "app/orvex_app.h"
+
+#include "app/method_channel.h"
+#include "app/orvex_window_manager.h"
+#include "ui/orvex_theme_controller.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTextStream>
+#include "common/signal_await.h"
+
+namespace {
+
+// Lives for the run: the QML engine, the root state and the root item.
+struct OrvexApplication {
+    OrvexHostContext host;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<OrvexWindowManager> windowManager;
+    std::unique_ptr<OrvexDeckAppState> state;
+    std::unique_ptr<QQuickItem> root;
+};
+
+OrvexApplication *&application()
+{
+    static OrvexApplication *app = nullptr;
+    return app;
+}
+
+OrvexRootServices productionServices()
+{
+    OrvexRootServices services;
+    services.openExternalUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    return services;
+}
+
+OrvexWindowOptions mainWindowOptions()
+{
+    OrvexWindowOptions options;
+    options.size = QSize(1440, 900);
+    options.minimumSize = QSize(980, 700);
+    options.center = true;
+    options.background = Qt::transparent;
+    options.title = QStringLiteral("OrvexDeck");
+    options.hiddenTitleBar = true;
+    return options;
+}
+
+// Start-up timing for the start-up benchmark: when ORVEXDECK_STARTUP_TRACE is set the
+// first frame presented with the window visible is reported on standard error.
+void traceFirstVisibleFrame()
+{
+    if (!qEnvironmentVariableIsSet("ORVEXDECK_STARTUP_TRACE"))
+        return;
+    QTextStream(stderr) << "orvexdeck: first-visible-frame" << Qt::endl;
+}
+
+QCoro::Task<> revealWindow(OrvexWindowManager *windowManager)
+{
+    QPointer<OrvexWindowManager> wm(windowManager);
+    wm->applyOptions(mainWindowOptions());
+    for (int i = 0; i < 2 && wm; ++i)
+        co_await wm->nextFrameEnd();
+    if (!wm)
+        co_return;
+    wm->setOpacity(0);
+    wm->show();
+    wm->setIgnoreMouseEvents(false);
+    wm->focus();
+    for (int step = 1; step <= 8 && wm; ++step) {
+        wm->setOpacity(step / 8.0);
+        co_await wm->nextFrameEnd();
+        if (step == 1)
+            traceFirstVisibleFrame();
+    }
+}
+
+void createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
+{
+    app.state = std::make_unique<OrvexDeckAppState>(std::move(config), productionServices());
+    QQmlComponent component(app.engine.get(), QUrl(QStringLiteral("qrc:/OrvexDeck/OrvexDeckApp.qml")));
+    if (component.isError())
+        qCritical().noquote() << component.errorString();
+    QObject *created = component.createWithInitialProperties(
+        {{QStringLiteral("appState"), QVariant::fromValue(app.state.get())}});
+    auto *item = qobject_cast<QQuickItem *>(created);
+    if (!item) {
+        qCritical().noquote() << "OrvexDeck: the root view failed to load:" << component.errorString();
+        delete created;
+        QCoreApplication::exit(1);
+        return;
+    }
+    app.root.reset(item);
+    item->setParentItem(app.host.window->contentItem());
+    app.state->initialize();
+}
+
+} // namespace
+
+MethodChannelRegistry *orvexHostChannels()
+{
+    return application() ? application()->host.channels : nullptr;
+}
+
+QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, OrvexMobileFactory mobile)
+{
+    auto *app = new OrvexApplication{host, std::make_unique<QQmlEngine>(), nullptr, nullptr, nullptr};
+    application() = app;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [app] {
+        app->root.reset();
+        app->state.reset();
+        delete app;
+        application() = nullptr;
+    });
+    app->engine->addImportPath(QStringLiteral("qrc:/"));
+    app->windowManager = std::make_unique<OrvexWindowManager>(host.window);
+    app->engine->rootContext()->setContextProperty(QStringLiteral("orvexWindowManager"), app->windowManager.get());
+
+    co_await OrvexThemeController::instance()->load();
+
+    const OrvexTargetPlatform platform = runningTargetPlatform();
+    if (!isDesktopTargetPlatform(platform)) {
+        createRootView(*app, mobile(platform));
+        co_return;
+    }
+
+    createRootView(*app, desktop());
+    QPointer<QQuickWindow> window = host.window;
+    QPointer<OrvexWindowManager> wm = app->windowManager.get();
+    // The window is revealed only after the first frame of the root view.
+    co_await nextSignal(window.data(), &QQuickWindow::frameSwapped);
+    if (wm)
+        co_await revealWindow(wm.data());
+}
+
+void orvexAppMain(OrvexHostContext host)
+{
+    OrvexDesktopFactory desktop = [] {
+        // The file-based login store joins with the account service client.
+        return OrvexDeckAppConfig{};
+    };
+    OrvexMobileFactory mobile = [](OrvexTargetPlatform platform) {
+        return OrvexDeckAppConfig{platform, nullptr};
+    };
+    runOrvexApp(host, std::move(desktop), std::move(mobile));
+}

@@ -1,0 +1,204 @@
+#include "app/orvex_deck_app_state.h"
+
+#include "app/agent_gateway_credentials.h"
+#include "common/environment.h"
+#include "network/orvex_app_version.h"
+
+OrvexDeckAppState::OrvexDeckAppState(OrvexDeckAppConfig config, OrvexRootServices services, QObject *parent)
+    : QObject(parent)
+    , config_(std::move(config))
+    , services_(std::move(services))
+    , targetPlatform_(config_.platform.value_or(runningTargetPlatform()))
+{
+    if (services_.createAuthClient)
+        authClient_ = services_.createAuthClient();
+    localStore_ = config_.loginStore;
+    bootstrapping_ = localStore_ != nullptr;
+}
+
+OrvexDeckAppState::~OrvexDeckAppState()
+{
+    if (authClient_)
+        authClient_->close();
+}
+
+void OrvexDeckAppState::initialize()
+{
+    if (localStore_)
+        bootstrap();
+    checkForUpdates();
+    publishGatewayCredentials();
+}
+
+bool OrvexDeckAppState::mobileLayout() const { return !isDesktopTargetPlatform(targetPlatform_); }
+
+bool OrvexDeckAppState::showWindowControls() const
+{
+    // The desktop layout always passes the macOS platform style.
+    return isDesktopTargetPlatform(targetPlatform_);
+}
+
+QString OrvexDeckAppState::pageKey() const
+{
+    if (bootstrapping_)
+        return QStringLiteral("bootstrap-loading");
+    if (showLogin_)
+        return QStringLiteral("login-screen");
+    return QStringLiteral("orvexdeck-main-screen");
+}
+
+QString OrvexDeckAppState::username() const { return session_ ? session_->user.username : QString(); }
+
+QString OrvexDeckAppState::email() const { return session_ ? session_->user.email : QString(); }
+
+QVariantMap OrvexDeckAppState::loginPrefill() const
+{
+    return {
+        {QStringLiteral("account"), localPrefs_.account},
+        {QStringLiteral("password"), localPrefs_.password},
+        {QStringLiteral("rememberMe"), localPrefs_.rememberMe},
+        {QStringLiteral("keepSignedIn"), localPrefs_.keepSignedIn},
+    };
+}
+
+QCoro::Task<> OrvexDeckAppState::bootstrap()
+{
+    QPointer<OrvexDeckAppState> self(this);
+    std::shared_ptr<AuthLocalStore> store = localStore_;
+    const AuthLocalPrefs prefs = co_await store->load();
+
+    std::optional<AuthClientSession> validated;
+    if (self && prefs.keepSignedIn && prefs.token && !prefs.token->isEmpty()) {
+        bool valid = false;
+        try {
+            if (authClient_) {
+                validated = co_await authClient_->currentUser(*prefs.token);
+                valid = true;
+            }
+        } catch (...) {
+            // A rejected token, a network failure or a malformed answer all mean "not valid".
+        }
+        if (!valid) {
+            validated.reset();
+            co_await store->clearSession();
+        }
+    }
+    if (!self)
+        co_return;
+
+    // The in-memory copy is the one loaded; it is not re-read after clearing.
+    localPrefs_ = prefs;
+    bootstrapping_ = false;
+    if (validated) {
+        session_ = std::move(validated);
+        showLogin_ = false;
+    }
+    applyChange();
+}
+
+QCoro::Task<> OrvexDeckAppState::checkForUpdates()
+{
+    if (OrvexEnvironment::underTestRunner() || !services_.checkForUpdates)
+        co_return;
+    QPointer<OrvexDeckAppState> self(this);
+    auto check = services_.checkForUpdates;
+    std::optional<AppUpdateInfo> found;
+    try {
+        found = co_await check(orvexAppVersion());
+    } catch (...) {
+        // A failing check is not reported.
+    }
+    if (!self || !found)
+        co_return;
+    updateInfo_ = std::move(found);
+    applyChange();
+}
+
+void OrvexDeckAppState::signInCompleted(AuthClientSession session)
+{
+    session_ = std::move(session);
+    showLogin_ = false;
+    applyChange();
+}
+
+void OrvexDeckAppState::continueOffline()
+{
+    session_.reset();
+    showLogin_ = false;
+    applyChange();
+}
+
+void OrvexDeckAppState::signOut()
+{
+    if (localStore_)
+        localStore_->clearSession(); // not awaited
+    session_.reset();
+    showLogin_ = true;
+    applyChange();
+}
+
+void OrvexDeckAppState::backToLogin()
+{
+    showLogin_ = true;
+    applyChange();
+}
+
+void OrvexDeckAppState::updateAccountUser(AppUser user)
+{
+    if (!session_)
+        return;
+    // The web-session address belongs to the sign-in that produced it.
+    session_ = AuthClientSession{session_->token, std::move(user), std::nullopt};
+    applyChange();
+}
+
+void OrvexDeckAppState::updateRememberedPassword(QString password)
+{
+    if (!localPrefs_.rememberMe || !localStore_)
+        return;
+    localPrefs_.password = std::move(password);
+    localStore_->save(localPrefs_); // not awaited
+    applyChange();
+}
+
+void OrvexDeckAppState::dismissUpdate()
+{
+    if (!updateInfo_)
+        return;
+    updateInfo_.reset();
+    applyChange();
+}
+
+void OrvexDeckAppState::openUpdateDownload()
+{
+    if (!updateInfo_)
+        return;
+    const QString address = updateInfo_->url;
+    updateInfo_.reset();
+    applyChange();
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || !services_.openExternalUrl)
+        return;
+    services_.openExternalUrl(url);
+}
+
+void OrvexDeckAppState::applyChange()
+{
+    publishGatewayCredentials();
+    Q_EMIT changed();
+}
+
+void OrvexDeckAppState::publishGatewayCredentials() const
+{
+    // Only the desktop layout publishes the gateway record.
+    if (mobileLayout())
+        return;
+    if (!session_ || !authClient_) {
+        AgentGateway::publish(std::nullopt);
+        return;
+    }
+    AgentGateway::publish(AgentGatewayCredentials{
+        session_->token,
+        authClient_->baseUri().toString() + QStringLiteral("/api/ai/v1"),
+    });
+}

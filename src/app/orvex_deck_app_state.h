@@ -1,0 +1,111 @@
+#pragma once
+
+#include "auth/auth_api.h"
+#include "auth/auth_local_store.h"
+#include "updates/app_update_info.h"
+#include "ui/orvex_platform.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What the platform factory hands the root.
+struct OrvexDeckAppConfig {
+    // The platform whose layout is shown; none means the running platform.
+    std::optional<OrvexTargetPlatform> platform;
+    // Where the login preferences live; none shows the sign-in screen at once.
+    std::shared_ptr<AuthLocalStore> loginStore;
+};
+
+// The services the root creates and drives. Each is replaceable so the routing can
+// be exercised without the network.
+struct OrvexRootServices {
+    // The run's one account client (account base address, 20 second time-out).
+    std::function<std::unique_ptr<AuthApi>()> createAuthClient;
+    // The start-up update check with the running version; empty skips it.
+    std::function<QCoro::Task<std::optional<AppUpdateInfo>>(QString version)> checkForUpdates;
+    // Opens an address in the system browser.
+    std::function<void(const QUrl &)> openExternalUrl;
+};
+
+// The root state: decides what fills the window (loading view, sign-in, device hub,
+// or the phone layout) and owns the account client and the login store for the run.
+class OrvexDeckAppState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application entry point")
+
+    Q_PROPERTY(bool showLogin READ showLogin NOTIFY changed)
+    Q_PROPERTY(bool bootstrapping READ bootstrapping NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(bool mobileLayout READ mobileLayout CONSTANT)
+    Q_PROPERTY(bool showWindowControls READ showWindowControls CONSTANT)
+    Q_PROPERTY(QString pageKey READ pageKey NOTIFY changed)
+    Q_PROPERTY(QString username READ username NOTIFY changed)
+    Q_PROPERTY(QString email READ email NOTIFY changed)
+    Q_PROPERTY(QVariantMap loginPrefill READ loginPrefill NOTIFY changed)
+    Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY changed)
+    Q_PROPERTY(QString updateVersion READ updateVersion NOTIFY changed)
+
+public:
+    OrvexDeckAppState(OrvexDeckAppConfig config, OrvexRootServices services, QObject *parent = nullptr);
+    ~OrvexDeckAppState() override;
+
+    // Starts the stored-login check and the update check (side by side).
+    void initialize();
+
+    bool showLogin() const { return showLogin_; }
+    bool bootstrapping() const { return bootstrapping_; }
+    bool signedIn() const { return session_.has_value(); }
+    const std::optional<AuthClientSession> &session() const { return session_; }
+    const AuthLocalPrefs &localPrefs() const { return localPrefs_; }
+    const std::optional<AppUpdateInfo> &updateInfo() const { return updateInfo_; }
+    AuthApi *authClient() const { return authClient_.get(); }
+
+    OrvexTargetPlatform targetPlatform() const { return targetPlatform_; }
+    bool mobileLayout() const;
+    bool showWindowControls() const;
+    QString pageKey() const;
+    QString username() const;
+    QString email() const;
+    QVariantMap loginPrefill() const;
+    bool updateAvailable() const { return updateInfo_.has_value(); }
+    QString updateVersion() const { return updateInfo_ ? updateInfo_->version : QString(); }
+
+    // Callbacks handed to the screens; each takes effect at once.
+    void signInCompleted(AuthClientSession session);
+    Q_INVOKABLE void continueOffline();
+    Q_INVOKABLE void signOut();
+    Q_INVOKABLE void backToLogin();
+    void updateAccountUser(AppUser user);
+    void updateRememberedPassword(QString password);
+    Q_INVOKABLE void dismissUpdate();
+    Q_INVOKABLE void openUpdateDownload();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> bootstrap();
+    QCoro::Task<> checkForUpdates();
+    void applyChange();
+    void publishGatewayCredentials() const;
+
+    OrvexDeckAppConfig config_;
+    OrvexRootServices services_;
+    OrvexTargetPlatform targetPlatform_;
+    std::unique_ptr<AuthApi> authClient_;
+    std::shared_ptr<AuthLocalStore> localStore_;
+    bool showLogin_ = true;
+    bool bootstrapping_ = false;
+    std::optional<AuthClientSession> session_;
+    AuthLocalPrefs localPrefs_;
+    std::optional<AppUpdateInfo> updateInfo_;
+};

@@ -1,0 +1,15 @@
+list(APPEND APP_SOURCES
+  app/method_channel.h app/method_channel.cpp
+  app/agent_gateway_credentials.h app/agent_gateway_credentials.cpp
+  app/orvex_window_manager.h app/orvex_window_manager.cpp
+  app/orvex_deck_app_state.h app/orvex_deck_app_state.cpp
+  app/orvex_app.h app/orvex_app.cpp
+  updates/app_update_info.h
+)
+list(APPEND APP_QML_FILES
+  app/OrvexDeckApp.qml
+  app/BootstrapLoading.qml
+  hub/JetsonExperienceScreen.qml
+  mobile/OrvexMobileApp.qml
+  updates/OrvexUpdateBanner.qml
+)

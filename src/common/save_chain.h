@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+// Serialises the saves of one store: each save starts only after the previous one
+// has finished, so two writes of the same file never overlap. A failing save does
+// not break the chain. Runs on the UI thread; no locks.
+class SaveChain : public QObject {
+    Q_OBJECT
+public:
+    using Job = std::function<QCoro::Task<>()>;
+
+    explicit SaveChain(QObject *parent = nullptr);
+
+    // Queues job behind every earlier one; the task completes when job has run.
+    QCoro::Task<> enqueue(Job job);
+
+    // Completes when every job queued so far has run.
+    QCoro::Task<> drain();
+
+    bool idle() const { return finished_ == issued_; }
+
+Q_SIGNALS:
+    void advanced();
+
+private:
+    quint64 issued_ = 0;
+    quint64 finished_ = 0;
+};

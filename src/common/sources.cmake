@@ -1,0 +1,8 @@
+list(APPEND APP_SOURCES
+  common/orvex_exception.h common/orvex_exception.cpp
+  common/environment.h common/environment.cpp
+  common/app_paths.h common/app_paths.cpp
+  common/atomic_json_file.h common/atomic_json_file.cpp
+  common/save_chain.h common/save_chain.cpp
+  common/signal_await.h
+)

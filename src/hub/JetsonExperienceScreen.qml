@@ -1,0 +1,51 @@
+import QtQuick
+import OrvexDeck
+import QtQuick.Controls
+
+// Stand-in for the device hub until it lands: names the screen and shows the account
+// footer with its sign-in or sign-out action.
+Rectangle {
+    id: screen
+
+    property bool signedIn: false
+    property string username: ""
+    property string email: ""
+    signal backToLoginRequested()
+    signal signOutRequested()
+
+    objectName: "orvexdeck-main-screen"
+    color: OrvexTheme.colors.background
+
+    Text {
+        anchors.centerIn: parent
+        text: "我的设备"
+        color: OrvexTheme.colors.textPrimary
+        font.pixelSize: 24
+        font.weight: Font.DemiBold
+    }
+
+    Row {
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        spacing: 12
+
+        Column {
+            Text {
+                text: screen.signedIn ? screen.username : "离线模式"
+                color: OrvexTheme.colors.textPrimary
+                font.pixelSize: 13
+            }
+            Text {
+                text: screen.signedIn ? screen.email : "未登录"
+                color: OrvexTheme.colors.textTertiary
+                font.pixelSize: 12
+            }
+        }
+        Button {
+            objectName: "accountActionButton"
+            text: screen.signedIn ? "退出登录" : "登录"
+            onClicked: screen.signedIn ? screen.signOutRequested() : screen.backToLoginRequested()
+        }
+    }
+}

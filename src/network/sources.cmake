@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+  network/orvex_app_version.h
+)

@@ -1,0 +1,31 @@
+#include "ui/orvex_platform_settings.h"
+
+#include <QQmlEngine>
+
+OrvexPlatformSettings::OrvexPlatformSettings(QObject *parent) : QObject(parent) {}
+
+OrvexPlatformSettings *OrvexPlatformSettings::instance()
+{
+    static auto *settings = new OrvexPlatformSettings();
+    return settings;
+}
+
+OrvexPlatformSettings *OrvexPlatformSettings::create(QQmlEngine *, QJSEngine *)
+{
+    auto *settings = instance();
+    QJSEngine::setObjectOwnership(settings, QJSEngine::CppOwnership);
+    return settings;
+}
+
+void OrvexPlatformSettings::assign(bool &field, bool value)
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT changed();
+}
+
+void OrvexPlatformSettings::setDisableAnimations(bool value) { assign(disableAnimations_, value); }
+void OrvexPlatformSettings::setAccessibleNavigation(bool value) { assign(accessibleNavigation_, value); }
+void OrvexPlatformSettings::setHighContrast(bool value) { assign(highContrast_, value); }
+void OrvexPlatformSettings::setSystemDark(bool value) { assign(systemDark_, value); }
