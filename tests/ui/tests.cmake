@@ -1,1 +1,2 @@
 # Tests of the ui area.
+include(${CMAKE_CURRENT_LIST_DIR}/motion_tests.cmake)

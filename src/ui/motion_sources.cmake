@@ -1,0 +1,1 @@
+# Page motion and transitions.
