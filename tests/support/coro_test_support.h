@@ -1,0 +1,43 @@
+#pragma once
+
+#include "common/signal_await.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QObject>
+#include <qcoro/qcorotask.h>
+
+// A gate a fake service can wait on, so tests decide when a pending call finishes.
+class TestGate : public QObject {
+    Q_OBJECT
+public:
+    QCoro::Task<> wait()
+    {
+        if (open_)
+            co_return;
+        co_await nextSignal(this, &TestGate::opened);
+    }
+    void open()
+    {
+        open_ = true;
+        Q_EMIT opened();
+    }
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool open_ = false;
+};
+
+// Spins the event loop until predicate holds or a generous limit passes; returns the
+// predicate's final value. The limit only stops a hung test, it measures nothing.
+template<typename Predicate>
+bool spinUntil(Predicate predicate, int limitMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!predicate() && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return predicate();
+}
