@@ -1,6 +1,7 @@
 #include "app/orvex_app.h"
 
 #include "app/method_channel.h"
+#include "app/orvex_root_view.h"
 #include "app/orvex_window_manager.h"
 #include "ui/orvex_theme_controller.h"
 
@@ -83,20 +84,13 @@ QCoro::Task<> revealWindow(OrvexWindowManager *windowManager)
 void createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
 {
     app.state = std::make_unique<OrvexDeckAppState>(std::move(config), productionServices());
-    QQmlComponent component(app.engine.get(), QUrl(QStringLiteral("qrc:/OrvexDeck/OrvexDeckApp.qml")));
-    if (component.isError())
-        qCritical().noquote() << component.errorString();
-    QObject *created = component.createWithInitialProperties(
-        {{QStringLiteral("appState"), QVariant::fromValue(app.state.get())}});
-    auto *item = qobject_cast<QQuickItem *>(created);
-    if (!item) {
-        qCritical().noquote() << "OrvexDeck: the root view failed to load:" << component.errorString();
-        delete created;
+    QString error;
+    app.root = createOrvexRootView(*app.engine, app.state.get(), app.host.window->contentItem(), &error);
+    if (!app.root) {
+        qCritical().noquote() << "OrvexDeck: the root view failed to load:" << error;
         QCoreApplication::exit(1);
         return;
     }
-    app.root.reset(item);
-    item->setParentItem(app.host.window->contentItem());
     app.state->initialize();
 }
 
@@ -117,7 +111,6 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
         delete app;
         application() = nullptr;
     });
-    app->engine->addImportPath(QStringLiteral("qrc:/"));
     app->windowManager = std::make_unique<OrvexWindowManager>(host.window);
     app->engine->rootContext()->setContextProperty(QStringLiteral("orvexWindowManager"), app->windowManager.get());
 

@@ -3,6 +3,7 @@ list(APPEND APP_SOURCES
   app/agent_gateway_credentials.h app/agent_gateway_credentials.cpp
   app/orvex_window_manager.h app/orvex_window_manager.cpp
   app/orvex_deck_app_state.h app/orvex_deck_app_state.cpp
+  app/orvex_root_view.h app/orvex_root_view.cpp
   app/orvex_app.h app/orvex_app.cpp
   updates/app_update_info.h
 )

@@ -2,3 +2,15 @@
 orvex_add_gtest(app_root_state_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/root_state_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
+
+# Runs in a real window under its own Xvfb server; screenshots go to build/screenshots.
+add_executable(app_root_view_tests
+  ${CMAKE_CURRENT_LIST_DIR}/root_view_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/common/gtest_qt_main.cpp)
+target_link_libraries(app_root_view_tests PRIVATE App Qt6::Test GTest::gtest)
+target_include_directories(app_root_view_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(app_root_view_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+set_target_properties(app_root_view_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
+add_test(NAME app_root_view_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:app_root_view_tests>)
+set_tests_properties(app_root_view_screenshots PROPERTIES TIMEOUT 180)

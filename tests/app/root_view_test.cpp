@@ -1,0 +1,97 @@
+#include "app/orvex_deck_app_state.h"
+#include "app/orvex_root_view.h"
+#include "support/coro_test_support.h"
+#include "ui/orvex_theme_controller.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Renders the root view in a real window (under Xvfb), walks sign-in → offline →
+// hub, and writes screenshots of each step for people to look at.
+namespace {
+
+QString screenshotPath(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(ORVEXDECK_SCREENSHOT_DIR));
+    return QDir(QStringLiteral(ORVEXDECK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
+}
+
+int distinctColours(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+QQuickItem *visibleItem(QQuickItem *root, const char *name)
+{
+    const auto items = root->findChildren<QQuickItem *>(QString::fromLatin1(name));
+    for (QQuickItem *item : items)
+        if (item->isVisible() && item->opacity() > 0.99)
+            return item;
+    return nullptr;
+}
+
+struct RootWindow {
+    QQuickWindow window;
+    QQmlEngine engine;
+    OrvexDeckAppState state{OrvexDeckAppConfig{}, OrvexRootServices{}};
+    std::unique_ptr<QQuickItem> root;
+
+    RootWindow()
+    {
+        window.resize(1440, 900);
+        QString error;
+        root = createOrvexRootView(engine, &state, window.contentItem(), &error);
+        EXPECT_TRUE(root) << error.toStdString();
+        state.initialize();
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QImage shoot(const QString &name)
+    {
+        QTest::qWait(50);
+        QImage image = window.grabWindow();
+        image.save(screenshotPath(name));
+        return image;
+    }
+};
+
+} // namespace
+
+TEST(RootView, SignInThenOfflineReachesTheHub)
+{
+    for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
+        const QString suffix = OrvexThemeController::modeName(mode);
+        SCOPED_TRACE(suffix.toStdString());
+        QCoro::waitFor(OrvexThemeController::instance()->set(mode));
+        RootWindow root;
+        ASSERT_TRUE(root.root);
+
+        ASSERT_TRUE(spinUntil([&] { return visibleItem(root.root.get(), "login-screen") != nullptr; }));
+        const QImage login = root.shoot(QStringLiteral("root-login-") + suffix);
+        EXPECT_GT(distinctColours(login), 3) << "the sign-in view renders content";
+
+        QQuickItem *offline = visibleItem(root.root.get(), "offlineButton");
+        ASSERT_NE(offline, nullptr);
+        const QPointF centre = offline->mapToScene(QPointF(offline->width() / 2, offline->height() / 2));
+        QTest::mouseClick(&root.window, Qt::LeftButton, {}, centre.toPoint());
+
+        ASSERT_TRUE(spinUntil([&] { return visibleItem(root.root.get(), "orvexdeck-main-screen") != nullptr; }));
+        EXPECT_EQ(root.state.pageKey(), "orvexdeck-main-screen");
+        EXPECT_FALSE(root.state.signedIn());
+        ASSERT_TRUE(spinUntil([&] { return visibleItem(root.root.get(), "login-screen") == nullptr; }))
+            << "the sign-in view fades out and is released";
+        root.shoot(QStringLiteral("root-hub-offline-") + suffix);
+    }
+    QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::System));
+}
