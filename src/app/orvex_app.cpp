@@ -3,6 +3,7 @@
 #include "app/method_channel.h"
 #include "app/orvex_root_view.h"
 #include "app/orvex_window_manager.h"
+#include "ui/orvex_fonts.h"
 #include "ui/orvex_theme_controller.h"
 
 #include <QCoreApplication>
@@ -104,6 +105,7 @@ MethodChannelRegistry *orvexHostChannels()
 QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, OrvexMobileFactory mobile)
 {
     auto *app = new OrvexApplication{host, std::make_unique<QQmlEngine>(), nullptr, nullptr, nullptr};
+    registerOrvexFonts();
     application() = app;
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [app] {
         app->root.reset();
