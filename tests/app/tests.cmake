@@ -14,3 +14,5 @@ set_target_properties(app_root_view_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY
 add_test(NAME app_root_view_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:app_root_view_tests>)
 set_tests_properties(app_root_view_screenshots PROPERTIES TIMEOUT 180)
+
+orvex_add_qml_test(app_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
