@@ -8,6 +8,9 @@
 // paths so no test touches the user's real application-support folder.
 int main(int argc, char **argv)
 {
+    // Also when the build lists the tests (no display there, and no ctest environment).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication::setOrganizationName(QStringLiteral("OrvexDeckTests"));
     QGuiApplication::setApplicationName(QStringLiteral("OrvexDeckTests"));
