@@ -119,14 +119,33 @@ TestCase {
         compare(stack.pageAt(0).value, data.kept ? 42 : 0)
     }
 
+    // Continuous motion in this application runs only while its item is visible.
+    Component {
+        id: movingPage
+        Item {
+            id: moving
+            property alias moving: motion.running
+            NumberAnimation on rotation {
+                id: motion
+                running: moving.visible
+                from: 0
+                to: 360
+                duration: 1000
+                loops: Animation.Infinite
+            }
+        }
+    }
+
     function test_hiddenPagesStopTheirMotion() {
-        makeStack({ pages: [passivePage, passivePage], index: 0 })
+        makeStack({ pages: [movingPage, passivePage], index: 0 })
         const first = stack.pageAt(0)
-        verify(first.visible)
+        verify(first.moving)
         stack.index = 1
-        verify(first.visible, "a page fading out keeps moving")
+        verify(first.moving, "a page fading out keeps moving")
         stack.controller.seek(1)
-        verify(!first.visible, "a hidden page reports itself invisible, which stops its animations")
+        verify(!first.moving, "a hidden page stops")
+        stack.index = 0
+        verify(first.moving, "and moves again when shown")
     }
 
     function test_fit_data() {
