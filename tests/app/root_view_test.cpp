@@ -31,12 +31,17 @@ int distinctColours(const QImage &image)
     return colours.size();
 }
 
-QQuickItem *visibleItem(QQuickItem *root, const char *name)
+// Repeater-made items have no QObject parent, so walk the visual tree. An item counts
+// as shown when it and all its ancestors are visible and fully opaque.
+QQuickItem *visibleItem(QQuickItem *item, const char *name)
 {
-    const auto items = root->findChildren<QQuickItem *>(QString::fromLatin1(name));
-    for (QQuickItem *item : items)
-        if (item->isVisible() && item->opacity() > 0.99)
-            return item;
+    if (!item->isVisible() || item->opacity() < 0.99)
+        return nullptr;
+    if (item->objectName() == QLatin1String(name))
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = visibleItem(child, name))
+            return found;
     return nullptr;
 }
 
