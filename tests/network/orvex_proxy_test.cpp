@@ -87,3 +87,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(ProxyProcessSnapshot, LaterEnvironmentChangesAreNotSeen)
+{
+    const QUrl url(QStringLiteral("https://updates.example/feed.json"));
+    const QString before = orvexProxyForUri(url);
+    const QByteArray saved = qgetenv("https_proxy");
+    const bool wasSet = qEnvironmentVariableIsSet("https_proxy");
+
+    qputenv("https_proxy", "http://changed-after-start.lan:9999/");
+    const QString after = orvexProxyForUri(url);
+    if (wasSet)
+        qputenv("https_proxy", saved);
+    else
+        qunsetenv("https_proxy");
+
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(after.contains(QStringLiteral("changed-after-start")));
+}
+
+} // namespace
