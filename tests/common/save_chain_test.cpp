@@ -1,7 +1,6 @@
 #include "common/save_chain.h"
 
-#include "common/run_task.h"
-#include "common/signal_await.h"
+#include "support/task_outcome.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -10,42 +9,23 @@
 
 namespace {
 
-// A point a job waits at until the test opens it (or passes at once if already open).
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open()
-    {
-        isOpen = true;
-        Q_EMIT opened();
-    }
-    QCoro::Task<> pass()
-    {
-        if (!isOpen)
-            co_await nextSignal(this, &Gate::opened);
-    }
-Q_SIGNALS:
-    void opened();
-};
-
 // Jobs write "start n" and "end n" to a shared log; running counts overlapping jobs.
 struct Recorder {
     QStringList log;
     int running = 0;
     int mostAtOnce = 0;
 
-    SaveChain::Job job(int n, Gate *gate, bool throws = false)
+    SaveChain::Job job(int n, TestGate *gate, bool throws = false)
     {
         return [this, n, gate, throws]() -> QCoro::Task<> { return run(this, n, gate, throws); };
     }
 
-    static QCoro::Task<> run(Recorder *self, int n, Gate *gate, bool throws)
+    static QCoro::Task<> run(Recorder *self, int n, TestGate *gate, bool throws)
     {
         self->log << QStringLiteral("start %1").arg(n);
         self->mostAtOnce = std::max(self->mostAtOnce, ++self->running);
         if (gate)
-            co_await gate->pass();
+            co_await gate->wait();
         --self->running;
         self->log << QStringLiteral("end %1").arg(n);
         if (throws)
@@ -57,7 +37,7 @@ TEST(SaveChainTest, SuspendingJobsRunOneAtATimeInOrder)
 {
     SaveChain chain;
     Recorder recorder;
-    Gate gates[4];
+    TestGate gates[4];
     std::shared_ptr<TaskOutcome> done[4];
     for (int n = 0; n < 4; ++n)
         done[n] = startTask(chain.enqueue(recorder.job(n, &gates[n])));
@@ -82,7 +62,7 @@ TEST(SaveChainTest, ThrowingJobDoesNotStallLaterOnes)
 {
     SaveChain chain;
     Recorder recorder;
-    Gate gate;
+    TestGate gate;
     auto suspendedFailure = startTask(chain.enqueue(recorder.job(0, &gate, /*throws=*/true)));
     auto immediateFailure = startTask(chain.enqueue(recorder.job(1, nullptr, /*throws=*/true)));
     auto emptyJob = startTask(chain.enqueue(SaveChain::Job()));
@@ -104,7 +84,7 @@ TEST(SaveChainTest, DrainWaitsForEveryQueuedJob)
     EXPECT_TRUE(runTask(chain.drain()).finished); // nothing queued: done at once
 
     Recorder recorder;
-    Gate gates[3];
+    TestGate gates[3];
     for (int n = 0; n < 3; ++n)
         chain.enqueue(recorder.job(n, &gates[n]));
     auto drained = startTask(chain.drain());
@@ -125,7 +105,7 @@ TEST(SaveChainTest, ManyImmediateJobsAllRunInOrder)
 {
     SaveChain chain;
     Recorder recorder;
-    Gate first;
+    TestGate first;
     chain.enqueue(recorder.job(0, &first));
     for (int n = 1; n <= 2000; ++n)
         chain.enqueue(recorder.job(n, nullptr));
@@ -141,5 +121,3 @@ TEST(SaveChainTest, ManyImmediateJobsAllRunInOrder)
 }
 
 } // namespace
-
-#include "save_chain_test.moc"

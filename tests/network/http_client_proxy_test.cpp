@@ -2,7 +2,7 @@
 #include "network/orvex_proxy.h"
 #include "network/orvex_proxy_factory.h"
 
-#include "common/run_task.h"
+#include "support/coro_test_support.h"
 
 #include <QHash>
 #include <QNetworkReply>

@@ -1,9 +1,7 @@
 #include "pdf/pdf_runtime.h"
 
-#include "common/run_task.h"
-#include "common/signal_await.h"
+#include "support/task_outcome.h"
 
-#include <QObject>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -12,36 +10,26 @@ namespace {
 
 const QString kTimeoutMessage = QStringLiteral("PDF 组件初始化超时，请重新打开 OrvexDeck 后重试。");
 
-// An engine start that holds until the test opens the gate, then succeeds or fails.
-class FakeEngine : public QObject {
-    Q_OBJECT
-public:
+// An engine start that holds at a gate until the test opens it, then succeeds or fails.
+struct FakeEngine {
     int started = 0;
     int finished = 0;
     bool failNext = false;
-    bool open = false;
+    TestGate gate;
 
     OrvexPdfRuntime::Initializer initializer()
     {
         return [this] { return run(this); };
     }
 
-    void release()
-    {
-        open = true;
-        Q_EMIT opened();
-    }
-
-Q_SIGNALS:
-    void opened();
+    void release() { gate.open(); }
 
 private:
     static QCoro::Task<> run(FakeEngine *engine)
     {
         ++engine->started;
         const bool fail = engine->failNext;
-        if (!engine->open)
-            co_await nextSignal(engine, &FakeEngine::opened);
+        co_await engine->gate.wait();
         ++engine->finished;
         if (fail)
             throw PdfRuntimeException(QStringLiteral("引擎未能启动。"));
@@ -166,5 +154,3 @@ TEST(PdfRuntimeEngine, QtPdfStartsForReal)
 }
 
 } // namespace
-
-#include "pdf_runtime_test.moc"

@@ -1,20 +1,17 @@
 #pragma once
 
+#include "support/coro_test_support.h"
+
 #include "common/orvex_exception.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
 #include <exception>
-#include <functional>
 #include <memory>
 
-// How a task ended, recorded by a wrapper that never throws (QCoro::waitFor would
-// hang on a failing task) so tests can start several tasks and inspect each.
+// How a task ended, recorded by a wrapper that never throws (QCoro::waitFor hangs on
+// a failing task), so a test can start several tasks and inspect each one.
 struct TaskOutcome {
     bool finished = false;
     bool failed = false;
@@ -39,30 +36,12 @@ inline QCoro::Task<> record(QCoro::Task<> task, std::shared_ptr<TaskOutcome> out
 }
 } // namespace test_detail
 
-// Starts task (it runs until its first suspension at once) and returns its outcome.
+// Starts task (it runs up to its first suspension at once) and returns its outcome.
 inline std::shared_ptr<TaskOutcome> startTask(QCoro::Task<> task)
 {
     auto outcome = std::make_shared<TaskOutcome>();
     test_detail::record(std::move(task), outcome);
     return outcome;
-}
-
-// Runs the event loop until done() holds; false if it still does not after a
-// generous guard time, which only stops a broken test from hanging.
-inline bool spinUntil(const std::function<bool()> &done, std::chrono::milliseconds guard = std::chrono::seconds(30))
-{
-    const QDeadlineTimer deadline(guard);
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired())
-            loop.quit();
-    });
-    poll.start();
-    if (!done())
-        loop.exec();
-    return done();
 }
 
 // Starts task and runs the event loop until it has ended.
