@@ -107,12 +107,13 @@ bool saveBytes(const QString &path, const QByteArray &bytes, const SaveOptions &
     const QString tmp = temporaryPathFor(path);
     const QByteArray tmpName = QFile::encodeName(tmp);
     const mode_t mode = options.permissions == Permissions::OwnerOnly ? 0600 : 0644;
-    const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // A leftover ".tmp" is an unfinished write: remove it and create the file anew,
+    // since reopening it would keep its old mode bits (which the rename would then
+    // hand to the target) and would follow it if it were a link.
+    ::unlink(tmpName.constData());
+    const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return false;
-    // The mode argument only applies to new files; an old ".tmp" keeps its own bits.
-    if (options.permissions == Permissions::OwnerOnly)
-        ::fchmod(fd, 0600);
 
     const bool ok = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
     ::close(fd);

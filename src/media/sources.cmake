@@ -1,2 +1,3 @@
 list(APPEND APP_SOURCES
+  media/jpeg_frames.h media/jpeg_frames.cpp
 )

@@ -1,1 +1,8 @@
 # Tests of the common area.
+orvex_add_gtest(common_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/atomic_json_file_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/atomic_json_file_kill_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/environment_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_chain_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
+)
