@@ -3,6 +3,9 @@
 #include "app/method_channel.h"
 #include "app/orvex_window_manager.h"
 #include "ui/orvex_theme_controller.h"
+#if defined(Q_OS_LINUX)
+#include "ui/platform/linux/orvex_platform_settings_linux.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -121,6 +124,9 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
     app->windowManager = std::make_unique<OrvexWindowManager>(host.window);
     app->engine->rootContext()->setContextProperty(QStringLiteral("orvexWindowManager"), app->windowManager.get());
 
+#if defined(Q_OS_LINUX)
+    OrvexLinuxPlatformSettings::start();
+#endif
     co_await OrvexThemeController::instance()->load();
 
     const OrvexTargetPlatform platform = runningTargetPlatform();

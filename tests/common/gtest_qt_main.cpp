@@ -8,6 +8,11 @@
 // paths so no test touches the user's real application-support folder.
 int main(int argc, char **argv)
 {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application skips start-up work that must not run under tests.
+    if (!qEnvironmentVariableIsSet("ORVEXDECK_TEST_RUNNER"))
+        qputenv("ORVEXDECK_TEST_RUNNER", "true");
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication::setOrganizationName(QStringLiteral("OrvexDeckTests"));
     QGuiApplication::setApplicationName(QStringLiteral("OrvexDeckTests"));
