@@ -5,6 +5,9 @@
 #include "app/orvex_window_manager.h"
 #include "ui/orvex_fonts.h"
 #include "ui/orvex_theme_controller.h"
+#if defined(Q_OS_LINUX)
+#include "ui/platform/linux/orvex_platform_settings_linux.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -116,6 +119,9 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
     app->windowManager = std::make_unique<OrvexWindowManager>(host.window);
     app->engine->rootContext()->setContextProperty(QStringLiteral("orvexWindowManager"), app->windowManager.get());
 
+#if defined(Q_OS_LINUX)
+    OrvexLinuxPlatformSettings::start();
+#endif
     co_await OrvexThemeController::instance()->load();
 
     const OrvexTargetPlatform platform = runningTargetPlatform();

@@ -5,7 +5,17 @@ list(APPEND APP_SOURCES
   ui/orvex_theme.h ui/orvex_theme.cpp
   ui/orvex_page_motion.h ui/orvex_page_motion.cpp
   ui/orvex_theme_controller.h ui/orvex_theme_controller.cpp
+  ui/orvex_color_math.h ui/orvex_color_math.cpp
+  ui/orvex_theme_data.h ui/orvex_theme_data.cpp
+  ui/product_experience_palette.h ui/product_experience_palette.cpp
+  ui/orvex_accessibility.h ui/orvex_accessibility.cpp
+  ui/orvex_product_identity.h
 )
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  list(APPEND APP_SOURCES
+    ui/platform/linux/orvex_platform_settings_linux.h ui/platform/linux/orvex_platform_settings_linux.cpp
+  )
+endif()
 list(APPEND APP_QML_FILES
   ui/OrvexStartupWarmUp.qml
   ui/OrvexMacWindowControls.qml

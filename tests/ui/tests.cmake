@@ -1,3 +1,4 @@
 # Tests of the ui area.
 include(${CMAKE_CURRENT_LIST_DIR}/motion_tests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/fonts_tests.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/theme_tests.cmake)
