@@ -136,8 +136,10 @@ TEST_F(ThemeControllerTest, AFailedWriteKeepsTheNewModeAndTheOldFile)
     ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
     const bool writable = ::access(folder.constData(), W_OK) == 0;
     if (writable) {
+        // Permissions do not bind this user (root): block the write instead with a
+        // folder standing where the writer's temporary sibling must go.
         ::chmod(folder.constData(), 0755);
-        GTEST_SKIP() << "permissions do not bind this user (root): a read-only folder cannot be made";
+        ASSERT_TRUE(QDir().mkpath(prefsPath() + QStringLiteral(".tmp/blocker")));
     }
 
     QCoro::Task<> setting = controller()->set(Mode::Dark);
