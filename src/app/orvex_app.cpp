@@ -5,6 +5,7 @@
 #include "app/orvex_window_manager.h"
 #include "ui/orvex_fonts.h"
 #include "ui/orvex_theme_controller.h"
+#include "ui/orvex_window_actions.h"
 #if defined(Q_OS_LINUX)
 #include "ui/platform/linux/orvex_platform_settings_linux.h"
 #endif
@@ -85,7 +86,7 @@ QCoro::Task<> revealWindow(OrvexWindowManager *windowManager)
     }
 }
 
-void createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
+bool createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
 {
     app.state = std::make_unique<OrvexDeckAppState>(std::move(config), productionServices());
     QString error;
@@ -93,9 +94,10 @@ void createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
     if (!app.root) {
         qCritical().noquote() << "OrvexDeck: the root view failed to load:" << error;
         QCoreApplication::exit(1);
-        return;
+        return false;
     }
     app.state->initialize();
+    return true;
 }
 
 } // namespace
@@ -117,7 +119,7 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
         application() = nullptr;
     });
     app->windowManager = std::make_unique<OrvexWindowManager>(host.window);
-    app->engine->rootContext()->setContextProperty(QStringLiteral("orvexWindowManager"), app->windowManager.get());
+    OrvexWindowActions::setTargets(host.channels, app->windowManager.get());
 
 #if defined(Q_OS_LINUX)
     OrvexLinuxPlatformSettings::start();
@@ -130,7 +132,8 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
         co_return;
     }
 
-    createRootView(*app, desktop());
+    if (!createRootView(*app, desktop()))
+        co_return;
     QPointer<QQuickWindow> window = host.window;
     QPointer<OrvexWindowManager> wm = app->windowManager.get();
     // The window is revealed only after the first frame of the root view.
