@@ -4,6 +4,7 @@
 #include "app/orvex_root_view.h"
 #include "app/orvex_window_manager.h"
 #include "ui/orvex_fonts.h"
+#include "ui/orvex_strands.h"
 #include "ui/orvex_theme_controller.h"
 #include "ui/orvex_window_actions.h"
 #if defined(Q_OS_LINUX)
@@ -132,6 +133,8 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
         co_return;
     }
 
+    // Loading the strands shader starts now; views and the warm-up pick it up later.
+    OrvexStrandsEngine::instance()->precache();
     if (!createRootView(*app, desktop()))
         co_return;
     QPointer<QQuickWindow> window = host.window;

@@ -24,4 +24,5 @@ list(APPEND APP_QML_FILES
   ui/OrvexFadePageSwitcher.qml
 )
 include(${CMAKE_CURRENT_LIST_DIR}/motion_sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/strands_sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/fonts_sources.cmake)
