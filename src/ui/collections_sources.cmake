@@ -5,3 +5,6 @@ list(APPEND APP_SOURCES
 list(APPEND APP_QML_FILES
   ui/OrvexReflowGrid.qml
 )
+list(APPEND APP_QML_FILES
+  ui/OrvexAnimatedList.qml
+)
