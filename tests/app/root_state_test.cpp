@@ -1,6 +1,7 @@
 #include "app/agent_gateway_credentials.h"
 #include "app/orvex_deck_app_state.h"
 #include "support/coro_test_support.h"
+#include "support/stub_auth_api.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,12 @@ public:
     }
 };
 
-class FakeAuthApi : public AuthApi {
+class FakeAuthApi : public StubAuthApi {
 public:
     QString acceptedToken;
     int currentUserCalls = 0;
     bool *closed = nullptr;
 
-    QUrl baseUri() const override { return QUrl(QStringLiteral("https://account.orvexdeck.example:8443")); }
     QCoro::Task<AuthClientSession> currentUser(QString token) override
     {
         ++currentUserCalls;
