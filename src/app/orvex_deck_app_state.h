@@ -33,6 +33,11 @@ struct OrvexRootServices {
     std::function<QCoro::Task<std::optional<AppUpdateInfo>>(QString version)> checkForUpdates;
     // Opens an address in the system browser.
     std::function<void(const QUrl &)> openExternalUrl;
+    // After every sign-in (and a validated stored login): the avatar cache makes the
+    // session's account the active one and prefetches its avatar.
+    std::function<void(const AuthClientSession &session, AuthApi &client)> prefetchAvatar;
+    // On sign-out: the avatar cache has no active account any more.
+    std::function<void()> clearActiveAvatar;
 };
 
 // The root state: decides what fills the window (loading view, sign-in, device hub,
@@ -97,6 +102,7 @@ private:
     QCoro::Task<> checkForUpdates();
     void applyChange();
     void publishGatewayCredentials() const;
+    void prefetchAvatar();
 
     OrvexDeckAppConfig config_;
     OrvexRootServices services_;
