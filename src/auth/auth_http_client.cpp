@@ -134,8 +134,10 @@ QCoro::Task<std::optional<Json>> AuthHttpClient::send(Request request, NotFound 
     if (request.token)
         headers.append(std::pair<QByteArray, QByteArray>("authorization", "Bearer " + request.token->toUtf8()));
 
-    const AuthHttpExchange::Answer answer = co_await AuthHttpExchange::send(
-        QPointer<QNetworkAccessManager>(http_.get()), request.method, url, headers, body, timeout_);
+    // Arguments are named locals: GCC 12 mishandles temporaries inside co_await expressions.
+    QPointer<QNetworkAccessManager> http(http_.get());
+    const AuthHttpExchange::Answer answer =
+        co_await AuthHttpExchange::send(http, request.method, url, headers, body, timeout_);
 
     if (answer.status == 404 && notFound == NotFound::GivesNone)
         co_return std::nullopt;
@@ -163,8 +165,12 @@ QCoro::Task<> AuthHttpClient::runProbe(std::shared_ptr<SharedCompletion<bool>> p
     bool unified = false;
     bool answered = false;
     try {
-        const AuthHttpExchange::Answer answer = co_await AuthHttpExchange::send(
-            QPointer<QNetworkAccessManager>(http_.get()), "GET", url, {}, std::nullopt, timeout_);
+        QPointer<QNetworkAccessManager> http(http_.get());
+        const QByteArray method = "GET";
+        const AuthHttpExchange::Headers noHeaders;
+        const std::optional<QByteArray> noBody;
+        const AuthHttpExchange::Answer answer =
+            co_await AuthHttpExchange::send(http, method, url, noHeaders, noBody, timeout_);
         answered = true;
         const Json health = AuthHttpExchange::decodeJson(answer);
         unified = health.is_object() && memberOrNull(health, "unifiedAccount") == Json(true);
@@ -184,23 +190,25 @@ QCoro::Task<Json> AuthHttpClient::sendAccountRequest(std::function<Request(bool 
     const bool unified = co_await usesUnifiedAccount();
     if (!self)
         throw closedClientFailure();
-    const std::optional<Json> answer = co_await self->send(build(unified));
+    Request request = build(unified);
+    const std::optional<Json> answer = co_await self->send(std::move(request));
     co_return Json(*answer);
 }
 
 QCoro::Task<AuthClientSession> AuthHttpClient::login(QString account, QString password)
 {
-    const Json answer = co_await sendAccountRequest([&](bool unified) {
+    std::function<Request(bool)> build = [&](bool unified) {
         return Request{"POST", unified ? QStringLiteral("/api/sso/login") : QStringLiteral("/api/auth/login"), {}, {},
                        Json{{"account", toJson(account)}, {"password", toJson(password)}}};
-    });
+    };
+    const Json answer = co_await sendAccountRequest(std::move(build));
     co_return sessionFrom(answer);
 }
 
 QCoro::Task<AuthClientSession> AuthHttpClient::registerAccount(QString email, QString username, QString password,
                                                                QString code)
 {
-    const Json answer = co_await sendAccountRequest([&](bool unified) {
+    std::function<Request(bool)> build = [&](bool unified) {
         if (unified) {
             const QString account = email.trimmed().isEmpty() ? username : email;
             return Request{"POST", QStringLiteral("/api/sso/register"), {}, {},
@@ -214,41 +222,45 @@ QCoro::Task<AuthClientSession> AuthHttpClient::registerAccount(QString email, QS
                             {"username", toJson(username)},
                             {"password", toJson(password)},
                             {"code", toJson(code)}}};
-    });
+    };
+    const Json answer = co_await sendAccountRequest(std::move(build));
     co_return sessionFrom(answer);
 }
 
 QCoro::Task<> AuthHttpClient::sendVerificationCode(QString email)
 {
-    co_await sendAccountRequest([&](bool unified) {
+    std::function<Request(bool)> build = [&](bool unified) {
         if (unified)
             return Request{"POST", QStringLiteral("/api/sso/verification-code"), {}, {},
                            Json{{"account", toJson(email)}, {"purpose", "register"}}};
         return Request{"POST", QStringLiteral("/api/auth/verification-code"), {}, {},
                        Json{{"email", toJson(email)}, {"purpose", "register"}}};
-    });
+    };
+    co_await sendAccountRequest(std::move(build));
 }
 
 QCoro::Task<> AuthHttpClient::sendPasswordResetCode(QString email)
 {
-    co_await sendAccountRequest([&](bool unified) {
+    std::function<Request(bool)> build = [&](bool unified) {
         if (unified)
             return Request{"POST", QStringLiteral("/api/sso/verification-code"), {}, {},
                            Json{{"account", toJson(email)}, {"purpose", "forget"}}};
         return Request{"POST", QStringLiteral("/api/auth/verification-code"), {}, {},
                        Json{{"email", toJson(email)}, {"purpose", "password_reset"}}};
-    });
+    };
+    co_await sendAccountRequest(std::move(build));
 }
 
 QCoro::Task<> AuthHttpClient::resetPassword(QString email, QString code, QString password)
 {
-    co_await sendAccountRequest([&](bool unified) {
+    std::function<Request(bool)> build = [&](bool unified) {
         if (unified)
             return Request{"POST", QStringLiteral("/api/sso/password-reset"), {}, {},
                            Json{{"account", toJson(email)}, {"password", toJson(password)}, {"code", toJson(code)}}};
         return Request{"POST", QStringLiteral("/api/auth/password-reset"), {}, {},
                        Json{{"email", toJson(email)}, {"password", toJson(password)}, {"code", toJson(code)}}};
-    });
+    };
+    co_await sendAccountRequest(std::move(build));
 }
 
 QCoro::Task<AuthClientSession> AuthHttpClient::currentUser(QString token)

@@ -26,10 +26,12 @@ QCoro::Task<AuthLocalPrefs> AuthLocalStore::load()
     // read from there until the next save moves them into the keychain.
     AuthLocalPrefs prefs = AuthLocalPrefs::fromJson(file.value);
     std::shared_ptr<SecureKeyValueStorage> keychain = keychain_;
-    const auto password = co_await keychain->read(QString::fromLatin1(kPasswordItem));
+    const QString passwordItem = QString::fromLatin1(kPasswordItem);
+    const QString tokenItem = QString::fromLatin1(kTokenItem);
+    const auto password = co_await keychain->read(passwordItem);
     if (password.status == SecureKeyValueStorage::ReadStatus::Found)
         prefs.password = password.value;
-    const auto token = co_await keychain->read(QString::fromLatin1(kTokenItem));
+    const auto token = co_await keychain->read(tokenItem);
     if (token.status == SecureKeyValueStorage::ReadStatus::Found)
         prefs.token = token.value;
     co_return prefs;

@@ -138,18 +138,22 @@ QCoro::Task<> SavedDeviceLocalStore::upsertAll(std::vector<SavedDevice> devices)
     if (devices.empty())
         co_return;
     const QString path = filePath_;
-    co_await chain_->enqueue([path, devices]() -> QCoro::Task<> {
+    // The job is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    SaveChain::Job job = [path, devices]() -> QCoro::Task<> {
         try {
             writeSavedDevicesFile(path, mergeSavedDevices(readSavedDevicesFile(path), devices));
         } catch (...) {
             // A failed write leaves the previous file; nothing is reported.
         }
         co_return;
-    });
+    };
+    co_await chain_->enqueue(std::move(job));
 }
 
 QCoro::Task<> SavedDeviceLocalStore::upsert(SavedDevice device)
 {
-    std::vector<SavedDevice> one{std::move(device)};
+    // (No braced list here: GCC 12 mishandles initializer lists inside coroutines.)
+    std::vector<SavedDevice> one;
+    one.push_back(std::move(device));
     co_await upsertAll(std::move(one));
 }

@@ -10,7 +10,8 @@ SecureAuthLocalStore::SecureAuthLocalStore(std::shared_ptr<SecureKeyValueStorage
 QCoro::Task<AuthLocalPrefs> SecureAuthLocalStore::load()
 {
     std::shared_ptr<SecureKeyValueStorage> storage = storage_;
-    const auto item = co_await storage->read(QString::fromLatin1(kItem));
+    const QString key = QString::fromLatin1(kItem);
+    const auto item = co_await storage->read(key);
     if (item.status != SecureKeyValueStorage::ReadStatus::Found || item.value.isEmpty())
         co_return AuthLocalPrefs{};
     const QByteArray utf8 = item.value.toUtf8();
@@ -23,5 +24,7 @@ QCoro::Task<AuthLocalPrefs> SecureAuthLocalStore::load()
 QCoro::Task<> SecureAuthLocalStore::save(AuthLocalPrefs prefs)
 {
     std::shared_ptr<SecureKeyValueStorage> storage = storage_;
-    co_await storage->write(QString::fromLatin1(kItem), QString::fromStdString(prefs.toJson().dump()));
+    const QString key = QString::fromLatin1(kItem);
+    const QString text = QString::fromStdString(prefs.toJson().dump());
+    co_await storage->write(key, text);
 }

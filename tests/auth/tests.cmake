@@ -30,3 +30,7 @@ set_target_properties(auth_keychain_session_tests PROPERTIES BUILD_RPATH "${CMAK
 target_compile_definitions(auth_store_tests PRIVATE
   KEYCHAIN_SESSION_TESTS="$<TARGET_FILE:auth_keychain_session_tests>")
 add_dependencies(auth_store_tests auth_keychain_session_tests)
+
+orvex_add_gtest(auth_saved_devices_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/saved_device_local_store_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/await_task.h)
