@@ -74,9 +74,9 @@ std::optional<QByteArray> avatarPngFromImageBytes(const QByteArray &content)
     if (frames.size() == 1)
         return encodePlainPng(frames.front().image);
 
-    // Qt: -1 loops forever, 0 unknown (play once), n loops n times. APNG: 0 is forever.
+    // Qt counts repeats after the first play (-1: forever); APNG counts plays (0: forever).
     const int loops = reader.loopCount();
-    const quint32 plays = loops < 0 ? 0 : quint32(std::max(loops, 1));
+    const quint32 plays = loops < 0 ? 0 : quint32(loops) + 1;
     QByteArray animated = encodeAnimatedPng(frames, plays);
     if (animated.isEmpty())
         return std::nullopt;

@@ -34,3 +34,9 @@ add_dependencies(auth_store_tests auth_keychain_session_tests)
 orvex_add_gtest(auth_saved_devices_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/saved_device_local_store_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/await_task.h)
+
+orvex_add_gtest(auth_avatar_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/avatar_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/await_task.h
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
+target_compile_definitions(auth_avatar_tests PRIVATE AVATAR_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures/avatar")
