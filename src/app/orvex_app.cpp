@@ -6,6 +6,7 @@
 #include "auth/account_avatar_cache.h"
 #include "auth/auth_http_client.h"
 #include "auth/keychain_secure_storage.h"
+#include "auth/secure_auth_local_store.h"
 #include "common/app_paths.h"
 #include "ui/orvex_fonts.h"
 #include "ui/orvex_theme_controller.h"
@@ -159,7 +160,10 @@ void orvexAppMain(OrvexHostContext host)
         return OrvexDeckAppConfig{std::nullopt, std::move(store)};
     };
     OrvexMobileFactory mobile = [](OrvexTargetPlatform platform) {
-        return OrvexDeckAppConfig{platform, nullptr};
+        auto store = std::make_shared<SecureAuthLocalStore>(std::make_shared<KeychainSecureStorage>());
+        auto devices = std::make_shared<SavedDeviceLocalStore>(
+            OrvexPaths::applicationSupportFile(QStringLiteral("saved_devices.json")));
+        return OrvexDeckAppConfig{platform, std::move(store), std::move(devices)};
     };
     runOrvexApp(host, std::move(desktop), std::move(mobile));
 }

@@ -2,6 +2,7 @@
 
 #include "auth/auth_api.h"
 #include "auth/auth_local_store.h"
+#include "auth/saved_device_local_store.h"
 #include "updates/app_update_info.h"
 #include "ui/orvex_platform.h"
 
@@ -22,6 +23,8 @@ struct OrvexDeckAppConfig {
     std::optional<OrvexTargetPlatform> platform;
     // Where the login preferences live; none shows the sign-in screen at once.
     std::shared_ptr<AuthLocalStore> loginStore;
+    // Phones and tablets only: the devices kept on the device, for the phone layout.
+    std::shared_ptr<SavedDeviceLocalStore> savedDeviceStore;
 };
 
 // The services the root creates and drives. Each is replaceable so the routing can
@@ -73,6 +76,7 @@ public:
     const AuthLocalPrefs &localPrefs() const { return localPrefs_; }
     const std::optional<AppUpdateInfo> &updateInfo() const { return updateInfo_; }
     AuthApi *authClient() const { return authClient_.get(); }
+    SavedDeviceLocalStore *savedDeviceStore() const { return config_.savedDeviceStore.get(); }
 
     OrvexTargetPlatform targetPlatform() const { return targetPlatform_; }
     bool mobileLayout() const;

@@ -276,6 +276,7 @@ TEST(AuthClientFailures, EachFailureHasItsCodeAndMessage)
     FakeAccountService service;
     const QString token = service.addUser(ada());
     SilentTcpPeer silent;
+    SilentTcpPeer hangingUp(/*closeOnRequest=*/true);
     UntrustedTlsPeer tls;
     const QUrl refused(QStringLiteral("http://127.0.0.1:%1").arg(closedLoopbackPort()));
 
@@ -316,6 +317,8 @@ TEST(AuthClientFailures, EachFailureHasItsCodeAndMessage)
          QStringLiteral("。请检查网络后重试。")},
         {"untrusted certificate", meAt(tls.baseUrl()), QStringLiteral("network_tls"),
          QStringLiteral("与账号服务建立安全连接失败。若使用了代理或网络限制了访问，请调整后重试。"), {}},
+        {"peer hangs up mid-exchange", meAt(hangingUp.baseUrl()), QStringLiteral("network_error"),
+         QStringLiteral("账号服务连接中断："), {}},
         {"closed client",
          [&]() -> QCoro::Task<> {
              auto client = clientFor(service.baseUrl());
