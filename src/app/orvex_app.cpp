@@ -3,6 +3,11 @@
 #include "app/method_channel.h"
 #include "app/orvex_root_view.h"
 #include "app/orvex_window_manager.h"
+#include "auth/account_avatar_cache.h"
+#include "auth/auth_http_client.h"
+#include "auth/keychain_secure_storage.h"
+#include "auth/secure_auth_local_store.h"
+#include "common/app_paths.h"
 #include "ui/orvex_fonts.h"
 #include "ui/orvex_strands.h"
 #include "ui/orvex_theme_controller.h"
@@ -42,7 +47,15 @@ OrvexApplication *&application()
 OrvexRootServices productionServices()
 {
     OrvexRootServices services;
+    services.createAuthClient = []() -> std::unique_ptr<AuthApi> {
+        const QUrl base = authServerBaseUri();
+        return std::make_unique<AuthHttpClient>(base, orvexApiHttpClient(base), std::chrono::seconds(20));
+    };
     services.openExternalUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    services.prefetchAvatar = [](const AuthClientSession &session, AuthApi &client) {
+        prefetchAccountAvatar(*AccountAvatarCache::instance(), session, client);
+    };
+    services.clearActiveAvatar = [] { AccountAvatarCache::instance()->setActiveKey(std::nullopt); };
     return services;
 }
 
@@ -148,11 +161,15 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
 void orvexAppMain(OrvexHostContext host)
 {
     OrvexDesktopFactory desktop = [] {
-        // The file-based login store joins with the account service client.
-        return OrvexDeckAppConfig{};
+        auto store = std::make_shared<AuthLocalStore>(OrvexPaths::applicationSupportFile(QStringLiteral("auth_prefs.json")),
+                                                      std::make_shared<KeychainSecureStorage>());
+        return OrvexDeckAppConfig{std::nullopt, std::move(store)};
     };
     OrvexMobileFactory mobile = [](OrvexTargetPlatform platform) {
-        return OrvexDeckAppConfig{platform, nullptr};
+        auto store = std::make_shared<SecureAuthLocalStore>(std::make_shared<KeychainSecureStorage>());
+        auto devices = std::make_shared<SavedDeviceLocalStore>(
+            OrvexPaths::applicationSupportFile(QStringLiteral("saved_devices.json")));
+        return OrvexDeckAppConfig{platform, std::move(store), std::move(devices)};
     };
     runOrvexApp(host, std::move(desktop), std::move(mobile));
 }
