@@ -23,3 +23,4 @@ list(APPEND APP_QML_FILES
 )
 include(${CMAKE_CURRENT_LIST_DIR}/motion_sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/fonts_sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/controls_sources.cmake)

@@ -2,3 +2,4 @@
 include(${CMAKE_CURRENT_LIST_DIR}/motion_tests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/fonts_tests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/theme_tests.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/controls_tests.cmake)
