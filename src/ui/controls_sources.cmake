@@ -14,6 +14,10 @@ list(APPEND APP_QML_FILES
   ui/controls/OrvexActionButton.qml
   ui/controls/OrvexIconButton.qml
   ui/controls/OrvexSpinner.qml
+  ui/controls/OrvexCheckbox.qml
+  ui/controls/OrvexSlider.qml
+  ui/controls/OrvexSegmentedControl.qml
+  ui/controls/OrvexListRow.qml
 )
 # The generated type registration includes the headers by their bare names; App is
 # created after the areas are read, so the folder is added once it exists.
