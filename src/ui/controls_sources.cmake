@@ -18,6 +18,9 @@ list(APPEND APP_QML_FILES
   ui/controls/OrvexSlider.qml
   ui/controls/OrvexSegmentedControl.qml
   ui/controls/OrvexListRow.qml
+  ui/controls/OrvexProgressBar.qml
+  ui/controls/OrvexStatusMessageArea.qml
+  ui/controls/OrvexEmptyState.qml
 )
 # The generated type registration includes the headers by their bare names; App is
 # created after the areas are read, so the folder is added once it exists.
