@@ -21,6 +21,8 @@ list(APPEND APP_QML_FILES
   ui/controls/OrvexProgressBar.qml
   ui/controls/OrvexStatusMessageArea.qml
   ui/controls/OrvexEmptyState.qml
+  ui/controls/OrvexLogoMark.qml
+  ui/controls/OrvexAtomMark.qml
 )
 # The generated type registration includes the headers by their bare names; App is
 # created after the areas are read, so the folder is added once it exists.
