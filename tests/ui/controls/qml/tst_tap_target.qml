@@ -233,4 +233,62 @@ TestCase {
         compare(findChild(actionButton, "orvex-action-button-box").color, actionButton.background,
                 "colours change at once")
     }
+
+    Component {
+        id: buttonComponent
+        OrvexActionButton { label: "保存" }
+    }
+
+    function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    function test_actionButtonColoursWhileDisabled_data() {
+        const p = OrvexTheme.palette
+        return [
+            { tag: "filled primary", props: { appearance: OrvexActionAppearance.Filled },
+              background: alpha(p.accent, 0.32), border: Qt.rgba(0, 0, 0, 0) },
+            { tag: "filled destructive", props: { appearance: OrvexActionAppearance.Filled, role: OrvexActionRole.Destructive },
+              background: alpha(p.danger, 0.32), border: Qt.rgba(0, 0, 0, 0) },
+            { tag: "outlined keeps its border", props: { appearance: OrvexActionAppearance.Outlined },
+              background: Qt.rgba(0, 0, 0, 0), border: p.border },
+            { tag: "plain", props: { appearance: OrvexActionAppearance.Plain },
+              background: Qt.rgba(0, 0, 0, 0), border: Qt.rgba(0, 0, 0, 0) },
+        ]
+    }
+
+    function test_actionButtonColoursWhileDisabled(data) {
+        const button = createTemporaryObject(buttonComponent, window.contentItem, data.props)
+        compare(button.background, data.background)
+        compare(button.borderColorShown, data.border)
+        compare(button.foreground, OrvexTheme.palette.placeholder)
+    }
+
+    function test_busyButtonShowsSpinnerInPlaceOfLeadingIconAndKeepsTrailingIcon() {
+        const leading = createTemporaryObject(buttonComponent, window.contentItem,
+            { icon: 0xE1B2, busy: true, onPressed: () => testCase.taps++ })
+        verify(!leading.enabled)
+        verify(findChild(leading, "orvex-action-button-spinner").visible)
+        verify(!findChild(leading, "orvex-action-button-leading-icon").visible)
+        const trailing = createTemporaryObject(buttonComponent, window.contentItem,
+            { icon: 0xE1B2, busy: true, iconPosition: OrvexButtonIconPosition.Trailing })
+        verify(findChild(trailing, "orvex-action-button-spinner").visible)
+        verify(findChild(trailing, "orvex-action-button-trailing-icon").visible)
+    }
+
+    function test_longLabelStaysWithinTheGivenWidth() {
+        const button = createTemporaryObject(buttonComponent, window.contentItem,
+            { width: 120, label: "这是一个很长很长很长很长很长很长很长很长很长很长很长很长的按钮标签", onPressed: () => {} })
+        const label = findChild(button, "orvex-action-button-label")
+        verify(label.width <= 120 - 2 * 12 - 2)
+        compare(label.lineCount, 2)
+        verify(label.truncated, "cut with an ellipsis")
+    }
+
+    function test_iconButtonShowsItsTooltipWhileHovered() {
+        const tip = findChild(iconButton, "orvex-icon-button-tooltip")
+        mouseMove(iconButton)
+        tryVerify(() => tip.opened)
+        compare(tip.text, "关闭提示")
+        mouseMove(focusHolder)
+        tryVerify(() => !tip.visible)
+    }
 }
