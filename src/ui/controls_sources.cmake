@@ -13,6 +13,8 @@ list(APPEND APP_QML_FILES
   ui/controls/OrvexTapTarget.qml
   ui/controls/OrvexActionButton.qml
   ui/controls/OrvexIconButton.qml
+  ui/controls/OrvexRetryButton.qml
+  ui/controls/OrvexWizardNavButton.qml
   ui/controls/OrvexSpinner.qml
   ui/controls/OrvexCheckbox.qml
   ui/controls/OrvexSlider.qml

@@ -291,4 +291,22 @@ TestCase {
         mouseMove(focusHolder)
         tryVerify(() => !tip.visible)
     }
+
+    Component {
+        id: wizardComponent
+        OrvexWizardNavButton { label: "下一步" }
+    }
+
+    function test_wizardButtonsFollowTheirDirection() {
+        const p = OrvexTheme.palette
+        const forward = createTemporaryObject(wizardComponent, window.contentItem,
+            { forward: true, onPressed: () => {} })
+        compare(forward.background, p.accent)
+        compare(forward.foreground, p.onAccent)
+        const back = createTemporaryObject(wizardComponent, window.contentItem, { forward: false })
+        compare(back.background, Qt.rgba(0, 0, 0, 0), "disabled back button: transparent inside its border")
+        compare(back.borderColorShown, p.border)
+        const disabledForward = createTemporaryObject(wizardComponent, window.contentItem, { forward: true })
+        compare(disabledForward.background, alpha(p.accent, 0.32))
+    }
 }
