@@ -133,6 +133,7 @@ OrvexTapTarget {
 
                 OrvexSpinner {
                     objectName: "orvex-action-button-spinner"
+                    Accessible.ignored: true
                     visible: button.busy
                     size: 14
                     color: button.foreground
@@ -140,6 +141,7 @@ OrvexTapTarget {
                 Text {
                     id: leadingIcon
                     objectName: "orvex-action-button-leading-icon"
+                    Accessible.ignored: true
                     visible: !button.busy
                     font.family: OrvexIcons.family
                     font.pixelSize: 15
@@ -150,6 +152,7 @@ OrvexTapTarget {
             Text {
                 id: labelText
                 objectName: "orvex-action-button-label"
+                Accessible.ignored: true
                 anchors.verticalCenter: parent.verticalCenter
                 // The label gives way first when the button is narrower than its content.
                 width: Math.min(implicitWidth,
@@ -167,6 +170,7 @@ OrvexTapTarget {
             Text {
                 id: trailingIcon
                 objectName: "orvex-action-button-trailing-icon"
+                Accessible.ignored: true
                 visible: button.icon !== 0 && button.iconPosition === OrvexButtonIconPosition.Trailing
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: OrvexIcons.family

@@ -58,6 +58,7 @@ OrvexTapTarget {
 
         Text {
             objectName: "orvex-checkbox-check"
+            Accessible.ignored: true
             anchors.centerIn: parent
             visible: checkbox.value
             font.family: OrvexIcons.family
@@ -69,6 +70,7 @@ OrvexTapTarget {
 
     Text {
         id: labelText
+        Accessible.ignored: true
         anchors.verticalCenter: parent.verticalCenter
         x: checkbox.size + 9
         width: Math.min(implicitWidth, Math.max(0, checkbox.width - x))

@@ -55,6 +55,7 @@ OrvexTapTarget {
 
         Text {
             objectName: "orvex-icon-button-glyph"
+            Accessible.ignored: true
             anchors.centerIn: parent
             font.family: OrvexIcons.family
             font.pixelSize: Math.round(button.iconSize)

@@ -88,6 +88,8 @@ TestCase {
         verify(!checkbox.value, "the box stays unchecked until the owner passes the new value")
         verify(!findChild(checkbox, "orvex-checkbox-check").visible)
         verify(focusHolder.activeFocus)
+        compare(checkbox.Accessible.role, Accessible.CheckBox)
+        compare(checkbox.Accessible.name, "记住密码")
 
         checkbox.forceActiveFocus()
         keyClick(Qt.Key_Space)
