@@ -7,19 +7,24 @@
 
 namespace {
 
-// Fires once the process has ended, failed to start, or been killed.
+// Fires once the process has ended, failed to start, or been killed. Queued, so the
+// awaiting coroutine (which owns the process) resumes only after QProcess has left its
+// own signal emission.
 class ProcessEnd : public QObject {
     Q_OBJECT
 public:
     explicit ProcessEnd(QProcess &process)
     {
-        connect(&process, &QProcess::finished, this, [this] { end(); });
-        connect(&process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart) {
-                failedToStart = true;
-                end();
-            }
-        });
+        connect(&process, &QProcess::finished, this, [this] { end(); }, Qt::QueuedConnection);
+        connect(
+            &process, &QProcess::errorOccurred, this,
+            [this](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart) {
+                    failedToStart = true;
+                    end();
+                }
+            },
+            Qt::QueuedConnection);
     }
     bool ended = false;
     bool failedToStart = false;

@@ -115,18 +115,25 @@ TEST(WifiCommandRunner, KillsAToolPastItsTimeOutAndReportsTheTimeOut)
     EXPECT_NE(::kill(pid, 0), 0); // gone (and reaped)
 }
 
-TEST(WifiCommandRunner, MissingToolReadsAsFailedExitAndOutputIsKept)
+TEST(WifiCommandRunner, MissingToolReadsAsFailedExit)
 {
-    WifiCommandResult missing, echoed;
-    runTask([](WifiCommandResult &a, WifiCommandResult &b) -> QCoro::Task<> {
+    WifiCommandResult missing;
+    runTask([](WifiCommandResult &a) -> QCoro::Task<> {
         auto first = runWifiCommand({QStringLiteral("orvexdeck-no-such-tool"), {}, std::chrono::milliseconds(5000)});
         a = co_await first;
+    }(missing));
+    EXPECT_EQ(missing.exitCode, -1);
+}
+
+TEST(WifiCommandRunner, FeedsStandardInputAndKeepsOutputAndExitStatus)
+{
+    WifiCommandResult echoed;
+    runTask([](WifiCommandResult &b) -> QCoro::Task<> {
         auto second = runWifiCommand({QStringLiteral("/bin/sh"),
                                       {QStringLiteral("-c"), QStringLiteral("cat; echo done; echo err >&2; exit 3")},
                                       std::chrono::milliseconds(5000), "from stdin\n"});
         b = co_await second;
-    }(missing, echoed));
-    EXPECT_EQ(missing.exitCode, -1);
+    }(echoed));
     EXPECT_EQ(echoed.exitCode, 3);
     EXPECT_EQ(echoed.standardOutput, QStringLiteral("from stdin\ndone\n"));
 }
