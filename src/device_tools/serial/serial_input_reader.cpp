@@ -33,21 +33,35 @@ void eventReadLoop(const SerialPortApi &api, SerialPortHandle port, unsigned tim
         }
         if (stop.load())
             break;
-        const int waiting = api.inputWaiting(port);
-        if (waiting < 0) {
-            post(errorRecord(SerialPortError::last(api), "sp_input_waiting"));
+        // Read exactly what is waiting; while more keeps arriving, gather it into one chunk
+        // (up to 64 KiB) so a fast line costs one hand-over to the event loop, not many.
+        QByteArray chunk;
+        QVariant failure;
+        while (chunk.size() < 64 * 1024) {
+            const int waiting = api.inputWaiting(port);
+            if (waiting < 0) {
+                failure = errorRecord(SerialPortError::last(api), "sp_input_waiting");
+                break;
+            }
+            if (waiting == 0)
+                break;
+            buffer.resize(std::size_t(waiting));
+            const int count = api.nonblockingRead(port, buffer.data(), buffer.size());
+            if (count < 0) {
+                failure = errorRecord(SerialPortError::last(api), "sp_nonblocking_read");
+                break;
+            }
+            if (count == 0)
+                break;
+            chunk.append(buffer.data(), count);
+        }
+        // Bytes read before a failure still arrive first.
+        if (!chunk.isEmpty())
+            post(chunk);
+        if (failure.isValid()) {
+            post(failure);
             break;
         }
-        if (waiting == 0)
-            continue;
-        buffer.resize(std::size_t(waiting));
-        const int count = api.nonblockingRead(port, buffer.data(), buffer.size());
-        if (count < 0) {
-            post(errorRecord(SerialPortError::last(api), "sp_nonblocking_read"));
-            break;
-        }
-        if (count > 0)
-            post(QByteArray(buffer.data(), count));
     }
     api.freeEventSet(events);
 }
