@@ -152,7 +152,10 @@ TEST_P(SerialServiceOverPty, ReadFailureEndsTheStreamWithTheReadMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothReaders, SerialServiceOverPty,
-                         ::testing::Values(SerialReadMode::eventDriven, SerialReadMode::blocking));
+                         ::testing::Values(SerialReadMode::eventDriven, SerialReadMode::blocking),
+                         [](const ::testing::TestParamInfo<SerialReadMode> &info) {
+                             return std::string(info.param == SerialReadMode::blocking ? "blocking" : "eventDriven");
+                         });
 
 TEST(SerialServiceWrite, DriverThatAcceptsNothingTimesOutWithTheMessage)
 {
