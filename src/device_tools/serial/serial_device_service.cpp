@@ -1,0 +1,3 @@
+#include "device_tools/serial/serial_device_service.h"
+
+SerialDeviceService::~SerialDeviceService() = default;
