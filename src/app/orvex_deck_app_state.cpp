@@ -72,7 +72,8 @@ QCoro::Task<> OrvexDeckAppState::bootstrap()
         bool valid = false;
         try {
             if (authClient_) {
-                validated = co_await authClient_->currentUser(*prefs.token);
+                const QString token = *prefs.token;
+                validated = co_await authClient_->currentUser(token);
                 valid = true;
             }
         } catch (...) {
@@ -107,7 +108,8 @@ QCoro::Task<> OrvexDeckAppState::checkForUpdates()
     auto check = services_.checkForUpdates;
     std::optional<AppUpdateInfo> found;
     try {
-        found = co_await check(orvexAppVersion());
+        const QString version = orvexAppVersion();
+        found = co_await check(version);
     } catch (...) {
         // A failing check is not reported.
     }

@@ -70,7 +70,8 @@ namespace OrvexPdfRuntime {
 // all it takes to bring it up.
 QCoro::Task<> initializeEngine()
 {
-    const bool ready = co_await QtConcurrent::run(openTinyDocument);
+    QFuture<bool> opening = QtConcurrent::run(openTinyDocument);
+    const bool ready = co_await opening;
     if (!ready)
         throw PdfRuntimeException(QStringLiteral("PDF 组件初始化失败，请重新打开 OrvexDeck 后重试。"));
 }

@@ -105,7 +105,8 @@ QCoro::Task<> OrvexStrandsEngine::load()
     Q_EMIT stateChanged();
     const QString path = shaderPath_;
     // Reading and decoding the baked program is file work: keep it off the UI thread.
-    const bool valid = co_await QtConcurrent::run([path] {
+    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<bool> reading = QtConcurrent::run([path] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return false;
@@ -113,6 +114,7 @@ QCoro::Task<> OrvexStrandsEngine::load()
         const QByteArray baked = file.readAll();
         return !baked.isEmpty() && !qUncompress(baked).isEmpty();
     });
+    const bool valid = co_await reading;
     state_ = valid ? State::Loaded : State::Failed;
     Q_EMIT stateChanged();
 }

@@ -77,10 +77,12 @@ QCoro::Task<> OrvexThemeController::load()
 QCoro::Task<> OrvexThemeController::set(Mode mode)
 {
     setModeInMemory(mode);
-    co_await saves_.enqueue([mode]() -> QCoro::Task<> {
+    // The job is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    SaveChain::Job write = [mode]() -> QCoro::Task<> {
         AtomicJsonFile::Json document = AtomicJsonFile::Json::object();
         document["mode"] = modeName(mode).toStdString();
         AtomicJsonFile::save(preferencesPath(), document);
         co_return;
-    });
+    };
+    co_await saves_.enqueue(std::move(write));
 }

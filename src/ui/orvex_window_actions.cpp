@@ -53,7 +53,8 @@ QCoro::Task<> OrvexWindowActions::perform(Action action)
 {
     MethodChannelRegistry *channels = targets().channels;
     if (channels) {
-        const MethodCallResult result = co_await channels->invoke(OrvexChannels::window, channelMethod(action));
+        const QString method = channelMethod(action);
+        const MethodCallResult result = co_await channels->invoke(OrvexChannels::window, method);
         if (result.isValue())
             co_return;
     }
