@@ -145,6 +145,30 @@ QString temporarySiblingOf(const QString &path)
            QString::number(QRandomGenerator::global()->generate64(), 16);
 }
 
+// Puts the finished temporary file in place of target. SFTP version 3 renames refuse an
+// existing target (libssh 0.10 does not send OpenSSH's posix-rename), so an existing
+// target is first moved aside and only removed once the new file is in place; if that
+// fails, the original is put back.
+void replaceWith(SftpSessionResource &session, const QByteArray &temporary, const QByteArray &target)
+{
+    sftp_session sftp = session.sftp();
+    if (sftp_rename(sftp, temporary.constData(), target.constData()) == SSH_OK)
+        return;
+    sftp_attributes existing = sftp_lstat(sftp, target.constData());
+    if (!existing)
+        throw SshLibraryFailure(session.failureText());
+    sftp_attributes_free(existing);
+    const QByteArray aside = temporarySiblingOf(QString::fromUtf8(target)).toUtf8();
+    if (sftp_rename(sftp, target.constData(), aside.constData()) != SSH_OK)
+        throw SshLibraryFailure(session.failureText());
+    if (sftp_rename(sftp, temporary.constData(), target.constData()) != SSH_OK) {
+        const QString text = session.failureText();
+        sftp_rename(sftp, aside.constData(), target.constData());
+        throw SshLibraryFailure(text);
+    }
+    sftp_unlink(sftp, aside.constData());
+}
+
 } // namespace
 
 ClientSftpConnection::ClientSftpConnection(std::shared_ptr<Link> link) : link_(std::move(link)) {}
@@ -317,8 +341,7 @@ QCoro::Task<> ClientSftpConnection::uploadStream(QString path, qint64 totalBytes
                     sftp_chmod(sftp, temporary.constData(), existing->permissions & 07777);
                 sftp_attributes_free(existing);
             }
-            if (sftp_rename(sftp, temporary.constData(), target.constData()) != SSH_OK)
-                throw SshLibraryFailure(session.failureText());
+            replaceWith(session, temporary, target);
             return true;
         });
         co_await finishing;
