@@ -3,8 +3,15 @@
 #include "app/method_channel.h"
 #include "app/orvex_root_view.h"
 #include "app/orvex_window_manager.h"
+#include "auth/account_avatar_cache.h"
+#include "auth/auth_http_client.h"
+#include "auth/keychain_secure_storage.h"
+#include "auth/secure_auth_local_store.h"
+#include "common/app_paths.h"
 #include "ui/orvex_fonts.h"
+#include "ui/orvex_strands.h"
 #include "ui/orvex_theme_controller.h"
+#include "ui/orvex_window_actions.h"
 #if defined(Q_OS_LINUX)
 #include "ui/platform/linux/orvex_platform_settings_linux.h"
 #endif
@@ -40,7 +47,15 @@ OrvexApplication *&application()
 OrvexRootServices productionServices()
 {
     OrvexRootServices services;
+    services.createAuthClient = []() -> std::unique_ptr<AuthApi> {
+        const QUrl base = authServerBaseUri();
+        return std::make_unique<AuthHttpClient>(base, orvexApiHttpClient(base), std::chrono::seconds(20));
+    };
     services.openExternalUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    services.prefetchAvatar = [](const AuthClientSession &session, AuthApi &client) {
+        prefetchAccountAvatar(*AccountAvatarCache::instance(), session, client);
+    };
+    services.clearActiveAvatar = [] { AccountAvatarCache::instance()->setActiveKey(std::nullopt); };
     return services;
 }
 
@@ -85,7 +100,7 @@ QCoro::Task<> revealWindow(OrvexWindowManager *windowManager)
     }
 }
 
-void createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
+bool createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
 {
     app.state = std::make_unique<OrvexDeckAppState>(std::move(config), productionServices());
     QString error;
@@ -93,9 +108,10 @@ void createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
     if (!app.root) {
         qCritical().noquote() << "OrvexDeck: the root view failed to load:" << error;
         QCoreApplication::exit(1);
-        return;
+        return false;
     }
     app.state->initialize();
+    return true;
 }
 
 } // namespace
@@ -117,7 +133,7 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
         application() = nullptr;
     });
     app->windowManager = std::make_unique<OrvexWindowManager>(host.window);
-    app->engine->rootContext()->setContextProperty(QStringLiteral("orvexWindowManager"), app->windowManager.get());
+    OrvexWindowActions::setTargets(host.channels, app->windowManager.get());
 
 #if defined(Q_OS_LINUX)
     OrvexLinuxPlatformSettings::start();
@@ -130,7 +146,10 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
         co_return;
     }
 
-    createRootView(*app, desktop());
+    // Loading the strands shader starts now; views and the warm-up pick it up later.
+    OrvexStrandsEngine::instance()->precache();
+    if (!createRootView(*app, desktop()))
+        co_return;
     QPointer<QQuickWindow> window = host.window;
     QPointer<OrvexWindowManager> wm = app->windowManager.get();
     // The window is revealed only after the first frame of the root view.
@@ -142,11 +161,15 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
 void orvexAppMain(OrvexHostContext host)
 {
     OrvexDesktopFactory desktop = [] {
-        // The file-based login store joins with the account service client.
-        return OrvexDeckAppConfig{};
+        auto store = std::make_shared<AuthLocalStore>(OrvexPaths::applicationSupportFile(QStringLiteral("auth_prefs.json")),
+                                                      std::make_shared<KeychainSecureStorage>());
+        return OrvexDeckAppConfig{std::nullopt, std::move(store)};
     };
     OrvexMobileFactory mobile = [](OrvexTargetPlatform platform) {
-        return OrvexDeckAppConfig{platform, nullptr};
+        auto store = std::make_shared<SecureAuthLocalStore>(std::make_shared<KeychainSecureStorage>());
+        auto devices = std::make_shared<SavedDeviceLocalStore>(
+            OrvexPaths::applicationSupportFile(QStringLiteral("saved_devices.json")));
+        return OrvexDeckAppConfig{platform, std::move(store), std::move(devices)};
     };
     runOrvexApp(host, std::move(desktop), std::move(mobile));
 }

@@ -89,11 +89,14 @@ QCoro::Task<> OrvexDeckAppState::bootstrap()
     // The in-memory copy is the one loaded; it is not re-read after clearing.
     localPrefs_ = prefs;
     bootstrapping_ = false;
+    const bool signedIn = validated.has_value();
     if (validated) {
         session_ = std::move(validated);
         showLogin_ = false;
     }
     applyChange();
+    if (signedIn)
+        prefetchAvatar();
 }
 
 QCoro::Task<> OrvexDeckAppState::checkForUpdates()
@@ -119,6 +122,13 @@ void OrvexDeckAppState::signInCompleted(AuthClientSession session)
     session_ = std::move(session);
     showLogin_ = false;
     applyChange();
+    prefetchAvatar();
+}
+
+void OrvexDeckAppState::prefetchAvatar()
+{
+    if (session_ && authClient_ && services_.prefetchAvatar)
+        services_.prefetchAvatar(*session_, *authClient_);
 }
 
 void OrvexDeckAppState::continueOffline()
@@ -132,6 +142,8 @@ void OrvexDeckAppState::signOut()
 {
     if (localStore_)
         localStore_->clearSession(); // not awaited
+    if (services_.clearActiveAvatar)
+        services_.clearActiveAvatar();
     session_.reset();
     showLogin_ = true;
     applyChange();

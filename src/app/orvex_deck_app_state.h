@@ -2,6 +2,7 @@
 
 #include "auth/auth_api.h"
 #include "auth/auth_local_store.h"
+#include "auth/saved_device_local_store.h"
 #include "updates/app_update_info.h"
 #include "ui/orvex_platform.h"
 
@@ -22,6 +23,8 @@ struct OrvexDeckAppConfig {
     std::optional<OrvexTargetPlatform> platform;
     // Where the login preferences live; none shows the sign-in screen at once.
     std::shared_ptr<AuthLocalStore> loginStore;
+    // Phones and tablets only: the devices kept on the device, for the phone layout.
+    std::shared_ptr<SavedDeviceLocalStore> savedDeviceStore;
 };
 
 // The services the root creates and drives. Each is replaceable so the routing can
@@ -33,6 +36,11 @@ struct OrvexRootServices {
     std::function<QCoro::Task<std::optional<AppUpdateInfo>>(QString version)> checkForUpdates;
     // Opens an address in the system browser.
     std::function<void(const QUrl &)> openExternalUrl;
+    // After every sign-in (and a validated stored login): the avatar cache makes the
+    // session's account the active one and prefetches its avatar.
+    std::function<void(const AuthClientSession &session, AuthApi &client)> prefetchAvatar;
+    // On sign-out: the avatar cache has no active account any more.
+    std::function<void()> clearActiveAvatar;
 };
 
 // The root state: decides what fills the window (loading view, sign-in, device hub,
@@ -68,6 +76,7 @@ public:
     const AuthLocalPrefs &localPrefs() const { return localPrefs_; }
     const std::optional<AppUpdateInfo> &updateInfo() const { return updateInfo_; }
     AuthApi *authClient() const { return authClient_.get(); }
+    SavedDeviceLocalStore *savedDeviceStore() const { return config_.savedDeviceStore.get(); }
 
     OrvexTargetPlatform targetPlatform() const { return targetPlatform_; }
     bool mobileLayout() const;
@@ -97,6 +106,7 @@ private:
     QCoro::Task<> checkForUpdates();
     void applyChange();
     void publishGatewayCredentials() const;
+    void prefetchAvatar();
 
     OrvexDeckAppConfig config_;
     OrvexRootServices services_;

@@ -11,6 +11,12 @@ std::unique_ptr<QQuickItem> createOrvexRootView(QQmlEngine &engine, OrvexDeckApp
 {
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/OrvexDeck/OrvexDeckApp.qml")));
+    if (!component.isReady()) {
+        // Creating from a component that failed to load crashes inside Qt 6.4.
+        if (error)
+            *error = component.errorString();
+        return nullptr;
+    }
     QObject *created =
         component.createWithInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     auto *item = qobject_cast<QQuickItem *>(created);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/orvex_window_facility.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -21,7 +23,7 @@ struct OrvexWindowOptions {
 // The window-management facility: size, position, title-bar style, opacity, show,
 // focus, minimise, maximise, close and drag of the main window. The host program
 // creates the window; the application drives it through this object.
-class OrvexWindowManager : public QObject {
+class OrvexWindowManager : public QObject, public OrvexWindowFacility {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the application entry point")
@@ -41,12 +43,12 @@ public:
     Q_INVOKABLE void show();
     Q_INVOKABLE void setIgnoreMouseEvents(bool ignore);
     Q_INVOKABLE void focus();
-    Q_INVOKABLE void minimize();
-    Q_INVOKABLE void maximize();
-    Q_INVOKABLE void unmaximize();
-    Q_INVOKABLE bool isMaximized() const;
-    Q_INVOKABLE void close();
-    Q_INVOKABLE void startDragging();
+    Q_INVOKABLE void minimize() override;
+    Q_INVOKABLE void maximize() override;
+    Q_INVOKABLE void unmaximize() override;
+    Q_INVOKABLE bool isMaximized() const override;
+    Q_INVOKABLE void close() override;
+    Q_INVOKABLE void startDragging() override;
 
 private:
     QPointer<QQuickWindow> window_;

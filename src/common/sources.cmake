@@ -5,4 +5,5 @@ list(APPEND APP_SOURCES
   common/atomic_json_file.h common/atomic_json_file.cpp
   common/save_chain.h common/save_chain.cpp
   common/signal_await.h
+  common/qml_singleton.h
 )

@@ -1,5 +1,7 @@
 #include "ui/orvex_accessibility.h"
 
+#include "common/qml_singleton.h"
+
 #include "ui/orvex_platform_settings.h"
 
 #include <QQmlEngine>
@@ -18,9 +20,7 @@ OrvexAccessibility *OrvexAccessibility::instance()
 
 OrvexAccessibility *OrvexAccessibility::create(QQmlEngine *, QJSEngine *)
 {
-    auto *accessibility = instance();
-    QJSEngine::setObjectOwnership(accessibility, QJSEngine::CppOwnership);
-    return accessibility;
+    return shareSingletonWithQml(instance());
 }
 
 bool OrvexAccessibility::reduceNonEssentialMotion()

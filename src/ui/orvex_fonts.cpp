@@ -1,5 +1,7 @@
 #include "ui/orvex_fonts.h"
 
+#include "common/qml_singleton.h"
+
 #include <QDebug>
 #include <QFontDatabase>
 #include <QQmlEngine>
@@ -37,9 +39,7 @@ OrvexIcons *OrvexIcons::instance()
 
 OrvexIcons *OrvexIcons::create(QQmlEngine *, QJSEngine *)
 {
-    auto *icons = instance();
-    QJSEngine::setObjectOwnership(icons, QJSEngine::CppOwnership);
-    return icons;
+    return shareSingletonWithQml(instance());
 }
 
 QString OrvexIcons::family() const { return registerOrvexFonts(); }

@@ -1,5 +1,7 @@
 #include "ui/orvex_page_motion.h"
 
+#include "common/qml_singleton.h"
+
 #include "ui/orvex_platform_settings.h"
 
 #include <QPointF>
@@ -18,9 +20,7 @@ OrvexPageMotion *OrvexPageMotion::instance()
 
 OrvexPageMotion *OrvexPageMotion::create(QQmlEngine *, QJSEngine *)
 {
-    auto *motion = instance();
-    QJSEngine::setObjectOwnership(motion, QJSEngine::CppOwnership);
-    return motion;
+    return shareSingletonWithQml(instance());
 }
 
 int OrvexPageMotion::durationOf(int durationMs)

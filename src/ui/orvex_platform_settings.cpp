@@ -1,5 +1,7 @@
 #include "ui/orvex_platform_settings.h"
 
+#include "common/qml_singleton.h"
+
 #include <QQmlEngine>
 
 OrvexPlatformSettings::OrvexPlatformSettings(QObject *parent) : QObject(parent) {}
@@ -12,9 +14,7 @@ OrvexPlatformSettings *OrvexPlatformSettings::instance()
 
 OrvexPlatformSettings *OrvexPlatformSettings::create(QQmlEngine *, QJSEngine *)
 {
-    auto *settings = instance();
-    QJSEngine::setObjectOwnership(settings, QJSEngine::CppOwnership);
-    return settings;
+    return shareSingletonWithQml(instance());
 }
 
 void OrvexPlatformSettings::assign(bool &field, bool value)

@@ -1,5 +1,7 @@
 #include "ui/orvex_theme.h"
 
+#include "common/qml_singleton.h"
+
 #include "ui/orvex_page_motion.h"
 #include "ui/orvex_platform_settings.h"
 #include "ui/orvex_theme_controller.h"
@@ -34,9 +36,7 @@ OrvexTheme *OrvexTheme::instance()
 
 OrvexTheme *OrvexTheme::create(QQmlEngine *, QJSEngine *)
 {
-    auto *theme = instance();
-    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
-    return theme;
+    return shareSingletonWithQml(instance());
 }
 
 bool OrvexTheme::resolveDark()

@@ -1,5 +1,7 @@
 #include "ui/orvex_theme_controller.h"
 
+#include "common/qml_singleton.h"
+
 #include "common/app_paths.h"
 #include "common/atomic_json_file.h"
 
@@ -15,9 +17,7 @@ OrvexThemeController *OrvexThemeController::instance()
 
 OrvexThemeController *OrvexThemeController::create(QQmlEngine *, QJSEngine *)
 {
-    auto *controller = instance();
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
+    return shareSingletonWithQml(instance());
 }
 
 QString OrvexThemeController::preferencesPath()

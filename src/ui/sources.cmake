@@ -1,5 +1,6 @@
 list(APPEND APP_SOURCES
   ui/orvex_platform.h ui/orvex_platform.cpp
+  ui/orvex_window_actions.h ui/orvex_window_actions.cpp
   ui/orvex_platform_settings.h ui/orvex_platform_settings.cpp
   ui/orvex_theme_colors.h ui/orvex_theme_colors.cpp
   ui/orvex_theme.h ui/orvex_theme.cpp
@@ -19,7 +20,10 @@ endif()
 list(APPEND APP_QML_FILES
   ui/OrvexStartupWarmUp.qml
   ui/OrvexMacWindowControls.qml
+  ui/OrvexMacWindowDragArea.qml
   ui/OrvexFadePageSwitcher.qml
 )
 include(${CMAKE_CURRENT_LIST_DIR}/motion_sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/strands_sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/fonts_sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/collections_sources.cmake)

@@ -1,6 +1,7 @@
 #include "app/agent_gateway_credentials.h"
 #include "app/orvex_deck_app_state.h"
 #include "support/coro_test_support.h"
+#include "support/stub_auth_api.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,12 @@ public:
     }
 };
 
-class FakeAuthApi : public AuthApi {
+class FakeAuthApi : public StubAuthApi {
 public:
     QString acceptedToken;
     int currentUserCalls = 0;
     bool *closed = nullptr;
 
-    QUrl baseUri() const override { return QUrl(QStringLiteral("https://account.orvexdeck.example:8443")); }
     QCoro::Task<AuthClientSession> currentUser(QString token) override
     {
         ++currentUserCalls;
@@ -61,6 +61,8 @@ struct RootFixture {
     std::shared_ptr<FakeLoginStore> store = std::make_shared<FakeLoginStore>();
     FakeAuthApi *api = nullptr;
     std::vector<QUrl> opened;
+    std::vector<QString> prefetchedTokens;
+    int avatarClears = 0;
     std::unique_ptr<OrvexDeckAppState> state;
 
     void start(bool withStore = true, std::optional<OrvexTargetPlatform> platform = std::nullopt,
@@ -75,6 +77,11 @@ struct RootFixture {
         };
         services.checkForUpdates = std::move(updates);
         services.openExternalUrl = [this](const QUrl &url) { opened.push_back(url); };
+        services.prefetchAvatar = [this](const AuthClientSession &session, AuthApi &client) {
+            EXPECT_EQ(&client, static_cast<AuthApi *>(api));
+            prefetchedTokens.push_back(session.token);
+        };
+        services.clearActiveAvatar = [this] { ++avatarClears; };
         OrvexDeckAppConfig config{platform, withStore ? store : nullptr};
         state = std::make_unique<OrvexDeckAppState>(config, services);
         state->initialize();
@@ -305,4 +312,32 @@ TEST(RootState, BootstrapFinishingAfterTheRootIsGoneChangesNothing)
     gate.open();
     QCoreApplication::processEvents();
     SUCCEED();
+}
+
+TEST(RootState, AvatarIsPrefetchedAfterEverySignInAndTheActiveAccountClearedOnSignOut)
+{
+    RootFixture root;
+    root.store->stored = keepSignedInWith(QStringLiteral("good-token"));
+    root.start();
+    root.settle();
+    EXPECT_EQ(root.prefetchedTokens, std::vector<QString>{QStringLiteral("good-token")}) << "validated stored login";
+
+    root.state->signOut();
+    EXPECT_EQ(root.avatarClears, 1);
+    root.state->continueOffline();
+    EXPECT_EQ(root.prefetchedTokens.size(), 1u) << "offline has no account";
+
+    root.state->backToLogin();
+    root.state->signInCompleted(sessionFor(QStringLiteral("fresh")));
+    EXPECT_EQ(root.prefetchedTokens.back(), "fresh");
+    EXPECT_EQ(root.state->pageKey(), "orvexdeck-main-screen");
+}
+
+TEST(RootState, RejectedStoredLoginPrefetchesNothing)
+{
+    RootFixture root;
+    root.store->stored = keepSignedInWith(QStringLiteral("expired-token"));
+    root.start();
+    root.settle();
+    EXPECT_TRUE(root.prefetchedTokens.empty());
 }

@@ -4,10 +4,8 @@ orvex_add_gtest(app_root_state_tests SOURCES
   ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
 
 # Runs in a real window under its own Xvfb server; screenshots go to build/screenshots.
-add_executable(app_root_view_tests
-  ${CMAKE_CURRENT_LIST_DIR}/root_view_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/common/gtest_qt_main.cpp)
-target_link_libraries(app_root_view_tests PRIVATE App Qt6::Test GTest::gtest)
+add_executable(app_root_view_tests ${CMAKE_CURRENT_LIST_DIR}/root_view_test.cpp)
+target_link_libraries(app_root_view_tests PRIVATE orvex_gtest_main App Qt6::Test GTest::gtest)
 target_include_directories(app_root_view_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(app_root_view_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(app_root_view_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")

@@ -1,0 +1,144 @@
+import QtQuick
+import OrvexDeck
+
+// Keyed tiles in as many columns as the width allows. When the width or the set of
+// tiles changes, tiles glide to their new places; a removed tile stays one frame where
+// it was, then fades out there; one that comes back while fading is current again.
+//
+// items: a list of objects, each with a unique text `id`; the delegate is built once per
+// id and receives its object as `itemData`.
+Item {
+    id: grid
+
+    property var items: []
+    property Component delegate
+    property real itemHeight: 100
+    // Below zero: none, the tiles stretch to share the width.
+    property real itemWidth: -1
+    property real minItemWidth: 100
+    property int maxColumns: 1
+    property real spacing: 0
+    property real runSpacing: 0
+
+    readonly property var layoutInfo: OrvexReflowMath.layout(width, items.length, itemHeight, itemWidth,
+                                                              minItemWidth, maxColumns, spacing, runSpacing)
+    property int leavingCount: 0
+    readonly property bool empty: items.length === 0 && leavingCount === 0
+    readonly property int motionMs: OrvexPageMotion.animationsDisabled ? 0 : 180
+
+    implicitHeight: empty ? 0 : layoutInfo.height
+    Behavior on implicitHeight {
+        NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve }
+    }
+
+    // id -> tile, current and leaving alike.
+    property var _tiles: ({})
+
+    function tileFor(id) { return _tiles[id] || null }
+
+    function _slotsFor(list) {
+        const slots = {}
+        for (let i = 0; i < list.length; ++i)
+            slots[list[i].id] = i
+        return slots
+    }
+
+    function _sync() {
+        const slots = _slotsFor(items)
+        const fresh = []
+        for (const id in _tiles) {
+            const tile = _tiles[id]
+            if (!(id in slots) && !tile.leaving) {
+                tile.leaving = true
+                tile.fresh = true
+                fresh.push(tile)
+            }
+        }
+        for (let i = 0; i < items.length; ++i) {
+            const id = items[i].id
+            if (slots[id] !== i)
+                continue // a repeated id: the later entry wins
+            let tile = _tiles[id]
+            if (!tile) {
+                tile = tileComponent.createObject(grid, { tileId: id, slot: i, itemData: items[i] })
+                _tiles[id] = tile
+            } else {
+                tile.leaving = false
+                tile.fresh = false
+                tile.slot = i
+                tile.itemData = items[i]
+                tile.opacity = 1
+            }
+        }
+        _countLeaving()
+        if (fresh.length > 0)
+            Qt.callLater(_startLeavingFade)
+    }
+
+    // One frame after a removal the fresh leavers begin to fade.
+    function _startLeavingFade() {
+        for (const id in _tiles) {
+            const tile = _tiles[id]
+            if (tile.leaving && tile.fresh) {
+                tile.fresh = false
+                tile.opacity = 0
+            }
+        }
+    }
+
+    function _retireLeaving(id) {
+        const tile = _tiles[id]
+        if (!tile || !tile.leaving)
+            return
+        delete _tiles[id]
+        tile.destroy()
+        _countLeaving()
+    }
+
+    function _countLeaving() {
+        let count = 0
+        for (const id in _tiles)
+            if (_tiles[id].leaving)
+                ++count
+        leavingCount = count
+    }
+
+    onItemsChanged: _sync()
+    Component.onCompleted: _sync()
+
+    Component {
+        id: tileComponent
+
+        Item {
+            id: tile
+
+            property string tileId
+            property int slot
+            property var itemData
+            property bool leaving: false
+            property bool fresh: false
+
+            objectName: "reflow-slot-" + tileId
+            x: (slot % grid.layoutInfo.columns) * (grid.layoutInfo.tileWidth + grid.spacing)
+            y: Math.floor(slot / grid.layoutInfo.columns) * (grid.itemHeight + grid.runSpacing)
+            width: grid.layoutInfo.tileWidth
+            height: grid.itemHeight
+            // Leaving tiles are painted beneath the current ones and take no input.
+            z: leaving ? 0 : 1
+            enabled: !leaving
+
+            Behavior on x { NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
+            Behavior on y { NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
+            Behavior on width { NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
+            Behavior on opacity { NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
+
+            onOpacityChanged: if (leaving && !fresh && opacity <= 0) grid._retireLeaving(tileId)
+
+            Loader {
+                anchors.fill: parent
+                sourceComponent: grid.delegate
+                onLoaded: item.itemData = Qt.binding(function() { return tile.itemData })
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import QtTest
+import OrvexDeck
+
+Item {
+    id: root
+    width: 1000
+    height: 800
+
+    Component {
+        id: gridComponent
+        OrvexReflowGrid {
+            width: 1000
+            itemHeight: 236
+            itemWidth: 258
+            minItemWidth: 260
+            maxColumns: 6
+            spacing: 18
+            runSpacing: 18
+            delegate: Rectangle {
+                property var itemData
+                property int clicks: 0
+                color: "gray"
+            }
+        }
+    }
+
+    TestCase {
+        name: "ReflowGrid"
+
+        function cleanup() { OrvexPlatformSettings.disableAnimations = false }
+
+        function threeTiles() {
+            const grid = createTemporaryObject(gridComponent, root)
+            grid.items = [{ id: "a" }, { id: "b" }, { id: "c" }]
+            return grid
+        }
+
+        function test_new_tiles_appear_at_once_in_their_slots() {
+            const grid = threeTiles()
+            compare(grid.tileFor("a").x, 0)
+            compare(grid.tileFor("b").x, 276)
+            compare(grid.tileFor("c").x, 552)
+            compare(grid.tileFor("c").opacity, 1)
+            tryCompare(grid, "implicitHeight", 236)
+        }
+
+        function test_removed_tile_fades_in_place_while_the_next_glides() {
+            const grid = threeTiles()
+            const b = grid.tileFor("b")
+            const c = grid.tileFor("c")
+            grid.items = [{ id: "a" }, { id: "c" }]
+            // Still one frame at full opacity in its old place.
+            compare(b.leaving, true)
+            compare(b.opacity, 1)
+            compare(b.x, 276)
+            compare(b.enabled, false)
+            verify(c.x > 276, "the third tile glides rather than jumps")
+            tryCompare(c, "x", 276)
+            tryVerify(function() { return grid.tileFor("b") === null }, 2000, "the removed tile retires after its fade")
+        }
+
+        function test_a_tile_readded_while_fading_comes_back_as_the_same_tile() {
+            const grid = threeTiles()
+            const b = grid.tileFor("b")
+            grid.items = [{ id: "a" }, { id: "c" }]
+            wait(40)
+            grid.items = [{ id: "a" }, { id: "b" }, { id: "c" }]
+            compare(grid.tileFor("b"), b)
+            compare(b.leaving, false)
+            tryCompare(b, "opacity", 1)
+            wait(250)
+            compare(grid.tileFor("b"), b)
+        }
+
+        function test_removing_every_tile_keeps_one_row_until_faded() {
+            OrvexPlatformSettings.disableAnimations = false
+            const grid = threeTiles()
+            tryCompare(grid, "implicitHeight", 236)
+            grid.items = []
+            compare(grid.empty, false)
+            wait(60)
+            compare(grid.implicitHeight, 236)
+            tryCompare(grid, "empty", true)
+            tryCompare(grid, "implicitHeight", 0)
+        }
+
+        function test_without_animations_everything_is_immediate() {
+            OrvexPlatformSettings.disableAnimations = true
+            const grid = threeTiles()
+            const c = grid.tileFor("c")
+            grid.items = [{ id: "a" }, { id: "c" }]
+            compare(c.x, 276)
+            tryVerify(function() { return grid.tileFor("b") === null })
+        }
+
+        function test_width_change_reflows_columns() {
+            OrvexPlatformSettings.disableAnimations = true
+            const grid = threeTiles()
+            grid.width = 500
+            compare(grid.layoutInfo.columns, 1)
+            compare(grid.tileFor("c").y, 2 * (236 + 18))
+            compare(grid.implicitHeight, 3 * 236 + 2 * 18)
+        }
+    }
+}
