@@ -8,6 +8,7 @@ list(APPEND APP_SOURCES
   device_setup/discovered_device.h
   device_setup/local_host_resolver.cpp device_setup/local_host_resolver.h
   device_setup/simulator_probe.cpp device_setup/simulator_probe.h
+  device_setup/saved_device_probe.cpp device_setup/saved_device_probe.h
 )
 # The built-in device logins live in this settings resource, not in code:
 # :/OrvexDeck/device_setup/device_ssh_logins.json

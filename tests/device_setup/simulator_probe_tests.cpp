@@ -78,3 +78,84 @@ TEST(SimulatorProbe, UnreachableOrSilentPeersAnswerNo)
 }
 
 } // namespace
+
+#include "device_setup/local_host_resolver.h"
+#include "device_setup/saved_device_probe.h"
+
+namespace {
+
+SavedDevice savedAt(const QString &host)
+{
+    SavedDevice device;
+    device.productType = QStringLiteral("JETSON");
+    device.serial = QStringLiteral("1");
+    device.host = host;
+    device.port = 9027;
+    return device;
+}
+
+QCoro::Task<bool> answer(bool yes, QStringList *asked, QString host)
+{
+    asked->append(host);
+    co_return yes;
+}
+
+QCoro::Task<bool> answerDevice(bool yes, QStringList *asked, SavedDevice device)
+{
+    asked->append(device.host);
+    co_return yes;
+}
+
+TEST(SavedDeviceProbe, EitherRouteMakesTheDeviceReachable)
+{
+    QStringList simulatorHosts;
+    QStringList loginHosts;
+    const auto simulator = [&](bool yes) {
+        return [&simulatorHosts, yes](QString host) { return answer(yes, &simulatorHosts, host); };
+    };
+    const auto login = [&](bool yes) {
+        return [&loginHosts, yes](SavedDevice device) { return answerDevice(yes, &loginHosts, device); };
+    };
+    const QString foreign = QStringLiteral("10.77.0.5");
+    EXPECT_TRUE(await(probeSavedDevice(savedAt(foreign), 22, std::chrono::seconds(1), simulator(true), login(false))));
+    EXPECT_TRUE(await(probeSavedDevice(savedAt(foreign), 22, std::chrono::seconds(1), simulator(false), login(true))));
+    // The losing check runs to its end (its answer dropped) before the lists are reset.
+    spinUntil([] { return false; }, 400);
+    simulatorHosts.clear();
+    loginHosts.clear();
+    EXPECT_FALSE(await(probeSavedDevice(savedAt(foreign), 22, std::chrono::seconds(1), simulator(false), login(false))));
+    // Two attempts per candidate, and the login is tried at the first candidate.
+    EXPECT_EQ(simulatorHosts, (QStringList{foreign, foreign}));
+    EXPECT_EQ(loginHosts, QStringList{foreign});
+
+    // A device on this machine is tried at the loopback address first.
+    QString own;
+    for (const auto &address : LocalHostResolver::listOwnAddresses()) {
+        if (QHostAddress(address).protocol() == QAbstractSocket::IPv4Protocol)
+            own = address;
+    }
+    if (own.isEmpty())
+        return;
+    simulatorHosts.clear();
+    loginHosts.clear();
+    EXPECT_FALSE(await(probeSavedDevice(savedAt(own), 22, std::chrono::seconds(1), simulator(false), login(false))));
+    EXPECT_EQ(simulatorHosts, (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), own, own}));
+    EXPECT_EQ(loginHosts, QStringList{QStringLiteral("127.0.0.1")});
+}
+
+TEST(SavedDeviceProbe, BuiltInLoginCheckAnswersNoForAStallingPeerAndRefusals)
+{
+    StallingListener stalling;
+    QStringList asked;
+    const auto noSimulator = [&asked](QString host) { return answer(false, &asked, host); };
+    // A peer that accepts TCP and never speaks cannot keep the answer pending.
+    EXPECT_FALSE(await(probeSavedDevice(savedAt(QStringLiteral("127.0.0.1")), stalling.port(),
+                                        std::chrono::milliseconds(400), noSimulator)));
+    EXPECT_FALSE(await(probeSavedDevice(savedAt(QStringLiteral("127.0.0.1")), SshdFixture::freeLoopbackPort(),
+                                        std::chrono::milliseconds(400), noSimulator)));
+    // A host name is looked up (here from the hosts file) and then probed like an address.
+    EXPECT_FALSE(await(probeSavedDevice(savedAt(QStringLiteral("localhost")), stalling.port(),
+                                        std::chrono::milliseconds(400), noSimulator)));
+}
+
+} // namespace
