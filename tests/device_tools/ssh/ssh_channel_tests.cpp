@@ -104,7 +104,10 @@ TEST_F(SshChannelTest, TerminateKillsAProcessThatIgnoresTerm)
     EXPECT_FALSE(exit.exitCode.has_value());
     await(stubborn->terminate()); // later calls do nothing
 
-    auto obliging = await(connection_->startCommand(QStringLiteral("exec sleep 60")));
+    auto obliging = await(connection_->startCommand(QStringLiteral("echo ready; exec sleep 60")));
+    Collected started;
+    collect(obliging.get(), &started);
+    ASSERT_TRUE(spinUntil([&] { return started.out == "ready\n"; }));
     await(obliging->terminate());
     EXPECT_EQ(await(obliging->exit()).signal, QStringLiteral("TERM"));
 }
