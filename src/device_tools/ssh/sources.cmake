@@ -1,1 +1,23 @@
-# Files of this area: append to APP_SOURCES, APP_QML_FILES, APP_RESOURCES, APP_LINK_LIBRARIES.
+# SSH, SFTP and forwards over libssh.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBSSH REQUIRED IMPORTED_TARGET libssh)
+list(APPEND APP_LINK_LIBRARIES PkgConfig::LIBSSH)
+
+set(SSH_DIR device_tools/ssh)
+list(APPEND APP_SOURCES
+  ${SSH_DIR}/client_sftp_connection.cpp ${SSH_DIR}/client_sftp_connection.h
+  ${SSH_DIR}/client_ssh_connection.cpp ${SSH_DIR}/client_ssh_connection.h
+  ${SSH_DIR}/client_ssh_connector.cpp ${SSH_DIR}/client_ssh_connector.h
+  ${SSH_DIR}/client_ssh_forward_channel.cpp ${SSH_DIR}/client_ssh_forward_channel.h
+  ${SSH_DIR}/client_ssh_process_session.cpp ${SSH_DIR}/client_ssh_process_session.h
+  ${SSH_DIR}/client_ssh_remote_forward.cpp ${SSH_DIR}/client_ssh_remote_forward.h
+  ${SSH_DIR}/sftp_session_resource.cpp ${SSH_DIR}/sftp_session_resource.h
+  ${SSH_DIR}/ssh_channel_resource.cpp ${SSH_DIR}/ssh_channel_resource.h
+  ${SSH_DIR}/ssh_connection.h
+  ${SSH_DIR}/ssh_connection_profile.cpp ${SSH_DIR}/ssh_connection_profile.h
+  ${SSH_DIR}/ssh_exceptions.cpp ${SSH_DIR}/ssh_exceptions.h
+  ${SSH_DIR}/ssh_known_hosts.cpp ${SSH_DIR}/ssh_known_hosts.h
+  ${SSH_DIR}/ssh_messages.cpp ${SSH_DIR}/ssh_messages.h
+  ${SSH_DIR}/ssh_pending_output.h
+  ${SSH_DIR}/ssh_worker.cpp ${SSH_DIR}/ssh_worker.h
+)

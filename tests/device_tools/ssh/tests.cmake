@@ -1,1 +1,9 @@
-# Tests of this area.
+# Tests of the SSH layer, against a private sshd.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
+orvex_add_gtest(ssh_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ssh_profile_tests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/client_ssh_connection_tests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ssh_channel_tests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sftp_tests.cpp
+)
+target_link_libraries(ssh_tests PRIVATE orvex_sshd_fixture)

@@ -1,0 +1,30 @@
+#include "device_tools/ssh/ssh_exceptions.h"
+
+SshConnectionException::SshConnectionException(QString message, std::optional<QString> cause)
+    : OrvexException(std::move(message)), cause_(std::move(cause))
+{
+}
+
+QString SshConnectionException::className() const { return QStringLiteral("SshConnectionException"); }
+
+QString SshConnectionException::toString() const
+{
+    if (!cause_)
+        return OrvexException::toString();
+    return className() + u'(' + message() + QStringLiteral(", cause: ") + *cause_ + u')';
+}
+
+QString SftpConnectionException::className() const { return QStringLiteral("SftpConnectionException"); }
+
+QString sshFailureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const OrvexException &failure) {
+        return failure.toString();
+    } catch (const std::exception &failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/orvex_exception.h"
+
+#include <optional>
+
+// Failures of an SSH connection, its commands, processes and forwards. The cause is
+// the text form of the underlying failure, when there is one.
+class SshConnectionException : public OrvexException {
+public:
+    explicit SshConnectionException(QString message, std::optional<QString> cause = std::nullopt);
+
+    const std::optional<QString> &cause() const { return cause_; }
+    QString className() const override;
+    QString toString() const override;
+
+private:
+    std::optional<QString> cause_;
+};
+
+// Failures of an SFTP session and its file operations.
+class SftpConnectionException : public OrvexException {
+public:
+    using OrvexException::OrvexException;
+    QString className() const override;
+};
+
+// A failure inside the SSH library or on the wire, before it is given a user-facing
+// prefix. Its text is what the library reported.
+class SshLibraryFailure : public std::runtime_error {
+public:
+    explicit SshLibraryFailure(const QString &text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// The text form of whatever the current exception is, for "prefix：cause" messages.
+QString sshFailureText(const std::exception_ptr &error);

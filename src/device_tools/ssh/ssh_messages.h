@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// User-facing wording shared by the SSH layer and the device login.
+namespace SshMessages {
+
+inline const QString kRefused = QStringLiteral("设备未开放 SSH 服务，请确认设备已启动并允许 SSH 登录。");
+inline const QString kTimeout = QStringLiteral("SSH 连接超时，请确认设备网络可达并已开启 SSH 服务。");
+inline const QString kLoginFailed = QStringLiteral("SSH 登录失败，请确认设备账号或密码是否正确。");
+inline const QString kConnectFailed = QStringLiteral("SSH 连接失败，请确认设备已启动并允许 SSH 登录。");
+inline const QString kHostKeyChanged =
+    QStringLiteral("设备的 SSH 主机密钥与上次记录的不一致，已拒绝连接。如果设备已重装系统，请清除该设备的主机密钥记录后重试。");
+
+// The message for a failed connect, read from the failure's text.
+QString connectMessageFor(const QString &failureText);
+
+// The message for a refused or timed-out socket; fallback when neither applies.
+QString socketMessageFor(const QString &failureText);
+
+// Byte count in the short notation of the download cap message ("128 MB", "4 KB").
+QString sizeNotation(qint64 bytes);
+
+} // namespace SshMessages

@@ -1,0 +1,236 @@
+#include "device_tools/ssh/ssh_worker.h"
+
+#include <libssh/server.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+constexpr auto kKeepAliveInterval = std::chrono::seconds(10);
+// While channels are being pumped, libssh may already hold their data in its own
+// buffers although the socket is quiet; this bounds how long such data waits.
+constexpr int kPumpPollMs = 5;
+} // namespace
+
+SshWorker::SshWorker()
+{
+    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0)
+        wakePipe_[0] = wakePipe_[1] = -1;
+    lastKeepAlive_ = std::chrono::steady_clock::now();
+    thread_ = std::thread([this] { run(); });
+}
+
+SshWorker::~SshWorker()
+{
+    shutdown();
+    // The last owner may be a job running on the worker itself; then the thread ends by
+    // itself and must not join itself.
+    if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();
+        else
+            thread_.join();
+    }
+    for (int fd : wakePipe_) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+bool SshWorker::post(Job job)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_)
+            return false;
+        jobs_.push_back(std::move(job));
+    }
+    wake();
+    return true;
+}
+
+void SshWorker::wake()
+{
+    if (wakePipe_[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] auto written = ::write(wakePipe_[1], &byte, 1);
+    }
+}
+
+void SshWorker::shutdown()
+{
+    post([](SshWorker &worker) { worker.shutdownFromWorker(); });
+}
+
+void SshWorker::shutdownFromWorker()
+{
+    endSession();
+    stopping_ = true;
+}
+
+ssh_session SshWorker::session() const
+{
+    if (!session_)
+        throw SshLibraryFailure(QString::fromUtf8(kSshConnectionGone));
+    return session_;
+}
+
+void SshWorker::adoptSession(ssh_session session)
+{
+    session_ = session;
+    // The event lets the loop read incoming packets (window adjustments, keep-alive
+    // replies, channel data) into libssh's buffers while no request is running.
+    event_ = ssh_event_new();
+    if (event_)
+        ssh_event_add_session(event_, session_);
+    lastKeepAlive_ = std::chrono::steady_clock::now();
+}
+
+quint64 SshWorker::add(std::shared_ptr<SshResource> resource)
+{
+    const quint64 id = nextId_++;
+    resources_.emplace(id, std::move(resource));
+    return id;
+}
+
+void SshWorker::remove(quint64 id)
+{
+    const auto found = resources_.find(id);
+    if (found == resources_.end())
+        return;
+    auto resource = found->second;
+    resources_.erase(found);
+    for (auto it = forwardListeners_.begin(); it != forwardListeners_.end();) {
+        it = it->second == id ? forwardListeners_.erase(it) : std::next(it);
+    }
+    resource->release(session_ != nullptr && ssh_is_connected(session_));
+}
+
+void SshWorker::listenForwards(int port, quint64 listenerId) { forwardListeners_[port] = listenerId; }
+
+void SshWorker::stopListening(int port) { forwardListeners_.erase(port); }
+
+QString SshWorker::lastError() const
+{
+    return session_ ? QString::fromUtf8(ssh_get_error(session_)) : QString::fromUtf8(kSshConnectionGone);
+}
+
+void SshWorker::endSession()
+{
+    const bool alive = session_ != nullptr && ssh_is_connected(session_);
+    // Channels and SFTP sessions go first: they reference the session.
+    auto resources = std::move(resources_);
+    resources_.clear();
+    forwardListeners_.clear();
+    for (auto &[id, resource] : resources)
+        resource->release(alive);
+    if (event_) {
+        if (session_)
+            ssh_event_remove_session(event_, session_);
+        ssh_event_free(event_);
+        event_ = nullptr;
+    }
+    if (session_) {
+        if (alive)
+            ssh_disconnect(session_);
+        ssh_free(session_);
+        session_ = nullptr;
+    }
+}
+
+bool SshWorker::pumpAll()
+{
+    bool moved = false;
+    // A pump may remove resources (its own included), so walk a snapshot.
+    std::vector<std::pair<quint64, std::shared_ptr<SshResource>>> active;
+    for (const auto &entry : resources_) {
+        if (entry.second->pumping())
+            active.push_back(entry);
+    }
+    for (auto &[id, resource] : active) {
+        if (!resources_.count(id))
+            continue;
+        moved = resource->pump(*this) || moved;
+        if (resource->finished())
+            remove(id);
+    }
+    if (!forwardListeners_.empty())
+        acceptForwarded();
+    return moved;
+}
+
+void SshWorker::acceptForwarded()
+{
+    for (;;) {
+        int port = 0;
+        ssh_channel channel = ssh_channel_open_forward_port(session_, 0, &port, nullptr, nullptr);
+        if (!channel)
+            return;
+        const auto listener = forwardListeners_.find(port);
+        if (listener == forwardListeners_.end() || !resources_.count(listener->second)) {
+            ssh_channel_close(channel);
+            ssh_channel_free(channel);
+            continue;
+        }
+        get<SshForwardListener>(listener->second)->deliver(*this, channel);
+    }
+}
+
+void SshWorker::run()
+{
+    for (;;) {
+        std::deque<Job> jobs;
+        {
+            std::lock_guard lock(mutex_);
+            jobs.swap(jobs_);
+            if (jobs.empty() && stopping_) {
+                ended_ = true;
+                return;
+            }
+        }
+        for (auto &job : jobs)
+            job(*this);
+        if (stopping_)
+            continue;
+
+        bool pumping = false;
+        for (const auto &entry : resources_)
+            pumping = pumping || entry.second->pumping();
+        bool moved = false;
+        if (session_ && (pumping || !forwardListeners_.empty())) {
+            moved = pumpAll();
+            pumping = true;
+        }
+        if (moved)
+            continue;
+
+        const auto now = std::chrono::steady_clock::now();
+        if (session_ && now - lastKeepAlive_ >= kKeepAliveInterval) {
+            lastKeepAlive_ = now;
+            ssh_send_keepalive(session_);
+        }
+        const auto untilKeepAlive = std::chrono::duration_cast<std::chrono::milliseconds>(
+            kKeepAliveInterval - (now - lastKeepAlive_));
+        const bool connected = session_ && ssh_is_connected(session_);
+        pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {-1, POLLIN, 0}};
+        nfds_t count = 1;
+        if (connected) {
+            fds[1].fd = ssh_get_fd(session_);
+            count = fds[1].fd >= 0 ? 2 : 1;
+        }
+        int timeout = -1;
+        if (pumping)
+            timeout = kPumpPollMs;
+        else if (connected)
+            timeout = int(std::max<qint64>(1, untilKeepAlive.count()));
+        ::poll(fds, count, timeout);
+        if (fds[0].revents & POLLIN) {
+            char buffer[64];
+            while (::read(wakePipe_[0], buffer, sizeof buffer) > 0) {
+            }
+        }
+        if (count == 2 && fds[1].revents != 0 && event_)
+            ssh_event_dopoll(event_, 0);
+    }
+}
