@@ -7,6 +7,7 @@
 #include "device_tools/ssh/ssh_messages.h"
 
 #include <QNetworkInterface>
+#include "fixtures/sshd/sshd_test_suite.h"
 
 using namespace ssh_test;
 
@@ -88,36 +89,19 @@ TEST(LocalHostResolver, FailedLoadKeepsAnEmptySetAndIsRetriedLater)
     EXPECT_EQ(calls, 2);
 }
 
-class DeviceLoginTest : public ::testing::Test {
+class DeviceLoginTest : public SshdTestSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        sshd_ = new SshdFixture();
-        ASSERT_TRUE(sshd_->start()) << sshd_->error().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete sshd_;
-        sshd_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!sshd_ || sshd_->port() == 0)
-            GTEST_SKIP() << "no sshd";
-    }
     SystemDeviceSshConnector connectorWith(const DeviceSshCredentialStore &store)
     {
         return SystemDeviceSshConnector(store, sshConnector_, sshd_->port(), std::chrono::seconds(5));
     }
     DeviceSshCredentials fixtureLogin() const { return {sshd_->user(), sshd_->password()}; }
 
-    static SshdFixture *sshd_;
     QTemporaryDir dir_;
     std::shared_ptr<ClientSshConnector> sshConnector_ = std::make_shared<ClientSshConnector>(
         std::make_shared<SshKnownHosts>(dir_.filePath(QStringLiteral("known_hosts.json"))));
 };
 
-SshdFixture *DeviceLoginTest::sshd_ = nullptr;
 
 QString ownLanAddress()
 {

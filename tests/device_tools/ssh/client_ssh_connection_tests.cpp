@@ -5,36 +5,20 @@
 #include "device_tools/ssh/ssh_messages.h"
 
 #include <QFile>
+#include "fixtures/sshd/sshd_test_suite.h"
 
 using namespace ssh_test;
 
 namespace {
 
-class SshConnectionTest : public ::testing::Test {
+class SshConnectionTest : public SshdTestSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        sshd_ = new SshdFixture();
-        ASSERT_TRUE(sshd_->start()) << sshd_->error().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete sshd_;
-        sshd_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!sshd_ || sshd_->port() == 0)
-            GTEST_SKIP() << "no sshd";
-    }
 
     std::shared_ptr<SshConnection> connect() { return await(connector_->connect(profileFor(*sshd_))); }
 
-    static SshdFixture *sshd_;
     IsolatedConnector connector_;
 };
 
-SshdFixture *SshConnectionTest::sshd_ = nullptr;
 
 TEST_F(SshConnectionTest, PasswordLoginRunsCommandsWithSeparateOutputAndExitCode)
 {

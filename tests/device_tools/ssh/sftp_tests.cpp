@@ -8,27 +8,19 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include "fixtures/sshd/sshd_test_suite.h"
 
 using namespace ssh_test;
 
 namespace {
 
-class SftpTest : public ::testing::Test {
+class SftpTest : public SshdTestSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        sshd_ = new SshdFixture();
-        ASSERT_TRUE(sshd_->start()) << sshd_->error().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete sshd_;
-        sshd_ = nullptr;
-    }
     void SetUp() override
     {
-        if (!sshd_ || sshd_->port() == 0)
-            GTEST_SKIP() << "no sshd";
+        SshdTestSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         connection_ = await(connector_->connect(profileFor(*sshd_)));
         sftp_ = await(connection_->openSftp());
         root_ = sshd_->home() + QStringLiteral("/") +
@@ -70,14 +62,12 @@ protected:
         return bytes;
     }
 
-    static SshdFixture *sshd_;
     IsolatedConnector connector_;
     std::shared_ptr<SshConnection> connection_;
     std::unique_ptr<SftpConnection> sftp_;
     QString root_;
 };
 
-SshdFixture *SftpTest::sshd_ = nullptr;
 
 // A chunk source over bytes, optionally failing after some chunks.
 struct ByteSource {

@@ -4,27 +4,19 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include "fixtures/sshd/sshd_test_suite.h"
 
 using namespace ssh_test;
 
 namespace {
 
-class SshChannelTest : public ::testing::Test {
+class SshChannelTest : public SshdTestSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        sshd_ = new SshdFixture();
-        ASSERT_TRUE(sshd_->start()) << sshd_->error().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete sshd_;
-        sshd_ = nullptr;
-    }
     void SetUp() override
     {
-        if (!sshd_ || sshd_->port() == 0)
-            GTEST_SKIP() << "no sshd";
+        SshdTestSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         connection_ = await(connector_->connect(profileFor(*sshd_)));
     }
     void TearDown() override
@@ -33,12 +25,10 @@ protected:
             await(connection_->close());
     }
 
-    static SshdFixture *sshd_;
     IsolatedConnector connector_;
     std::shared_ptr<SshConnection> connection_;
 };
 
-SshdFixture *SshChannelTest::sshd_ = nullptr;
 
 struct Collected {
     QByteArray out;
