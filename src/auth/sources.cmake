@@ -2,6 +2,7 @@
 find_package(Qt6Keychain REQUIRED)
 
 list(APPEND APP_SOURCES
+  auth/orvex_avatar_picture.h auth/orvex_avatar_picture.cpp
   auth/app_user.h
   auth/auth_api.h
   auth/auth_client_exception.h auth/auth_client_exception.cpp
@@ -24,5 +25,6 @@ list(APPEND APP_SOURCES
 )
 list(APPEND APP_QML_FILES
   auth/OrvexLoginScreen.qml
+  auth/OrvexAvatar.qml
 )
 list(APPEND APP_LINK_LIBRARIES Qt6Keychain::Qt6Keychain)
