@@ -8,7 +8,6 @@
 #include "auth/keychain_secure_storage.h"
 #include "auth/secure_auth_local_store.h"
 #include "common/app_paths.h"
-#include "ui/orvex_fonts.h"
 #include "ui/orvex_strands.h"
 #include "ui/orvex_theme_controller.h"
 #include "ui/orvex_window_actions.h"
@@ -100,6 +99,13 @@ QCoro::Task<> revealWindow(OrvexWindowManager *windowManager)
     }
 }
 
+void startPlatformSettings()
+{
+#if defined(Q_OS_LINUX)
+    OrvexLinuxPlatformSettings::start();
+#endif
+}
+
 bool createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
 {
     app.state = std::make_unique<OrvexDeckAppState>(std::move(config), productionServices());
@@ -124,7 +130,6 @@ MethodChannelRegistry *orvexHostChannels()
 QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, OrvexMobileFactory mobile)
 {
     auto *app = new OrvexApplication{host, std::make_unique<QQmlEngine>(), nullptr, nullptr, nullptr};
-    registerOrvexFonts();
     application() = app;
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [app] {
         app->root.reset();
@@ -135,14 +140,12 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
     app->windowManager = std::make_unique<OrvexWindowManager>(host.window);
     OrvexWindowActions::setTargets(host.channels, app->windowManager.get());
 
-#if defined(Q_OS_LINUX)
-    OrvexLinuxPlatformSettings::start();
-#endif
     co_await OrvexThemeController::instance()->load();
 
     const OrvexTargetPlatform platform = runningTargetPlatform();
     if (!isDesktopTargetPlatform(platform)) {
         createRootView(*app, mobile(platform));
+        startPlatformSettings();
         co_return;
     }
 
@@ -154,6 +157,9 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
     QPointer<OrvexWindowManager> wm = app->windowManager.get();
     // The window is revealed only after the first frame of the root view.
     co_await nextSignal(window.data(), &QQuickWindow::frameSwapped);
+    // The platform settings arrive asynchronously anyway; connecting to the session bus
+    // is synchronous, so it waits until the first frame is drawn.
+    startPlatformSettings();
     if (wm)
         co_await revealWindow(wm.data());
 }

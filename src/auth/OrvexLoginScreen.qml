@@ -1,6 +1,5 @@
 import QtQuick
 import OrvexDeck
-import QtQuick.Controls
 
 // Stand-in for the sign-in screen until the account screens land: names the screen
 // and offers the offline entry the root needs.
@@ -24,11 +23,13 @@ Rectangle {
             font.pixelSize: 24
             font.weight: Font.DemiBold
         }
-        Button {
+        OrvexActionButton {
             objectName: "offlineButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "在离线状态下使用"
-            onClicked: screen.offlineRequested()
+            label: "在离线状态下使用"
+            role: OrvexActionRole.Secondary
+            appearance: OrvexActionAppearance.Outlined
+            onPressed: function() { screen.offlineRequested() }
         }
     }
 }

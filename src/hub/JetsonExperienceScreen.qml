@@ -1,6 +1,5 @@
 import QtQuick
 import OrvexDeck
-import QtQuick.Controls
 
 // Stand-in for the device hub until it lands: names the screen and shows the account
 // footer with its sign-in or sign-out action.
@@ -42,10 +41,12 @@ Rectangle {
                 font.pixelSize: 12
             }
         }
-        Button {
+        OrvexActionButton {
             objectName: "accountActionButton"
-            text: screen.signedIn ? "退出登录" : "登录"
-            onClicked: screen.signedIn ? screen.signOutRequested() : screen.backToLoginRequested()
+            label: screen.signedIn ? "退出登录" : "登录"
+            role: OrvexActionRole.Secondary
+            appearance: OrvexActionAppearance.Outlined
+            onPressed: function() { screen.signedIn ? screen.signOutRequested() : screen.backToLoginRequested() }
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import OrvexDeck
 
 // Close, minimise and zoom, drawn by the application because the title bar is hidden.
@@ -40,34 +39,41 @@ Row {
                 color: cell.modelData.color
             }
 
-            // The glyph of this button, shown only while the pointer is over it.
-            Shape {
+            // The glyph of this button, shown only while the pointer is over it: strokes
+            // in the glyph's 8 by 8 box, black at 0.58, 1.05 wide with round ends.
+            Item {
                 id: glyph
                 objectName: "glyph"
                 anchors.centerIn: parent
                 width: 8
                 height: 8
                 opacity: cell.hovered ? 0.68 : 0
-                antialiasing: true
-                layer.enabled: true
-                layer.samples: 4
 
                 Behavior on opacity {
                     NumberAnimation { duration: OrvexPageMotion.animationsDisabled ? 0 : 140 }
                 }
 
-                ShapePath {
-                    strokeColor: Qt.rgba(0, 0, 0, 0.58)
-                    strokeWidth: 1.05
-                    fillColor: "transparent"
-                    capStyle: ShapePath.RoundCap
-                    joinStyle: ShapePath.RoundJoin
-                    PathSvg {
-                        path: cell.modelData.action === OrvexWindowActions.Close
-                              ? "M 1.5 1.5 L 6.5 6.5 M 1.5 6.5 L 6.5 1.5"
-                              : cell.modelData.action === OrvexWindowActions.Minimize
-                                ? "M 1.5 4 L 6.5 4"
-                                : "M 1 3 L 1 1 L 3 1 M 5 7 L 7 7 L 7 5"
+                readonly property var strokes: cell.modelData.action === OrvexWindowActions.Close
+                    ? [[1.5, 1.5, 6.5, 6.5], [1.5, 6.5, 6.5, 1.5]]
+                    : cell.modelData.action === OrvexWindowActions.Minimize
+                      ? [[1.5, 4, 6.5, 4]]
+                      : [[1, 3, 1, 1], [1, 1, 3, 1], [5, 7, 7, 7], [7, 7, 7, 5]]
+
+                Repeater {
+                    model: glyph.strokes
+                    Rectangle {
+                        required property var modelData
+                        readonly property real dx: modelData[2] - modelData[0]
+                        readonly property real dy: modelData[3] - modelData[1]
+                        readonly property real stroke: 1.05
+                        width: Math.sqrt(dx * dx + dy * dy) + stroke
+                        height: stroke
+                        radius: stroke / 2
+                        antialiasing: true
+                        color: Qt.rgba(0, 0, 0, 0.58)
+                        x: (modelData[0] + modelData[2]) / 2 - width / 2
+                        y: (modelData[1] + modelData[3]) / 2 - height / 2
+                        rotation: Math.atan2(dy, dx) * 180 / Math.PI
                     }
                 }
             }

@@ -1,6 +1,5 @@
 import QtQuick
 import OrvexDeck
-import QtQuick.Controls
 
 // Stand-in for the update banner until self-update lands: names the offered version
 // and offers download and dismissal.
@@ -26,13 +25,15 @@ Rectangle {
             text: "发现新版本 " + banner.version
             color: OrvexTheme.colors.textPrimary
         }
-        Button {
-            text: "下载"
-            onClicked: banner.openDownloadRequested()
+        OrvexActionButton {
+            label: "下载"
+            onPressed: function() { banner.openDownloadRequested() }
         }
-        Button {
-            text: "关闭"
-            onClicked: banner.dismissRequested()
+        OrvexActionButton {
+            label: "关闭"
+            role: OrvexActionRole.Secondary
+            appearance: OrvexActionAppearance.Outlined
+            onPressed: function() { banner.dismissRequested() }
         }
     }
 }

@@ -64,7 +64,8 @@ struct RootWindow {
 
     QImage shoot(const QString &name)
     {
-        QTest::qWait(50);
+        // Let the theme change (200 ms) and the page fade (250 ms) finish first.
+        QTest::qWait(400);
         QImage image = window.grabWindow();
         image.save(screenshotPath(name));
         return image;
