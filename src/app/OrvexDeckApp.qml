@@ -83,4 +83,12 @@ Item {
             }
         }
     }
+
+    // Toasts appear above everything else.
+    Item {
+        id: toastLayer
+        objectName: "toast-layer"
+        anchors.fill: parent
+        Component.onCompleted: OrvexToasts.overlay = toastLayer
+    }
 }

@@ -26,8 +26,3 @@ list(APPEND APP_QML_FILES
   ui/controls/OrvexLogoMark.qml
   ui/controls/OrvexAtomMark.qml
 )
-# The generated type registration includes the headers by their bare names; App is
-# created after the areas are read, so the folder is added once it exists.
-# (Deferred arguments are expanded when the call runs, hence the variable.)
-set(ORVEX_UI_CONTROLS_DIR ${CMAKE_CURRENT_LIST_DIR}/controls)
-cmake_language(DEFER CALL target_include_directories App PRIVATE ${ORVEX_UI_CONTROLS_DIR})
