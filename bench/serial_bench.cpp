@@ -86,14 +86,21 @@ void closeService(const std::shared_ptr<SerialConnection> &connection)
     spin([&] { return closed; });
 }
 
+// Opens the service on the pty and adds every byte it receives to received.
+std::shared_ptr<SerialConnection> openCounting(LibSerialDeviceService &service, const PtyPair &pty, qint64 &received)
+{
+    auto connection = openService(service, pty);
+    QObject::connect(connection->input(), &SerialInputStream::received,
+                     [&received](const QByteArray &chunk) { received += chunk.size(); });
+    connection->input()->listen();
+    return connection;
+}
+
 double serviceReadBytesPerSecond(LibSerialDeviceService &service)
 {
     PtyPair pty;
-    auto connection = openService(service, pty);
     qint64 received = 0;
-    QObject::connect(connection->input(), &SerialInputStream::received,
-                     [&](const QByteArray &chunk) { received += chunk.size(); });
-    connection->input()->listen();
+    auto connection = openCounting(service, pty, received);
     QElapsedTimer timer;
     timer.start();
     auto feeding = writer(pty.masterFd(), kBytes, 4096, {});
@@ -109,11 +116,8 @@ double serviceReadBytesPerSecond(LibSerialDeviceService &service)
 double longestStallMs(LibSerialDeviceService &service)
 {
     PtyPair pty;
-    auto connection = openService(service, pty);
     qint64 received = 0;
-    QObject::connect(connection->input(), &SerialInputStream::received,
-                     [&](const QByteArray &chunk) { received += chunk.size(); });
-    connection->input()->listen();
+    auto connection = openCounting(service, pty, received);
     const qint64 total = 2 * 1000 * 1000;
     QElapsedTimer clock;
     clock.start();

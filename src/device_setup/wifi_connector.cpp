@@ -70,8 +70,8 @@ QCoro::Task<> SystemWifiConnector::connect(WifiConnectionRequest request)
     throw WifiConnectionException(QStringLiteral("当前平台暂不支持自动连接 Wi-Fi。"));
 }
 
-QCoro::Task<> SystemWifiConnector::confirmJoined(QString ssid,
-                                                  std::function<QCoro::Task<std::optional<QString>>()> readCurrent)
+QCoro::Task<> SystemWifiConnector::confirmJoined(QString ssid, QString program, QStringList arguments,
+                                                  std::optional<QString> (*parse)(const QString &output))
 {
     // A tool can exit 0 without the host having joined (a wrong password on some systems):
     // success is reported only once the requested network is the current one.
@@ -80,8 +80,10 @@ QCoro::Task<> SystemWifiConnector::confirmJoined(QString ssid,
             auto pause = QCoro::sleepFor(confirmInterval_);
             co_await pause;
         }
-        auto reading = readCurrent();
-        const std::optional<QString> current = co_await reading;
+        auto reading = run(program, arguments, kCommandTimeout);
+        const WifiCommandResult result = co_await reading;
+        const std::optional<QString> current =
+            result.exitCode == 0 ? parse(result.standardOutput) : std::nullopt;
         if (current && *current == ssid)
             co_return;
     }
@@ -104,13 +106,8 @@ QCoro::Task<> SystemWifiConnector::connectMacOS(WifiConnectionRequest request)
     auto joining = run(QStringLiteral("networksetup"), arguments, kJoinTimeout);
     const WifiCommandResult joiningResult = co_await joining;
     expectSuccess(joiningResult);
-    auto confirming = confirmJoined(request.ssid, [this, device = *device]() -> QCoro::Task<std::optional<QString>> {
-        auto reading = run(QStringLiteral("networksetup"), {QStringLiteral("-getairportnetwork"), device}, kCommandTimeout);
-        const WifiCommandResult result = co_await reading;
-        if (result.exitCode != 0)
-            co_return std::nullopt;
-        co_return parseMacOSCurrentNetwork(result.standardOutput);
-    });
+    auto confirming = confirmJoined(request.ssid, QStringLiteral("networksetup"),
+                                    {QStringLiteral("-getairportnetwork"), *device}, parseMacOSCurrentNetwork);
     co_await confirming;
 }
 
@@ -128,16 +125,11 @@ QCoro::Task<> SystemWifiConnector::connectLinux(WifiConnectionRequest request)
     auto joining = run(QStringLiteral("nmcli"), arguments, kJoinTimeout, secret);
     const WifiCommandResult joiningResult = co_await joining;
     expectSuccess(joiningResult);
-    auto confirming = confirmJoined(request.ssid, [this]() -> QCoro::Task<std::optional<QString>> {
-        auto reading = run(QStringLiteral("nmcli"),
-                           {QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("ACTIVE,SSID"), QStringLiteral("dev"),
-                            QStringLiteral("wifi"), QStringLiteral("list"), QStringLiteral("--rescan"), QStringLiteral("no")},
-                           kCommandTimeout);
-        const WifiCommandResult result = co_await reading;
-        if (result.exitCode != 0)
-            co_return std::nullopt;
-        co_return parseNmcliActiveSsid(result.standardOutput);
-    });
+    auto confirming = confirmJoined(request.ssid, QStringLiteral("nmcli"),
+                                    {QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("ACTIVE,SSID"),
+                                     QStringLiteral("dev"), QStringLiteral("wifi"), QStringLiteral("list"),
+                                     QStringLiteral("--rescan"), QStringLiteral("no")},
+                                    parseNmcliActiveSsid);
     co_await confirming;
 }
 
@@ -165,13 +157,8 @@ QCoro::Task<> SystemWifiConnector::connectWindows(WifiConnectionRequest request)
     remover_(path);
     if (failure)
         std::rethrow_exception(failure);
-    auto confirming = confirmJoined(request.ssid, [this]() -> QCoro::Task<std::optional<QString>> {
-        auto reading = run(QStringLiteral("netsh"), {QStringLiteral("wlan"), QStringLiteral("show"), QStringLiteral("interfaces")},
-                           kCommandTimeout);
-        const WifiCommandResult result = co_await reading;
-        if (result.exitCode != 0)
-            co_return std::nullopt;
-        co_return parseNetshCurrentSsid(result.standardOutput);
-    });
+    auto confirming = confirmJoined(request.ssid, QStringLiteral("netsh"),
+                                    {QStringLiteral("wlan"), QStringLiteral("show"), QStringLiteral("interfaces")},
+                                    parseNetshCurrentSsid);
     co_await confirming;
 }

@@ -38,7 +38,9 @@ private:
     QCoro::Task<WifiCommandResult> run(QString program, QStringList arguments, std::chrono::milliseconds timeout,
                                        QByteArray standardInput = {});
     // Reads the current network until it is the requested one.
-    QCoro::Task<> confirmJoined(QString ssid, std::function<QCoro::Task<std::optional<QString>>()> readCurrent);
+    // Runs program with arguments until parse finds ssid as the current network.
+    QCoro::Task<> confirmJoined(QString ssid, QString program, QStringList arguments,
+                                std::optional<QString> (*parse)(const QString &output));
 
     WifiSystemPlatform platform_;
     WifiCommandRunner runner_;
