@@ -6,12 +6,10 @@ list(APPEND APP_SOURCES
   app/orvex_deck_app_state.h app/orvex_deck_app_state.cpp
   app/orvex_root_view.h app/orvex_root_view.cpp
   app/orvex_app.h app/orvex_app.cpp
-  updates/app_update_info.h
 )
 list(APPEND APP_QML_FILES
   app/OrvexDeckApp.qml
   app/BootstrapLoading.qml
   hub/JetsonExperienceScreen.qml
   mobile/OrvexMobileApp.qml
-  updates/OrvexUpdateBanner.qml
 )

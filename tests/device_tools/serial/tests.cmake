@@ -6,9 +6,6 @@ orvex_add_gtest(serial_tests SOURCES
   ${SERIAL_TEST_DIR}/serial_service_pty_test.cpp
   ${SERIAL_TEST_DIR}/serial_values_test.cpp
   ${SERIAL_TEST_DIR}/fake_serial_service_test.cpp
-  # The fake service the flash engines' tests use as well.
-  ${PROJECT_SOURCE_DIR}/tests/support/fake_serial_device_service.h
-  ${PROJECT_SOURCE_DIR}/tests/support/fake_serial_device_service.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
 )
-target_link_libraries(serial_tests PRIVATE util)
+target_link_libraries(serial_tests PRIVATE util orvex_fake_serial)
