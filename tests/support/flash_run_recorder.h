@@ -1,0 +1,53 @@
+#pragma once
+
+#include "support/coro_test_support.h"
+
+#include "device_tools/serial/firmware_flash_progress.h"
+#include "embedded/flash/flash_progress_stream.h"
+
+#include <QList>
+#include <QThread>
+
+#include <memory>
+
+// Everything a consumer saw of one flash stream.
+struct FlashRunRecord {
+    QList<FirmwareFlashProgress> events;
+    bool finished = false;
+    bool deliveredOffThread = false; // an event arrived on another thread than the listener's
+
+    int terminalCount() const
+    {
+        int count = 0;
+        for (const FirmwareFlashProgress &event : events) {
+            if (event.stage == FirmwareFlashStage::completed || event.stage == FirmwareFlashStage::failed)
+                ++count;
+        }
+        return count;
+    }
+    const FirmwareFlashProgress &last() const { return events.last(); }
+};
+
+// Records the stream's events from now on (call before listen()).
+inline std::shared_ptr<FlashRunRecord> recordFlashRun(FlashProgressStream &stream)
+{
+    auto record = std::make_shared<FlashRunRecord>();
+    QThread *listener = QThread::currentThread();
+    QObject::connect(&stream, &FlashProgressStream::progress, &stream,
+                     [record, listener](const FirmwareFlashProgress &event) {
+                         if (QThread::currentThread() != listener)
+                             record->deliveredOffThread = true;
+                         record->events.append(event);
+                     });
+    QObject::connect(&stream, &FlashProgressStream::finished, &stream, [record] { record->finished = true; });
+    return record;
+}
+
+// Listens and runs the event loop until the stream has finished.
+inline FlashRunRecord runFlashToEnd(FlashProgressStream &stream, int limitMs = 120000)
+{
+    auto record = recordFlashRun(stream);
+    stream.listen();
+    spinUntil([&] { return record->finished; }, limitMs);
+    return *record;
+}
