@@ -29,7 +29,7 @@ bool objcopyHexToBinary(const QString &hexPath, const QString &binaryPath)
         .has_value();
 }
 
-std::optional<QList<ObjcopyRegion>> objcopyRegionsOfHexFile(const QString &hexPath)
+std::optional<ObjcopyImage> objcopyRegionsOfHexFile(const QString &hexPath)
 {
     const auto listing = runTool(QStringLiteral("objdump"), {QStringLiteral("-h"), QStringLiteral("-b"),
                                                              QStringLiteral("ihex"), hexPath});
@@ -61,14 +61,18 @@ std::optional<QList<ObjcopyRegion>> objcopyRegionsOfHexFile(const QString &hexPa
     }
     std::sort(sections.begin(), sections.end(),
               [](const ObjcopyRegion &a, const ObjcopyRegion &b) { return a.start < b.start; });
-    QList<ObjcopyRegion> joined;
+    ObjcopyImage image;
+    QList<ObjcopyRegion> &joined = image.regions;
     for (const ObjcopyRegion &section : sections) {
         if (section.bytes.isEmpty())
             continue;
-        if (!joined.isEmpty() && joined.last().start + joined.last().bytes.size() == section.start)
+        const qint64 end = joined.isEmpty() ? 0 : joined.last().start + joined.last().bytes.size();
+        if (!joined.isEmpty() && section.start < end)
+            image.overlapping = true;
+        if (!joined.isEmpty() && end == section.start)
             joined.last().bytes.append(section.bytes);
         else
             joined.append(section);
     }
-    return joined;
+    return image;
 }

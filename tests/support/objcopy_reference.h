@@ -8,14 +8,20 @@
 
 // GNU binutils as an independent reader of Intel HEX: the regions objcopy finds in a
 // HEX file, each section converted with `objcopy -I ihex -O binary -j <section>` and
-// contiguous sections joined, ascending by address. None when objcopy or objdump is
-// missing or rejects the file.
+// contiguous sections joined, ascending by address; `overlapping` when two sections
+// share addresses (then the regions are not meaningful). None when objcopy or objdump
+// is missing or rejects the file.
 struct ObjcopyRegion {
     qint64 start = 0;
     QByteArray bytes;
 };
 
-std::optional<QList<ObjcopyRegion>> objcopyRegionsOfHexFile(const QString &hexPath);
+struct ObjcopyImage {
+    QList<ObjcopyRegion> regions;
+    bool overlapping = false;
+};
+
+std::optional<ObjcopyImage> objcopyRegionsOfHexFile(const QString &hexPath);
 
 // Converts a whole HEX file to a flat binary the way the benchmark's peer does
 // (`objcopy -I ihex -O binary in out`); false when objcopy fails.

@@ -23,3 +23,13 @@ list(APPEND APP_SOURCES
 list(APPEND APP_SOURCES
   embedded/flash/firmware_image_merge.h embedded/flash/firmware_image_merge.cpp
 )
+# micro:bit: the USB drive and the engine that copies onto it.
+list(APPEND APP_SOURCES
+  embedded/flash/microbit_volume_locator.h embedded/flash/microbit_volume_locator.cpp
+  embedded/flash/microbit_flash_engine.h embedded/flash/microbit_flash_engine.cpp
+)
+# K210: ISP frames and the engine.
+list(APPEND APP_SOURCES
+  embedded/flash/k210_command.h embedded/flash/k210_command.cpp
+  embedded/flash/k210_flash_engine.h embedded/flash/k210_flash_engine.cpp
+)

@@ -162,21 +162,29 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // Decodes the file and converts it with objcopy; both must give the same bytes at the same
-// addresses.
-void expectSameAsObjcopy(const QString &path)
+// addresses. A file whose records share addresses (objcopy's sections overlap) must be
+// refused instead. Gives whether the file was one of those.
+bool expectSameAsObjcopy(const QString &path)
 {
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     const QByteArray text = file.readAll();
-    ASSERT_TRUE(looksLikeIntelHex(text)) << path.toStdString();
-    const QList<IntelHexRegion> ours = decodeIntelHex(text);
+    EXPECT_TRUE(looksLikeIntelHex(text)) << path.toStdString();
     const auto reference = objcopyRegionsOfHexFile(path);
-    ASSERT_TRUE(reference.has_value()) << "objcopy failed on " << path.toStdString();
-    ASSERT_EQ(ours.size(), reference->size()) << path.toStdString();
-    for (qsizetype i = 0; i < ours.size(); ++i) {
-        EXPECT_EQ(ours[i].start, reference->at(i).start) << path.toStdString() << " region " << i;
-        EXPECT_TRUE(ours[i].bytes == reference->at(i).bytes) << path.toStdString() << " region " << i;
+    EXPECT_TRUE(reference.has_value()) << "objcopy failed on " << path.toStdString();
+    if (!reference)
+        return false;
+    if (reference->overlapping) {
+        EXPECT_EQ(failureOf(text), duplicateAddress) << path.toStdString();
+        return true;
     }
+    const QList<IntelHexRegion> ours = decodeIntelHex(text);
+    EXPECT_EQ(ours.size(), reference->regions.size()) << path.toStdString();
+    for (qsizetype i = 0; i < std::min(ours.size(), reference->regions.size()); ++i) {
+        EXPECT_EQ(ours[i].start, reference->regions[i].start) << path.toStdString() << " region " << i;
+        EXPECT_TRUE(ours[i].bytes == reference->regions[i].bytes) << path.toStdString() << " region " << i;
+    }
+    return false;
 }
 
 TEST(IntelHexDecoding, MatchesObjcopyOnGeneratedImages)
@@ -202,7 +210,7 @@ TEST(IntelHexDecoding, MatchesObjcopyOnGeneratedImages)
         }
         const QString path = folder.filePath(QStringLiteral("image%1.hex").arg(image));
         writeFile(path, W::encode(blocks, 1 + random.bounded(32), image % 2 ? "\r\n" : "\n"));
-        expectSameAsObjcopy(path);
+        EXPECT_FALSE(expectSameAsObjcopy(path));
     }
     // Segment addressing and records out of address order.
     const QString segmented = folder.filePath(QStringLiteral("segmented.hex"));
@@ -210,11 +218,17 @@ TEST(IntelHexDecoding, MatchesObjcopyOnGeneratedImages)
                                 W::record(0x02, 0, QByteArray::fromHex("0000")), W::record(0, 0x0100, randomBytes(16)),
                                 W::record(0, 0x00F0, randomBytes(16)), W::record(0x03, 0, QByteArray::fromHex("00000100")),
                                 W::endOfFile()}));
-    expectSameAsObjcopy(segmented);
+    EXPECT_FALSE(expectSameAsObjcopy(segmented));
+    // Overlapping records, which objcopy keeps as overlapping sections, are refused.
+    const QString overlapping = folder.filePath(QStringLiteral("overlapping.hex"));
+    writeFile(overlapping, lines({W::record(0, 0x7FF0, randomBytes(16)), W::record(0, 0x7FFE, randomBytes(2)), W::endOfFile()}));
+    EXPECT_TRUE(expectSameAsObjcopy(overlapping));
 }
 
 // HEX files that Debian packages install (AVR bootloaders, the micro:bit MicroPython
-// runtime for an ARM core), when they are on this machine.
+// runtime for an ARM core), when they are on this machine. Debian's optiboot images for
+// the ATmega168 and ATmega328 put their two version bytes over the last two bytes of a
+// code record (0x3FFE / 0x7FFE): those two files are refused.
 TEST(IntelHexDecoding, MatchesObjcopyOnInstalledFirmwareFiles)
 {
     QStringList files;
@@ -226,8 +240,10 @@ TEST(IntelHexDecoding, MatchesObjcopyOnInstalledFirmwareFiles)
     }
     if (files.isEmpty())
         GTEST_SKIP() << "no packaged HEX files on this machine";
+    int refused = 0;
     for (const QString &path : files)
-        expectSameAsObjcopy(path);
+        refused += expectSameAsObjcopy(path) ? 1 : 0;
+    EXPECT_LT(refused, files.size());
 }
 
 } // namespace

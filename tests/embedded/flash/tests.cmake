@@ -25,3 +25,24 @@ orvex_add_gtest(intel_hex_tests SOURCES
 orvex_add_gtest(firmware_image_merge_tests SOURCES
   ${FLASH_TEST_DIR}/firmware_image_merge_test.cpp
 )
+# micro:bit against a folder played as the board's USB drive.
+add_library(orvex_microbit_drive_simulator STATIC
+  ${PROJECT_SOURCE_DIR}/tests/fixtures/microbit_drive/microbit_drive_simulator.h
+  ${PROJECT_SOURCE_DIR}/tests/fixtures/microbit_drive/microbit_drive_simulator.cpp)
+target_link_libraries(orvex_microbit_drive_simulator PUBLIC Qt6::Core)
+target_include_directories(orvex_microbit_drive_simulator PUBLIC ${PROJECT_SOURCE_DIR}/tests/fixtures)
+orvex_add_gtest(microbit_flash_tests SOURCES
+  ${FLASH_TEST_DIR}/microbit_volume_locator_test.cpp
+  ${FLASH_TEST_DIR}/microbit_flash_engine_test.cpp
+)
+target_link_libraries(microbit_flash_tests PRIVATE orvex_microbit_drive_simulator orvex_flash_test_support)
+# K210 against its ISP simulator behind the fake serial service.
+add_library(orvex_k210_isp_simulator STATIC
+  ${PROJECT_SOURCE_DIR}/tests/fixtures/k210_isp/k210_isp_simulator.h
+  ${PROJECT_SOURCE_DIR}/tests/fixtures/k210_isp/k210_isp_simulator.cpp)
+target_link_libraries(orvex_k210_isp_simulator PUBLIC App orvex_fake_serial)
+target_include_directories(orvex_k210_isp_simulator PUBLIC ${PROJECT_SOURCE_DIR}/tests/fixtures)
+orvex_add_gtest(k210_flash_tests SOURCES
+  ${FLASH_TEST_DIR}/k210_flash_engine_test.cpp
+)
+target_link_libraries(k210_flash_tests PRIVATE orvex_k210_isp_simulator orvex_flash_test_support)
