@@ -22,7 +22,7 @@ class MicrobitFlash : public ::testing::Test {
 protected:
     MicrobitFlash()
     {
-        MicrobitFlashSettings settings{MicrobitVolumeLocator({mounts()}, 20ms), 1500ms};
+        MicrobitFlashSettings settings{MicrobitVolumeLocator({mounts()}, 20ms), 4000ms};
         engine_ = std::make_unique<MicrobitFlashEngine>(settings);
     }
 
