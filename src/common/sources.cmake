@@ -7,3 +7,9 @@ list(APPEND APP_SOURCES
   common/signal_await.h
   common/qml_singleton.h
 )
+list(APPEND APP_SOURCES
+  common/file_system_exception.h common/file_system_exception.cpp
+)
+list(APPEND APP_SOURCES
+  common/invalid_argument_exception.h common/invalid_argument_exception.cpp
+)

@@ -14,4 +14,11 @@ list(APPEND APP_SOURCES
 list(APPEND APP_SOURCES
   embedded/flash/esp_flash_engine.h embedded/flash/esp_flash_engine.cpp
   embedded/flash/esp_native_usb_flash_engine.h embedded/flash/esp_native_usb_flash_engine.cpp
+# Intel HEX decoding, shared by the engines that take HEX images.
+list(APPEND APP_SOURCES
+  embedded/flash/intel_hex.h embedded/flash/intel_hex.cpp
+)
+# Joining a build's images into one flat image.
+list(APPEND APP_SOURCES
+  embedded/flash/firmware_image_merge.h embedded/flash/firmware_image_merge.cpp
 )
