@@ -14,6 +14,7 @@ list(APPEND APP_SOURCES
 list(APPEND APP_SOURCES
   embedded/flash/esp_flash_engine.h embedded/flash/esp_flash_engine.cpp
   embedded/flash/esp_native_usb_flash_engine.h embedded/flash/esp_native_usb_flash_engine.cpp
+)
 # Intel HEX decoding, shared by the engines that take HEX images.
 list(APPEND APP_SOURCES
   embedded/flash/intel_hex.h embedded/flash/intel_hex.cpp
@@ -21,4 +22,18 @@ list(APPEND APP_SOURCES
 # Joining a build's images into one flat image.
 list(APPEND APP_SOURCES
   embedded/flash/firmware_image_merge.h embedded/flash/firmware_image_merge.cpp
+)
+# STM32 and AVR engines: bootloader frames, sessions and the engines.
+list(APPEND APP_SOURCES
+  embedded/flash/serial_reply_queue.h embedded/flash/serial_reply_queue.cpp
+  embedded/flash/stm32_command.h embedded/flash/stm32_command.cpp
+  embedded/flash/stm32_session.h embedded/flash/stm32_session.cpp
+  embedded/flash/avr_command.h embedded/flash/avr_command.cpp
+  embedded/flash/avr_session.h embedded/flash/avr_session.cpp
+)
+list(APPEND APP_SOURCES
+  embedded/flash/bootloader_image.h embedded/flash/bootloader_image.cpp
+  embedded/flash/flash_total.h embedded/flash/flash_total.cpp
+  embedded/flash/stm32_flash_engine.h embedded/flash/stm32_flash_engine.cpp
+  embedded/flash/avr_flash_engine.h embedded/flash/avr_flash_engine.cpp
 )
