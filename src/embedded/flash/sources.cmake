@@ -32,4 +32,17 @@ list(APPEND APP_SOURCES
 list(APPEND APP_SOURCES
   embedded/flash/k210_command.h embedded/flash/k210_command.cpp
   embedded/flash/k210_flash_engine.h embedded/flash/k210_flash_engine.cpp
+# STM32 and AVR engines: bootloader frames, sessions and the engines.
+list(APPEND APP_SOURCES
+  embedded/flash/serial_reply_queue.h embedded/flash/serial_reply_queue.cpp
+  embedded/flash/stm32_command.h embedded/flash/stm32_command.cpp
+  embedded/flash/stm32_session.h embedded/flash/stm32_session.cpp
+  embedded/flash/avr_command.h embedded/flash/avr_command.cpp
+  embedded/flash/avr_session.h embedded/flash/avr_session.cpp
+)
+list(APPEND APP_SOURCES
+  embedded/flash/bootloader_image.h embedded/flash/bootloader_image.cpp
+  embedded/flash/flash_total.h embedded/flash/flash_total.cpp
+  embedded/flash/stm32_flash_engine.h embedded/flash/stm32_flash_engine.cpp
+  embedded/flash/avr_flash_engine.h embedded/flash/avr_flash_engine.cpp
 )

@@ -46,3 +46,24 @@ orvex_add_gtest(k210_flash_tests SOURCES
   ${FLASH_TEST_DIR}/k210_flash_engine_test.cpp
 )
 target_link_libraries(k210_flash_tests PRIVATE orvex_k210_isp_simulator orvex_flash_test_support)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/stm32_bootloader/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/fixture.cmake)
+
+# The simulators checked with independent real clients over pseudo-terminals.
+add_executable(stm32_simulator_pty ${PROJECT_SOURCE_DIR}/tests/fixtures/stm32_bootloader/stm32_simulator_pty_main.cpp)
+target_link_libraries(stm32_simulator_pty PRIVATE orvex_stm32_simulator util)
+add_test(NAME Stm32SimulatorWithStm32flash
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/fixtures/stm32_bootloader/check_with_stm32flash.sh $<TARGET_FILE:stm32_simulator_pty>)
+set_tests_properties(Stm32SimulatorWithStm32flash PROPERTIES TIMEOUT 300)
+
+add_executable(simavr_arduino_pty ${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/simavr_pty_main.cpp)
+target_link_libraries(simavr_arduino_pty PRIVATE orvex_simavr_arduino util)
+add_test(NAME SimavrArduinoWithAvrdude
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/check_with_avrdude.sh $<TARGET_FILE:simavr_arduino_pty>)
+set_tests_properties(SimavrArduinoWithAvrdude PROPERTIES TIMEOUT 300)
+
+orvex_add_gtest(bootloader_command_tests SOURCES ${FLASH_TEST_DIR}/bootloader_command_test.cpp)
+orvex_add_gtest(stm32_flash_engine_tests SOURCES ${FLASH_TEST_DIR}/stm32_flash_engine_test.cpp)
+target_link_libraries(stm32_flash_engine_tests PRIVATE orvex_stm32_simulator orvex_flash_test_support)
+orvex_add_gtest(avr_flash_engine_tests SOURCES ${FLASH_TEST_DIR}/avr_flash_engine_test.cpp)
+target_link_libraries(avr_flash_engine_tests PRIVATE orvex_simavr_arduino orvex_flash_test_support)
