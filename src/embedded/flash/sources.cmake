@@ -32,6 +32,7 @@ list(APPEND APP_SOURCES
 list(APPEND APP_SOURCES
   embedded/flash/k210_command.h embedded/flash/k210_command.cpp
   embedded/flash/k210_flash_engine.h embedded/flash/k210_flash_engine.cpp
+)
 # STM32 and AVR engines: bootloader frames, sessions and the engines.
 list(APPEND APP_SOURCES
   embedded/flash/serial_reply_queue.h embedded/flash/serial_reply_queue.cpp

@@ -67,7 +67,6 @@ public:
         settings.loaderSource = [loader]() -> QCoro::Task<std::optional<QByteArray>> {
             co_return std::optional<QByteArray>(loader);
         };
-        settings.loaderSource = [loader]() -> QCoro::Task<std::optional<QByteArray>> { co_return loader; };
         engine = std::make_shared<K210FlashEngine>(settings);
     }
 
@@ -330,8 +329,6 @@ TEST(K210FlashEngine, CancellingDuringTheWriteEndsWithoutAFinalEventAndClosesThe
             cancelled = startTask(cancel(stream.get()));
             cancelAsked = true;
         }
-        if (event.stage == Stage::writing && !cancelled)
-            cancelled = startTask(cancel(stream.get()));
     });
     stream->listen();
     ASSERT_TRUE(spinUntil([&] { return cancelled && cancelled->finished; }));
@@ -340,7 +337,6 @@ TEST(K210FlashEngine, CancellingDuringTheWriteEndsWithoutAFinalEventAndClosesThe
     EXPECT_EQ(record->last().stage, Stage::writing);
     EXPECT_TRUE(rig.portClosed());
     EXPECT_EQ(rig.simulator->requestsOf(K210Op::flashWrite).size(), 2);
-    EXPECT_LT(rig.simulator->requestsOf(K210Op::flashWrite).size(), 10);
 }
 
 } // namespace

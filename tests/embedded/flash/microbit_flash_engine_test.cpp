@@ -23,7 +23,6 @@ protected:
     MicrobitFlash()
     {
         MicrobitFlashSettings settings{MicrobitVolumeLocator({mounts()}, 20ms), 4000ms};
-        MicrobitFlashSettings settings{MicrobitVolumeLocator({mounts()}, 20ms), 1500ms};
         engine_ = std::make_unique<MicrobitFlashEngine>(settings);
     }
 

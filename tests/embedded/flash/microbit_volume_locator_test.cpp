@@ -126,7 +126,6 @@ TEST_F(MicrobitVolumes, ProgrammingEndsWithTheRemountAndItsFailureMarker)
     for (const auto &c : cases) {
         MicrobitDriveSimulator drive(root_.filePath(QStringLiteral("MICROBIT%1").arg(++index)), c.behaviour);
         EXPECT_EQ(copyAndAwait(drive, 4000ms), c.outcome) << c.what;
-        EXPECT_EQ(copyAndAwait(drive, 1500ms), c.outcome) << c.what;
     }
 }
 
@@ -147,7 +146,6 @@ TEST_F(MicrobitVolumes, ABareMountPointIsNotTheDriveBack)
     const auto clock = systemFlashClock();
     const MicrobitVolumeLocator locator({}, 20ms);
     const auto outcome = await(locator.awaitProgrammed(folder, QStringLiteral("firmware.hex"), 3000ms, *clock));
-    const auto outcome = await(locator.awaitProgrammed(folder, QStringLiteral("firmware.hex"), 800ms, *clock));
     board.join();
     EXPECT_EQ(outcome, std::optional<QString>(MicrobitMessages::neverCameBack));
 }
