@@ -5,7 +5,8 @@ set(FLASH_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(orvex_flash_test_support STATIC
   ${PROJECT_SOURCE_DIR}/tests/support/virtual_flash_clock.h
   ${PROJECT_SOURCE_DIR}/tests/support/virtual_flash_clock.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/flash_run_recorder.h)
+  ${PROJECT_SOURCE_DIR}/tests/support/flash_run_recorder.h
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
 target_link_libraries(orvex_flash_test_support PUBLIC App orvex_fake_serial)
 target_include_directories(orvex_flash_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 
