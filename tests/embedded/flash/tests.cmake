@@ -5,7 +5,8 @@ set(FLASH_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(orvex_flash_test_support STATIC
   ${PROJECT_SOURCE_DIR}/tests/support/virtual_flash_clock.h
   ${PROJECT_SOURCE_DIR}/tests/support/virtual_flash_clock.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/flash_run_recorder.h)
+  ${PROJECT_SOURCE_DIR}/tests/support/flash_run_recorder.h
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
 target_link_libraries(orvex_flash_test_support PUBLIC App orvex_fake_serial)
 target_include_directories(orvex_flash_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 
@@ -67,3 +68,18 @@ orvex_add_gtest(stm32_flash_engine_tests SOURCES ${FLASH_TEST_DIR}/stm32_flash_e
 target_link_libraries(stm32_flash_engine_tests PRIVATE orvex_stm32_simulator orvex_flash_test_support)
 orvex_add_gtest(avr_flash_engine_tests SOURCES ${FLASH_TEST_DIR}/avr_flash_engine_test.cpp)
 target_link_libraries(avr_flash_engine_tests PRIVATE orvex_simavr_arduino orvex_flash_test_support)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/fixture.cmake)
+orvex_add_gtest(esp_flash_engine_tests SOURCES
+  ${FLASH_TEST_DIR}/esp_flash_test_rig.h
+  ${FLASH_TEST_DIR}/esp_flash_engine_test.cpp
+  ${FLASH_TEST_DIR}/esp_flash_fault_test.cpp
+)
+target_link_libraries(esp_flash_engine_tests PRIVATE orvex_flash_test_support orvex_esp_rom_simulator)
+
+orvex_add_gtest(esp_rom_simulator_crosscheck_tests SOURCES
+  ${FLASH_TEST_DIR}/esp_rom_simulator_crosscheck_test.cpp
+)
+target_link_libraries(esp_rom_simulator_crosscheck_tests PRIVATE orvex_esp_rom_simulator)
+target_compile_definitions(esp_rom_simulator_crosscheck_tests PRIVATE
+  ESPTOOL_JS_FOLDER="${CMAKE_BINARY_DIR}/esptool-js"
+  ESPTOOL_JS_BRIDGE="${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/esptool_js_bridge.mjs")
