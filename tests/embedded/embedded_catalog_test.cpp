@@ -1,6 +1,8 @@
 #include "embedded/embedded_catalog.h"
 #include "embedded/embedded_catalog_format_exception.h"
 
+#include <QFile>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <functional>

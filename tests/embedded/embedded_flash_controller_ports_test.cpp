@@ -3,6 +3,7 @@
 #include "auth/await_task.h"
 #include "embedded/embedded_flash_controller_test_support.h"
 #include "support/coro_test_support.h"
+#include "support/task_outcome.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@ using Stage = FirmwareFlashStage;
 QString shortDigest(const QByteArray &bytes) { return EmbeddedFirmwareBlobCache::digestOf(bytes).left(12); }
 
 class FlashControllerRun : public ::testing::Test {
-protected:
+public:
     void SetUp() override { makeController(testProduct()); }
 
     void makeController(EmbeddedProductPtr product)
@@ -255,7 +255,7 @@ TEST_F(FlashControllerRun, FlashProvidedReportsAndRestoresTheChoice)
     EXPECT_EQ(job.baudRate, 460800);
     EXPECT_EQ(controller->localFirmwarePath(), QStringLiteral("/tmp/earlier.bin"));
     EXPECT_FALSE(controller->providedFirmware().has_value());
-    EXPECT_EQ(controller->logs().at(1).left(32), QStringLiteral("OrvexCode AI 构建：100 字节 @ 0x0（SHA-256 "));
+    EXPECT_TRUE(controller->logs().at(1).startsWith(QStringLiteral("OrvexCode AI 构建：100 字节 @ 0x0（SHA-256 ")));
 
     engine().events = {flashEvent(Stage::failed, "设备无响应。")};
     EXPECT_EQ(awaitTask(controller->flashProvided(build)), QStringLiteral("设备无响应。"));

@@ -1,6 +1,7 @@
 #include "embedded/local_source_embedded_catalog_source.h"
 
 #include "auth/await_task.h"
+#include "common/orvex_exception.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,6 +14,7 @@ target_link_libraries(embedded_catalog_source_tests PRIVATE orvex_loopback_http_
 
 orvex_add_gtest(embedded_flash_controller_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/embedded_flash_controller_test_support.h
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/embedded_flash_controller_ports_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/embedded_flash_controller_choice_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/embedded_flash_controller_run_test.cpp)
