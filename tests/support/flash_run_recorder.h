@@ -2,6 +2,8 @@
 
 #include "support/coro_test_support.h"
 
+#include "support/fake_serial_device_service.h"
+
 #include "device_tools/serial/firmware_flash_progress.h"
 #include "embedded/flash/flash_progress_stream.h"
 
@@ -50,4 +52,19 @@ inline FlashRunRecord runFlashToEnd(FlashProgressStream &stream, int limitMs = 1
     stream.listen();
     spinUntil([&] { return record->finished; }, limitMs);
     return *record;
+}
+
+// Every port the fake service opened was closed again, judged from its log (a connection
+// dropped without close leaves no record). The log is written by the run's worker: read
+// it once the run has ended or its cancel has completed.
+inline bool fakePortsClosed(const FakeSerialDeviceService &service)
+{
+    int open = 0;
+    for (const FakeSerialEvent &event : service.events()) {
+        if (event.kind == FakeSerialEvent::Kind::opened)
+            ++open;
+        else if (event.kind == FakeSerialEvent::Kind::close)
+            --open;
+    }
+    return open == 0;
 }

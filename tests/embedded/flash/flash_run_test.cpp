@@ -24,13 +24,17 @@ struct ToyPlan {
     int failAt = -1;
     std::exception_ptr failure;
     QList<qint64> doneOf; // bytes done per block; 100 × (k + 1) when empty
-    // When given, the body waits after connecting until it is set (or a cancel arrives).
+    // When given, the body waits until it is set (or a cancel arrives): after connecting,
+    // or after block holdAfterBlock when that is not -1.
     std::shared_ptr<std::atomic_bool> hold;
+    int holdAfterBlock = -1;
 };
 
 struct ToySeen {
     std::atomic<QThread *> bodyThread{nullptr};
     std::atomic_int blocksReported{0};
+    std::atomic_bool portOpened{false};
+    std::atomic_bool portClosed{false};
 };
 
 QCoro::Task<QString> toyFlash(std::shared_ptr<FakeSerialDeviceService> service, ToyPlan plan,
@@ -40,10 +44,12 @@ QCoro::Task<QString> toyFlash(std::shared_ptr<FakeSerialDeviceService> service, 
     SerialConnectionOptions options;
     options.portName = run.job().portName;
     auto opening = run.openSerial(*service, options);
-    co_await opening;
+    std::shared_ptr<SerialConnection> connection = co_await opening;
+    QObject::connect(connection->input(), &SerialInputStream::finished, [seen] { seen->portClosed = true; });
+    seen->portOpened = true;
     auto connecting = run.report(FirmwareFlashStage::connecting, QStringLiteral("连接中"));
     co_await connecting;
-    while (plan.hold && !*plan.hold && !run.isCancelRequested()) {
+    while (plan.hold && plan.holdAfterBlock < 0 && !*plan.hold && !run.isCancelRequested()) {
         auto holding = run.clock().sleep(10ms);
         co_await holding;
     }
@@ -56,6 +62,10 @@ QCoro::Task<QString> toyFlash(std::shared_ptr<FakeSerialDeviceService> service, 
         auto writing = run.report(FirmwareFlashStage::writing, QStringLiteral("写入"), done);
         co_await writing;
         ++seen->blocksReported;
+        while (plan.hold && k == plan.holdAfterBlock && !*plan.hold && !run.isCancelRequested()) {
+            auto holding = run.clock().sleep(10ms);
+            co_await holding;
+        }
     }
     co_return run.job().label + QStringLiteral(" 烧录完成");
 }
@@ -80,7 +90,8 @@ protected:
         return job;
     }
 
-    std::shared_ptr<FakeSerialConnection> connection() const { return service->lastConnection(); }
+    // Read once the run has told the consumer it ended (the fake's log is the worker's).
+    bool portsClosed() const { return fakePortsClosed(*service); }
 
     std::shared_ptr<VirtualFlashClock> clock = VirtualFlashClock::create();
     std::shared_ptr<FakeSerialDeviceService> service = std::make_shared<FakeSerialDeviceService>();
@@ -112,7 +123,7 @@ TEST_F(FlashRunTest, RunsOffTheListenerThreadAndClosesThePortBeforeTheCompletedE
     bool portClosedAtFinalEvent = false;
     QObject::connect(stream.get(), &FlashProgressStream::progress, [&](const FirmwareFlashProgress &event) {
         if (event.stage == FirmwareFlashStage::completed)
-            portClosedAtFinalEvent = connection() && connection()->isClosed();
+            portClosedAtFinalEvent = seen->portOpened && seen->portClosed;
     });
     const FlashRunRecord record = runFlashToEnd(*stream);
 
@@ -173,7 +184,7 @@ TEST_F(FlashRunTest, EveryFailureBecomesOneFailedEventWithItsMessage)
         EXPECT_EQ(record.last().message, row.message) << row.name;
         EXPECT_EQ(record.last().done, 0) << row.name;
         EXPECT_EQ(record.last().total, 300) << row.name;
-        EXPECT_TRUE(connection()->isClosed()) << row.name;
+        EXPECT_TRUE(portsClosed()) << row.name;
     }
 }
 
@@ -206,6 +217,8 @@ TEST_F(FlashRunTest, CancelDuringWritingClosesThePortAndSendsNothingMore)
 {
     ToyPlan plan;
     plan.blocks = 50;
+    plan.hold = std::make_shared<std::atomic_bool>(false);
+    plan.holdAfterBlock = 2; // the run waits there, as a device step would, until the cancel
     auto stream = makeRun(plan);
     auto record = recordFlashRun(*stream);
     std::shared_ptr<TaskOutcome> cancelled;
@@ -216,7 +229,7 @@ TEST_F(FlashRunTest, CancelDuringWritingClosesThePortAndSendsNothingMore)
                                  bool *closed) -> QCoro::Task<> {
                 auto waiting = s->cancel();
                 co_await waiting;
-                *closed = fake->lastConnection() == nullptr || fake->lastConnection()->isClosed();
+                *closed = fakePortsClosed(*fake);
             };
             cancelled = startTask(cancelling(stream.get(), service, &portClosedWhenCancelCompleted));
         }
@@ -230,7 +243,7 @@ TEST_F(FlashRunTest, CancelDuringWritingClosesThePortAndSendsNothingMore)
     EXPECT_EQ(record->events.size(), 4); // connecting and three blocks
     EXPECT_EQ(record->terminalCount(), 0);
     EXPECT_FALSE(record->finished);
-    EXPECT_LT(seen->blocksReported.load(), 50);
+    EXPECT_EQ(seen->blocksReported.load(), 3);
 }
 
 TEST_F(FlashRunTest, PauseHoldsTheRunAndCancelWhilePausedStillReleasesThePort)
@@ -251,7 +264,7 @@ TEST_F(FlashRunTest, PauseHoldsTheRunAndCancelWhilePausedStillReleasesThePort)
 
     const TaskOutcome cancelled = runTask(stream->cancel());
     EXPECT_TRUE(cancelled.finished);
-    EXPECT_TRUE(connection()->isClosed());
+    EXPECT_TRUE(portsClosed());
     EXPECT_EQ(seen->blocksReported.load(), 0);
     EXPECT_EQ(record->terminalCount(), 0);
 }
@@ -275,9 +288,9 @@ TEST_F(FlashRunTest, ADroppedStreamStopsTheRunAndClosesThePort)
     plan.hold = std::make_shared<std::atomic_bool>(false);
     auto stream = makeRun(plan);
     stream->listen();
-    ASSERT_TRUE(spinUntil([&] { return connection() != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return seen->portOpened.load(); }));
     stream.reset();
-    EXPECT_TRUE(spinUntil([&] { return connection() == nullptr || connection()->isClosed(); }));
+    EXPECT_TRUE(spinUntil([&] { return seen->portClosed.load(); }));
     EXPECT_EQ(seen->blocksReported.load(), 0);
 }
 
