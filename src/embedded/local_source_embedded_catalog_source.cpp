@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <string>
@@ -117,9 +116,8 @@ QList<EmbeddedSourcePackage> localSourcePackages(const QString &root, const QStr
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw OrvexException(QStringLiteral("读取本地源码包列表失败：%1（%2）。").arg(path, file.errorString()));
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    (void)utf8.decode(bytes);
-    if (utf8.hasError())
+    // Invalid sequences decode to replacement characters, so they do not survive the round trip.
+    if (QString::fromUtf8(bytes).toUtf8() != bytes)
         throw OrvexException(QStringLiteral("本地源码包列表不是有效的 UTF-8 文本：%1。").arg(path));
 
     const Json document = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);

@@ -84,6 +84,9 @@ public:
             QTimer::singleShot(0, raw, [raw, script, close, total] {
                 for (FirmwareFlashProgress event : script) {
                     event.total = total;
+                    // As every engine does: verifying and completed carry the total.
+                    if (event.stage == FirmwareFlashStage::verifying || event.stage == FirmwareFlashStage::completed)
+                        event.done = total;
                     raw->add(event);
                 }
                 if (close)
