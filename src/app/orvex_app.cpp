@@ -8,6 +8,7 @@
 #include "auth/keychain_secure_storage.h"
 #include "auth/secure_auth_local_store.h"
 #include "common/app_paths.h"
+#include "embedded/default_embedded_catalog_source.h"
 #include "ui/orvex_strands.h"
 #include "ui/orvex_theme_controller.h"
 #include "ui/orvex_window_actions.h"
@@ -55,6 +56,7 @@ OrvexRootServices productionServices()
         prefetchAccountAvatar(*AccountAvatarCache::instance(), session, client);
     };
     services.clearActiveAvatar = [] { AccountAvatarCache::instance()->setActiveKey(std::nullopt); };
+    services.createEmbeddedCatalogSource = defaultEmbeddedCatalogSource;
     return services;
 }
 

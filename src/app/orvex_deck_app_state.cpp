@@ -2,6 +2,7 @@
 
 #include "app/agent_gateway_credentials.h"
 #include "common/environment.h"
+#include "embedded/default_embedded_catalog_source.h"
 #include "network/orvex_app_version.h"
 
 OrvexDeckAppState::OrvexDeckAppState(OrvexDeckAppConfig config, OrvexRootServices services, QObject *parent)
@@ -215,4 +216,20 @@ void OrvexDeckAppState::publishGatewayCredentials() const
         session_->token,
         authClient_->baseUri().toString() + QStringLiteral("/api/ai/v1"),
     });
+}
+
+std::shared_ptr<EmbeddedCatalogSource> OrvexDeckAppState::embeddedCatalogSource()
+{
+    if (!embeddedCatalogSource_) {
+        embeddedCatalogSource_ = services_.createEmbeddedCatalogSource ? services_.createEmbeddedCatalogSource()
+                                                                        : defaultEmbeddedCatalogSource();
+    }
+    return embeddedCatalogSource_;
+}
+
+QCoro::Task<QList<EmbeddedProductPtr>> OrvexDeckAppState::loadBoardProducts()
+{
+    const std::shared_ptr<EmbeddedCatalogSource> source = embeddedCatalogSource();
+    const EmbeddedCatalogPtr catalog = co_await source->loadCatalog();
+    co_return catalog->allProducts();
 }

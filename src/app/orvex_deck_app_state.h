@@ -3,6 +3,7 @@
 #include "auth/auth_api.h"
 #include "auth/auth_local_store.h"
 #include "auth/saved_device_local_store.h"
+#include "embedded/embedded_catalog_source.h"
 #include "updates/app_update_info.h"
 #include "ui/orvex_platform.h"
 
@@ -41,6 +42,9 @@ struct OrvexRootServices {
     std::function<void(const AuthClientSession &session, AuthApi &client)> prefetchAvatar;
     // On sign-out: the avatar cache has no active account any more.
     std::function<void()> clearActiveAvatar;
+    // The boards catalog source, made at its first use; empty takes the application's
+    // own choice (defaultEmbeddedCatalogSource).
+    std::function<std::shared_ptr<EmbeddedCatalogSource>()> createEmbeddedCatalogSource;
 };
 
 // The root state: decides what fills the window (loading view, sign-in, device hub,
@@ -98,6 +102,12 @@ public:
     Q_INVOKABLE void dismissUpdate();
     Q_INVOKABLE void openUpdateDownload();
 
+    // The one boards catalog source of the run, shared by the board experiences and
+    // the hub's product loader; chosen at the first call.
+    std::shared_ptr<EmbeddedCatalogSource> embeddedCatalogSource();
+    // The products of every series of that catalog, in catalog order.
+    QCoro::Task<QList<EmbeddedProductPtr>> loadBoardProducts();
+
 Q_SIGNALS:
     void changed();
 
@@ -118,4 +128,5 @@ private:
     std::optional<AuthClientSession> session_;
     AuthLocalPrefs localPrefs_;
     std::optional<AppUpdateInfo> updateInfo_;
+    std::shared_ptr<EmbeddedCatalogSource> embeddedCatalogSource_;
 };

@@ -341,3 +341,24 @@ TEST(RootState, RejectedStoredLoginPrefetchesNothing)
     root.settle();
     EXPECT_TRUE(root.prefetchedTokens.empty());
 }
+
+TEST(RootState, BoardProductsComeFromOneCatalogSourceChosenAtFirstUse)
+{
+    RootFixture root;
+    root.start(false);
+    // Under the test runner the application's choice is the built-in catalog.
+    const std::shared_ptr<EmbeddedCatalogSource> source = root.state->embeddedCatalogSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(root.state->embeddedCatalogSource(), source) << "one source per run";
+
+    bool loaded = false;
+    QList<EmbeddedProductPtr> products;
+    auto load = [&]() -> QCoro::Task<> {
+        products = co_await root.state->loadBoardProducts();
+        loaded = true;
+    };
+    load();
+    ASSERT_TRUE(spinUntil([&] { return loaded; }));
+    ASSERT_FALSE(products.isEmpty());
+    EXPECT_EQ(products.first()->id, QStringLiteral("orvex-esp32-devkit"));
+}

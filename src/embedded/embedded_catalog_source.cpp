@@ -1,0 +1,3 @@
+#include "embedded/embedded_catalog_source.h"
+
+EmbeddedCatalogSource::~EmbeddedCatalogSource() = default;
