@@ -163,7 +163,8 @@ QCoro::Task<bool> downloadArchive(QPointer<QNetworkAccessManager> http, QUrl url
                     }
                     const QIODevice::OpenMode mode =
                         received == 0 ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append);
-                    if (!file.open(mode))
+                    // Unbuffered: chunks are large already, and the file's length is what has arrived.
+                    if (!file.open(mode | QIODevice::Unbuffered))
                         throw OrvexException(QStringLiteral("无法写入安装包：") + file.errorString());
                     answered = true;
                     sinceEvent.restart();

@@ -6,6 +6,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "support/coro_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -116,6 +118,13 @@ exit 0
         return helper.exitCode();
     }
 
+    // The log once it holds `count` lines: a bundle the helper opened starts in the background.
+    QStringList events(int count) const
+    {
+        spinUntil([&] { return readFile(log_).count('\n') >= count; });
+        return events();
+    }
+
     QStringList events() const
     {
         QStringList lines = QString::fromUtf8(readFile(log_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -139,7 +148,7 @@ TEST_F(RelaunchHelperTest, NewVersionThatWritesTheHeartbeatStays)
 
     EXPECT_EQ(versionAt(target_), "new");
     EXPECT_EQ(readFile(heartbeat_), "new");
-    EXPECT_EQ(events(), (QStringList{"open -n " + target_, "started new"}));
+    EXPECT_EQ(events(2), (QStringList{"open -n " + target_, "started new"}));
     EXPECT_TRUE(QDir(previous_).exists()) << "the new version's own start-up removes it";
     EXPECT_TRUE(noInjection());
 }
@@ -157,7 +166,7 @@ TEST_F(RelaunchHelperTest, NoHeartbeatPutsThePreviousVersionBack)
 
     EXPECT_EQ(versionAt(target_), "old");
     EXPECT_FALSE(QDir(previous_).exists());
-    EXPECT_EQ(events(), (QStringList{"open -n " + target_, "started new", "open -n " + target_, "started old"}));
+    EXPECT_EQ(events(4), (QStringList{"open -n " + target_, "started new", "open -n " + target_, "started old"}));
     EXPECT_TRUE(noInjection());
 }
 
@@ -174,7 +183,7 @@ TEST_F(RelaunchHelperTest, MissingApplicationIsRestoredAtOnce)
 
     EXPECT_EQ(versionAt(target_), "old");
     EXPECT_FALSE(QDir(previous_).exists());
-    EXPECT_EQ(events(), (QStringList{"open -n " + target_, "started old"}));
+    EXPECT_EQ(events(2), (QStringList{"open -n " + target_, "started old"}));
 }
 
 TEST_F(RelaunchHelperTest, RunningNewVersionIsNeverDeletedEvenWithoutHeartbeat)
@@ -185,7 +194,7 @@ TEST_F(RelaunchHelperTest, RunningNewVersionIsNeverDeletedEvenWithoutHeartbeat)
 
     EXPECT_EQ(versionAt(target_), "new");
     EXPECT_EQ(versionAt(previous_), "old") << "kept for a later confirmation or restore";
-    EXPECT_EQ(events(), (QStringList{"open -n " + target_, "started new"}));
+    EXPECT_EQ(events(2), (QStringList{"open -n " + target_, "started new"}));
 }
 
 TEST_F(RelaunchHelperTest, RefusesIncompleteArguments)

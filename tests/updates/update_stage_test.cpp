@@ -224,7 +224,7 @@ TEST_F(UpdateStageTest, ArchiveNamesFromTheAddressMustBePlainFileNames)
         {"https://dl.example", "update.bin"},
         {"https://dl.example/", "update.bin"},
         {"https://dl.example/r/..", "update.bin"},
-        {"https://dl.example/r/%2e%2e", "%2e%2e"},
+        {"https://dl.example/r/%2e%2e", "update.bin"}, // the address reads it as ".."
         {"https://dl.example/r/a%2F..%2F..%2Fescape", "a%2F..%2F..%2Fescape"},
         {"https://dl.example/r/.lock", "update.bin"},
     };
@@ -296,7 +296,7 @@ TEST_F(UpdateStageTest, LockHeldByAnotherProcessThroughTheFileLockIsRefused)
     const QString lockPath = QDir(stageDir_).filePath(QStringLiteral(".lock"));
     writeFile(lockPath, "stale");
     QProcess holder;
-    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), lockPath, QStringLiteral("sleep"), QStringLiteral("30")});
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), QStringLiteral("-o"), lockPath, QStringLiteral("sleep"), QStringLiteral("30")});
     ASSERT_TRUE(holder.waitForStarted());
     QProcess probe;
     ASSERT_TRUE(spinUntil([&] {

@@ -5,7 +5,10 @@
 #include "update_feed_server.h"
 #include "updates/update_stage.h"
 
+#include "common/orvex_exception.h"
+
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QRandomGenerator>
 
 #include <optional>
