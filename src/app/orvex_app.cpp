@@ -9,6 +9,8 @@
 #include "auth/secure_auth_local_store.h"
 #include "common/app_paths.h"
 #include "embedded/default_embedded_catalog_source.h"
+#include "updates/app_update_checker.h"
+#include "updates/app_installer.h"
 #include "ui/orvex_strands.h"
 #include "ui/orvex_theme_controller.h"
 #include "ui/orvex_window_actions.h"
@@ -57,6 +59,16 @@ OrvexRootServices productionServices()
     };
     services.clearActiveAvatar = [] { AccountAvatarCache::instance()->setActiveKey(std::nullopt); };
     services.createEmbeddedCatalogSource = defaultEmbeddedCatalogSource;
+    services.checkForUpdates = [](QString version) -> QCoro::Task<std::optional<AppUpdateInfo>> {
+        // One checker per start-up check, closed as soon as it has answered.
+        auto checker = std::make_shared<AppUpdateChecker>();
+        QCoro::Task<std::optional<AppUpdateInfo>> checking = checker->check(version);
+        std::optional<AppUpdateInfo> found = co_await std::move(checking);
+        checker->close();
+        co_return found;
+    };
+    services.confirmUpdateStartup = [](QString version) { confirmUpdateStartup(version); };
+    services.createUpdater = [](const AppUpdateInfo &info) { return std::make_unique<AppUpdater>(info); };
     return services;
 }
 

@@ -13,3 +13,9 @@ list(APPEND APP_SOURCES
 list(APPEND APP_SOURCES
   common/invalid_argument_exception.h common/invalid_argument_exception.cpp
 )
+list(APPEND APP_SOURCES
+  common/pending_store_writes.h common/pending_store_writes.cpp
+  common/sha256_hasher.h common/sha256_hasher.cpp
+)
+find_package(OpenSSL REQUIRED)
+list(APPEND APP_LINK_LIBRARIES OpenSSL::Crypto)
