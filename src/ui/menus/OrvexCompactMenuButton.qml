@@ -23,7 +23,7 @@ OrvexTapTarget {
     property real gap: 1
     property var onOpenChanged: null
 
-    readonly property bool open: state_.open
+    readonly property bool menuOpen: state_.open
     readonly property bool canOpen: menuEnabled && !!entries && entries.length > 0
     readonly property int _fadeMs: OrvexPageMotion.animationsDisabled ? 0 : OrvexPageMotion.duration(90)
 
@@ -66,7 +66,7 @@ OrvexTapTarget {
         anchors.fill: parent
         radius: pill.borderRadius
         readonly property color strong: OrvexTheme.palette.fillStrong
-        color: pill.open || pill.hovered || pill.pressed ? strong : Qt.rgba(strong.r, strong.g, strong.b, 0)
+        color: pill.menuOpen || pill.hovered || pill.pressed ? strong : Qt.rgba(strong.r, strong.g, strong.b, 0)
         border.width: pill.focusHighlighted ? 1 : 0
         border.color: OrvexTheme.palette.focusRing
         Behavior on color { ColorAnimation { duration: pill._fadeMs } }
@@ -97,14 +97,14 @@ OrvexTapTarget {
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: OrvexIcons.family
                 font.pixelSize: Math.round(pill.iconSize)
-                text: OrvexIcons.glyph(pill.open ? 0xE070 : 0xE06D)
+                text: OrvexIcons.glyph(pill.menuOpen ? 0xE070 : 0xE06D)
                 color: OrvexTheme.palette.textTertiary
             }
         }
     }
 
     OrvexToolTip {
-        visible: pill.hovered && pill.tooltip.length > 0 && !pill.open
+        visible: pill.hovered && pill.tooltip.length > 0 && !pill.menuOpen
         text: pill.tooltip
     }
 }

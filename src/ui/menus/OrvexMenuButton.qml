@@ -12,7 +12,7 @@ OrvexIconButton {
     property var onSelected: null
     property real menuWidth: 220
     property var onOpenChanged: null
-    readonly property bool open: state_.open
+    readonly property bool menuOpen: state_.open
 
     function openMenu() {
         if (width <= 0 || height <= 0 || !entries || entries.length === 0)

@@ -43,6 +43,12 @@ Item {
         border.width: 1
         border.color: OrvexTheme.palette.border
     }
+    // Taps on the surface (a disabled row, a header) stay on it: they neither choose
+    // nor dismiss.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+    }
     // The list is clipped to the inner corners.
     Flickable {
         id: flick

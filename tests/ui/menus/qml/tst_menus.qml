@@ -240,7 +240,7 @@ TestCase {
         compact.forceActiveFocus()
         keyClick(Qt.Key_Space)
         const surface = openSurface()
-        verify(compact.open)
+        verify(compact.menuOpen)
         keyClick(Qt.Key_Tab)
         verify(surface.rowItems()[0].activeFocus)
         keyClick(Qt.Key_Tab)
@@ -249,7 +249,7 @@ TestCase {
         waitClosed()
         compare(reported, ["b"])
         compare(openChanges, [true, false])
-        verify(!compact.open)
+        verify(!compact.menuOpen)
     }
 
     function test_controlsWithoutEntriesOrDisabledDoNotOpen() {
