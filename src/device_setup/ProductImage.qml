@@ -15,10 +15,9 @@ Item {
     readonly property bool remote: source.length > 0 && DeviceProductCatalog.isRemoteProductImage(source)
     readonly property alias pictureStatus: picture.status
 
-    // Set when the picture did not arrive together with its source.
+    // Set when a network picture did not arrive together with its source (assets
+    // always do, and so do network pictures already in the cache).
     property bool _fadesIn: false
-
-    onSourceChanged: _fadesIn = picture.status !== Image.Ready
 
     Image {
         id: picture
@@ -32,16 +31,29 @@ Item {
         smooth: true
         mipmap: true
         fillMode: productImage.fit === DeviceProductImageFit.Cover ? Image.PreserveAspectCrop : Image.PreserveAspectFit
-        opacity: status === Image.Ready ? 1 : 0
-        onStatusChanged: if (status === Image.Loading) productImage._fadesIn = true
-
-        Behavior on opacity {
-            enabled: productImage._fadesIn && !OrvexPageMotion.animationsDisabled
-            NumberAnimation {
-                duration: OrvexPageMotion.duration(160)
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: [0.0, 0.0, 0.58, 1.0, 1.0, 1.0]
+        onSourceChanged: {
+            productImage._fadesIn = false
+            fade.stop()
+            opacity = 1
+        }
+        onStatusChanged: {
+            if (status === Image.Loading && productImage.remote) {
+                productImage._fadesIn = true
+                opacity = 0
+            } else if (status === Image.Ready && productImage._fadesIn) {
+                fade.restart()
             }
+        }
+
+        NumberAnimation {
+            id: fade
+            target: picture
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: OrvexPageMotion.animationsDisabled ? 0 : OrvexPageMotion.duration(160)
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: [0.0, 0.0, 0.58, 1.0, 1.0, 1.0]
         }
     }
 

@@ -51,7 +51,7 @@ TEST(DeviceCatalog, NamesAndPicturesOfTypes)
         {"RASPBERRY_PI_5", "树莓派", kGeneric},
         {"abc-1", "ABC_1", kGeneric},
         {"", "", kGeneric},
-        {"   ", "   ", kGeneric},
+        {"   ", "", kGeneric}, // the key is empty, and so is the name
         {"_DOVREL", "_DOVREL", kGeneric}, // a leading underscore: the whole key is the base word
         {"HOVRAK_2", "Hovrak", productPicture("ulmaro.png")},
         {"TESSIM", "Tessim", productPicture("skollet.png")},
