@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Draws the product pictures under assets/images with ImageMagick.
+
+Simple flat illustrations, one look per product kind (desk arm, humanoid, car,
+quadruped, board) in the product's own colour. Run from the repository root:
+    python3 tools/make_product_pictures.py
+"""
+import os
+import subprocess
+
+W, H = 480, 360
+PRODUCTS = {
+    # file: (kind, main colour)
+    "dovrel": ("car", "#3b82f6"), "brevian": ("arm", "#f89232"), "quorbin": ("humanoid", "#10b981"),
+    "miravel": ("car", "#8b5cf6"), "solvane": ("arm", "#ef4444"), "vindrel": ("quadruped", "#0ea5e9"),
+    "taldris": ("humanoid", "#f59e0b"), "brastow": ("car", "#64748b"), "wendrop": ("arm", "#14b8a6"),
+    "halvek": ("humanoid", "#6366f1"), "ulmaro": ("car", "#22c55e"), "skollet": ("quadruped", "#f97316"),
+    "fallorn": ("arm", "#a855f7"), "nuvrek": ("board", "#0f766e"), "grellin": ("car", "#e11d48"),
+    "crondle": ("humanoid", "#0284c7"), "selvoy": ("quadruped", "#84cc16"), "pembrik": ("board", "#1d4ed8"),
+    "dessik": ("arm", "#db2777"), "ostrel": ("car", "#ca8a04"), "yarrowel": ("board", "#7c3aed"),
+    "tiramel": ("humanoid", "#059669"), "vepranth": ("quadruped", "#dc2626"), "quennet": ("car", "#2563eb"),
+}
+
+DARK = "#2b2f36"
+LIGHT = "#f4f5f7"
+
+
+def shadow():
+    return ["-fill", "#00000022", "-draw", f"ellipse {W//2},{H-48} 150,16 0,360"]
+
+
+def car(c):
+    return shadow() + [
+        "-fill", c, "-draw", "roundrectangle 110,170 370,260 26,26",
+        "-fill", LIGHT, "-draw", "roundrectangle 140,185 340,215 10,10",
+        "-fill", DARK, "-draw", "roundrectangle 215,120 265,170 8,8",
+        "-fill", c, "-draw", "circle 240,112 240,92",
+        "-fill", DARK, "-draw", "circle 160,270 160,236", "-draw", "circle 320,270 320,236",
+        "-fill", "#9aa3ae", "-draw", "circle 160,270 160,254", "-draw", "circle 320,270 320,254",
+    ]
+
+
+def arm(c):
+    return shadow() + [
+        "-fill", DARK, "-draw", "roundrectangle 170,250 310,300 14,14",
+        "-fill", c, "-draw", "roundrectangle 215,170 265,260 20,20",
+        "-stroke", c, "-strokewidth", "34", "-draw", "line 240,190 300,110",
+        "-draw", "line 300,110 360,150", "-stroke", "none",
+        "-fill", DARK, "-draw", "circle 240,190 240,176", "-draw", "circle 300,110 300,96",
+        "-fill", LIGHT, "-draw", "circle 240,190 240,184", "-draw", "circle 300,110 300,104",
+        "-fill", DARK, "-draw", "roundrectangle 352,140 392,200 8,8",
+    ]
+
+
+def humanoid(c):
+    return shadow() + [
+        "-fill", c, "-draw", "roundrectangle 200,60 280,130 24,24",
+        "-fill", DARK, "-draw", "roundrectangle 212,80 268,108 12,12",
+        "-fill", "#7dd3fc", "-draw", "circle 228,94 228,88", "-draw", "circle 252,94 252,88",
+        "-fill", c, "-draw", "roundrectangle 190,140 290,230 20,20",
+        "-fill", LIGHT, "-draw", "circle 240,180 240,166",
+        "-fill", DARK, "-draw", "roundrectangle 160,145 184,225 12,12", "-draw", "roundrectangle 296,145 320,225 12,12",
+        "-draw", "roundrectangle 200,236 232,305 12,12", "-draw", "roundrectangle 248,236 280,305 12,12",
+    ]
+
+
+def quadruped(c):
+    return shadow() + [
+        "-fill", c, "-draw", "roundrectangle 130,130 350,200 30,30",
+        "-fill", DARK, "-draw", "roundrectangle 330,110 390,165 16,16",
+        "-fill", "#7dd3fc", "-draw", "circle 372,132 372,126",
+        "-stroke", DARK, "-strokewidth", "18",
+        "-draw", "line 160,190 140,300", "-draw", "line 200,190 215,300",
+        "-draw", "line 290,190 275,300", "-draw", "line 320,190 340,300", "-stroke", "none",
+        "-fill", LIGHT, "-draw", "roundrectangle 180,145 300,165 8,8",
+    ]
+
+
+def board(c):
+    pins = []
+    for i in range(12):
+        x = 130 + i * 19
+        pins += ["-draw", f"rectangle {x},92 {x+9},104", "-draw", f"rectangle {x},256 {x+9},268"]
+    return shadow() + [
+        "-fill", c, "-draw", "roundrectangle 110,100 370,260 14,14",
+        "-fill", DARK, "-draw", "roundrectangle 190,140 290,220 6,6",
+        "-fill", "#9aa3ae", "-draw", "roundrectangle 320,130 380,180 4,4",
+        "-fill", "#d4af37", *pins,
+        "-fill", LIGHT, "-draw", "circle 128,118 128,112", "-draw", "circle 352,242 352,236",
+    ]
+
+
+KINDS = {"car": car, "arm": arm, "humanoid": humanoid, "quadruped": quadruped, "board": board}
+
+
+def draw(path, commands):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    subprocess.run(["convert", "-size", f"{W}x{H}", "xc:none", *commands, "-strip", path], check=True)
+
+
+def main():
+    for name, (kind, colour) in PRODUCTS.items():
+        draw(f"assets/images/device_setup/products/{name}.png", KINDS[kind](colour))
+    # The generic picture: a robot with a compute board for a body.
+    draw("assets/images/device_setup/jetson_robot.png", humanoid("#76b900"))
+    # The Jetson and Raspberry-Pi series: a single-board computer.
+    draw("assets/images/product_series/jetson.webp", board("#76b900") + ["-quality", "90"])
+
+
+if __name__ == "__main__":
+    main()
