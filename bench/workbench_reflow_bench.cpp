@@ -132,38 +132,56 @@ int main(int argc, char **argv)
     }
 
     // Between 860 and 1700 wide: from 3 to 6 columns and back, so the column count
-    // changes every few dozen frames and tiles keep gliding.
-    int width = 1500;
-    int step = -7;
-    std::vector<double> frameMs;
-    int columnChanges = 0;
-    int lastColumns = -1;
-    for (int frame = 0; frame < kWarmUpFrames + kMeasuredFrames; ++frame) {
-        width += step;
-        if (width < 860 || width > 1700)
-            step = -step;
-        QElapsedTimer timer;
-        timer.start();
-        window.resize(width, 900);
-        scene->setSize(QSizeF(width, 900));
-        window.requestUpdate();
-        if (!waitForFrame()) {
-            std::printf("workbench reflow benchmark: a frame was not presented\n");
-            return 1;
+    // changes every few dozen frames and tiles keep gliding. Measured twice: with the
+    // grid alone resized in a fixed window (the reflow's own work), then with the
+    // native window resized each frame as a user drags its edge (what is asked of it).
+    const auto measure = [&](bool resizeWindow, std::vector<double> &frameMs, int &columnChanges) {
+        int width = 1500;
+        int step = -7;
+        int lastColumns = -1;
+        columnChanges = 0;
+        for (int frame = 0; frame < kWarmUpFrames + kMeasuredFrames; ++frame) {
+            width += step;
+            if (width < 860 || width > 1700)
+                step = -step;
+            QElapsedTimer timer;
+            timer.start();
+            if (resizeWindow)
+                window.resize(width, 900);
+            scene->setSize(QSizeF(width, 900));
+            window.requestUpdate();
+            if (!waitForFrame())
+                return false;
+            const double elapsed = timer.nsecsElapsed() / 1e6;
+            const int columns = grid->property("layoutInfo").toMap().value(QStringLiteral("columns")).toInt();
+            if (lastColumns >= 0 && columns != lastColumns)
+                ++columnChanges;
+            lastColumns = columns;
+            if (frame >= kWarmUpFrames)
+                frameMs.push_back(elapsed);
         }
-        const double elapsed = timer.nsecsElapsed() / 1e6;
-        const int columns = grid->property("layoutInfo").toMap().value(QStringLiteral("columns")).toInt();
-        if (lastColumns >= 0 && columns != lastColumns)
-            ++columnChanges;
-        lastColumns = columns;
-        if (frame >= kWarmUpFrames)
-            frameMs.push_back(elapsed);
+        return true;
+    };
+
+    window.resize(1700, 900);
+    std::vector<double> gridOnly, withWindow;
+    int gridOnlyChanges = 0, withWindowChanges = 0;
+    if (!measure(false, gridOnly, gridOnlyChanges) || !measure(true, withWindow, withWindowChanges)) {
+        std::printf("workbench reflow benchmark: a frame was not presented\n");
+        return 1;
     }
 
-    const double medianMs = median(frameMs);
-    std::printf("tiles: %d, frames measured: %d, column-count changes: %d\n", kTiles, int(frameMs.size()), columnChanges);
-    std::printf("frame time: median %.2f ms, 90th percentile %.2f ms, worst %.2f ms\n", medianMs,
-                percentile(frameMs, 0.9), *std::max_element(frameMs.begin(), frameMs.end()));
-    std::printf("workbench reflow frame time / 16.7 ms budget, median (bar <= 0.5): %.3f\n", medianMs / kBudgetMs);
+    const auto report = [](const char *what, const std::vector<double> &frameMs, int columnChanges) {
+        std::printf("%s: %d frames, %d column-count changes; frame time median %.2f ms, 90th percentile %.2f ms, "
+                    "worst %.2f ms\n",
+                    what, int(frameMs.size()), columnChanges, median(frameMs), percentile(frameMs, 0.9),
+                    *std::max_element(frameMs.begin(), frameMs.end()));
+    };
+    std::printf("tiles: %d\n", kTiles);
+    report("grid resized in a fixed window", gridOnly, gridOnlyChanges);
+    report("window resized every frame", withWindow, withWindowChanges);
+    std::printf("grid resized in a fixed window, median frame time / 16.7 ms budget: %.3f\n", median(gridOnly) / kBudgetMs);
+    std::printf("workbench reflow while the window is resized, median frame time / 16.7 ms budget (bar <= 0.5): %.3f\n",
+                median(withWindow) / kBudgetMs);
     return 0;
 }

@@ -8,7 +8,7 @@ WorkbenchShell {
 
     entries: [
         { label: "概览", icon: 0xE0D3, key: "nav-overview" },
-        { label: "远程连接", icon: 0xE18F, key: "nav-remote" },
+        { label: "远程连接", icon: 0xE145, key: "nav-remote" },
         { label: "代码", icon: 0xE09E, key: "nav-code" },
         { label: "文件传输", icon: 0xE0C9, key: "nav-files" },
         { label: "智能体", icon: 0xE1B2, key: "nav-agent" },
@@ -70,7 +70,7 @@ WorkbenchShell {
                         borderColor: OrvexTheme.palette.successBorder
                     }
                     WorkbenchPillButton { label: "重新连接"; icon: 0xE145; variant: WorkbenchPillVariant.Neutral; onPressed: () => {} }
-                    WorkbenchPillButton { label: "打开终端"; icon: 0xE18F; onPressed: () => {} }
+                    WorkbenchPillButton { label: "打开终端"; icon: 0xE145; onPressed: () => {} }
                 }
             }
 
@@ -89,7 +89,7 @@ WorkbenchShell {
                         segmentWidth: 96
                         segments: [
                             { label: "关节", icon: 0xE0D3 },
-                            { label: "坐标", icon: 0xE18F },
+                            { label: "坐标", icon: 0xE145 },
                             { label: "动作", icon: 0xE09E },
                         ]
                         onChanged: i => {}
@@ -103,7 +103,7 @@ WorkbenchShell {
                     WorkbenchGroupedList {
                         width: parent.width
                         WorkbenchListRow {
-                            icon: 0xE18F; title: "自动重连"; subtitle: "断开后每隔 5 秒重试。"
+                            icon: 0xE145; title: "自动重连"; subtitle: "断开后每隔 5 秒重试。"
                             trailing: Component { WorkbenchToggle { value: true; onChanged: v => {} } }
                         }
                         WorkbenchListRow {

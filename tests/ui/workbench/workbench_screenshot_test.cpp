@@ -36,6 +36,8 @@ TEST(WorkbenchScreenshot, PlaceholderPanelsInLightAndDark)
         const QString suffix = OrvexThemeController::modeName(mode);
         SCOPED_TRACE(suffix.toStdString());
         QCoro::waitFor(OrvexThemeController::instance()->set(mode));
+        // The views start from the settled theme, as they do after the first frame.
+        ASSERT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
 
         QQuickWindow window;
         window.resize(1280, 820);
