@@ -19,9 +19,15 @@ Item {
     property int maxColumns: 1
     property real spacing: 0
     property real runSpacing: 0
+    // OrvexReflowAlignment.Start: rows begin at the left edge.
+    property int alignment: OrvexReflowAlignment.Start
 
     readonly property var layoutInfo: OrvexReflowMath.layout(width, items.length, itemHeight, itemWidth,
                                                               minItemWidth, maxColumns, spacing, runSpacing)
+    // Kept apart so that tiles re-evaluate their places only when these change, not on
+    // every width change that leaves the columns as they are.
+    readonly property int columns: layoutInfo.columns
+    readonly property real tileWidth: layoutInfo.tileWidth
     property int leavingCount: 0
     readonly property bool empty: items.length === 0 && leavingCount === 0
     readonly property int motionMs: OrvexPageMotion.animationsDisabled ? 0 : 180
@@ -119,9 +125,9 @@ Item {
             property bool fresh: false
 
             objectName: "reflow-slot-" + tileId
-            x: (slot % grid.layoutInfo.columns) * (grid.layoutInfo.tileWidth + grid.spacing)
-            y: Math.floor(slot / grid.layoutInfo.columns) * (grid.itemHeight + grid.runSpacing)
-            width: grid.layoutInfo.tileWidth
+            x: (slot % grid.columns) * (grid.tileWidth + grid.spacing)
+            y: Math.floor(slot / grid.columns) * (grid.itemHeight + grid.runSpacing)
+            width: grid.tileWidth
             height: grid.itemHeight
             // Leaving tiles are painted beneath the current ones and take no input.
             z: leaving ? 0 : 1
