@@ -3,6 +3,7 @@
 #include "app/agent_gateway_credentials.h"
 #include "common/environment.h"
 #include "network/orvex_app_version.h"
+#include "network/web_address.h"
 
 OrvexDeckAppState::OrvexDeckAppState(OrvexDeckAppConfig config, OrvexRootServices services, QObject *parent)
     : QObject(parent)
@@ -190,10 +191,7 @@ void OrvexDeckAppState::openUpdateDownload()
     const QString address = updateInfo_->url;
     updateInfo_.reset();
     applyChange();
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || !services_.openExternalUrl)
-        return;
-    services_.openExternalUrl(url);
+    openWebAddress(QUrl(address, QUrl::StrictMode));
 }
 
 void OrvexDeckAppState::applyChange()
@@ -215,4 +213,12 @@ void OrvexDeckAppState::publishGatewayCredentials() const
         session_->token,
         authClient_->baseUri().toString() + QStringLiteral("/api/ai/v1"),
     });
+}
+
+bool OrvexDeckAppState::openWebAddress(const QUrl &url) const
+{
+    if (!isBrowsableWebAddress(url) || !services_.openExternalUrl)
+        return false;
+    services_.openExternalUrl(url);
+    return true;
 }
