@@ -84,6 +84,18 @@ Item {
         }
     }
 
+    // Dialogs and menus: above the screens, below the toasts. The kit's scrim blurs
+    // the desktop screens beneath it.
+    Item {
+        id: modalLayer
+        objectName: "modal-layer"
+        anchors.fill: parent
+        Component.onCompleted: {
+            OrvexModalHost.overlay = modalLayer
+            OrvexModalHost.backdrop = desktop
+        }
+    }
+
     // Toasts appear above everything else.
     Item {
         id: toastLayer

@@ -6,4 +6,5 @@ list(APPEND APP_SOURCES
   common/save_chain.h common/save_chain.cpp
   common/signal_await.h
   common/qml_singleton.h
+  common/qml_item_factory.h common/qml_item_factory.cpp
 )

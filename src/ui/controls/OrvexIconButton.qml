@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import OrvexDeck
 
 // A square icon button with a tooltip, which is also its accessibility label.
@@ -69,28 +68,9 @@ OrvexTapTarget {
         }
     }
 
-    // Styled and timed by the theme.
-    ToolTip {
-        id: tip
+    OrvexToolTip {
         objectName: "orvex-icon-button-tooltip"
-        readonly property var look: OrvexTheme.data.tooltip
         visible: button.hovered && button.tooltip.length > 0
-        delay: look.waitDuration
         text: button.tooltip
-        leftPadding: look.horizontalPadding
-        rightPadding: look.horizontalPadding
-        topPadding: look.verticalPadding
-        bottomPadding: look.verticalPadding
-        background: Rectangle {
-            color: tip.look.background
-            border.color: tip.look.borderColor
-            border.width: tip.look.borderWidth
-            radius: tip.look.radius
-        }
-        contentItem: Text {
-            text: tip.text
-            font: tip.look.textStyle.font
-            color: tip.look.textStyle.color
-        }
     }
 }

@@ -78,6 +78,17 @@ Item {
         onTriggered: toast.close()
     }
 
+    OrvexBoxShadow {
+        x: card.x
+        y: card.y + 5
+        width: card.width
+        height: card.height
+        opacity: card.opacity
+        scale: card.scale
+        boxRadius: 9
+        blurRadius: 16
+        color: Qt.rgba(0, 0, 0, 0.18)
+    }
     Rectangle {
         id: card
         objectName: "orvex-toast-card"

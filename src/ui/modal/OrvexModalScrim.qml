@@ -1,0 +1,59 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import OrvexDeck
+
+// Dims the window behind a dialog with black at alpha 0.3 × progress and, while glass
+// blur is on, blurs what lies beneath with a Gaussian of sigma 18 × progress. A tap
+// calls `onDismiss` (null: inert). While the dialog closes or is gone, taps pass through.
+Item {
+    id: scrim
+
+    // Eased entry progress; values outside 0..1 are clamped.
+    property real progress: 0
+    property var onDismiss: null
+    // An OrvexRouteStatus value.
+    property int status: OrvexRouteStatus.Completed
+    // What is blurred: the screens beneath the dialogs unless told otherwise.
+    property Item source: OrvexModalHost.backdrop
+
+    readonly property real clamped: Math.max(0, Math.min(1, progress))
+    readonly property bool blurs: OrvexAccessibility.glassBlurEnabled && clamped > 0 && source !== null
+    readonly property bool passesTaps: status === OrvexRouteStatus.Reverse || status === OrvexRouteStatus.Dismissed
+
+    objectName: "orvex-modal-scrim"
+
+    ShaderEffectSource {
+        id: captured
+        objectName: "orvex-modal-scrim-capture"
+        anchors.fill: parent
+        visible: false
+        live: true
+        recursive: false
+        sourceItem: scrim.blurs ? scrim.source : null
+    }
+    GaussianBlur {
+        objectName: "orvex-modal-scrim-blur"
+        anchors.fill: parent
+        visible: scrim.blurs
+        source: captured
+        // Sigma 18 × t; the effect's radius spans about three sigmas.
+        deviation: 18 * scrim.clamped
+        radius: Math.min(31, Math.ceil(3 * deviation))
+        samples: 1 + 2 * radius
+        cached: false
+    }
+    Rectangle {
+        objectName: "orvex-modal-scrim-dim"
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.3 * scrim.clamped)
+    }
+    MouseArea {
+        anchors.fill: parent
+        enabled: !scrim.passesTaps
+        acceptedButtons: Qt.AllButtons
+        onClicked: {
+            if (typeof scrim.onDismiss === "function")
+                scrim.onDismiss()
+        }
+    }
+}
