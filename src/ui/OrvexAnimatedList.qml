@@ -7,13 +7,14 @@ import OrvexDeck
 // soft fades at the edges while there is more to scroll, a thin scrollbar, and rows
 // that fade and grow in as they come into view.
 //
-// The delegate is given `index` and `selected`; Enter on the selected row emits
-// activated(index).
+// itemBuilder (a Component) is given `index` and `selected`; Enter on the selected row
+// calls onActivate(index).
 Item {
     id: list
 
     property int itemCount: 0
-    property Component delegate
+    property Component itemBuilder
+    property var onActivate: null
     property real spacing: 6
     property real fadeExtent: 44
     property int maxVisibleItems: 5
@@ -24,8 +25,6 @@ Item {
     property real topFade: 0
     property real bottomFade: 0
     readonly property alias view: listView
-
-    signal activated(int index)
 
     readonly property int shownRows: Math.min(itemCount, maxVisibleItems)
     implicitHeight: fitToItems && itemCount >= 1 ? shownRows * itemExtent + (shownRows - 1) * spacing : 0
@@ -64,7 +63,8 @@ Item {
         }
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             if (selectedIndex >= 0 && selectedIndex < itemCount) {
-                activated(selectedIndex)
+                if (typeof onActivate === "function")
+                    onActivate(selectedIndex)
                 return true
             }
         }
@@ -161,8 +161,8 @@ Item {
 
             opacity: entered ? 1 : 0
             scale: entered ? 1 : 0.7
-            Behavior on opacity { NumberAnimation { duration: OrvexPageMotion.animationsDisabled ? 0 : 200; easing.type: Easing.Bezier; easing.bezierCurve: [0.25, 0.1, 0.25, 1.0, 1, 1] } }
-            Behavior on scale { NumberAnimation { duration: OrvexPageMotion.animationsDisabled ? 0 : 200; easing.type: Easing.Bezier; easing.bezierCurve: [0.25, 0.1, 0.25, 1.0, 1, 1] } }
+            Behavior on opacity { NumberAnimation { duration: OrvexPageMotion.animationsDisabled ? 0 : 200; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+            Behavior on scale { NumberAnimation { duration: OrvexPageMotion.animationsDisabled ? 0 : 200; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
             HoverHandler {
                 onHoveredChanged: if (hovered) list.select(row.index, false)
@@ -171,7 +171,7 @@ Item {
             Loader {
                 id: content
                 width: parent.width
-                sourceComponent: list.delegate
+                sourceComponent: list.itemBuilder
                 onLoaded: {
                     item.index = Qt.binding(function() { return row.index })
                     item.selected = Qt.binding(function() { return list.selectedIndex === row.index })

@@ -19,6 +19,8 @@ Item {
     property int maxColumns: 1
     property real spacing: 0
     property real runSpacing: 0
+    // OrvexReflowAlignment.Start: rows begin at the left edge.
+    property int alignment: OrvexReflowAlignment.Start
 
     readonly property var layoutInfo: OrvexReflowMath.layout(width, items.length, itemHeight, itemWidth,
                                                               minItemWidth, maxColumns, spacing, runSpacing)

@@ -1,6 +1,7 @@
 #include "app/orvex_deck_app_state.h"
 #include "app/orvex_root_view.h"
 #include "support/coro_test_support.h"
+#include "support/screenshot_support.h"
 #include "ui/orvex_theme_controller.h"
 
 #include <QDir>
@@ -15,21 +16,6 @@
 // Renders the root view in a real window (under Xvfb), walks sign-in → offline →
 // hub, and writes screenshots of each step for people to look at.
 namespace {
-
-QString screenshotPath(const QString &name)
-{
-    QDir().mkpath(QStringLiteral(ORVEXDECK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(ORVEXDECK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
-
-int distinctColours(const QImage &image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
 
 // Repeater-made items have no QObject parent, so walk the visual tree. An item counts
 // as shown when it and all its ancestors are visible and fully opaque.

@@ -11,7 +11,7 @@ Item {
         id: listComponent
         OrvexAnimatedList {
             width: 300
-            delegate: Rectangle {
+            itemBuilder: Rectangle {
                 property int index
                 property bool selected
                 implicitHeight: 64
@@ -47,6 +47,14 @@ Item {
             compare(make(data.count).implicitHeight, data.height)
         }
 
+        function test_a_list_that_fits_draws_no_fades() {
+            const list = make(3)
+            tryVerify(function() { return list.view.contentHeight > 0 })
+            compare(list.topFade, 0)
+            compare(list.bottomFade, 0)
+            verify(!list.view.layer.enabled)
+        }
+
         function test_edge_fades_follow_the_scroll_position() {
             const list = make(9)
             tryVerify(function() { return list.view.contentHeight > list.height })
@@ -56,14 +64,16 @@ Item {
             compare(list.topFade, 0.5)
             list.view.contentY = 60
             compare(list.topFade, 1)
+            verify(list.view.layer.enabled, "drawn through the fade mask while there is more to scroll")
             list.view.contentY = list.view.contentHeight - list.height
             compare(list.bottomFade, 0)
+            compare(list.topFade, 1)
         }
 
         function test_arrow_keys_and_enter() {
             const list = make(3)
             let activated = -1
-            list.activated.connect(function(i) { activated = i })
+            list.onActivate = function(i) { activated = i }
 
             verify(!list.handleKey(key(Qt.Key_Return)), "Enter with nothing selected is left to others")
             verify(list.handleKey(key(Qt.Key_Up)))

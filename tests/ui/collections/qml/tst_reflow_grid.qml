@@ -36,6 +36,38 @@ Item {
             return grid
         }
 
+        function test_worked_examples_data() {
+            return [
+                { tag: "board catalogue at 1000", width: 1000, itemWidth: 258, minItemWidth: 260, maxColumns: 6, spacing: 18,
+                  itemHeight: 236, count: 4, columns: 3, tileWidth: 258, lefts: [0, 276, 552, 0], tops: [0, 0, 0, 254] },
+                { tag: "my devices at 1000", width: 1000, itemWidth: 232, minItemWidth: 260, maxColumns: 6, spacing: 20,
+                  itemHeight: 244, count: 5, columns: 4, tileWidth: 232, lefts: [0, 252, 504, 756, 0], tops: [0, 0, 0, 0, 264] },
+                { tag: "gallery at 500", width: 500, itemWidth: -1, minItemWidth: 320, maxColumns: 2, spacing: 14,
+                  itemHeight: 118, count: 2, columns: 1, tileWidth: 500, lefts: [0, 0], tops: [0, 132] },
+                { tag: "gallery at 700", width: 700, itemWidth: -1, minItemWidth: 320, maxColumns: 2, spacing: 14,
+                  itemHeight: 118, count: 3, columns: 2, tileWidth: 343, lefts: [0, 357, 0], tops: [0, 0, 132] },
+                { tag: "board catalogue capped at 6", width: 3000, itemWidth: 258, minItemWidth: 260, maxColumns: 6, spacing: 18,
+                  itemHeight: 236, count: 7, columns: 6, tileWidth: 258, lefts: [0, 276, 552, 828, 1104, 1380, 0], tops: [0, 0, 0, 0, 0, 0, 254] },
+            ]
+        }
+        function test_worked_examples(data) {
+            OrvexPlatformSettings.disableAnimations = true
+            const items = []
+            for (let i = 0; i < data.count; ++i)
+                items.push({ id: "tile-" + i })
+            const grid = createTemporaryObject(gridComponent, root, {
+                width: data.width, itemWidth: data.itemWidth, minItemWidth: data.minItemWidth, maxColumns: data.maxColumns,
+                spacing: data.spacing, runSpacing: data.spacing, itemHeight: data.itemHeight, items: items })
+            compare(grid.layoutInfo.columns, data.columns)
+            for (let i = 0; i < data.count; ++i) {
+                const tile = grid.tileFor("tile-" + i)
+                compare(tile.objectName, "reflow-slot-tile-" + i)
+                compare(tile.width, data.tileWidth, "width of tile " + i)
+                compare(tile.x, data.lefts[i], "left of tile " + i)
+                compare(tile.y, data.tops[i], "top of tile " + i)
+            }
+        }
+
         function test_new_tiles_appear_at_once_in_their_slots() {
             const grid = threeTiles()
             compare(grid.tileFor("a").x, 0)

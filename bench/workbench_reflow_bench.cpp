@@ -1,0 +1,169 @@
+// Reflow of a 200-tile grid while the window is resized: each frame the window is made
+// a little wider or narrower, the grid recounts its columns and its tiles start gliding
+// to their new places. The time from the resize to the end of that frame is measured
+// for every frame; the median is compared with the 16.7 ms budget of a 60 Hz frame.
+// Last line: the ratio (bar: <= 0.5).
+#include "ui/orvex_theme_controller.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kTiles = 200;
+constexpr int kWarmUpFrames = 40;
+constexpr int kMeasuredFrames = 400;
+constexpr double kBudgetMs = 1000.0 / 60.0;
+
+const char *const kScene = R"(
+import QtQuick
+import OrvexDeck
+
+Flickable {
+    property alias grid: grid
+    contentHeight: grid.height
+    clip: true
+    OrvexReflowGrid {
+        id: grid
+        width: parent.width
+        height: implicitHeight
+        itemHeight: 236
+        itemWidth: 258
+        minItemWidth: 260
+        maxColumns: 6
+        spacing: 18
+        runSpacing: 18
+        delegate: Rectangle {
+            property var itemData
+            radius: 12
+            color: OrvexTheme.palette.surface
+            border.width: 1
+            border.color: OrvexTheme.palette.border
+            Rectangle {
+                x: 10; y: 10
+                width: parent.width - 20
+                height: 96
+                radius: 8
+                color: OrvexTheme.palette.fill
+            }
+            Text {
+                x: 12; y: 118
+                text: itemData ? itemData.title : ""
+                font.pixelSize: 14
+                color: OrvexTheme.palette.textPrimary
+            }
+        }
+    }
+}
+)";
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * values.size()))];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // One thread renders and animates, so a frame's time is the work of that frame.
+    qputenv("QSG_RENDER_LOOP", "basic");
+    // An update request is served at once rather than after the platform's idle wait,
+    // so that the time measured is the frame's own work.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    QGuiApplication app(argc, argv);
+    OrvexThemeController::instance();
+
+    QQuickWindow window;
+    window.resize(1500, 900);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(kScene, QUrl(QStringLiteral("qrc:/bench/ReflowScene.qml")));
+    if (!component.isReady()) {
+        std::printf("workbench reflow benchmark: the scene did not load: %s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    std::unique_ptr<QQuickItem> scene(qobject_cast<QQuickItem *>(component.create()));
+    if (!scene) {
+        std::printf("workbench reflow benchmark: the scene could not be created\n");
+        return 1;
+    }
+    scene->setParentItem(window.contentItem());
+    auto *grid = scene->property("grid").value<QQuickItem *>();
+    QVariantList items;
+    for (int i = 0; i < kTiles; ++i)
+        items.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("tile-%1").arg(i)},
+                                 {QStringLiteral("title"), QStringLiteral("设备 %1").arg(i)}});
+    grid->setProperty("items", items);
+
+    bool swapped = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { swapped = true; });
+    const auto waitForFrame = [&] {
+        QElapsedTimer limit;
+        limit.start();
+        while (!swapped && limit.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const bool ok = swapped;
+        swapped = false;
+        return ok;
+    };
+
+    window.show();
+    if (!waitForFrame()) {
+        std::printf("workbench reflow benchmark: no frame was presented\n");
+        return 1;
+    }
+
+    // Between 860 and 1700 wide: from 3 to 6 columns and back, so the column count
+    // changes every few dozen frames and tiles keep gliding.
+    int width = 1500;
+    int step = -7;
+    std::vector<double> frameMs;
+    int columnChanges = 0;
+    int lastColumns = -1;
+    for (int frame = 0; frame < kWarmUpFrames + kMeasuredFrames; ++frame) {
+        width += step;
+        if (width < 860 || width > 1700)
+            step = -step;
+        QElapsedTimer timer;
+        timer.start();
+        window.resize(width, 900);
+        scene->setSize(QSizeF(width, 900));
+        window.requestUpdate();
+        if (!waitForFrame()) {
+            std::printf("workbench reflow benchmark: a frame was not presented\n");
+            return 1;
+        }
+        const double elapsed = timer.nsecsElapsed() / 1e6;
+        const int columns = grid->property("layoutInfo").toMap().value(QStringLiteral("columns")).toInt();
+        if (lastColumns >= 0 && columns != lastColumns)
+            ++columnChanges;
+        lastColumns = columns;
+        if (frame >= kWarmUpFrames)
+            frameMs.push_back(elapsed);
+    }
+
+    const double medianMs = median(frameMs);
+    std::printf("tiles: %d, frames measured: %d, column-count changes: %d\n", kTiles, int(frameMs.size()), columnChanges);
+    std::printf("frame time: median %.2f ms, 90th percentile %.2f ms, worst %.2f ms\n", medianMs,
+                percentile(frameMs, 0.9), *std::max_element(frameMs.begin(), frameMs.end()));
+    std::printf("workbench reflow frame time / 16.7 ms budget, median (bar <= 0.5): %.3f\n", medianMs / kBudgetMs);
+    return 0;
+}
