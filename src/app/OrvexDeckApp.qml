@@ -78,8 +78,10 @@ Item {
             anchors.rightMargin: 18
             sourceComponent: OrvexUpdateBanner {
                 version: root.appState.updateVersion
-                onDismissRequested: root.appState.dismissUpdate()
-                onOpenDownloadRequested: root.appState.openUpdateDownload()
+                notes: root.appState.updateNotes
+                updater: root.appState.updater
+                onDismiss: () => root.appState.dismissUpdate()
+                onOpenDownload: () => root.appState.openUpdateDownload()
             }
         }
     }

@@ -8,6 +8,8 @@
 #include "auth/keychain_secure_storage.h"
 #include "auth/secure_auth_local_store.h"
 #include "common/app_paths.h"
+#include "updates/app_update_checker.h"
+#include "updates/app_installer.h"
 #include "ui/orvex_strands.h"
 #include "ui/orvex_theme_controller.h"
 #include "ui/orvex_window_actions.h"
@@ -55,6 +57,16 @@ OrvexRootServices productionServices()
         prefetchAccountAvatar(*AccountAvatarCache::instance(), session, client);
     };
     services.clearActiveAvatar = [] { AccountAvatarCache::instance()->setActiveKey(std::nullopt); };
+    services.checkForUpdates = [](QString version) -> QCoro::Task<std::optional<AppUpdateInfo>> {
+        // One checker per start-up check, closed as soon as it has answered.
+        auto checker = std::make_shared<AppUpdateChecker>();
+        QCoro::Task<std::optional<AppUpdateInfo>> checking = checker->check(version);
+        std::optional<AppUpdateInfo> found = co_await std::move(checking);
+        checker->close();
+        co_return found;
+    };
+    services.confirmUpdateStartup = [](QString version) { confirmUpdateStartup(version); };
+    services.createUpdater = [](const AppUpdateInfo &info) { return std::make_unique<AppUpdater>(info); };
     return services;
 }
 

@@ -21,6 +21,8 @@ OrvexDeckAppState::~OrvexDeckAppState()
 {
     if (authClient_)
         authClient_->close();
+    if (updater_)
+        updater_->dispose();
 }
 
 void OrvexDeckAppState::initialize()
@@ -110,12 +112,17 @@ QCoro::Task<> OrvexDeckAppState::checkForUpdates()
     std::optional<AppUpdateInfo> found;
     try {
         const QString version = orvexAppVersion();
-        found = co_await check(version);
+        if (services_.confirmUpdateStartup)
+            services_.confirmUpdateStartup(version); // not awaited
+        QCoro::Task<std::optional<AppUpdateInfo>> checking = check(version);
+        found = co_await std::move(checking);
     } catch (...) {
         // A failing check is not reported.
     }
     if (!self || !found)
         co_return;
+    if (services_.createUpdater)
+        updater_ = services_.createUpdater(*found);
     updateInfo_ = std::move(found);
     applyChange();
 }
@@ -143,8 +150,10 @@ void OrvexDeckAppState::continueOffline()
 
 void OrvexDeckAppState::signOut()
 {
-    if (localStore_)
-        localStore_->clearSession(); // not awaited
+    if (localStore_) {
+        std::shared_ptr<AuthLocalStore> store = localStore_;
+        storeWrites_.enqueue([store]() { return store->clearSession(); }); // not awaited
+    }
     if (services_.clearActiveAvatar)
         services_.clearActiveAvatar();
     session_.reset();
@@ -172,7 +181,9 @@ void OrvexDeckAppState::updateRememberedPassword(QString password)
     if (!localPrefs_.rememberMe || !localStore_)
         return;
     localPrefs_.password = std::move(password);
-    localStore_->save(localPrefs_); // not awaited
+    std::shared_ptr<AuthLocalStore> store = localStore_;
+    const AuthLocalPrefs prefs = localPrefs_;
+    storeWrites_.enqueue([store, prefs]() { return store->save(prefs); }); // not awaited
     applyChange();
 }
 

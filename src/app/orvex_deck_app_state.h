@@ -4,6 +4,8 @@
 #include "auth/auth_local_store.h"
 #include "auth/saved_device_local_store.h"
 #include "updates/app_update_info.h"
+#include "updates/app_updater.h"
+#include "common/save_chain.h"
 #include "ui/orvex_platform.h"
 
 #include <QObject>
@@ -41,6 +43,10 @@ struct OrvexRootServices {
     std::function<void(const AuthClientSession &session, AuthApi &client)> prefetchAvatar;
     // On sign-out: the avatar cache has no active account any more.
     std::function<void()> clearActiveAvatar;
+    // At start-up with the running version, not awaited: confirms a just-installed update.
+    std::function<void(QString version)> confirmUpdateStartup;
+    // The in-place updater of an offered update.
+    std::function<std::unique_ptr<AppUpdater>(const AppUpdateInfo &info)> createUpdater;
 };
 
 // The root state: decides what fills the window (loading view, sign-in, device hub,
@@ -62,6 +68,8 @@ class OrvexDeckAppState : public QObject {
     Q_PROPERTY(QVariantMap loginPrefill READ loginPrefill NOTIFY changed)
     Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY changed)
     Q_PROPERTY(QString updateVersion READ updateVersion NOTIFY changed)
+    Q_PROPERTY(QString updateNotes READ updateNotes NOTIFY changed)
+    Q_PROPERTY(AppUpdater *updater READ updater NOTIFY changed)
 
 public:
     OrvexDeckAppState(OrvexDeckAppConfig config, OrvexRootServices services, QObject *parent = nullptr);
@@ -90,6 +98,9 @@ public:
     QVariantMap loginPrefill() const;
     bool updateAvailable() const { return updateInfo_.has_value(); }
     QString updateVersion() const { return updateInfo_ ? updateInfo_->version : QString(); }
+    QString updateNotes() const { return updateInfo_ ? updateInfo_->notes : QString(); }
+    // Created when an update is found; stays for the run even when the banner goes.
+    AppUpdater *updater() const { return updater_.get(); }
 
     // Callbacks handed to the screens; each takes effect at once.
     void signInCompleted(AuthClientSession session);
@@ -123,4 +134,7 @@ private:
     std::optional<AuthClientSession> session_;
     AuthLocalPrefs localPrefs_;
     std::optional<AppUpdateInfo> updateInfo_;
+    std::unique_ptr<AppUpdater> updater_;
+    // The login store's writes that nobody awaits, queued so they can be flushed.
+    SaveChain storeWrites_;
 };

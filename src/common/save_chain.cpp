@@ -1,8 +1,19 @@
 #include "common/save_chain.h"
 
+#include "common/pending_store_writes.h"
 #include "common/signal_await.h"
 
-SaveChain::SaveChain(QObject *parent) : QObject(parent) {}
+SaveChain::SaveChain(QObject *parent) : QObject(parent)
+{
+    QPointer<SaveChain> self(this);
+    registration_ = PendingStoreWrites::add([self]() -> QCoro::Task<> {
+        const QPointer<SaveChain> chain = self;
+        if (chain)
+            co_await chain->drain();
+    });
+}
+
+SaveChain::~SaveChain() { PendingStoreWrites::remove(registration_); }
 
 QCoro::Task<> SaveChain::enqueue(Job job)
 {

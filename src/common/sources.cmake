@@ -8,3 +8,9 @@ list(APPEND APP_SOURCES
   common/qml_singleton.h
   common/qml_item_factory.h common/qml_item_factory.cpp
 )
+list(APPEND APP_SOURCES
+  common/pending_store_writes.h common/pending_store_writes.cpp
+  common/sha256_hasher.h common/sha256_hasher.cpp
+)
+find_package(OpenSSL REQUIRED)
+list(APPEND APP_LINK_LIBRARIES OpenSSL::Crypto)

@@ -1,0 +1,87 @@
+#include "updates/app_update_checker.h"
+
+#include "auth/auth_http_client.h"
+#include "common/environment.h"
+#include "common/signal_await.h"
+#include "updates/app_update_feed.h"
+#include "updates/update_platform_key.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// The built-in feed: its host is a build setting; the path is fixed.
+#ifndef ORVEXDECK_UPDATE_FEED_HOST
+#define ORVEXDECK_UPDATE_FEED_HOST "updates.orvexdeck.example"
+#endif
+constexpr const char *kFeedPath = "/orvexdeck/releases/appcast.json";
+
+} // namespace
+
+AppUpdateChecker::AppUpdateChecker()
+    : http_(std::make_unique<QNetworkAccessManager>())
+    , feedAddress_(feedAddressFromEnvironment())
+    , platformKey_(defaultUpdatePlatformKey())
+{
+}
+
+AppUpdateChecker::~AppUpdateChecker() = default;
+
+QString AppUpdateChecker::feedAddressFromEnvironment()
+{
+    if (auto named = OrvexEnvironment::nonBlank("ORVEX_APPCAST_URL_ORVEXDECK"))
+        return *named;
+    if (auto generic = OrvexEnvironment::nonBlank("ORVEXDECK_APPCAST_URL"))
+        return *generic;
+    return QStringLiteral("https://") + QLatin1String(ORVEXDECK_UPDATE_FEED_HOST) + QLatin1String(kFeedPath);
+}
+
+bool AppUpdateChecker::isAcceptableFeedAddress(const QUrl &address)
+{
+    if (!address.isValid() || address.host().isEmpty())
+        return false;
+    const QString scheme = address.scheme().toLower();
+    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(address.host()));
+}
+
+QCoro::Task<AppUpdateCheckResult> AppUpdateChecker::run(QString currentVersion)
+{
+    if (currentVersion.trimmed().isEmpty() || !http_)
+        co_return AppUpdateCheckResult::failed();
+    const QUrl address(feedAddress_, QUrl::StrictMode);
+    if (!isAcceptableFeedAddress(address))
+        co_return AppUpdateCheckResult::failed();
+
+    QPointer<QNetworkReply> reply = http_->get(QNetworkRequest(address));
+    // The whole exchange, body included, is bounded.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply.data(), [reply] {
+        if (reply)
+            reply->abort();
+    });
+    deadline.start(kTimeout);
+    if (!reply->isFinished())
+        co_await nextSignal(reply.data(), &QNetworkReply::finished);
+    deadline.stop();
+    if (!reply)
+        co_return AppUpdateCheckResult::failed();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply.data(),
+                                                                   [](QNetworkReply *r) { r->deleteLater(); });
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || status.toInt() != 200 || reply->error() != QNetworkReply::NoError)
+        co_return AppUpdateCheckResult::failed();
+    const QByteArray body = reply->readAll();
+    co_return readAppUpdateFeed(body, currentVersion, platformKey_);
+}
+
+QCoro::Task<std::optional<AppUpdateInfo>> AppUpdateChecker::check(QString currentVersion)
+{
+    QCoro::Task<AppUpdateCheckResult> running = run(std::move(currentVersion));
+    AppUpdateCheckResult result = co_await std::move(running);
+    co_return std::move(result.info);
+}
+
+void AppUpdateChecker::close() { http_.reset(); }

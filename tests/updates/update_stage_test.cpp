@@ -1,0 +1,313 @@
+#include "update_test_support.h"
+
+#include "updates/update_lock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class UpdateStageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { UpdateFeedServer::trustFixtureCertificate(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        stageDir_ = QDir(folder_.path()).filePath(QLatin1String(updateStageDirName));
+    }
+
+    std::unique_ptr<UpdateStage> makeStage(std::chrono::milliseconds idle = 60s)
+    {
+        return std::make_unique<UpdateStage>(stageDir_, loopbackClient(), idle);
+    }
+
+    QTemporaryDir folder_;
+    QString stageDir_;
+    UpdateFeedServer server_;
+};
+
+} // namespace
+
+TEST_F(UpdateStageTest, DownloadsVerifiesAndKeepsTheArchive)
+{
+    const ServedArchive archive = serveArchive(server_, QStringLiteral("/releases/OrvexDeck-1.0.0.zip"), 3 << 20);
+    auto stage = makeStage();
+    const PreparationRecord record = prepareToEnd(*stage, archive.info);
+
+    ASSERT_FALSE(record.error.has_value()) << record.error->toStdString();
+    ASSERT_GE(record.events.size(), 2u);
+    EXPECT_EQ(record.last(), (UpdateStageProgress{UpdateStagePhase::ready, 3 << 20, 3 << 20, QString()}));
+    const UpdateStageProgress &verifying = record.events.at(record.events.size() - 2);
+    EXPECT_EQ(verifying.phase, UpdateStagePhase::verifying);
+    EXPECT_EQ(verifying.message, "正在校验安装包…");
+    qint64 previous = 0;
+    for (const auto &event : record.events) {
+        if (event.phase != UpdateStagePhase::downloading)
+            continue;
+        EXPECT_GE(event.received, previous) << "progress never goes back";
+        EXPECT_EQ(event.total, 3 << 20);
+        previous = event.received;
+    }
+    const QString staged = stage->stagedArchiveFor(archive.info);
+    EXPECT_EQ(QFileInfo(staged).fileName(), "OrvexDeck-1.0.0.zip");
+    EXPECT_EQ(readFile(staged), archive.bytes);
+    EXPECT_FALSE(QFile::exists(staged + ".part"));
+
+    // A verified archive from an earlier run is used without any request.
+    server_.clearRequests();
+    const PreparationRecord again = prepareToEnd(*makeStage(), archive.info);
+    ASSERT_EQ(again.events.size(), 1u);
+    EXPECT_EQ(again.last().phase, UpdateStagePhase::ready);
+    EXPECT_TRUE(server_.requests().isEmpty());
+}
+
+TEST_F(UpdateStageTest, ResumesAfterADroppedConnectionWithARangeRequest)
+{
+    const ServedArchive archive = serveArchive(server_, QStringLiteral("/a.zip"), 1 << 20);
+    server_.dropAt({300000});
+    auto stage = makeStage();
+
+    const PreparationRecord dropped = prepareToEnd(*stage, archive.info);
+    ASSERT_FALSE(dropped.error.has_value());
+    EXPECT_EQ(dropped.last(), (UpdateStageProgress{UpdateStagePhase::failed, 0, 0, "下载中断，请检查网络后重试。"}));
+    const QString part = stage->stagedArchiveFor(archive.info) + ".part";
+    EXPECT_EQ(readFile(part), archive.bytes.left(300000)) << "the bytes received so far are kept";
+
+    const PreparationRecord resumed = prepareToEnd(*stage, archive.info);
+    EXPECT_EQ(resumed.last().phase, UpdateStagePhase::ready);
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests.at(0).range.isEmpty());
+    EXPECT_EQ(requests.at(1).range, "bytes=300000-");
+    EXPECT_EQ(readFile(stage->stagedArchiveFor(archive.info)), archive.bytes);
+}
+
+TEST_F(UpdateStageTest, PartFilesAreResumedRestartedOrDroppedByTheirLength)
+{
+    const ServedArchive archive = serveArchive(server_, QStringLiteral("/b.zip"), 100);
+    struct Case {
+        const char *name;
+        QByteArray part;
+        bool ignoreRange;
+        QByteArray expectedRange; // empty: no range header; "-": no request at all
+    };
+    const Case cases[] = {
+        {"40 of 100 bytes: the rest by range", archive.bytes.left(40), false, "bytes=40-"},
+        {"server ignores the range: rewritten from the start", archive.bytes.left(40), true, "bytes=40-"},
+        {"complete part: verified without a request", archive.bytes, false, "-"},
+        {"longer than the archive: deleted, fetched whole", archive.bytes + "extra", false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(stageDir_).removeRecursively();
+        QDir().mkpath(stageDir_);
+        auto stage = makeStage();
+        const QString staged = stage->stagedArchiveFor(archive.info);
+        writeFile(staged + ".part", c.part);
+        server_.clearRequests();
+        server_.setIgnoreRange(c.ignoreRange);
+
+        const PreparationRecord record = prepareToEnd(*stage, archive.info);
+        EXPECT_EQ(record.last().phase, UpdateStagePhase::ready);
+        EXPECT_EQ(readFile(staged), archive.bytes);
+        const auto requests = server_.requests();
+        if (QByteArray(c.expectedRange) == "-") {
+            EXPECT_TRUE(requests.isEmpty());
+        } else {
+            ASSERT_EQ(requests.size(), 1);
+            EXPECT_EQ(requests.front().range, c.expectedRange);
+        }
+    }
+    server_.setIgnoreRange(false);
+}
+
+TEST_F(UpdateStageTest, WrongDigestDeletesTheDownload)
+{
+    ServedArchive archive = serveArchive(server_, QStringLiteral("/c.zip"), 5000);
+    archive.info.sha256 = QStringLiteral("0").repeated(64);
+    auto stage = makeStage();
+    const PreparationRecord record = prepareToEnd(*stage, archive.info);
+    EXPECT_EQ(record.last(), (UpdateStageProgress{UpdateStagePhase::failed, 0, 0, "安装包校验失败，已丢弃。请稍后重试。"}));
+    EXPECT_FALSE(QFile::exists(stage->stagedArchiveFor(archive.info) + ".part"));
+    EXPECT_FALSE(QFile::exists(stage->stagedArchiveFor(archive.info)));
+}
+
+TEST_F(UpdateStageTest, StalledServerEndsWithTheIdleFailureAndKeepsThePart)
+{
+    const ServedArchive archive = serveArchive(server_, QStringLiteral("/d.zip"), 600000);
+    server_.stallAt(250000);
+    auto stage = makeStage(400ms);
+    const PreparationRecord record = prepareToEnd(*stage, archive.info);
+    server_.stallAt(std::nullopt);
+    EXPECT_EQ(record.last(), (UpdateStageProgress{UpdateStagePhase::failed, 0, 0, "下载长时间无响应，请检查网络后重试。"}));
+    EXPECT_EQ(readFile(stage->stagedArchiveFor(archive.info) + ".part"), archive.bytes.left(250000));
+
+    const PreparationRecord resumed = prepareToEnd(*stage, archive.info);
+    EXPECT_EQ(resumed.last().phase, UpdateStagePhase::ready);
+}
+
+TEST_F(UpdateStageTest, CancelEndsTheRunAndTheNextOneResumes)
+{
+    const ServedArchive archive = serveArchive(server_, QStringLiteral("/e.zip"), 800000);
+    server_.stallAt(200000);
+    auto stage = makeStage();
+    auto record = startPreparation(*stage, archive.info);
+    const QString part = stage->stagedArchiveFor(archive.info) + ".part";
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo(part).size() == 200000; }));
+    stage->cancel();
+    ASSERT_TRUE(spinUntil([&] { return record->finished; }));
+    EXPECT_EQ(record->last(), (UpdateStageProgress{UpdateStagePhase::failed, 0, 0, "更新已取消。"}));
+    EXPECT_EQ(QFileInfo(part).size(), 200000);
+
+    server_.stallAt(std::nullopt);
+    server_.clearRequests();
+    const PreparationRecord resumed = prepareToEnd(*stage, archive.info);
+    EXPECT_EQ(resumed.last().phase, UpdateStagePhase::ready);
+    ASSERT_EQ(server_.requests().size(), 1);
+    EXPECT_EQ(server_.requests().front().range, "bytes=200000-");
+}
+
+TEST_F(UpdateStageTest, FailuresBecomeEventsWithTheirTexts)
+{
+    const ServedArchive archive = serveArchive(server_, QStringLiteral("/f.zip"), 100);
+    server_.serveStatus(QStringLiteral("/gone.zip"), 404);
+    auto stage = makeStage();
+
+    AppUpdateInfo missing = archive.info;
+    missing.url = server_.url(QStringLiteral("/gone.zip")).toString();
+    EXPECT_EQ(prepareToEnd(*stage, missing).last().message, "下载失败（HTTP 404）。");
+
+    AppUpdateInfo plain = archive.info;
+    plain.url = QStringLiteral("http://127.0.0.1:%1/f.zip").arg(server_.port());
+    const PreparationRecord refused = prepareToEnd(*stage, plain);
+    ASSERT_EQ(refused.events.size(), 1u);
+    EXPECT_EQ(refused.last().message, "这个版本没有提供可校验的安装包，请从下载页获取。");
+
+    // Nothing listens there: refused at the socket level.
+    AppUpdateInfo unreachable = archive.info;
+    unreachable.url = QStringLiteral("https://127.0.0.1:1/f.zip");
+    EXPECT_EQ(prepareToEnd(*stage, unreachable).last().message, "下载中断，请检查网络后重试。");
+}
+
+TEST_F(UpdateStageTest, ArchiveNamesFromTheAddressMustBePlainFileNames)
+{
+    auto stage = makeStage();
+    struct Case {
+        const char *url;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"https://dl.example/r/OrvexDeck-1.0.0.zip", "OrvexDeck-1.0.0.zip"},
+        {"https://dl.example/r/OrvexDeck.zip/", "OrvexDeck.zip"},
+        {"https://dl.example/r/Orvex%20Deck.zip", "Orvex%20Deck.zip"},
+        {"https://dl.example", "update.bin"},
+        {"https://dl.example/", "update.bin"},
+        {"https://dl.example/r/..", "update.bin"},
+        {"https://dl.example/r/%2e%2e", "%2e%2e"},
+        {"https://dl.example/r/a%2F..%2F..%2Fescape", "a%2F..%2F..%2Fescape"},
+        {"https://dl.example/r/.lock", "update.bin"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        AppUpdateInfo info;
+        info.url = QString::fromUtf8(c.url);
+        const QString staged = stage->stagedArchiveFor(info);
+        EXPECT_EQ(QFileInfo(staged).fileName(), QString::fromUtf8(c.name));
+        EXPECT_EQ(QFileInfo(staged).absolutePath(), QFileInfo(stageDir_).absoluteFilePath());
+    }
+}
+
+namespace {
+
+bool tryLockNow(UpdateStage &stage)
+{
+    std::optional<bool> locked;
+    auto run = [&]() -> QCoro::Task<> {
+        QCoro::Task<bool> locking = stage.tryLock();
+        locked = co_await std::move(locking);
+    };
+    run();
+    return locked.value_or(false);
+}
+
+} // namespace
+
+TEST_F(UpdateStageTest, LockIsExclusiveWithinAndAcrossProcesses)
+{
+    auto first = makeStage();
+    auto second = makeStage();
+    ASSERT_TRUE(tryLockNow(*first));
+    EXPECT_EQ(readFile(first->lockFile()), QByteArray::number(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(tryLockNow(*second)) << "another updater of this process holds it";
+    first->unlock();
+    EXPECT_FALSE(QFile::exists(first->lockFile()));
+    ASSERT_TRUE(tryLockNow(*second));
+    second->unlock();
+
+    // A live other process named in the lock keeps it; an ended one does not.
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    writeFile(first->lockFile(), QByteArray::number(sleeper.processId()) + "\n");
+    EXPECT_FALSE(tryLockNow(*first));
+    EXPECT_TRUE(QFile::exists(first->lockFile())) << "the other holder's lock stays";
+    first->unlock();
+    EXPECT_TRUE(QFile::exists(first->lockFile())) << "unlock never removes a lock it does not hold";
+    const qint64 ended = sleeper.processId();
+    sleeper.kill();
+    sleeper.waitForFinished();
+    writeFile(first->lockFile(), QByteArray::number(ended));
+    EXPECT_TRUE(tryLockNow(*first));
+    first->unlock();
+
+    for (const QByteArray &stale : {QByteArray("not a number"), QByteArray::number(QCoreApplication::applicationPid())}) {
+        writeFile(first->lockFile(), stale);
+        EXPECT_TRUE(tryLockNow(*first)) << stale.constData();
+        first->unlock();
+    }
+}
+
+TEST_F(UpdateStageTest, LockHeldByAnotherProcessThroughTheFileLockIsRefused)
+{
+    // A second process holding the system file lock on ".lock": even a stale process
+    // id inside does not let this one in, since taking over is not check-then-write.
+    QDir().mkpath(stageDir_);
+    const QString lockPath = QDir(stageDir_).filePath(QStringLiteral(".lock"));
+    writeFile(lockPath, "stale");
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), lockPath, QStringLiteral("sleep"), QStringLiteral("30")});
+    ASSERT_TRUE(holder.waitForStarted());
+    QProcess probe;
+    ASSERT_TRUE(spinUntil([&] {
+        probe.start(QStringLiteral("flock"), {QStringLiteral("-n"), lockPath, QStringLiteral("true")});
+        probe.waitForFinished();
+        return probe.exitCode() != 0;
+    }));
+    auto stage = makeStage();
+    EXPECT_FALSE(tryLockNow(*stage));
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_TRUE(tryLockNow(*stage));
+    stage->unlock();
+}
