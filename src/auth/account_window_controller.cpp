@@ -8,6 +8,7 @@
 #include "network/orvex_app_version.h"
 #include "ui/controls/orvex_toast_tone.h"
 #include "ui/feedback/orvex_toasts.h"
+#include "updates/app_update_checker.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,7 +19,17 @@ const QString kUpdateFailed = QStringLiteral("更新失败，请稍后重试。"
 
 } // namespace
 
-AccountWindowController::AccountWindowController(QObject *parent) : QObject(parent) {}
+AccountWindowController::AccountWindowController(QObject *parent)
+    : QObject(parent)
+    , updateChecker_([](QString version) -> QCoro::Task<AppUpdateCheckResult> {
+        AppUpdateChecker checker;
+        auto run = checker.run(std::move(version));
+        AppUpdateCheckResult result = co_await std::move(run);
+        checker.close();
+        co_return result;
+    })
+{
+}
 
 AccountWindowController::~AccountWindowController() = default;
 
@@ -131,25 +142,25 @@ QCoro::Task<> AccountWindowController::checkForUpdatesTask()
     checkingUpdate_ = true;
     updateStatus_.clear();
     Q_EMIT updateCheckChanged();
-    AccountUpdateCheck result;
+    AppUpdateCheckResult result;
     if (updateChecker_) {
         try {
             auto check = updateChecker_(orvexAppVersion());
             result = co_await std::move(check);
         } catch (...) {
-            result = {};
+            result = AppUpdateCheckResult::failed();
         }
     }
     if (!self)
         co_return;
     checkingUpdate_ = false;
-    foundUpdate_ = result.outcome == AccountUpdateCheck::Outcome::UpdateAvailable ? result.update : std::nullopt;
-    switch (result.outcome) {
-    case AccountUpdateCheck::Outcome::UpToDate: updateStatus_ = QStringLiteral("当前已是最新版本"); break;
-    case AccountUpdateCheck::Outcome::UpdateAvailable:
-        updateStatus_ = QStringLiteral("发现新版本 ") + (result.update ? result.update->version : QString());
+    foundUpdate_ = result.status == AppUpdateCheckStatus::updateAvailable ? result.info : std::nullopt;
+    switch (result.status) {
+    case AppUpdateCheckStatus::upToDate: updateStatus_ = QStringLiteral("当前已是最新版本"); break;
+    case AppUpdateCheckStatus::updateAvailable:
+        updateStatus_ = QStringLiteral("发现新版本 ") + (result.info ? result.info->version : QString());
         break;
-    case AccountUpdateCheck::Outcome::Failed: updateStatus_ = QStringLiteral("暂时无法检查更新，请稍后重试"); break;
+    case AppUpdateCheckStatus::failed: updateStatus_ = QStringLiteral("暂时无法检查更新，请稍后重试"); break;
     }
     Q_EMIT updateCheckChanged();
 }

@@ -2,7 +2,7 @@
 
 #include "auth/app_user.h"
 #include "auth/auth_api.h"
-#include "updates/app_update_info.h"
+#include "updates/app_update_check_result.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -16,13 +16,6 @@
 #include <optional>
 
 class OrvexDeckAppState;
-
-// What the about page's update check found.
-struct AccountUpdateCheck {
-    enum class Outcome { UpToDate, UpdateAvailable, Failed };
-    Outcome outcome = Outcome::Failed;
-    std::optional<AppUpdateInfo> update;
-};
 
 // The account window's state and requests: the loaded user, the avatar upload, the
 // three edit dialogs, the e-mail copy and the about page's update check. Results that
@@ -59,7 +52,8 @@ class AccountWindowController : public QObject {
     Q_PROPERTY(bool codeSent READ codeSent NOTIFY dialogChanged)
 
 public:
-    using UpdateChecker = std::function<QCoro::Task<AccountUpdateCheck>(QString version)>;
+    // The about page's check; by default a new AppUpdateChecker for each check.
+    using UpdateChecker = std::function<QCoro::Task<AppUpdateCheckResult>(QString version)>;
     using UrlOpener = std::function<void(const QUrl &)>;
     using AvatarChooser = std::function<QCoro::Task<std::optional<QByteArray>>()>;
 

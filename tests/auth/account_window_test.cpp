@@ -230,8 +230,8 @@ TEST(AccountWindow, UpdateCheckStatusesAndOneCheckAtATime)
 {
     WindowRig rig;
     int checks = 0;
-    AccountUpdateCheck next;
-    rig.window.setUpdateChecker([&](QString) -> QCoro::Task<AccountUpdateCheck> {
+    AppUpdateCheckResult next;
+    rig.window.setUpdateChecker([&](QString) -> QCoro::Task<AppUpdateCheckResult> {
         ++checks;
         co_await QCoro::sleepFor(20ms);
         co_return next;
@@ -239,7 +239,7 @@ TEST(AccountWindow, UpdateCheckStatusesAndOneCheckAtATime)
     std::vector<QUrl> opened;
     rig.window.setUrlOpener([&](const QUrl &url) { opened.push_back(url); });
 
-    next = {AccountUpdateCheck::Outcome::UpToDate, std::nullopt};
+    next = AppUpdateCheckResult::upToDate();
     auto first = rig.window.checkForUpdatesTask();
     rig.window.checkForUpdates(); // ignored while the first runs
     awaitTask(std::move(first));
@@ -250,7 +250,7 @@ TEST(AccountWindow, UpdateCheckStatusesAndOneCheckAtATime)
     AppUpdateInfo update;
     update.version = QStringLiteral("1.2.0");
     update.url = QStringLiteral("https://downloads.orvexdeck.example/OrvexDeck-1.2.0.zip");
-    next = {AccountUpdateCheck::Outcome::UpdateAvailable, update};
+    next = AppUpdateCheckResult::available(update);
     awaitTask(rig.window.checkForUpdatesTask());
     EXPECT_EQ(rig.window.updateStatus(), QStringLiteral("发现新版本 1.2.0"));
     ASSERT_TRUE(rig.window.hasFoundUpdate());
@@ -258,7 +258,7 @@ TEST(AccountWindow, UpdateCheckStatusesAndOneCheckAtATime)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].toString(), update.url);
 
-    next = {AccountUpdateCheck::Outcome::Failed, std::nullopt};
+    next = AppUpdateCheckResult::failed();
     awaitTask(rig.window.checkForUpdatesTask());
     EXPECT_EQ(rig.window.updateStatus(), QStringLiteral("暂时无法检查更新，请稍后重试"));
     EXPECT_FALSE(rig.window.hasFoundUpdate());
