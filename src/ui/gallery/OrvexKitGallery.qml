@@ -275,7 +275,7 @@ Rectangle {
             Item {
                 width: parent.width
                 height: 36
-                OrvexMacWindowDragArea { anchors.fill: parent; height: 36 }
+                OrvexMacWindowDragArea { anchors.fill: parent }
                 OrvexMacWindowControls { x: 30; y: 6 }
             }
             Row {

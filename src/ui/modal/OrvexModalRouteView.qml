@@ -62,8 +62,9 @@ FocusScope {
         motion.start()
     }
 
-    // The next (or previous) control of the page in the window's focus chain.
-    function _moveFocus(forward) {
+    // The next (or previous) control of the page in the window's focus chain; the host
+    // sends Tab and Shift+Tab here while the route is on top.
+    function moveFocus(forward) {
         let item = view.Window.activeFocusItem
         for (let i = 0; i < 500; ++i) {
             item = item ? item.nextItemInFocusChain(forward) : pageHolder.nextItemInFocusChain(forward)
@@ -102,14 +103,6 @@ FocusScope {
     Keys.onEscapePressed: event => {
         event.accepted = true
         view.route.dismiss()
-    }
-    Keys.onTabPressed: event => {
-        event.accepted = true
-        view._moveFocus(true)
-    }
-    Keys.onBacktabPressed: event => {
-        event.accepted = true
-        view._moveFocus(false)
     }
 
     OrvexModalScrim {

@@ -9,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QKeyEvent>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -174,6 +175,7 @@ OrvexModalRoute *OrvexModalHost::open(const ViewSpec &spec)
     view->setParentItem(overlay_);
     view->setParent(overlay_);
     stack_.append({route, view, focusBefore});
+    watchKeys();
     connect(route, &OrvexModalRoute::finished, this, [this, route] { remove(route); });
     Q_EMIT routesChanged();
     QMetaObject::invokeMethod(view, "start");
@@ -196,7 +198,38 @@ void OrvexModalHost::remove(OrvexModalRoute *route)
         Q_EMIT routesChanged();
         break;
     }
+    watchKeys();
     route->deleteLater();
+}
+
+void OrvexModalHost::watchKeys()
+{
+    QQuickWindow *window = !stack_.isEmpty() && overlay_ ? overlay_->window() : nullptr;
+    if (keyWindow_ == window)
+        return;
+    if (keyWindow_)
+        keyWindow_->removeEventFilter(this);
+    keyWindow_ = window;
+    if (keyWindow_)
+        keyWindow_->installEventFilter(this);
+}
+
+bool OrvexModalHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || watched != keyWindow_)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const bool backward = key->key() == Qt::Key_Backtab
+        || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if (!backward && key->key() != Qt::Key_Tab)
+        return false;
+    QQuickItem *view = topView();
+    if (!view)
+        return false;
+    QMetaObject::invokeMethod(view, "moveFocus", Q_ARG(QVariant, QVariant(!backward)));
+    return true;
 }
 
 OrvexModalRoute *OrvexModalHost::routeHolding(QObject *object) const

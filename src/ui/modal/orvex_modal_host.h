@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRectF>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -74,6 +75,11 @@ public:
     // The open route whose view holds `object`, or none.
     OrvexModalRoute *routeHolding(QObject *object) const;
 
+protected:
+    // Keeps Tab and Shift+Tab among the top route's own controls: items that take
+    // focus by Tab would otherwise move it on to the screens beneath.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     void overlayChanged();
     void backdropChanged();
@@ -98,6 +104,7 @@ private:
     // A route that finishes at once (no overlay, or its view failed to load).
     OrvexModalRoute *finishedRoute(const QVariant &result);
     void remove(OrvexModalRoute *route);
+    void watchKeys();
 
     struct Entry {
         QPointer<OrvexModalRoute> route;
@@ -106,6 +113,7 @@ private:
     };
     QPointer<QQuickItem> overlay_;
     QPointer<QQuickItem> backdrop_;
+    QPointer<QQuickWindow> keyWindow_;
     QList<Entry> stack_;
 };
 

@@ -38,8 +38,8 @@ void OrvexModalRoute::whenFinished(const QJSValue &callback)
         return;
     auto call = [this, callback](const QVariant &result) {
         QJSEngine *engine = qjsEngine(this);
-        if (!engine)
-            engine = callback.engine();
+        if (!engine && OrvexModalHost::instance()->overlay())
+            engine = qmlEngine(OrvexModalHost::instance()->overlay());
         QJSValue function = callback;
         const QJSValue answer = function.call({engine ? engine->toScriptValue(result) : QJSValue()});
         if (answer.isError())

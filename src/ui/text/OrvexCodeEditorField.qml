@@ -74,6 +74,7 @@ Item {
                 color: editorField.cursorColor
             }
             Component.onCompleted: {
+                editorField._attached = editorField.controller
                 if (editorField.controller)
                     editorField.controller.attachDocument(edit.textDocument)
             }
