@@ -1,9 +1,14 @@
 import QtQuick
 import OrvexDeck
 
-// Shown while the stored login is being checked: a black page with a centred spinner.
+// Shown while the stored login is being checked: a black page with the login
+// background and a centred spinner.
 Rectangle {
     color: "black"
+
+    LoginBackground {
+        anchors.fill: parent
+    }
 
     OrvexSpinner {
         objectName: "bootstrapSpinner"

@@ -19,13 +19,13 @@ Item {
     Component {
         id: loginScreen
         OrvexLoginScreen {
-            prefill: root.appState.loginPrefill
-            onOfflineRequested: root.appState.continueOffline()
+            appState: root.appState
         }
     }
     Component {
         id: mainScreen
         JetsonExperienceScreen {
+            appState: root.appState
             signedIn: root.appState.signedIn
             username: root.appState.username
             email: root.appState.email

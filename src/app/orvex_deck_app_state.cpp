@@ -4,6 +4,7 @@
 #include "common/environment.h"
 #include "embedded/default_embedded_catalog_source.h"
 #include "network/orvex_app_version.h"
+#include "network/web_address.h"
 
 OrvexDeckAppState::OrvexDeckAppState(OrvexDeckAppConfig config, OrvexRootServices services, QObject *parent)
     : QObject(parent)
@@ -202,10 +203,7 @@ void OrvexDeckAppState::openUpdateDownload()
     const QString address = updateInfo_->url;
     updateInfo_.reset();
     applyChange();
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || !services_.openExternalUrl)
-        return;
-    services_.openExternalUrl(url);
+    openWebAddress(QUrl(address, QUrl::StrictMode));
 }
 
 void OrvexDeckAppState::applyChange()
@@ -243,4 +241,10 @@ QCoro::Task<QList<EmbeddedProductPtr>> OrvexDeckAppState::loadBoardProducts()
     const std::shared_ptr<EmbeddedCatalogSource> source = embeddedCatalogSource();
     const EmbeddedCatalogPtr catalog = co_await source->loadCatalog();
     co_return catalog->allProducts();
+bool OrvexDeckAppState::openWebAddress(const QUrl &url) const
+{
+    if (!isBrowsableWebAddress(url) || !services_.openExternalUrl)
+        return false;
+    services_.openExternalUrl(url);
+    return true;
 }

@@ -68,6 +68,7 @@ class OrvexDeckAppState : public QObject {
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY changed)
     Q_PROPERTY(QString username READ username NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)
+    Q_PROPERTY(QString token READ token NOTIFY changed)
     Q_PROPERTY(QVariantMap loginPrefill READ loginPrefill NOTIFY changed)
     Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY changed)
     Q_PROPERTY(QString updateVersion READ updateVersion NOTIFY changed)
@@ -88,6 +89,7 @@ public:
     const AuthLocalPrefs &localPrefs() const { return localPrefs_; }
     const std::optional<AppUpdateInfo> &updateInfo() const { return updateInfo_; }
     AuthApi *authClient() const { return authClient_.get(); }
+    const std::shared_ptr<AuthLocalStore> &loginStore() const { return localStore_; }
     SavedDeviceLocalStore *savedDeviceStore() const { return config_.savedDeviceStore.get(); }
 
     OrvexTargetPlatform targetPlatform() const { return targetPlatform_; }
@@ -96,6 +98,7 @@ public:
     QString pageKey() const;
     QString username() const;
     QString email() const;
+    QString token() const { return session_ ? session_->token : QString(); }
     QVariantMap loginPrefill() const;
     bool updateAvailable() const { return updateInfo_.has_value(); }
     QString updateVersion() const { return updateInfo_ ? updateInfo_->version : QString(); }
@@ -112,6 +115,8 @@ public:
     void updateRememberedPassword(QString password);
     Q_INVOKABLE void dismissUpdate();
     Q_INVOKABLE void openUpdateDownload();
+    // Opens an http or https address in the system browser; anything else is refused.
+    Q_INVOKABLE bool openWebAddress(const QUrl &url) const;
 
     // The one boards catalog source of the run, shared by the board experiences and
     // the hub's product loader; chosen at the first call.

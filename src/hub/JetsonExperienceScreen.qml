@@ -6,6 +6,7 @@ import OrvexDeck
 Rectangle {
     id: screen
 
+    property OrvexDeckAppState appState: null
     property bool signedIn: false
     property string username: ""
     property string email: ""
@@ -29,7 +30,17 @@ Rectangle {
         anchors.margins: 24
         spacing: 12
 
+        AccountChip {
+            visible: screen.signedIn
+            width: 220
+            appState: screen.appState
+            token: screen.appState ? screen.appState.token : ""
+            displayName: screen.username
+            email: screen.email
+            onSignOut: () => screen.signOutRequested()
+        }
         Column {
+            visible: !screen.signedIn
             Text {
                 text: screen.signedIn ? screen.username : "离线模式"
                 color: OrvexTheme.colors.textPrimary
@@ -43,10 +54,11 @@ Rectangle {
         }
         OrvexActionButton {
             objectName: "accountActionButton"
-            label: screen.signedIn ? "退出登录" : "登录"
+            visible: !screen.signedIn
+            label: "登录"
             role: OrvexActionRole.Secondary
             appearance: OrvexActionAppearance.Outlined
-            onPressed: function() { screen.signedIn ? screen.signOutRequested() : screen.backToLoginRequested() }
+            onPressed: function() { screen.backToLoginRequested() }
         }
     }
 }

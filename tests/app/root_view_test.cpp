@@ -73,7 +73,10 @@ TEST(RootView, SignInThenOfflineReachesTheHub)
         const QImage login = root.shoot(QStringLiteral("root-login-") + suffix);
         EXPECT_GT(distinctColours(login), 3) << "the sign-in view renders content";
 
-        QQuickItem *offline = visibleItem(root.root.get(), "offlineButton");
+        // The footer links appear last (their entrance starts at 420 ms).
+        ASSERT_TRUE(spinUntil([&] { return visibleItem(root.root.get(), "login-offline-button") != nullptr; }));
+        QTest::qWait(500);
+        QQuickItem *offline = visibleItem(root.root.get(), "login-offline-button");
         ASSERT_NE(offline, nullptr);
         const QPointF centre = offline->mapToScene(QPointF(offline->width() / 2, offline->height() / 2));
         QTest::mouseClick(&root.window, Qt::LeftButton, {}, centre.toPoint());

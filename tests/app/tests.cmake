@@ -14,3 +14,14 @@ add_test(NAME app_root_view_screenshots
 set_tests_properties(app_root_view_screenshots PROPERTIES TIMEOUT 180)
 
 orvex_add_qml_test(app_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
+
+# Sign-in, hub and sign-out against the loopback account service, in a real window
+# under its own Xvfb server; screenshots go to build/screenshots.
+add_executable(app_sign_in_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/sign_in_e2e_test.cpp)
+target_link_libraries(app_sign_in_e2e_tests PRIVATE orvex_gtest_main App fake_account_service Qt6::Test GTest::gtest)
+target_include_directories(app_sign_in_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(app_sign_in_e2e_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+set_target_properties(app_sign_in_e2e_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
+add_test(NAME app_sign_in_e2e
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:app_sign_in_e2e_tests>)
+set_tests_properties(app_sign_in_e2e PROPERTIES TIMEOUT 180)

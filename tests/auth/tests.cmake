@@ -41,3 +41,22 @@ orvex_add_gtest(auth_avatar_tests SOURCES
   ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
 target_compile_definitions(auth_avatar_tests PRIVATE AVATAR_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures/avatar")
 orvex_add_qml_test(auth_avatar_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
+
+orvex_add_gtest(auth_login_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/login_controller_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/await_task.h)
+target_link_libraries(auth_login_tests PRIVATE fake_account_service)
+
+# Loads the real web-engine module against a loopback HTTPS site whose certificate
+# only this test accepts.
+orvex_add_gtest(auth_web_session_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/web_session_primer_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/await_task.h)
+target_compile_definitions(auth_web_session_tests PRIVATE
+  ACCOUNT_SERVICE_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures/account_service")
+add_dependencies(auth_web_session_tests orvex_web_session)
+
+orvex_add_gtest(auth_account_window_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/account_window_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/await_task.h)
+target_link_libraries(auth_account_window_tests PRIVATE fake_account_service)

@@ -1,0 +1,46 @@
+// The module that brings the browser engine in. The application loads it only when a
+// hidden page is first needed, so the engine's libraries stay out of start-up.
+#include "auth/hidden_web_page_factory.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <unistd.h>
+
+namespace {
+
+class WebEngineHiddenPage : public HiddenWebPage {
+public:
+    explicit WebEngineHiddenPage(QObject *parent)
+        : HiddenWebPage(parent)
+        , page_(QWebEngineProfile::defaultProfile(), this)
+    {
+        connect(&page_, &QWebEnginePage::loadFinished, this, &HiddenWebPage::loadFinished);
+    }
+
+    void load(const QUrl &url) override { page_.load(url); }
+
+private:
+    QWebEnginePage page_;
+};
+
+} // namespace
+
+class WebEnginePageFactory : public QObject, public HiddenWebPageFactory {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID HiddenWebPageFactory_iid)
+    Q_INTERFACES(HiddenWebPageFactory)
+
+public:
+    WebEnginePageFactory()
+    {
+        // The engine's sandbox cannot start for the superuser; it refuses to run
+        // there unless told to go without it.
+        if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+
+    HiddenWebPage *createHiddenPage(QObject *parent) override { return new WebEngineHiddenPage(parent); }
+};
+
+#include "web_engine_page_factory.moc"

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/orvex_deck_app_state.h"
+#include "app/orvex_root_view.h"
+#include "auth/auth_http_client.h"
+#include "auth/auth_local_store.h"
+#include "auth/in_memory_secure_storage.h"
+#include "support/coro_test_support.h"
+
+#include "fake_account_service.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+// The application root in a real window with a fresh profile, signing in against a
+// loopback account service that knows one user, ada / pa55-word. Shared by the
+// end-to-end test and the sign-in benchmark.
+namespace sign_in_rig {
+
+// An item counts as shown when it and all its ancestors are visible and opaque.
+inline QQuickItem *shownItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &match)
+{
+    if (!item->isVisible() || item->opacity() < 0.99)
+        return nullptr;
+    if (match(item))
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = shownItem(child, match))
+            return found;
+    return nullptr;
+}
+
+inline QQuickItem *shownNamed(QQuickItem *root, const QString &name)
+{
+    return shownItem(root, [&](QQuickItem *item) { return item->objectName() == name; });
+}
+
+inline QQuickItem *shownTapTarget(QQuickItem *root, const QString &label)
+{
+    return shownItem(root, [&](QQuickItem *item) { return item->property("semanticLabel").toString() == label; });
+}
+
+struct SignInApp {
+    FakeAccountService service;
+    QTemporaryDir profile;
+    std::shared_ptr<AuthLocalStore> store = std::make_shared<AuthLocalStore>(
+        profile.filePath(QStringLiteral("auth_prefs.json")), std::make_shared<InMemorySecureStorage>());
+    QQuickWindow window;
+    QQmlEngine engine;
+    std::unique_ptr<OrvexDeckAppState> state;
+    std::unique_ptr<QQuickItem> root;
+
+    SignInApp()
+    {
+        FakeAccountService::User ada;
+        ada.email = QStringLiteral("ada@orvexdeck.example");
+        ada.username = QStringLiteral("ada");
+        ada.password = QStringLiteral("pa55-word");
+        service.addUser(ada);
+
+        OrvexDeckAppConfig config;
+        config.loginStore = store;
+        OrvexRootServices services;
+        const QUrl base = service.baseUrl();
+        services.createAuthClient = [base]() -> std::unique_ptr<AuthApi> {
+            return std::make_unique<AuthHttpClient>(base, orvexApiHttpClient(base), std::chrono::seconds(20));
+        };
+        state = std::make_unique<OrvexDeckAppState>(std::move(config), std::move(services));
+        window.resize(1440, 900);
+        QString error;
+        root = createOrvexRootView(engine, state.get(), window.contentItem(), &error);
+        state->initialize();
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+    }
+
+    QQuickItem *waitFor(const QString &name)
+    {
+        QQuickItem *found = nullptr;
+        spinUntil([&] { return (found = shownNamed(root.get(), name)) != nullptr; }, 15000);
+        return found;
+    }
+
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    void type(const QString &inputName, const QString &text)
+    {
+        QQuickItem *input = waitFor(inputName);
+        if (!input)
+            return;
+        input->forceActiveFocus();
+        QTest::keyClicks(&window, text);
+    }
+
+};
+
+} // namespace sign_in_rig
