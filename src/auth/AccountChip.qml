@@ -6,8 +6,10 @@ import OrvexDeck
 Item {
     id: chip
 
-    property OrvexDeckAppState appState: null
-    property string token
+    // The root state that owns the account client (handed in by the workbench shell
+    // as its account client) and the session token.
+    property var authApi: null
+    property var authToken: null
     property string displayName
     property string email
     property color nameColor: OrvexTheme.colors.textPrimary
@@ -25,8 +27,8 @@ Item {
 
     AccountChipController {
         id: identity
-        appState: chip.appState
-        token: chip.token
+        appState: chip.authApi
+        token: chip.authToken ? chip.authToken : ""
         email: chip.email
         displayName: chip.displayName
     }
@@ -39,8 +41,8 @@ Item {
     // Opens the account window over the whole window, on its profile page.
     function openAccount() {
         return OrvexModalHost.showOrvexDialog(accountWindow, { properties: {
-            appState: chip.appState,
-            token: chip.token,
+            appState: chip.authApi,
+            token: chip.authToken ? chip.authToken : "",
             avatar: identity.avatar,
             email: chip.email,
             displayName: identity.shownName,

@@ -33,8 +33,8 @@ Rectangle {
         AccountChip {
             visible: screen.signedIn
             width: 220
-            appState: screen.appState
-            token: screen.appState ? screen.appState.token : ""
+            authApi: screen.appState
+            authToken: screen.appState ? screen.appState.token : null
             displayName: screen.username
             email: screen.email
             onSignOut: () => screen.signOutRequested()
