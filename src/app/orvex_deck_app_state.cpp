@@ -239,8 +239,11 @@ std::shared_ptr<EmbeddedCatalogSource> OrvexDeckAppState::embeddedCatalogSource(
 QCoro::Task<QList<EmbeddedProductPtr>> OrvexDeckAppState::loadBoardProducts()
 {
     const std::shared_ptr<EmbeddedCatalogSource> source = embeddedCatalogSource();
-    const EmbeddedCatalogPtr catalog = co_await source->loadCatalog();
+    auto loading = source->loadCatalog();
+    const EmbeddedCatalogPtr catalog = co_await std::move(loading);
     co_return catalog->allProducts();
+}
+
 bool OrvexDeckAppState::openWebAddress(const QUrl &url) const
 {
     if (!isBrowsableWebAddress(url) || !services_.openExternalUrl)
