@@ -7,7 +7,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class OrvexDeckAppState;
+#include "app/orvex_deck_app_state.h"
 
 // The account chip's avatar and name: listens to the avatar-cache holder of the
 // account's key (the e-mail, or the token when there is none), loads it again when

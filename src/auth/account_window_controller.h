@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-class OrvexDeckAppState;
+#include "app/orvex_deck_app_state.h"
 
 // The account window's state and requests: the loaded user, the avatar upload, the
 // three edit dialogs, the e-mail copy and the about page's update check. Results that

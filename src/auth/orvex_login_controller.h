@@ -16,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-class OrvexDeckAppState;
+#include "app/orvex_deck_app_state.h"
 
 // The state and requests of the sign-in screen: eight texts shared by the three
 // forms, the two login choices, and the running flags. The view only draws it.

@@ -99,7 +99,8 @@ struct SignInApp {
         if (!input)
             return;
         input->forceActiveFocus();
-        QTest::keyClicks(&window, text);
+        for (const QChar c : text)
+            QTest::keyClick(&window, c.toLatin1());
     }
 
 };
