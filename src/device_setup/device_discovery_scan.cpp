@@ -3,6 +3,8 @@
 #include "device_setup/device_discovery_reply.h"
 
 #include <QNetworkDatagram>
+#include "common/signal_await.h"
+
 #include <QTimer>
 #include <QUdpSocket>
 #include <qcoro/qcorotimer.h>
@@ -21,7 +23,16 @@ void appendOnce(QStringList &list, const QString &value)
 
 bool isIPv4(const QString &address) { return QHostAddress(address).protocol() == QAbstractSocket::IPv4Protocol; }
 
-QCoro::Task<> pause(std::chrono::milliseconds duration) { co_await QCoro::sleepFor(duration); }
+// A precise timer: a coarse one may fire up to 5 % early, and the sweep must not start
+// before its delay nor shorten the pauses between batches.
+QCoro::Task<> pause(std::chrono::milliseconds duration)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(duration);
+    co_await nextSignal(&timer, &QTimer::timeout);
+}
 
 } // namespace
 

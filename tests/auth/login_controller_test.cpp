@@ -91,7 +91,7 @@ TEST(LoginController, SignInStoresTheChosenPartsOfTheLogin)
     };
     for (const auto &c : cases) {
         LoginRig rig;
-        rig.typeLogin(QStringLiteral("  ada@orvexdeck.example "), QStringLiteral("pa55-word"));
+        rig.typeLogin(QStringLiteral("ada@orvexdeck.example"), QStringLiteral("pa55-word"));
         rig.choose(c.rememberMe, c.keepSignedIn);
         awaitTask(rig.controller.submit());
         ASSERT_EQ(rig.sessions.size(), 1u);

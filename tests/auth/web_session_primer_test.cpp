@@ -4,6 +4,7 @@
 #include "auth/await_task.h"
 
 #include <QFile>
+#include <QOpenGLContext>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -149,6 +150,8 @@ TEST(WebSessionPrimer, RealWebEngineLoadsBothPagesOfALoopbackSite)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--ignore-certificate-errors --disable-gpu");
     if (!hiddenWebPageFactory())
         GTEST_SKIP() << "the web-engine module is not built next to this test";
+    if (!QOpenGLContext::globalShareContext())
+        GTEST_SKIP() << "the web engine needs the application's shared OpenGL context, which this test process has not";
     LoopbackHttpsSite site;
     const bool primed = awaitTask(primeWebSession(site.url(QStringLiteral("/web/session?t=tok")),
                                                   QUrl(site.url(QStringLiteral("/course.html"))), 15s),

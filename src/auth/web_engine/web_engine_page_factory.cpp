@@ -2,6 +2,7 @@
 // hidden page is first needed, so the engine's libraries stay out of start-up.
 #include "auth/hidden_web_page_factory.h"
 
+#include <QOpenGLContext>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -40,7 +41,14 @@ public:
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
 
-    HiddenWebPage *createHiddenPage(QObject *parent) override { return new WebEngineHiddenPage(parent); }
+    // The engine renders through the application's shared OpenGL context; without one
+    // (the application was started without it) it would crash, so no page is made.
+    HiddenWebPage *createHiddenPage(QObject *parent) override
+    {
+        if (!QOpenGLContext::globalShareContext())
+            return nullptr;
+        return new WebEngineHiddenPage(parent);
+    }
 };
 
 #include "web_engine_page_factory.moc"

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <map>
 
 using namespace std::chrono_literals;
@@ -382,8 +385,21 @@ TEST_F(AvrFlashEngineTest, AWriteFailureAfterPageTenStillLeavesProgrammingMode)
 
 TEST_F(AvrFlashEngineTest, CancellingWhileWritingLeavesProgrammingModeAndClosesThePort)
 {
+    // The board holds its answer to the second page until the cancel has been asked
+    // for, so the run cannot write every page before the consumer's cancel reaches it.
+    class HoldingPeer : public ScriptedStk500Peer {
+    public:
+        std::atomic_bool cancelAsked{false};
+        void received(FakeSerialConnection &connection, const QByteArray &bytes) override
+        {
+            if (pagesProgrammed == 2)
+                while (!cancelAsked)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ScriptedStk500Peer::received(connection, bytes);
+        }
+    };
     FakeSerialDeviceService service;
-    auto peer = std::make_shared<ScriptedStk500Peer>();
+    auto peer = std::make_shared<HoldingPeer>();
     service.setPeer(peer);
     AvrFlashEngineSettings settings;
     settings.clock = VirtualFlashClock::create();
@@ -395,6 +411,7 @@ TEST_F(AvrFlashEngineTest, CancellingWhileWritingLeavesProgrammingModeAndClosesT
         if (event.stage == FirmwareFlashStage::writing && !cancelled) {
             cancelled = true;
             startTask(stream->cancel());
+            peer->cancelAsked = true;
         }
     });
     stream->listen();
