@@ -10,6 +10,9 @@ int main(int argc, char *argv[])
 {
     QGuiApplication::setOrganizationName(QStringLiteral("OrvexDeck"));
     QGuiApplication::setApplicationName(QStringLiteral("OrvexDeck"));
+    // The embedded web views (and the hidden page that signs them in) render through
+    // one OpenGL context shared with the application's windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 

@@ -3,6 +3,7 @@
 
 #include "auth/await_task.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QOpenGLContext>
 #include <QSslKey>
@@ -14,6 +15,13 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The web engine renders through the application's shared OpenGL context, which Qt
+// creates only when asked before the application object exists (as the host does).
+const bool sharedOpenGlContextRequested = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
 
 TEST(WebSessionPrimer, HandoffTargetTakesOnlyHttpsWithAHost)
 {
