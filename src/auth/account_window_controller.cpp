@@ -199,26 +199,8 @@ QCoro::Task<> AccountWindowController::saveBioTask(QString text)
         co_return;
     case BioEdit::Send: break;
     }
-    QPointer<AccountWindowController> self(this);
-    setDialogState(true, QString(), dialogNotice_);
-    QString error;
-    try {
-        auto request = api_->updateBio(token_, text.trimmed());
-        AppUser updated = co_await std::move(request);
-        if (!self)
-            co_return;
-        user_ = std::move(updated);
-        Q_EMIT userChanged();
-        setDialogState(false, QString(), QString());
-        finishDialogWith(QStringLiteral("简介已更新"));
-        co_return;
-    } catch (const AuthClientException &failure) {
-        error = failure.message();
-    } catch (...) {
-        error = kUpdateFailed;
-    }
-    if (self)
-        setDialogState(false, error, dialogNotice_);
+    auto update = applyUserUpdate(api_->updateBio(token_, text.trimmed()), QStringLiteral("简介已更新"), false);
+    co_await std::move(update);
 }
 
 void AccountWindowController::saveUsername(const QString &text) { saveUsernameTask(text); }
@@ -236,19 +218,25 @@ QCoro::Task<> AccountWindowController::saveUsernameTask(QString text)
         setDialogState(false, *check.error, dialogNotice_);
         co_return;
     }
+    auto update = applyUserUpdate(api_->updateUsername(token_, text.trimmed()), QStringLiteral("用户名已更新"), true);
+    co_await std::move(update);
+}
+
+QCoro::Task<> AccountWindowController::applyUserUpdate(QCoro::Task<AppUser> request, QString toast, bool renamed)
+{
     QPointer<AccountWindowController> self(this);
     setDialogState(true, QString(), dialogNotice_);
     QString error;
     try {
-        auto request = api_->updateUsername(token_, text.trimmed());
         AppUser updated = co_await std::move(request);
         if (!self)
             co_return;
         user_ = std::move(updated);
         Q_EMIT userChanged();
-        Q_EMIT usernameReplaced(user_->username);
+        if (renamed)
+            Q_EMIT usernameReplaced(user_->username);
         setDialogState(false, QString(), QString());
-        finishDialogWith(QStringLiteral("用户名已更新"));
+        finishDialogWith(toast);
         co_return;
     } catch (const AuthClientException &failure) {
         error = failure.message();

@@ -125,6 +125,9 @@ Q_SIGNALS:
 
 private:
     void setDialogState(bool saving, QString error, QString notice);
+    // The bio and user-name dialogs: the updated user replaces the loaded one and the
+    // dialog closes with the toast; a refusal stays in the dialog with its message.
+    QCoro::Task<> applyUserUpdate(QCoro::Task<AppUser> request, QString toast, bool renamed);
     void finishDialogWith(const QString &toast);
 
     QPointer<OrvexDeckAppState> appState_;
