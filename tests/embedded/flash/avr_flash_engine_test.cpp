@@ -150,11 +150,6 @@ protected:
         const auto connection = service.lastConnection();
         return !connection || connection->isClosed();
     }
-    static bool openedAndClosed(const FakeSerialDeviceService &service)
-    {
-        const auto connection = service.lastConnection();
-        return connection && connection->isClosed();
-    }
 };
 
 // --- against a real bootloader in simavr ---------------------------------------------
@@ -406,16 +401,21 @@ TEST_F(AvrFlashEngineTest, CancellingWhileWritingLeavesProgrammingModeAndClosesT
     AvrFlashEngine engine(std::shared_ptr<FakeSerialDeviceService>(&service, [](auto *) {}), settings);
     auto stream = engine.flash(avrJob({{0, randomImage(4096, 28)}}));
     auto record = recordFlashRun(*stream);
-    bool cancelled = false;
+    std::shared_ptr<TaskOutcome> cancelling;
     QObject::connect(stream.get(), &FlashProgressStream::progress, stream.get(), [&](const FirmwareFlashProgress &event) {
-        if (event.stage == FirmwareFlashStage::writing && !cancelled) {
-            cancelled = true;
-            startTask(stream->cancel());
+        if (event.stage == FirmwareFlashStage::writing && !cancelling) {
+            cancelling = startTask(stream->cancel());
             peer->cancelAsked = true;
         }
     });
     stream->listen();
-    ASSERT_TRUE(spinUntil([&] { return cancelled && openedAndClosed(service); }));
+    // The cancel completes only once the port is closed (the connection itself may be
+    // gone by then, so the service's log is what shows the close).
+    ASSERT_TRUE(spinUntil([&] { return cancelling && cancelling->finished; }));
+    EXPECT_FALSE(cancelling->failed);
+    ASSERT_FALSE(service.events().empty());
+    EXPECT_EQ(service.events().front().kind, FakeSerialEvent::Kind::opened);
+    EXPECT_EQ(service.events().back().kind, FakeSerialEvent::Kind::close);
     EXPECT_EQ(record->terminalCount(), 0);
     EXPECT_TRUE(peer->hostBytes.endsWith(kLeave));
     EXPECT_LT(peer->pagesProgrammed, 32);
