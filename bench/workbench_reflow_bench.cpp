@@ -3,6 +3,7 @@
 // to their new places. The time from the resize to the end of that frame is measured
 // for every frame; the median is compared with the 16.7 ms budget of a 60 Hz frame.
 // Last line: the ratio (bar: <= 0.5).
+#include "app/render_heap_tuning.h"
 #include "ui/orvex_theme_controller.h"
 
 #include <QElapsedTimer>
@@ -84,6 +85,8 @@ int main(int argc, char **argv)
 {
     // One thread renders and animates, so a frame's time is the work of that frame.
     qputenv("QSG_RENDER_LOOP", "basic");
+    // The heap as the application host sets it up.
+    tuneHeapForRendering();
     // An update request is served at once rather than after the platform's idle wait,
     // so that the time measured is the frame's own work.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");

@@ -1,5 +1,6 @@
 #include "app/method_channel.h"
 #include "app/orvex_app.h"
+#include "app/render_heap_tuning.h"
 #include "main_host_window.h"
 #include "platform/host_channels.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    tuneHeapForRendering();
     QGuiApplication::setOrganizationName(QStringLiteral("OrvexDeck"));
     QGuiApplication::setApplicationName(QStringLiteral("OrvexDeck"));
     // The embedded web views (and the hidden page that signs them in) render through

@@ -87,9 +87,13 @@ Rectangle {
             }
             Row {
                 spacing: 6
-                OrvexWizardNavButton { label: "上一步"; icon: 0xE06D; forward: false; onPressed: gallery.noop }
-                OrvexWizardNavButton { label: "下一步"; icon: 0xE06D; forward: true; onPressed: gallery.noop }
+                OrvexWizardNavButton { label: "上一步"; icon: 0xE06E; forward: false; onPressed: gallery.noop }
+                OrvexWizardNavButton { label: "下一步"; icon: 0xE06F; forward: true; onPressed: gallery.noop }
+            }
+            Row {
+                spacing: 6
                 OrvexWizardNavButton { label: "下一步"; forward: true }
+                OrvexWizardNavButton { label: "完成"; forward: true; busy: true; onPressed: gallery.noop }
             }
             Row {
                 spacing: 6

@@ -59,7 +59,10 @@ OrvexTapTarget {
     drawsFocusRing: false
     pointerExitCancelsPress: true
     implicitHeight: 28
-    implicitWidth: Math.min(maxWidth, row.implicitWidth + 2 * horizontalInset)
+    // Sized from the label's and chevron's own widths, so the label shrinks (with an
+    // ellipsis) only once the pill reaches `maxWidth`.
+    readonly property real _contentWidth: label_.implicitWidth + gap + chevron.implicitWidth
+    implicitWidth: Math.min(maxWidth, _contentWidth + 2 * horizontalInset)
 
     Rectangle {
         objectName: "orvex-compact-menu-box"
@@ -75,13 +78,14 @@ OrvexTapTarget {
             id: row
             anchors.centerIn: parent
             spacing: pill.gap
-            width: Math.min(implicitWidth, parent.width - 2 * pill.horizontalInset)
+            width: Math.max(0, Math.min(pill._contentWidth, parent.width - 2 * pill.horizontalInset))
 
             Text {
+                id: label_
                 objectName: "orvex-compact-menu-label"
                 Accessible.ignored: true
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, Math.max(0, row.width - chevron.implicitWidth - pill.gap))
+                width: Math.max(0, row.width - chevron.implicitWidth - pill.gap)
                 text: pill.label
                 font: OrvexTextStyles.style(pill.fontSize, pill.fontWeight).font
                 color: pill.canOpen ? OrvexTheme.palette.textSecondary

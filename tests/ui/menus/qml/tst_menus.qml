@@ -252,6 +252,33 @@ TestCase {
         verify(!compact.menuOpen)
     }
 
+    Component {
+        id: compactComponent
+        OrvexCompactMenuButton { entries: testCase.letters }
+    }
+
+    function test_compactPillShowsItsLabelUntilTheMaximumWidth_data() {
+        return [
+            { tag: "short label", label: "模型甲", elided: false },
+            { tag: "long label", label: "一个名字非常非常长的大语言模型版本", elided: true },
+        ]
+    }
+    function test_compactPillShowsItsLabelUntilTheMaximumWidth(data) {
+        const pill = createTemporaryObject(compactComponent, window.contentItem, { label: data.label })
+        const text = findChild(pill, "orvex-compact-menu-label")
+        const chevron = findChild(pill, "orvex-compact-menu-chevron")
+        verify(text.implicitWidth > 0)
+        verify(pill.width <= pill.maxWidth)
+        compare(text.truncated, data.elided)
+        if (!data.elided) {
+            compare(text.width, text.implicitWidth, "the whole label is shown")
+            compare(pill.width, text.implicitWidth + pill.gap + chevron.implicitWidth + 2 * pill.horizontalInset)
+        } else {
+            compare(pill.width, pill.maxWidth)
+            verify(text.width > 0 && text.width < text.implicitWidth, "the label shrinks first")
+        }
+    }
+
     function test_controlsWithoutEntriesOrDisabledDoNotOpen() {
         const empty = createTemporaryObject(temporaryMenuButton, window.contentItem, { entries: [] })
         verify(!empty.enabled, "a menu button without entries is disabled")
