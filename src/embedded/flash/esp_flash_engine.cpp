@@ -4,6 +4,7 @@
 #include "embedded/flash/esp_chips.h"
 #include "embedded/flash/esp_command.h"
 #include "embedded/flash/flash_run.h"
+#include "embedded/flash/serial_input_subscription.h"
 #include "embedded/flash/slip_codec.h"
 
 #include <cmath>
@@ -26,23 +27,13 @@ class EspRomSession {
 public:
     EspRomSession(std::shared_ptr<SerialConnection> connection, FlashClock &clock,
                   std::chrono::milliseconds commandTimeout)
-        : connection_(std::move(connection)), clock_(clock), commandTimeout_(commandTimeout)
+        : connection_(std::move(connection)), clock_(clock), commandTimeout_(commandTimeout),
+          input_(connection_->input(), &wakeup_, [this](const QByteArray &chunk) { onChunk(chunk); },
+                 [this](const QString &message) {
+                     inputFailure_ = message;
+                     wakeup_.wake();
+                 })
     {
-        SerialInputStream *input = connection_->input();
-        subscriptions_[0] = QObject::connect(input, &SerialInputStream::received, &wakeup_,
-                                             [this](const QByteArray &chunk) { onChunk(chunk); });
-        subscriptions_[1] = QObject::connect(input, &SerialInputStream::failed, &wakeup_, [this](const QString &message) {
-            inputFailure_ = message;
-            wakeup_.wake();
-        });
-        input->listen();
-    }
-
-    // Disposing stops listening to the port.
-    ~EspRomSession()
-    {
-        for (const QMetaObject::Connection &subscription : subscriptions_)
-            QObject::disconnect(subscription);
     }
 
     QCoro::Task<EspResponse> command(quint8 op, QByteArray data, QString label, quint32 checksum = 0, int retries = 0,
@@ -223,8 +214,9 @@ private:
     SlipDecoder decoder_;
     std::deque<EspResponse> queue_;
     FlashWakeup wakeup_;
-    QMetaObject::Connection subscriptions_[2];
     std::optional<QString> inputFailure_;
+    // Last, so the handlers find every other member constructed.
+    SerialInputSubscription input_;
 };
 
 // One step of a reset pattern: the lines to set (a line not given keeps its state), then

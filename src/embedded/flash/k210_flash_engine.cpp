@@ -3,6 +3,7 @@
 #include "device_tools/serial/lib_serial_device_service.h"
 #include "embedded/flash/flash_run.h"
 #include "embedded/flash/k210_command.h"
+#include "embedded/flash/serial_input_subscription.h"
 #include "embedded/flash/slip_codec.h"
 
 using namespace std::chrono_literals;
@@ -20,25 +21,16 @@ constexpr int flashChunkSize = 4096;
 class K210Session {
 public:
     K210Session(std::shared_ptr<SerialConnection> connection, FlashClock &clock, std::chrono::milliseconds replyTimeout)
-        : connection_(std::move(connection)), clock_(clock), replyTimeout_(replyTimeout)
+        : connection_(std::move(connection)), clock_(clock), replyTimeout_(replyTimeout),
+          input_(connection_->input(), &wakeup_, [this](const QByteArray &chunk) { onChunk(chunk); },
+                 [this](const QString &message) {
+                     // Kept only for a request that waits.
+                     if (awaiting_) {
+                         inputFailure_ = message;
+                         wakeup_.wake();
+                     }
+                 })
     {
-        SerialInputStream *input = connection_->input();
-        subscriptions_[0] = QObject::connect(input, &SerialInputStream::received, &wakeup_,
-                                             [this](const QByteArray &chunk) { onChunk(chunk); });
-        subscriptions_[1] = QObject::connect(input, &SerialInputStream::failed, &wakeup_, [this](const QString &message) {
-            // Kept only for a request that waits.
-            if (awaiting_) {
-                inputFailure_ = message;
-                wakeup_.wake();
-            }
-        });
-        input->listen();
-    }
-
-    ~K210Session()
-    {
-        for (const QMetaObject::Connection &subscription : subscriptions_)
-            QObject::disconnect(subscription);
     }
 
     K210Session(const K210Session &) = delete;
@@ -121,10 +113,11 @@ private:
     std::chrono::milliseconds replyTimeout_;
     SlipDecoder decoder_;
     FlashWakeup wakeup_;
-    QMetaObject::Connection subscriptions_[2];
     bool awaiting_ = false;
     std::optional<QByteArray> reply_;
     std::optional<QString> inputFailure_;
+    // Last, so the handlers find every other member constructed.
+    SerialInputSubscription input_;
 };
 
 // DTR drives the chip's reset and RTS its boot pin: leaving reset with the boot pin held

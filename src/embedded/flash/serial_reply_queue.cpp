@@ -4,29 +4,24 @@
 
 SerialReplyQueue::SerialReplyQueue(SerialInputStream *input, FlashClock &clock, QString timeoutText,
                                    bool keepInputError)
-    : clock_(clock), timeoutText_(std::move(timeoutText)), keepInputError_(keepInputError)
+    : clock_(clock), timeoutText_(std::move(timeoutText)), keepInputError_(keepInputError),
+      input_(
+          input, &wakeup_,
+          [this](const QByteArray &chunk) {
+              bytes_ += chunk;
+              wakeup_.wake();
+          },
+          [this](const QString &message) {
+              if (keepInputError_ && !keptError_)
+                  keptError_ = message;
+              if (waiting_)
+                  waiterError_ = message;
+              wakeup_.wake();
+          })
 {
-    subscriptions_[0] = QObject::connect(input, &SerialInputStream::received, &wakeup_, [this](const QByteArray &chunk) {
-        bytes_ += chunk;
-        wakeup_.wake();
-    });
-    subscriptions_[1] = QObject::connect(input, &SerialInputStream::failed, &wakeup_, [this](const QString &message) {
-        if (keepInputError_ && !keptError_)
-            keptError_ = message;
-        if (waiting_)
-            waiterError_ = message;
-        wakeup_.wake();
-    });
-    input->listen();
 }
 
-SerialReplyQueue::~SerialReplyQueue() { dispose(); }
-
-void SerialReplyQueue::dispose()
-{
-    QObject::disconnect(subscriptions_[0]);
-    QObject::disconnect(subscriptions_[1]);
-}
+void SerialReplyQueue::dispose() { input_.stop(); }
 
 QCoro::Task<QByteArray> SerialReplyQueue::read(int count, std::chrono::milliseconds timeout)
 {

@@ -2,9 +2,9 @@
 
 #include "device_tools/serial/serial_connection.h"
 #include "embedded/flash/flash_clock.h"
+#include "embedded/flash/serial_input_subscription.h"
 
 #include <QByteArray>
-#include <QMetaObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -20,7 +20,6 @@ public:
     // finds the queue short (otherwise it fails only a read waiting at that moment).
     // timeoutText: the FlashTimeoutError text of a read that runs out of time.
     SerialReplyQueue(SerialInputStream *input, FlashClock &clock, QString timeoutText, bool keepInputError);
-    ~SerialReplyQueue();
     SerialReplyQueue(const SerialReplyQueue &) = delete;
     SerialReplyQueue &operator=(const SerialReplyQueue &) = delete;
 
@@ -37,9 +36,10 @@ private:
     QString timeoutText_;
     bool keepInputError_;
     FlashWakeup wakeup_;
-    QMetaObject::Connection subscriptions_[2];
     QByteArray bytes_;
     std::optional<QString> keptError_;
     std::optional<QString> waiterError_;
     bool waiting_ = false;
+    // Last, so the handlers find every other member constructed.
+    SerialInputSubscription input_;
 };

@@ -35,6 +35,7 @@ list(APPEND APP_SOURCES
 )
 # STM32 and AVR engines: bootloader frames, sessions and the engines.
 list(APPEND APP_SOURCES
+  embedded/flash/serial_input_subscription.h embedded/flash/serial_input_subscription.cpp
   embedded/flash/serial_reply_queue.h embedded/flash/serial_reply_queue.cpp
   embedded/flash/stm32_command.h embedded/flash/stm32_command.cpp
   embedded/flash/stm32_session.h embedded/flash/stm32_session.cpp
