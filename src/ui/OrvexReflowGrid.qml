@@ -193,6 +193,7 @@ Item {
             onOpacityChanged: if (leaving && !fresh && opacity <= 0) grid._retireLeaving(tileId)
 
             Loader {
+                objectName: "reflow-tile-content"
                 anchors.fill: parent
                 // Off screen: kept (focus and state stay), not drawn.
                 opacity: grid._onScreen(tile.y) ? 1 : 0
