@@ -2,6 +2,9 @@
 // a little wider or narrower, the grid recounts its columns and its tiles start gliding
 // to their new places. The time from the resize to the end of that frame is measured
 // for every frame; the median is compared with the 16.7 ms budget of a 60 Hz frame.
+// For reference the same resizes are also timed on a window that shows only a plain
+// rectangle: what resizing a native window costs on this display and renderer before
+// the workbench draws anything.
 // Last line: the ratio (bar: <= 0.5).
 #include "app/render_heap_tuning.h"
 #include "ui/orvex_theme_controller.h"
@@ -138,7 +141,9 @@ int main(int argc, char **argv)
     // changes every few dozen frames and tiles keep gliding. Measured twice: with the
     // grid alone resized in a fixed window (the reflow's own work), then with the
     // native window resized each frame as a user drags its edge (what is asked of it).
-    const auto measure = [&](bool resizeWindow, std::vector<double> &frameMs, int &columnChanges) {
+    // `counted` is the grid whose columns are counted; null for the reference window.
+    const auto measure = [&](QQuickWindow &target, QQuickItem *content, QQuickItem *counted, bool resizeWindow,
+                             std::vector<double> &frameMs, int &columnChanges) {
         int width = 1500;
         int step = -7;
         int lastColumns = -1;
@@ -150,13 +155,13 @@ int main(int argc, char **argv)
             QElapsedTimer timer;
             timer.start();
             if (resizeWindow)
-                window.resize(width, 900);
-            scene->setSize(QSizeF(width, 900));
-            window.requestUpdate();
+                target.resize(width, 900);
+            content->setSize(QSizeF(width, 900));
+            target.requestUpdate();
             if (!waitForFrame())
                 return false;
             const double elapsed = timer.nsecsElapsed() / 1e6;
-            const int columns = grid->property("layoutInfo").toMap().value(QStringLiteral("columns")).toInt();
+            const int columns = counted ? counted->property("layoutInfo").toMap().value(QStringLiteral("columns")).toInt() : 0;
             if (lastColumns >= 0 && columns != lastColumns)
                 ++columnChanges;
             lastColumns = columns;
@@ -169,8 +174,31 @@ int main(int argc, char **argv)
     window.resize(1700, 900);
     std::vector<double> gridOnly, withWindow;
     int gridOnlyChanges = 0, withWindowChanges = 0;
-    if (!measure(false, gridOnly, gridOnlyChanges) || !measure(true, withWindow, withWindowChanges)) {
+    if (!measure(window, scene.get(), grid, false, gridOnly, gridOnlyChanges)
+        || !measure(window, scene.get(), grid, true, withWindow, withWindowChanges)) {
         std::printf("workbench reflow benchmark: a frame was not presented\n");
+        return 1;
+    }
+
+    // The reference: a window holding one rectangle, resized in the same steps.
+    window.hide();
+    QQuickWindow plainWindow;
+    plainWindow.resize(1700, 900);
+    QQmlComponent plainComponent(&engine);
+    plainComponent.setData("import QtQuick\nRectangle { color: \"#f2f2f7\" }", QUrl(QStringLiteral("qrc:/bench/PlainScene.qml")));
+    std::unique_ptr<QQuickItem> plain(qobject_cast<QQuickItem *>(plainComponent.create()));
+    if (!plain) {
+        std::printf("workbench reflow benchmark: the reference scene could not be created\n");
+        return 1;
+    }
+    plain->setParentItem(plainWindow.contentItem());
+    plain->setSize(QSizeF(1700, 900));
+    QObject::connect(&plainWindow, &QQuickWindow::frameSwapped, &plainWindow, [&] { swapped = true; });
+    plainWindow.show();
+    std::vector<double> plainResized;
+    int plainChanges = 0;
+    if (!waitForFrame() || !measure(plainWindow, plain.get(), nullptr, true, plainResized, plainChanges)) {
+        std::printf("workbench reflow benchmark: a frame of the reference window was not presented\n");
         return 1;
     }
 
@@ -183,6 +211,9 @@ int main(int argc, char **argv)
     std::printf("tiles: %d\n", kTiles);
     report("grid resized in a fixed window", gridOnly, gridOnlyChanges);
     report("window resized every frame", withWindow, withWindowChanges);
+    report("reference: plain window resized every frame", plainResized, 0);
+    std::printf("reference: plain window resized every frame, median frame time / 16.7 ms budget: %.3f\n",
+                median(plainResized) / kBudgetMs);
     std::printf("grid resized in a fixed window, median frame time / 16.7 ms budget: %.3f\n", median(gridOnly) / kBudgetMs);
     std::printf("workbench reflow while the window is resized, median frame time / 16.7 ms budget (bar <= 0.5): %.3f\n",
                 median(withWindow) / kBudgetMs);

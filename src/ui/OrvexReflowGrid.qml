@@ -24,10 +24,15 @@ Item {
 
     readonly property var layoutInfo: OrvexReflowMath.layout(width, items.length, itemHeight, itemWidth,
                                                               minItemWidth, maxColumns, spacing, runSpacing)
-    // Kept apart so that tiles re-evaluate their places only when these change, not on
-    // every width change that leaves the columns as they are.
+    // Kept apart so that tiles are placed again only when these change, not on every
+    // width change that leaves the columns as they are.
     readonly property int columns: layoutInfo.columns
     readonly property real tileWidth: layoutInfo.tileWidth
+    onColumnsChanged: _place()
+    onTileWidthChanged: _place()
+    onItemHeightChanged: _place()
+    onSpacingChanged: _place()
+    onRunSpacingChanged: _place()
     property int leavingCount: 0
     readonly property bool empty: items.length === 0 && leavingCount === 0
     readonly property int motionMs: OrvexPageMotion.animationsDisabled ? 0 : 180
@@ -39,6 +44,50 @@ Item {
 
     // id -> tile, current and leaving alike.
     property var _tiles: ({})
+
+    // The band of the grid (in its own coordinates) that the window shows, widened by a
+    // row on either side. Tiles wholly outside it are not drawn: a catalogue of hundreds
+    // of tiles then costs each frame only what is on screen. Read once per frame, since
+    // a scrolling or moving ancestor notifies the grid of nothing.
+    property real _viewTop: -Infinity
+    property real _viewBottom: Infinity
+
+    function _onScreen(top) {
+        return top + itemHeight >= _viewTop && top <= _viewBottom
+    }
+
+    // Every tile to its slot. A tile glides when it is on screen before or after the
+    // move; one that stays off screen moves at once, so a reflow of a long catalogue
+    // animates only what can be seen.
+    function _place() {
+        for (const id in _tiles) {
+            const tile = _tiles[id]
+            const x = (tile.slot % columns) * (tileWidth + spacing)
+            const y = Math.floor(tile.slot / columns) * (itemHeight + runSpacing)
+            tile.glides = _onScreen(tile.y) || _onScreen(y)
+            tile.x = x
+            tile.y = y
+            tile.width = tileWidth
+            tile.height = itemHeight
+        }
+    }
+
+    function _followView() {
+        const window = Window.window
+        if (!window || !visible)
+            return
+        const top = -mapToItem(null, 0, 0).y
+        const margin = itemHeight + runSpacing
+        if (top - margin !== _viewTop)
+            _viewTop = top - margin
+        if (top + window.height + margin !== _viewBottom)
+            _viewBottom = top + window.height + margin
+    }
+
+    Connections {
+        target: grid.Window.window
+        function onAfterAnimating() { grid._followView() }
+    }
 
     function tileFor(id) { return _tiles[id] || null }
 
@@ -66,7 +115,11 @@ Item {
                 continue // a repeated id: the later entry wins
             let tile = _tiles[id]
             if (!tile) {
-                tile = tileComponent.createObject(grid, { tileId: id, slot: i, itemData: items[i] })
+                // Shown at once in its slot.
+                tile = tileComponent.createObject(grid, {
+                    tileId: id, slot: i, itemData: items[i],
+                    x: (i % columns) * (tileWidth + spacing), y: Math.floor(i / columns) * (itemHeight + runSpacing),
+                    width: tileWidth, height: itemHeight })
                 _tiles[id] = tile
             } else {
                 tile.leaving = false
@@ -76,6 +129,7 @@ Item {
                 tile.opacity = 1
             }
         }
+        _place()
         _countLeaving()
         if (fresh.length > 0)
             Qt.callLater(_startLeavingFade)
@@ -123,25 +177,26 @@ Item {
             property var itemData
             property bool leaving: false
             property bool fresh: false
+            // Placed by the grid, which sets this before each move.
+            property bool glides: true
 
             objectName: "reflow-slot-" + tileId
-            x: (slot % grid.columns) * (grid.tileWidth + grid.spacing)
-            y: Math.floor(slot / grid.columns) * (grid.itemHeight + grid.runSpacing)
-            width: grid.tileWidth
-            height: grid.itemHeight
             // Leaving tiles are painted beneath the current ones and take no input.
             z: leaving ? 0 : 1
             enabled: !leaving
 
-            Behavior on x { NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
-            Behavior on y { NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
-            Behavior on width { NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
+            Behavior on x { enabled: tile.glides; NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
+            Behavior on y { enabled: tile.glides; NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
+            Behavior on width { enabled: tile.glides; NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
             Behavior on opacity { NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
 
             onOpacityChanged: if (leaving && !fresh && opacity <= 0) grid._retireLeaving(tileId)
 
             Loader {
+                objectName: "reflow-tile-content"
                 anchors.fill: parent
+                // Off screen: kept (focus and state stay), not drawn.
+                opacity: grid._onScreen(tile.y) ? 1 : 0
                 sourceComponent: grid.delegate
                 onLoaded: item.itemData = Qt.binding(function() { return tile.itemData })
             }

@@ -4,6 +4,8 @@ list(APPEND APP_SOURCES
 )
 list(APPEND APP_QML_FILES
   ui/product_shell/OrvexGlassSurface.qml
+  ui/product_shell/OrvexBackdropBlur.qml
+  ui/product_shell/OrvexSoftShadow.qml
   ui/product_shell/ProductExperienceBackButton.qml
   ui/product_shell/ProductExperiencePanel.qml
   ui/product_shell/ProductStatusPill.qml

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import OrvexDeck
 
 // A small menu that unfolds upwards out of its anchor (the content of this item): the
@@ -19,6 +18,8 @@ Item {
     // Off when the anchor is itself a control (e.g. an icon button with a tooltip) that
     // calls toggle() on its own tap.
     property bool handlesAnchorTaps: true
+    // What the open panel blurs: the screens beneath the layer the menu opens in.
+    property Item backdrop: OrvexModalHost.backdrop
     default property alias anchorContent: anchorBox.data
 
     // 0 closed .. 1 open.
@@ -143,25 +144,27 @@ Item {
                 onPressed: menu.close()
             }
 
-            Rectangle {
-                id: shadowSource
+            OrvexSoftShadow {
                 x: panel.x
                 y: panel.y
                 width: panel.width
                 height: panel.height
-                radius: panel.radius
-                color: "black"
-                opacity: panel.opacity
-                visible: false
-            }
-            DropShadow {
-                anchors.fill: shadowSource
-                source: shadowSource
+                cornerRadius: panel.radius
                 verticalOffset: 4
-                radius: 12
-                samples: 25
+                blurRadius: 12
                 color: Qt.rgba(0, 0, 0, 0.18)
-                transparentBorder: true
+                opacity: panel.opacity
+            }
+            OrvexBackdropBlur {
+                objectName: "orvex-anchor-menu-blur"
+                x: panel.x
+                y: panel.y
+                width: panel.width
+                height: panel.height
+                visible: !panel.opaque && OrvexAccessibility.glassBlurEnabled
+                source: menu.backdrop
+                sigma: 18
+                cornerRadius: panel.radius
                 opacity: panel.opacity
             }
 

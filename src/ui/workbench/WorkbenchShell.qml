@@ -129,6 +129,7 @@ Item {
     }
 
     OrvexGlassBackground {
+        id: glassBackground
         anchors.fill: parent
     }
 
@@ -146,6 +147,7 @@ Item {
             height: parent.height - 10 - 12
             material: OrvexStyle.Sidebar
             borderRadius: 20
+            backdrop: glassBackground
 
             Item {
                 id: sidebarContent
@@ -343,6 +345,7 @@ Item {
         height: Math.max(0, shell.height - 10 - 12)
         material: OrvexStyle.Content
         borderRadius: 20
+        backdrop: glassBackground
 
         OrvexFadeIndexedStack {
             id: contentStack

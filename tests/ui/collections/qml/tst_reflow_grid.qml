@@ -27,6 +27,7 @@ Item {
 
     TestCase {
         name: "ReflowGrid"
+        when: windowShown
 
         function cleanup() { OrvexPlatformSettings.disableAnimations = false }
 
@@ -134,5 +135,42 @@ Item {
             compare(grid.tileFor("c").y, 2 * (236 + 18))
             compare(grid.implicitHeight, 3 * 236 + 2 * 18)
         }
-    }
+    
+        function thirtyTiles() {
+            const items = []
+            for (let i = 0; i < 30; ++i)
+                items.push({ id: "t" + i })
+            return createTemporaryObject(gridComponent, root, { items: items })
+        }
+
+        function drawn(grid, id) {
+            return findChild(grid.tileFor(id), "reflow-tile-content").opacity === 1
+        }
+
+        // 3 columns, rows 254 apart: row 0 is in the 800-high window, row 8 (t24) far below.
+        function test_only_tiles_near_the_window_are_drawn() {
+            const grid = thirtyTiles()
+            waitForRendering(grid)
+            tryVerify(() => !drawn(grid, "t24"), 1000, "a tile far below the window is not drawn")
+            verify(drawn(grid, "t0"))
+            verify(drawn(grid, "t12"), "a row just below the window is drawn")
+            compare(grid.tileFor("t24").visible, true, "it stays in the scene (focus, state)")
+
+            grid.y = -2000
+            tryVerify(() => drawn(grid, "t24"), 1000, "scrolled into view, it is drawn")
+            verify(!drawn(grid, "t0"))
+        }
+
+        function test_a_reflow_glides_tiles_on_screen_and_moves_the_others_at_once() {
+            const grid = thirtyTiles()
+            waitForRendering(grid)
+            tryVerify(() => !drawn(grid, "t24"))
+            grid.width = 500
+            // One column: t1 moves from row 0 to row 1, t29 from row 9 to row 29.
+            verify(grid.tileFor("t1").y < 254, "a tile on screen glides")
+            compare(grid.tileFor("t29").y, 29 * 254, "a tile off screen before and after moves at once")
+            tryCompare(grid.tileFor("t1"), "y", 254)
+            compare(grid.tileFor("t1").x, 0)
+        }
+}
 }

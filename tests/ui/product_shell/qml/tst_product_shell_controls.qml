@@ -15,6 +15,12 @@ TestCase {
         width: 900
         height: 700
         visible: true
+
+        Rectangle {
+            id: backdropPicture
+            anchors.fill: parent
+            color: "steelblue"
+        }
     }
 
     Component {
@@ -192,6 +198,44 @@ TestCase {
         verify(!sidebar.blurred)
         compare(findChild(sidebar, "orvex-glass-fill").color, OrvexTheme.palette.surface)
         compare(findChild(sidebar, "orvex-glass-border").border.color, OrvexTheme.palette.textPrimary)
+    }
+
+    function test_glass_surface_blurs_only_translucent_glass_with_blur_enabled_data() {
+        return [
+            { tag: "sidebar", material: OrvexStyle.Sidebar, highContrast: false, backdrop: true, blurred: true, drawn: true },
+            { tag: "content is opaque", material: OrvexStyle.Content, highContrast: false, backdrop: true, blurred: false, drawn: false },
+            { tag: "opaque materials preferred", material: OrvexStyle.Sidebar, highContrast: true, backdrop: true, blurred: false, drawn: false },
+            { tag: "nothing behind to blur", material: OrvexStyle.Sidebar, highContrast: false, backdrop: false, blurred: true, drawn: false },
+        ]
+    }
+
+    function test_glass_surface_blurs_only_translucent_glass_with_blur_enabled(data) {
+        OrvexPlatformSettings.highContrast = data.highContrast
+        const surface = createTemporaryObject(glassComponent, window.contentItem,
+                                              { material: data.material, backdrop: data.backdrop ? backdropPicture : null })
+        compare(surface.blurred, data.blurred)
+        const blur = findChild(surface, "orvex-glass-blur")
+        compare(blur.active, data.drawn)
+        compare(findChild(blur, "orvex-backdrop-composite").visible, data.drawn)
+        compare(findChild(blur, "orvex-backdrop-capture").sourceItem, data.drawn ? backdropPicture : null,
+                "only a drawn blur captures the backdrop")
+        if (data.drawn) {
+            compare(blur.sigma, 18)
+            compare(blur.cornerRadius, 20)
+        }
+    }
+
+    function test_glass_blur_reads_the_backdrop_around_the_box_within_its_bounds() {
+        const surface = createTemporaryObject(glassComponent, window.contentItem,
+                                              { material: OrvexStyle.Sidebar, backdrop: backdropPicture, x: 10, y: 500 })
+        const blur = findChild(surface, "orvex-glass-blur")
+        // Three sigmas of reach on every side, cut at the backdrop's edges.
+        compare(blur.region, Qt.rect(0, 500 - 54, 10 + 200 + 54, 100 + 108))
+        compare(findChild(blur, "orvex-backdrop-capture").sourceRect, blur.region)
+        // Blurred at a quarter of the resolution: about four texels per sigma.
+        compare(blur.textureSize, Qt.size(66, 52))
+        surface.x = 300
+        compare(blur.region, Qt.rect(246, 446, 200 + 108, 100 + 108), "the region follows the surface")
     }
 
     function test_nav_item_icon_builder_and_selection() {

@@ -17,11 +17,18 @@ TestCase {
         height: 400
         visible: true
 
+        Rectangle {
+            id: screens
+            anchors.fill: parent
+            color: "steelblue"
+        }
+
         OrvexAnchorMenu {
             id: menu
             x: 40
             y: 300
             anchorSize: 38
+            backdrop: screens
             actions: [
                 OrvexMenuAction { icon: 0xE1F3; label: "我的账号"; action: () => testCase.ran.push("account") },
                 OrvexMenuAction { icon: 0xE10E; label: "退出登录"; selected: true; action: () => testCase.ran.push("out") },
@@ -43,6 +50,7 @@ TestCase {
     function cleanup() {
         menu.close()
         OrvexPlatformSettings.disableAnimations = false
+        OrvexPlatformSettings.highContrast = false
     }
 
     function test_opens_upwards_out_of_the_anchor() {
@@ -96,5 +104,37 @@ TestCase {
         verify(menu.shown, "shown until the close animation ends")
         tryVerify(() => !menu.shown)
         compare(menu.progress, 0)
+    }
+
+    function test_panel_blurs_the_screens_behind_it_while_glass_blur_is_on() {
+        mouseClick(menu)
+        const panel = findChild(menuLayer(), "orvex-anchor-menu-panel")
+        const blur = findChild(menuLayer(), "orvex-anchor-menu-blur")
+        verify(blur.active)
+        compare(blur.source, screens)
+        compare(blur.sigma, 18)
+        compare([blur.x, blur.y, blur.width, blur.height, blur.cornerRadius],
+                [panel.x, panel.y, panel.width, panel.height, panel.radius], "the blur takes the panel's rounded box")
+        verify(panel.color.a < 1, "a translucent panel over the blur")
+        menu.close()
+
+        OrvexPlatformSettings.highContrast = true
+        mouseClick(menu)
+        const opaqueBlur = findChild(menuLayer(), "orvex-anchor-menu-blur")
+        verify(!opaqueBlur.active, "no blur when opaque materials are preferred")
+        compare(findChild(menuLayer(), "orvex-anchor-menu-panel").color.a, 1)
+    }
+
+    function test_blur_follows_the_unfolding_panel() {
+        OrvexPlatformSettings.disableAnimations = false
+        mouseClick(menu)
+        const panel = findChild(menuLayer(), "orvex-anchor-menu-panel")
+        const blur = findChild(menuLayer(), "orvex-anchor-menu-blur")
+        tryVerify(() => menu.progress > 0.2 && menu.progress < 0.9)
+        compare([blur.width, blur.height, blur.opacity], [panel.width, panel.height, panel.opacity])
+        tryCompare(menu, "progress", 1)
+        compare(blur.region.y + blur.region.height, 300 - 8 + 54, "three sigmas below the open panel")
+        menu.close()
+        tryVerify(() => !menu.shown)
     }
 }
