@@ -82,21 +82,57 @@ Item {
         height: Math.min(500, Math.max(0, window.height - 32))
         anchors.centerIn: parent
         radius: 16
-        color: OrvexTheme.colors.contentBackground
-        border.width: 1
-        border.color: OrvexTheme.colors.border
+        // The card has no fill of its own: the menu column is glass over what lies behind
+        // the window, the page panel is opaque.
+        color: "transparent"
         clip: true
 
         // Taps on the card never reach the scrim.
         MouseArea { anchors.fill: parent }
 
-        Rectangle {
+        // Each half is the card's rounded shape cut to its own side.
+        Item {
+            width: menuColumn.width
+            height: parent.height
+            clip: true
+            OrvexBackdropBlur {
+                objectName: "account-menu-blur"
+                width: card.width
+                height: card.height
+                visible: !OrvexAccessibility.prefersOpaqueMaterials && OrvexAccessibility.glassBlurEnabled
+                source: OrvexModalHost.backdrop
+                sigma: 22
+                cornerRadius: card.radius
+                // The window scales in: place the blur again once it stands still.
+                follows: OrvexModalRoute.route ? OrvexModalRoute.route.status : null
+            }
+            Rectangle {
+                objectName: "account-menu-fill"
+                width: card.width
+                height: card.height
+                radius: card.radius
+                color: OrvexAccessibility.prefersOpaqueMaterials ? OrvexTheme.colors.sidebarBackground
+                    : Qt.alpha(OrvexTheme.colors.sidebarBackground, OrvexTheme.dark ? 0.72 : 0.92)
+            }
+        }
+        Item {
+            x: menuColumn.width
+            width: parent.width - menuColumn.width
+            height: parent.height
+            clip: true
+            Rectangle {
+                x: -parent.x
+                width: card.width
+                height: card.height
+                radius: card.radius
+                color: OrvexTheme.colors.contentBackground
+            }
+        }
+
+        Item {
             id: menuColumn
             width: 340
             height: parent.height
-            radius: 16
-            color: OrvexAccessibility.prefersOpaqueMaterials ? OrvexTheme.colors.sidebarBackground
-                : Qt.alpha(OrvexTheme.colors.sidebarBackground, OrvexTheme.dark ? 0.72 : 0.92)
 
             Column {
                 anchors.fill: parent
@@ -189,6 +225,14 @@ Item {
             icon: 0xE1B2 // x
             tooltip: "关闭"
             onPressed: () => window.close()
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: card.radius
+            color: "transparent"
+            border.width: 1
+            border.color: OrvexTheme.colors.border
         }
     }
 

@@ -18,6 +18,9 @@ Item {
     property Item source: null
     property real sigma: 18
     property real cornerRadius: 0
+    // Anything else that moves the box within the source (an ancestor's transition, say):
+    // when it changes, the blur is placed again.
+    property var follows: null
     // What lies beneath the source (the window's colour): the blurred backdrop is drawn
     // over it, so that inside the box the blur replaces what is behind.
     property color baseColor: Window.window ? Window.window.color : "transparent"
@@ -33,7 +36,7 @@ Item {
             return Qt.rect(0, 0, 0, 0)
         // The bindings below follow these; mapToItem alone is not tracked.
         const track = [x, y, width, height, parent ? parent.x : 0, parent ? parent.y : 0,
-                       source.width, source.height]
+                       source.width, source.height, follows]
         const origin = mapToItem(source, 0, 0)
         const left = Math.max(0, Math.floor(origin.x - reach))
         const top = Math.max(0, Math.floor(origin.y - reach))

@@ -17,6 +17,12 @@ TestCase {
         height: 640
         visible: true
 
+        // What lies behind the modal layer, for the account window's glass column.
+        Rectangle {
+            id: scenery
+            anchors.fill: parent
+            color: "#3060a0"
+        }
         AccountChip {
             id: chip
             x: 30
@@ -51,6 +57,8 @@ TestCase {
             OrvexModalHost.topRoute.close()
         tryCompare(OrvexModalHost, "count", 0)
         OrvexPlatformSettings.disableAnimations = false
+        OrvexPlatformSettings.highContrast = false
+        OrvexModalHost.backdrop = null
     }
 
     function test_name_initial_and_cache_key() {
@@ -89,6 +97,34 @@ TestCase {
         mouseClick(findChild(accountWindow, "account-window-close"))
         tryCompare(OrvexModalHost, "count", 0)
         compare(signOuts, 0)
+    }
+
+    function test_the_menu_column_is_glass_over_what_lies_behind_data() {
+        return [
+            { tag: "glass blur", highContrast: false, blurred: true },
+            { tag: "opaque materials preferred", highContrast: true, blurred: false },
+        ]
+    }
+    function test_the_menu_column_is_glass_over_what_lies_behind(data) {
+        OrvexPlatformSettings.highContrast = data.highContrast
+        OrvexModalHost.backdrop = scenery
+        chip.openAccount()
+        tryCompare(OrvexModalHost, "count", 1)
+        const accountWindow = findChild(modalLayer, "account-window")
+        const blur = findChild(accountWindow, "account-menu-blur")
+        const fill = findChild(accountWindow, "account-menu-fill")
+        compare(blur.visible && blur.active, data.blurred)
+        fuzzyCompare(fill.color.a, data.highContrast ? 1 : (OrvexTheme.dark ? 0.72 : 0.92), 0.01)
+        if (data.blurred) {
+            compare(blur.sigma, 22)
+            // Once the window stands still the blur reads the scenery right behind the card.
+            const card = findChild(accountWindow, "account-window-card")
+            tryVerify(() => {
+                const expected = card.mapToItem(scenery, 0, 0)
+                return Math.abs(blur.originInSource.x - expected.x) < 0.5
+                    && Math.abs(blur.originInSource.y - expected.y) < 0.5
+            })
+        }
     }
 
     function test_sign_out_entry_calls_the_sign_out() {
