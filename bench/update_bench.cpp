@@ -2,8 +2,8 @@
 // fixture, with three forced disconnects each resumed by a range request, then
 // verified against its SHA-256. Throughput as a ratio to curl fetching the same file
 // from the same server in the same run (once before, once after; their mean), and the
-// growth of resident memory while ours runs (the server's thread lives in this
-// process too and is counted).
+// growth of resident memory while ours runs. The server is a child process, as it is
+// for curl, so the memory measured is the updater's alone.
 
 #include "common/sha256_hasher.h"
 #include "update_feed_server.h"
@@ -17,6 +17,7 @@
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -98,6 +99,53 @@ double curlSeconds(const QUrl &url, const QString &output)
     return seconds;
 }
 
+// The update server fixture as a child process, driven over its standard input.
+class ServerProcess {
+public:
+    ServerProcess(const QString &path, const QString &file)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(UPDATE_SERVER_PROCESS_PATH), {path, file});
+        const QByteArray greeting = readLine();
+        if (greeting.startsWith("port "))
+            port_ = greeting.mid(5).toUShort();
+    }
+    ~ServerProcess()
+    {
+        process_.closeWriteChannel(); // the server ends when its input closes
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    bool listening() const { return port_ != 0; }
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port_).arg(path));
+    }
+    bool dropAt(const QList<qint64> &offsets)
+    {
+        QByteArray command = "drop";
+        for (const qint64 offset : offsets)
+            command += ' ' + QByteArray::number(offset);
+        process_.write(command + '\n');
+        return readLine() == "ok";
+    }
+
+private:
+    QByteArray readLine()
+    {
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(10000))
+                return {};
+        }
+        return process_.readLine().trimmed();
+    }
+
+    QProcess process_;
+    quint16 port_ = 0;
+};
+
 struct OurRun {
     double seconds = 0;
     int interruptions = 0;
@@ -147,9 +195,13 @@ int main(int argc, char **argv)
     const QString source = QDir(work.path()).filePath(QStringLiteral("OrvexDeck-9.0.0.zip"));
     const QString digest = writeArchive(source);
 
-    UpdateFeedServer server;
-    server.serveFile(QStringLiteral("/OrvexDeck-9.0.0.zip"), source);
-    const QUrl url = server.url(QStringLiteral("/OrvexDeck-9.0.0.zip"));
+    const QString archivePath = QStringLiteral("/OrvexDeck-9.0.0.zip");
+    ServerProcess server(archivePath, source);
+    if (!server.listening()) {
+        std::printf("the update server did not start\n");
+        return 1;
+    }
+    const QUrl url = server.url(archivePath);
     AppUpdateInfo info;
     info.version = QStringLiteral("9.0.0");
     info.url = url.toString();
@@ -158,7 +210,10 @@ int main(int argc, char **argv)
 
     const QString curlOut = QDir(work.path()).filePath(QStringLiteral("curl.zip"));
     const double curlBefore = curlSeconds(url, curlOut);
-    server.dropAt({128 * kMiB, 256 * kMiB, 384 * kMiB});
+    if (!server.dropAt({128 * kMiB, 256 * kMiB, 384 * kMiB})) {
+        std::printf("the update server did not arm the disconnects\n");
+        return 1;
+    }
     const OurRun ours = ourDownload(QDir(work.path()).filePath(QStringLiteral("stage")), info);
     const double curlAfter = curlSeconds(url, curlOut);
 

@@ -9,6 +9,10 @@ target_link_libraries(update_feed_server PUBLIC Qt6::Network)
 target_include_directories(update_feed_server PUBLIC ${PROJECT_SOURCE_DIR}/tests/fixtures/update_server)
 target_compile_definitions(update_feed_server PRIVATE
   UPDATE_SERVER_CERT_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures/account_service")
+# The same server as a process of its own, driven over standard input (the benchmark).
+add_executable(update_feed_server_process
+  ${PROJECT_SOURCE_DIR}/tests/fixtures/update_server/update_feed_server_main.cpp)
+target_link_libraries(update_feed_server_process PRIVATE update_feed_server)
 
 orvex_add_gtest(updates_check_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/update_check_test.cpp)
