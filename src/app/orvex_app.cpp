@@ -38,6 +38,9 @@ struct OrvexApplication {
     std::unique_ptr<OrvexWindowManager> windowManager;
     std::unique_ptr<OrvexDeckAppState> state;
     std::unique_ptr<QQuickItem> root;
+    // The root view's files, compiled ahead on the QML loader thread (kept for the run:
+    // dropping one mid-load would drop its compiled types before the screen uses them).
+    std::vector<std::unique_ptr<QQmlComponent>> compiling;
     // Released once the window has been revealed (or, on phones, has drawn its first
     // frame); work the first frames do not need waits for it.
     std::unique_ptr<QObject> revealGate = std::make_unique<QObject>();
@@ -169,6 +172,7 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
         delete app;
         application() = nullptr;
     });
+    app->compiling = startCompilingOrvexRootView(*app->engine);
     app->windowManager = std::make_unique<OrvexWindowManager>(host.window);
     OrvexWindowActions::setTargets(host.channels, app->windowManager.get());
 
