@@ -204,8 +204,10 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
     startPlatformSettings();
     if (wm)
         co_await revealWindow(wm.data());
-    if (gate)
-        gate->setObjectName(QString::fromLatin1(kRevealedName));
+    if (!gate)
+        co_return; // the run has ended
+    app->compiling.push_back(startCompilingOrvexHub(*app->engine));
+    gate->setObjectName(QString::fromLatin1(kRevealedName));
 }
 
 void orvexAppMain(OrvexHostContext host)

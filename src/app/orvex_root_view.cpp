@@ -12,6 +12,7 @@ namespace {
 const QString kRootViewUrl = QStringLiteral("qrc:/OrvexDeck/OrvexDeckApp.qml");
 // Loaded by the root view by address, asynchronously.
 const QString kLoginScreenUrl = QStringLiteral("qrc:/OrvexDeck/OrvexLoginScreen.qml");
+const QString kHubUrl = QStringLiteral("qrc:/OrvexDeck/JetsonExperienceScreen.qml");
 
 } // namespace
 
@@ -30,4 +31,9 @@ std::vector<std::unique_ptr<QQmlComponent>> startCompilingOrvexRootView(QQmlEngi
     for (const QString &url : {kRootViewUrl, kLoginScreenUrl})
         compiling.push_back(std::make_unique<QQmlComponent>(&engine, QUrl(url), QQmlComponent::Asynchronous));
     return compiling;
+}
+
+std::unique_ptr<QQmlComponent> startCompilingOrvexHub(QQmlEngine &engine)
+{
+    return std::make_unique<QQmlComponent>(&engine, QUrl(kHubUrl), QQmlComponent::Asynchronous);
 }

@@ -19,3 +19,8 @@ std::unique_ptr<QQuickItem> createOrvexRootView(QQmlEngine &engine, OrvexDeckApp
 // (createOrvexRootView, the sign-in screen's loader) take the compiled types. Keep the
 // components until both are in use.
 std::vector<std::unique_ptr<QQmlComponent>> startCompilingOrvexRootView(QQmlEngine &engine);
+
+// Starts compiling the device hub on the QML loader thread. The root view loads the hub
+// by address when it is first shown; called once the window has been revealed, so
+// signing in does not wait for the hub's types.
+std::unique_ptr<QQmlComponent> startCompilingOrvexHub(QQmlEngine &engine);
