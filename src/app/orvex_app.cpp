@@ -19,6 +19,9 @@
 #endif
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -134,11 +137,18 @@ QCoro::Task<> revealWindow(OrvexWindowManager *windowManager)
     }
 }
 
-void startPlatformSettings()
+// Not awaited by the caller. Connecting to the session bus blocks until the bus answers
+// (without a bus, until the autolaunch attempt gives up, which can take a good part of a
+// second and may already be under way on Qt's own D-Bus thread): the connection is made
+// on a worker, and the settings start listening on the UI thread once it exists.
+QCoro::Task<> startPlatformSettings()
 {
 #if defined(Q_OS_LINUX)
+    QFuture<void> connecting = QtConcurrent::run([] { QDBusConnection::sessionBus(); });
+    co_await connecting;
     OrvexLinuxPlatformSettings::start();
 #endif
+    co_return;
 }
 
 bool createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
@@ -199,8 +209,8 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
     QPointer<QObject> gate = app->revealGate.get();
     // The window is revealed only after the first frame of the root view.
     co_await nextSignal(window.data(), &QQuickWindow::frameSwapped);
-    // The platform settings arrive asynchronously anyway; connecting to the session bus
-    // is synchronous, so it waits until the first frame is drawn.
+    // The platform settings arrive asynchronously anyway; they start once the first
+    // frame is drawn.
     startPlatformSettings();
     if (wm)
         co_await revealWindow(wm.data());
