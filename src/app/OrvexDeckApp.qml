@@ -16,21 +16,39 @@ Item {
         id: bootstrapLoading
         BootstrapLoading {}
     }
+    // The sign-in screen is built in the background (its types compiled off the UI
+    // thread, its items incubated between frames), so the window's first frames are not
+    // held up by it. Until it is ready the page is the screen's own background colour,
+    // which is all the screen shows at first anyway: its blocks fade in after delays.
     Component {
         id: loginScreen
-        OrvexLoginScreen {
-            appState: root.appState
+        Rectangle {
+            color: login.status === Loader.Ready ? "transparent" : OrvexTheme.colors.windowBackground
+            Loader {
+                id: login
+                anchors.fill: parent
+                asynchronous: true
+                Component.onCompleted: setSource("qrc:/OrvexDeck/OrvexLoginScreen.qml",
+                                                 { appState: root.appState })
+            }
         }
     }
+    // The hub is loaded by its address, so its types (the account chip, the account
+    // window and what they use) are compiled when it is first shown rather than on the
+    // way to the first frame, which only ever shows the loading view or the sign-in.
     Component {
         id: mainScreen
-        JetsonExperienceScreen {
-            appState: root.appState
-            signedIn: root.appState.signedIn
-            username: root.appState.username
-            email: root.appState.email
-            onBackToLoginRequested: root.appState.backToLogin()
-            onSignOutRequested: root.appState.signOut()
+        Loader {
+            id: hub
+            Component.onCompleted: setSource("qrc:/OrvexDeck/JetsonExperienceScreen.qml",
+                                             { appState: root.appState })
+            onLoaded: {
+                item.signedIn = Qt.binding(() => root.appState.signedIn)
+                item.username = Qt.binding(() => root.appState.username)
+                item.email = Qt.binding(() => root.appState.email)
+                item.backToLoginRequested.connect(() => root.appState.backToLogin())
+                item.signOutRequested.connect(() => root.appState.signOut())
+            }
         }
     }
 

@@ -19,6 +19,9 @@
 #endif
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -38,6 +41,12 @@ struct OrvexApplication {
     std::unique_ptr<OrvexWindowManager> windowManager;
     std::unique_ptr<OrvexDeckAppState> state;
     std::unique_ptr<QQuickItem> root;
+    // The root view's files, compiled ahead on the QML loader thread (kept for the run:
+    // dropping one mid-load would drop its compiled types before the screen uses them).
+    std::vector<std::unique_ptr<QQmlComponent>> compiling;
+    // Released once the window has been revealed (or, on phones, has drawn its first
+    // frame); work the first frames do not need waits for it.
+    std::unique_ptr<QObject> revealGate = std::make_unique<QObject>();
 };
 
 OrvexApplication *&application()
@@ -46,7 +55,27 @@ OrvexApplication *&application()
     return app;
 }
 
-OrvexRootServices productionServices()
+// Marks the window as shown to the user (its object name is set); deleting it unset
+// means the run ended first.
+constexpr auto kRevealedName = "revealed";
+
+// The update check waits until the window has been revealed: loading the TLS backend
+// and the system certificates is synchronous work that the first frames do not need.
+QCoro::Task<std::optional<AppUpdateInfo>> checkForUpdatesAfterReveal(QPointer<QObject> revealGate, QString version)
+{
+    if (revealGate && revealGate->objectName().isEmpty())
+        co_await nextSignal(revealGate.data(), &QObject::objectNameChanged);
+    if (!revealGate || revealGate->objectName().isEmpty())
+        co_return std::nullopt;
+    // One checker per start-up check, closed as soon as it has answered.
+    auto checker = std::make_shared<AppUpdateChecker>();
+    QCoro::Task<std::optional<AppUpdateInfo>> checking = checker->check(version);
+    std::optional<AppUpdateInfo> found = co_await std::move(checking);
+    checker->close();
+    co_return found;
+}
+
+OrvexRootServices productionServices(QPointer<QObject> revealGate)
 {
     OrvexRootServices services;
     services.createAuthClient = []() -> std::unique_ptr<AuthApi> {
@@ -59,13 +88,8 @@ OrvexRootServices productionServices()
     };
     services.clearActiveAvatar = [] { AccountAvatarCache::instance()->setActiveKey(std::nullopt); };
     services.createEmbeddedCatalogSource = defaultEmbeddedCatalogSource;
-    services.checkForUpdates = [](QString version) -> QCoro::Task<std::optional<AppUpdateInfo>> {
-        // One checker per start-up check, closed as soon as it has answered.
-        auto checker = std::make_shared<AppUpdateChecker>();
-        QCoro::Task<std::optional<AppUpdateInfo>> checking = checker->check(version);
-        std::optional<AppUpdateInfo> found = co_await std::move(checking);
-        checker->close();
-        co_return found;
+    services.checkForUpdates = [revealGate](QString version) {
+        return checkForUpdatesAfterReveal(revealGate, std::move(version));
     };
     services.confirmUpdateStartup = [](QString version) { confirmUpdateStartup(version); };
     services.createUpdater = [](const AppUpdateInfo &info) { return std::make_unique<AppUpdater>(info); };
@@ -113,16 +137,23 @@ QCoro::Task<> revealWindow(OrvexWindowManager *windowManager)
     }
 }
 
-void startPlatformSettings()
+// Not awaited by the caller. Connecting to the session bus blocks until the bus answers
+// (without a bus, until the autolaunch attempt gives up, which can take a good part of a
+// second and may already be under way on Qt's own D-Bus thread): the connection is made
+// on a worker, and the settings start listening on the UI thread once it exists.
+QCoro::Task<> startPlatformSettings()
 {
 #if defined(Q_OS_LINUX)
+    QFuture<void> connecting = QtConcurrent::run([] { QDBusConnection::sessionBus(); });
+    co_await connecting;
     OrvexLinuxPlatformSettings::start();
 #endif
+    co_return;
 }
 
 bool createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
 {
-    app.state = std::make_unique<OrvexDeckAppState>(std::move(config), productionServices());
+    app.state = std::make_unique<OrvexDeckAppState>(std::move(config), productionServices(app.revealGate.get()));
     QString error;
     app.root = createOrvexRootView(*app.engine, app.state.get(), app.host.window->contentItem(), &error);
     if (!app.root) {
@@ -151,6 +182,7 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
         delete app;
         application() = nullptr;
     });
+    app->compiling = startCompilingOrvexRootView(*app->engine);
     app->windowManager = std::make_unique<OrvexWindowManager>(host.window);
     OrvexWindowActions::setTargets(host.channels, app->windowManager.get());
 
@@ -158,8 +190,13 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
 
     const OrvexTargetPlatform platform = runningTargetPlatform();
     if (!isDesktopTargetPlatform(platform)) {
-        createRootView(*app, mobile(platform));
+        if (!createRootView(*app, mobile(platform)))
+            co_return;
         startPlatformSettings();
+        QPointer<QObject> gate = app->revealGate.get();
+        co_await nextSignal(host.window, &QQuickWindow::frameSwapped);
+        if (gate)
+            gate->setObjectName(QString::fromLatin1(kRevealedName));
         co_return;
     }
 
@@ -169,13 +206,18 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
         co_return;
     QPointer<QQuickWindow> window = host.window;
     QPointer<OrvexWindowManager> wm = app->windowManager.get();
+    QPointer<QObject> gate = app->revealGate.get();
     // The window is revealed only after the first frame of the root view.
     co_await nextSignal(window.data(), &QQuickWindow::frameSwapped);
-    // The platform settings arrive asynchronously anyway; connecting to the session bus
-    // is synchronous, so it waits until the first frame is drawn.
+    // The platform settings arrive asynchronously anyway; they start once the first
+    // frame is drawn.
     startPlatformSettings();
     if (wm)
         co_await revealWindow(wm.data());
+    if (!gate)
+        co_return; // the run has ended
+    app->compiling.push_back(startCompilingOrvexHub(*app->engine));
+    gate->setObjectName(QString::fromLatin1(kRevealedName));
 }
 
 void orvexAppMain(OrvexHostContext host)

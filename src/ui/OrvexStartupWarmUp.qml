@@ -10,6 +10,11 @@ Item {
 
     property int framesLeft: 0
     readonly property bool drawing: framesLeft >= 1
+    // The host keeps its window transparent until it reveals it; the samples are drawn
+    // once it is fully shown, so their first-time shader and glyph work does not hold
+    // up the frames before the reveal.
+    readonly property bool windowShown: Window.window !== null && Window.window.opacity >= 1
+    property bool _started: false
 
     objectName: "orvex-startup-warm-up"
     width: drawing ? samples.implicitWidth : 0
@@ -18,6 +23,14 @@ Item {
     function begin() {
         framesLeft = 3
         warmTextInput()
+    }
+
+    // Once per run: when the shader has loaded and the window is fully shown.
+    function beginWhenReady() {
+        if (_started || !OrvexStrandsEngine.loaded || !windowShown)
+            return
+        _started = true
+        begin()
     }
 
     // Opens and closes the input method once, unless a text field has the focus.
@@ -33,17 +46,18 @@ Item {
         if (!OrvexStrandsEngine.warmUpAllowed)
             return
         if (OrvexStrandsEngine.loaded)
-            begin()
+            beginWhenReady()
         else
             OrvexStrandsEngine.requestPrecache()
+    }
+    onWindowShownChanged: {
+        if (OrvexStrandsEngine.warmUpAllowed)
+            beginWhenReady()
     }
     Connections {
         target: OrvexStrandsEngine
         enabled: OrvexStrandsEngine.warmUpAllowed
-        function onStateChanged() {
-            if (OrvexStrandsEngine.loaded && warmUp.framesLeft === 0)
-                warmUp.begin()
-        }
+        function onStateChanged() { warmUp.beginWhenReady() }
     }
 
     FrameAnimation {
