@@ -47,6 +47,10 @@ DriveState lookAtDrive(const QString &drive, const QString &writtenFile)
     const QString failPath = folder.filePath(MicrobitDrive::failureMarker);
     if (QFileInfo::exists(failPath))
         state.failReason = readFailReason(failPath);
+    // An unmount while the drive was being read makes the copied file look gone from a
+    // drive that is still there: that is a drive going away, not one that came back.
+    if (!folder.exists())
+        return DriveState{};
     return state;
 }
 
