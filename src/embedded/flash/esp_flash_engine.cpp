@@ -3,6 +3,7 @@
 #include "device_tools/serial/lib_serial_device_service.h"
 #include "embedded/flash/esp_chips.h"
 #include "embedded/flash/esp_command.h"
+#include "embedded/flash/bootloader_image.h"
 #include "embedded/flash/flash_run.h"
 #include "embedded/flash/serial_input_subscription.h"
 #include "embedded/flash/slip_codec.h"
@@ -296,16 +297,8 @@ QCoro::Task<QString> runEspFlash(EspSerialFlashSettings settings, FlashRunContex
     FlashClock &clock = run.clock();
     const qint64 total = run.total();
 
-    SerialConnectionOptions options;
-    options.portName = job.portName;
+    SerialConnectionOptions options = bootloaderPortOptions(job.portName, /*no parity*/ 0, 20ms);
     options.baudRate = classicBaudRate;
-    options.dataBits = 8;
-    options.stopBits = 1;
-    options.parity = 0;
-    options.flowControl = 0;
-    options.readMode = SerialReadMode::eventDriven;
-    options.readTimeout = 20ms;
-    options.writeTimeout = 1200ms;
     auto opening = run.openSerial(*settings.serialService, options);
     std::shared_ptr<SerialConnection> connection = co_await opening;
 

@@ -1,6 +1,7 @@
 #include "embedded/flash/k210_flash_engine.h"
 
 #include "device_tools/serial/lib_serial_device_service.h"
+#include "embedded/flash/bootloader_image.h"
 #include "embedded/flash/flash_run.h"
 #include "embedded/flash/k210_command.h"
 #include "embedded/flash/serial_input_subscription.h"
@@ -170,16 +171,8 @@ QCoro::Task<QString> runK210Flash(K210FlashSettings settings, FlashRunContext &r
 
     auto connecting = run.report(FirmwareFlashStage::connecting, QStringLiteral("正在连接 K210…"));
     co_await connecting;
-    SerialConnectionOptions options;
-    options.portName = job.portName;
+    SerialConnectionOptions options = bootloaderPortOptions(job.portName, /*no parity*/ 0, 20ms);
     options.baudRate = embeddedChipFamilyBootloaderBaudRate(EmbeddedChipFamily::k210);
-    options.dataBits = 8;
-    options.stopBits = 1;
-    options.parity = 0;
-    options.flowControl = 0;
-    options.readMode = SerialReadMode::eventDriven;
-    options.readTimeout = 20ms;
-    options.writeTimeout = 1200ms;
     auto opening = run.openSerial(*settings.serialService, options);
     std::shared_ptr<SerialConnection> connection = co_await opening;
     K210Session session(connection, clock, settings.replyTimeout);
