@@ -119,12 +119,9 @@ QCoro::Task<> OrvexLoginController::submit()
         if (onSignedIn_)
             onSignedIn_(std::move(session));
         co_return;
-    } catch (const AuthClientException &error) {
-        if (self)
-            setMessage(authDisplayMessage(error), false);
     } catch (...) {
         if (self)
-            setMessage(QString::fromUtf16(kAuthServiceUnavailableMessage), false);
+            showFailure(std::current_exception(), QString::fromUtf16(kAuthServiceUnavailableMessage));
     }
     if (self)
         setBusy(false);
@@ -162,12 +159,9 @@ QCoro::Task<> OrvexLoginController::reset()
             Q_EMIT modeChanged();
             setMessage(kPasswordResetMessage, true);
         }
-    } catch (const AuthClientException &error) {
-        if (self)
-            setMessage(authDisplayMessage(error), false);
     } catch (...) {
         if (self)
-            setMessage(QString::fromUtf16(kAuthServiceUnavailableMessage), false);
+            showFailure(std::current_exception(), QString::fromUtf16(kAuthServiceUnavailableMessage));
     }
     if (self)
         setBusy(false);
@@ -190,15 +184,25 @@ QCoro::Task<> OrvexLoginController::sendVerificationCode()
         }
         if (self)
             setMessage(kCodeSentMessage, true);
-    } catch (const AuthClientException &error) {
-        if (self)
-            setMessage(authDisplayMessage(error), false);
     } catch (...) {
         if (self)
-            setMessage(kCodeFailedMessage, false);
+            showFailure(std::current_exception(), kCodeFailedMessage);
     }
     if (self)
         setSendingCode(false);
+}
+
+// A failed request leaves the service's own message for its codes on the screen, and
+// `fallback` for anything else (the service unreachable, an unexpected answer).
+void OrvexLoginController::showFailure(std::exception_ptr failure, const QString &fallback)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthClientException &error) {
+        setMessage(authDisplayMessage(error), false);
+    } catch (...) {
+        setMessage(fallback, false);
+    }
 }
 
 void OrvexLoginController::setMessage(QString message, bool success)

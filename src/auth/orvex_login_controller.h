@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -93,6 +94,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> saveStoredLogin(const AuthClientSession &session);
+    void showFailure(std::exception_ptr failure, const QString &fallback);
     void setMessage(QString message, bool success);
     void setBusy(bool busy);
     void setSendingCode(bool sending);
