@@ -17,6 +17,8 @@ list(APPEND APP_SOURCES
 list(APPEND APP_SOURCES
   common/pending_store_writes.h common/pending_store_writes.cpp
   common/sha256_hasher.h common/sha256_hasher.cpp
+  common/background_hasher.h common/background_hasher.cpp
+  common/worker_thread_registry.h common/worker_thread_registry.cpp
 )
 find_package(OpenSSL REQUIRED)
 list(APPEND APP_LINK_LIBRARIES OpenSSL::Crypto)

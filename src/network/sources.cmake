@@ -4,4 +4,5 @@ list(APPEND APP_SOURCES
   network/orvex_proxy.h network/orvex_proxy.cpp
   network/orvex_proxy_factory.h network/orvex_proxy_factory.cpp
   network/orvex_http_client.h network/orvex_http_client.cpp
+  network/http1_response.h network/http1_response.cpp
 )

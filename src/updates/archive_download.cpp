@@ -1,69 +1,23 @@
 #include "updates/archive_download.h"
 
-#include "common/signal_await.h"
+#include "updates/archive_fetch.h"
 #include "updates/update_stage_exception.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkReply>
-#include <QTimer>
+#include <QNetworkProxyFactory>
 
 namespace {
 
-constexpr qint64 kChunkSize = 256 * 1024;
-// Bounds what the HTTP stack holds for us: the transfer waits while this is full.
-constexpr qint64 kReadBufferSize = 2 * 1024 * 1024;
-constexpr qint64 kProgressIntervalMs = 120;
-
-// Wakes the download loop. Every source reaches it through a queued connection, so
-// the loop never resumes inside the reply's or the caller's own call.
-class DownloadWaker : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-Q_SIGNALS:
-    void poke();
-};
-
-bool isSocketLevel(QNetworkReply::NetworkError error)
+// The way the caller's client would take to this address.
+QNetworkProxy proxyFor(QNetworkAccessManager &http, const QUrl &url)
 {
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        return true;
-    default:
-        return false;
+    if (QNetworkProxyFactory *factory = http.proxyFactory()) {
+        const QList<QNetworkProxy> proxies = factory->queryProxy(QNetworkProxyQuery(url));
+        if (!proxies.isEmpty())
+            return proxies.first();
     }
-}
-
-// Stops and releases the request however the download ends; a reply that went with
-// its client is left alone.
-struct ReplyGuard {
-    QPointer<QNetworkReply> reply;
-    ~ReplyGuard()
-    {
-        if (!reply)
-            return;
-        reply->disconnect();
-        if (!reply->isFinished())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
-
-[[noreturn]] void failTransport(QNetworkReply *reply)
-{
-    throw ArchiveTransportFailure{isSocketLevel(reply->error()), reply->errorString()};
+    return http.proxy();
 }
 
 } // namespace
@@ -96,8 +50,10 @@ QCoro::Task<bool> downloadArchive(QPointer<QNetworkAccessManager> http, QUrl url
         co_return false; // complete but not verified yet
     if (!http)
         throw ArchiveTransportFailure{false, QStringLiteral("网络客户端已关闭")};
+    if (cancel->requested())
+        co_return true;
 
-    // Keep hashing inline only when the digest so far covers exactly the kept bytes.
+    // Keep hashing along only when the digest so far covers exactly the kept bytes.
     if (received == 0) {
         digest->forget();
         digest->hasher.emplace();
@@ -105,115 +61,25 @@ QCoro::Task<bool> downloadArchive(QPointer<QNetworkAccessManager> http, QUrl url
         digest->forget();
     }
 
-    QNetworkRequest request(url);
-    if (received > 0)
-        request.setRawHeader("range", "bytes=" + QByteArray::number(received) + "-");
-    QPointer<QNetworkReply> reply = http->get(request);
-    reply->setReadBufferSize(kReadBufferSize);
-    const ReplyGuard replyGuard{reply};
-    DownloadWaker waker;
-    bool idleExpired = false;
-    QTimer idle;
-    idle.setSingleShot(true);
-    QObject::connect(&idle, &QTimer::timeout, &waker, [&idleExpired, &waker] {
-        idleExpired = true;
-        Q_EMIT waker.poke();
-    });
-    const auto pokeLater = Qt::QueuedConnection;
-    QObject::connect(reply.data(), &QNetworkReply::readyRead, &waker, &DownloadWaker::poke, pokeLater);
-    QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, &waker, &DownloadWaker::poke, pokeLater);
-    QObject::connect(reply.data(), &QNetworkReply::finished, &waker, &DownloadWaker::poke, pokeLater);
-    QObject::connect(reply.data(), &QObject::destroyed, &waker, &DownloadWaker::poke, pokeLater);
-    QObject::connect(cancel.get(), &StageCancelRequest::requestedNow, &waker, &DownloadWaker::poke, pokeLater);
-    idle.start(idleTimeout);
-
-    QFile file(partPath);
-    bool answered = false;
-    bool cancelled = false;
-    QElapsedTimer sinceEvent;
-    sinceEvent.start();
-    QByteArray buffer(kChunkSize, Qt::Uninitialized);
-
-    auto closeAndRemember = [&] {
-        if (file.isOpen()) {
-            file.close();
-            if (digest->hasher)
-                digest->record(partPath, received);
-        }
+    ArchiveFetchJob job{url, proxyFor(*http, url), received, partPath, idleTimeout, digest};
+    auto onProgress = [onEvent, size](qint64 got) {
+        onEvent({UpdateStagePhase::downloading, got, size, QString()});
     };
-
-    try {
-        for (;;) {
-            if (cancel->requested()) {
-                cancelled = true;
-                break;
-            }
-            if (!reply)
-                throw ArchiveTransportFailure{false, QStringLiteral("网络客户端已关闭")};
-            if (!answered) {
-                const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                if (status.isValid()) {
-                    const int code = status.toInt();
-                    if (code == 200 && received > 0) {
-                        received = 0; // the server ignored the range: start over
-                        digest->forget();
-                        digest->hasher.emplace();
-                    } else if (code != 200 && code != 206) {
-                        throw UpdateStageException(QStringLiteral("下载失败（HTTP %1）。").arg(code));
-                    }
-                    const QIODevice::OpenMode mode =
-                        received == 0 ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append);
-                    // Unbuffered: chunks are large already, and the file's length is what has arrived.
-                    if (!file.open(mode | QIODevice::Unbuffered))
-                        throw OrvexException(QStringLiteral("无法写入安装包：") + file.errorString());
-                    answered = true;
-                    sinceEvent.restart();
-                } else if (reply->isFinished()) {
-                    failTransport(reply.data());
-                }
-            }
-            if (answered) {
-                bool stopped = false;
-                while (reply->bytesAvailable() > 0) {
-                    if (cancel->requested()) {
-                        stopped = true;
-                        break;
-                    }
-                    const qint64 got = reply->read(buffer.data(), buffer.size());
-                    if (got <= 0)
-                        break;
-                    if (file.write(buffer.constData(), got) != got)
-                        throw OrvexException(QStringLiteral("无法写入安装包：") + file.errorString());
-                    if (digest->hasher)
-                        digest->hasher->addData(buffer.constData(), got);
-                    received += got;
-                    idle.start(idleTimeout);
-                    idleExpired = false;
-                    if (sinceEvent.elapsed() > kProgressIntervalMs) {
-                        onEvent({UpdateStagePhase::downloading, received, size, QString()});
-                        sinceEvent.restart();
-                    }
-                }
-                if (stopped) {
-                    cancelled = true;
-                    break;
-                }
-                if (reply->isFinished()) {
-                    if (reply->error() != QNetworkReply::NoError)
-                        failTransport(reply.data());
-                    break; // the body ended
-                }
-            }
-            if (idleExpired)
-                throw UpdateStageException(QStringLiteral("下载长时间无响应，请检查网络后重试。"));
-            co_await nextSignal(&waker, &DownloadWaker::poke);
-        }
-    } catch (...) {
-        closeAndRemember();
-        throw;
+    QCoro::Task<ArchiveFetchOutcome> fetching = fetchArchive(std::move(job), cancel, onProgress);
+    const ArchiveFetchOutcome outcome = co_await std::move(fetching);
+    switch (outcome.kind) {
+    case ArchiveFetchOutcome::Kind::complete:
+        co_return false;
+    case ArchiveFetchOutcome::Kind::cancelled:
+        co_return true;
+    case ArchiveFetchOutcome::Kind::badStatus:
+        throw UpdateStageException(QStringLiteral("下载失败（HTTP %1）。").arg(outcome.status));
+    case ArchiveFetchOutcome::Kind::idle:
+        throw UpdateStageException(QStringLiteral("下载长时间无响应，请检查网络后重试。"));
+    case ArchiveFetchOutcome::Kind::fileError:
+        throw OrvexException(QStringLiteral("无法写入安装包：") + outcome.message);
+    case ArchiveFetchOutcome::Kind::transport:
+        break;
     }
-    closeAndRemember();
-    co_return cancelled;
+    throw ArchiveTransportFailure{outcome.socketLevel, outcome.message};
 }
-
-#include "archive_download.moc"

@@ -10,6 +10,7 @@ list(APPEND APP_SOURCES
   updates/update_stage_progress.h
   updates/update_lock.h updates/update_lock.cpp
   updates/archive_download.h updates/archive_download.cpp
+  updates/archive_fetch.h updates/archive_fetch.cpp
   updates/update_stage.h updates/update_stage.cpp
   updates/app_installer.h updates/app_installer.cpp
   updates/manual_only_app_installer.h updates/manual_only_app_installer.cpp

@@ -1,15 +1,14 @@
 #include "embedded/flash/flash_run.h"
 
 #include "common/signal_await.h"
+#include "common/worker_thread_registry.h"
 #include "embedded/flash/flash_failure.h"
 
-#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
 
 #include <atomic>
-#include <set>
 #include <vector>
 
 class FlashRunStream;
@@ -165,52 +164,11 @@ QCoro::Task<> runOnWorker(std::shared_ptr<FlashRunShared> shared)
 
 } // namespace
 
-namespace {
-
-// Worker threads still winding down (closing the port, freeing the run) when the
-// application object goes: it waits for them rather than tearing down under them.
-QMutex runningThreadsMutex;
-std::set<QThread *> runningThreads;
-
-void waitForRunningThreads()
-{
-    std::set<QThread *> running;
-    {
-        QMutexLocker lock(&runningThreadsMutex);
-        running = runningThreads;
-    }
-    // Nothing deletes a finished thread here: that is a posted event, and no events run now.
-    for (QThread *thread : running)
-        thread->wait(5000);
-}
-
-void trackRunningThread(QThread *thread)
-{
-    static bool waitsAtExit = false;
-    if (!waitsAtExit && QCoreApplication::instance()) {
-        qAddPostRoutine(waitForRunningThreads);
-        waitsAtExit = true;
-    }
-    {
-        QMutexLocker lock(&runningThreadsMutex);
-        runningThreads.insert(thread);
-    }
-    QObject::connect(
-        thread, &QThread::finished, thread,
-        [thread] {
-            QMutexLocker lock(&runningThreadsMutex);
-            runningThreads.erase(thread);
-        },
-        Qt::DirectConnection);
-}
-
-} // namespace
-
 void FlashRunStream::startWorker(std::shared_ptr<FlashRunShared> shared)
 {
     auto *thread = new QThread;
     thread->setObjectName(QStringLiteral("flash-run"));
-    trackRunningThread(thread);
+    trackWorkerThread(thread);
     auto *starter = new QObject;
     starter->moveToThread(thread);
     QObject::connect(thread, &QThread::started, starter, [shared] { runOnWorker(shared); });
