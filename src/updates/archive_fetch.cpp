@@ -119,8 +119,10 @@ private:
         socket_->setReadBufferSize(kSocketReadBuffer);
         connect(socket_, &QSslSocket::encrypted, this, &ArchiveFetchWorker::sendRequest);
         connect(socket_, &QSslSocket::readyRead, this, &ArchiveFetchWorker::scheduleRead);
-        connect(socket_, &QSslSocket::errorOccurred, this, &ArchiveFetchWorker::socketFailed);
-        connect(socket_, &QSslSocket::disconnected, this, &ArchiveFetchWorker::socketClosed);
+        QSslSocket *socket = socket_;
+        connect(socket_, &QSslSocket::errorOccurred, this,
+                [this, socket](QAbstractSocket::SocketError error) { socketFailed(socket, error); });
+        connect(socket_, &QSslSocket::disconnected, this, [this, socket] { socketClosed(socket); });
         socket_->connectToHostEncrypted(url.host(), quint16(url.port(443)));
     }
 
@@ -263,12 +265,16 @@ private:
         }
     }
 
-    void socketFailed(QAbstractSocket::SocketError error)
+    // Whether the fetch has ended or moved on to another connection (a redirect in
+    // what was still to be read).
+    bool doneWith(QSslSocket *socket) const { return ended_ || socket != socket_; }
+
+    void socketFailed(QSslSocket *socket, QAbstractSocket::SocketError error)
     {
-        if (ended_)
+        if (doneWith(socket))
             return;
         readAvailable(); // what arrived before the failure still counts
-        if (ended_)
+        if (doneWith(socket))
             return;
         if (error == QAbstractSocket::RemoteHostClosedError && body_ && body_->completeAtClose()) {
             finish({ArchiveFetchOutcome::Kind::complete});
@@ -277,12 +283,12 @@ private:
         fail(isSocketLevel(error), socket_->errorString());
     }
 
-    void socketClosed()
+    void socketClosed(QSslSocket *socket)
     {
-        if (ended_)
+        if (doneWith(socket))
             return;
         readAvailable();
-        if (ended_)
+        if (doneWith(socket))
             return;
         if (body_ && body_->completeAtClose())
             finish({ArchiveFetchOutcome::Kind::complete});

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -208,6 +210,111 @@ TEST_F(UpdateStageTest, FailuresBecomeEventsWithTheirTexts)
     AppUpdateInfo unreachable = archive.info;
     unreachable.url = QStringLiteral("https://127.0.0.1:1/f.zip");
     EXPECT_EQ(prepareToEnd(*stage, unreachable).last().message, "下载中断，请检查网络后重试。");
+}
+
+TEST_F(UpdateStageTest, RedirectsAreFollowedToHttpsAddressesWithTheRangeKept)
+{
+    const ServedArchive archive = serveArchive(server_, QStringLiteral("/real.zip"), 400000);
+    server_.serveRedirect(QStringLiteral("/latest.zip"), 302, "/hop/1");
+    server_.serveRedirect(QStringLiteral("/hop/1"), 307, server_.url(QStringLiteral("/real.zip")).toEncoded());
+    AppUpdateInfo info = archive.info;
+    info.url = server_.url(QStringLiteral("/latest.zip")).toString();
+    server_.dropAt({150000});
+    auto stage = makeStage();
+
+    EXPECT_EQ(prepareToEnd(*stage, info).last().message, "下载中断，请检查网络后重试。");
+    const PreparationRecord resumed = prepareToEnd(*stage, info);
+    EXPECT_EQ(resumed.last().phase, UpdateStagePhase::ready);
+    EXPECT_EQ(readFile(stage->stagedArchiveFor(info)), archive.bytes);
+    QStringList paths;
+    QList<QByteArray> ranges;
+    for (const auto &request : server_.requests()) {
+        paths << request.path;
+        ranges << request.range;
+    }
+    EXPECT_EQ(paths, QStringList({"/latest.zip", "/hop/1", "/real.zip", "/latest.zip", "/hop/1", "/real.zip"}));
+    EXPECT_EQ(ranges.last(), "bytes=150000-");
+}
+
+TEST_F(UpdateStageTest, RedirectsThatCannotBeFollowedEndTheDownload)
+{
+    const ServedArchive archive = serveArchive(server_, QStringLiteral("/real.zip"), 1000);
+    server_.serveRedirect(QStringLiteral("/to-plain.zip"), 301,
+                          "http://127.0.0.1:" + QByteArray::number(server_.port()) + "/real.zip");
+    server_.serveRedirect(QStringLiteral("/loop.zip"), 302, "/loop.zip");
+    server_.serveStatus(QStringLiteral("/nowhere.zip"), 302); // no Location
+    const struct {
+        const char *path;
+        const char *message;
+        int requests;
+    } cases[] = {
+        {"/to-plain.zip", "下载中断：下载地址被转到了不安全的地址。", 1},
+        {"/loop.zip", "下载中断：下载地址转向次数过多。", 11},
+        {"/nowhere.zip", "下载中断：服务器的回应无效。", 1},
+    };
+    auto stage = makeStage();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        server_.clearRequests();
+        AppUpdateInfo info = archive.info;
+        info.url = server_.url(QString::fromUtf8(c.path)).toString();
+        EXPECT_EQ(prepareToEnd(*stage, info).last().message, QString::fromUtf8(c.message));
+        EXPECT_EQ(server_.requests().size(), c.requests) << "nothing is fetched from where it was refused to go";
+    }
+}
+
+namespace {
+
+// An HTTP proxy that tunnels CONNECT requests to their target and notes each request line.
+class TunnelProxy : public QTcpServer {
+public:
+    TunnelProxy() { listen(QHostAddress::LocalHost, 0); }
+    QList<QByteArray> requestLines;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *client = new QTcpSocket(this);
+        client->setSocketDescriptor(descriptor);
+        auto *target = new QTcpSocket(this);
+        auto head = std::make_shared<QByteArray>();
+        connect(client, &QTcpSocket::readyRead, this, [this, client, target, head] {
+            if (target->state() != QAbstractSocket::UnconnectedState) {
+                target->write(client->readAll());
+                return;
+            }
+            *head += client->readAll();
+            if (!head->contains("\r\n\r\n"))
+                return;
+            const QByteArray line = head->left(head->indexOf("\r\n"));
+            requestLines << line;
+            const QList<QByteArray> address = line.split(' ').value(1).split(':');
+            target->connectToHost(QString::fromLatin1(address.value(0)), address.value(1).toUShort());
+        });
+        connect(target, &QTcpSocket::connected, client,
+                [client] { client->write("HTTP/1.1 200 Connection established\r\n\r\n"); });
+        connect(target, &QTcpSocket::readyRead, client, [client, target] { client->write(target->readAll()); });
+        connect(target, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        connect(client, &QTcpSocket::disconnected, target, &QTcpSocket::disconnectFromHost);
+    }
+};
+
+} // namespace
+
+TEST_F(UpdateStageTest, DownloadTakesTheClientsProxy)
+{
+    const ServedArchive archive = serveArchive(server_, QStringLiteral("/via-proxy.zip"), 300000);
+    TunnelProxy proxy;
+    ASSERT_TRUE(proxy.isListening());
+    auto client = std::make_unique<QNetworkAccessManager>();
+    client->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.serverPort()));
+    UpdateStage stage(stageDir_, std::move(client), 60s);
+
+    const PreparationRecord record = prepareToEnd(stage, archive.info);
+    EXPECT_EQ(record.last().phase, UpdateStagePhase::ready);
+    EXPECT_EQ(readFile(stage.stagedArchiveFor(archive.info)), archive.bytes);
+    ASSERT_EQ(proxy.requestLines.size(), 1);
+    EXPECT_EQ(proxy.requestLines.first(), "CONNECT 127.0.0.1:" + QByteArray::number(server_.port()) + " HTTP/1.1");
 }
 
 TEST_F(UpdateStageTest, ArchiveNamesFromTheAddressMustBePlainFileNames)
