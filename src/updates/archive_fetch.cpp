@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPointer>
 #include <QSslSocket>
 #include <QThread>
 #include <QTimer>
