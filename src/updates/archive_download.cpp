@@ -41,7 +41,7 @@ QCoro::Task<bool> downloadArchive(QPointer<QNetworkAccessManager> http, QUrl url
                                   std::chrono::milliseconds idleTimeout, std::shared_ptr<StageCancelRequest> cancel,
                                   UpdateStageEventSink onEvent, std::shared_ptr<PartDigest> digest)
 {
-    qint64 received = QFileInfo::exists(partPath) ? QFileInfo(partPath).size() : 0;
+    qint64 received = QFileInfo(partPath).size(); // 0 when there is no part file
     if (received > size) {
         QFile::remove(partPath);
         received = 0;

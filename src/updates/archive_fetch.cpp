@@ -43,6 +43,9 @@ bool isSocketLevel(QAbstractSocket::SocketError error)
     }
 }
 
+// A response that is not HTTP/1.x as it should be (head, framing or redirect).
+QString malformedResponse() { return QStringLiteral("服务器的回应无效。"); }
+
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -171,12 +174,12 @@ private:
         const std::optional<qsizetype> length = http1HeadLength(head_);
         if (!length) {
             if (head_.size() > kMaxHeadLength)
-                fail(false, QStringLiteral("服务器的回应无效。"));
+                fail(false, malformedResponse());
             return;
         }
         const std::optional<Http1ResponseHead> head = parseHttp1ResponseHead(QByteArrayView(head_).first(*length));
         if (!head) {
-            fail(false, QStringLiteral("服务器的回应无效。"));
+            fail(false, malformedResponse());
             return;
         }
         const QByteArray rest = head_.mid(*length);
@@ -196,7 +199,7 @@ private:
         }
         body_ = Http1BodyReader::forHead(*head);
         if (!body_) {
-            fail(false, QStringLiteral("服务器的回应无效。"));
+            fail(false, malformedResponse());
             return;
         }
         if (!openFile(head->status))
@@ -209,7 +212,7 @@ private:
     {
         const QUrl target = url_.resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
         if (location.isEmpty() || !target.isValid() || target.host().isEmpty()) {
-            fail(false, QStringLiteral("服务器的回应无效。"));
+            fail(false, malformedResponse());
         } else if (target.scheme() != QLatin1String("https")) {
             fail(false, QStringLiteral("下载地址被转到了不安全的地址。"));
         } else if (++redirects_ > kMaxRedirects) {
@@ -257,7 +260,7 @@ private:
         } else if (result == Http1BodyReader::Result::complete) {
             finish({ArchiveFetchOutcome::Kind::complete});
         } else if (result == Http1BodyReader::Result::malformed) {
-            fail(false, QStringLiteral("服务器的回应无效。"));
+            fail(false, malformedResponse());
         } else if (sinceProgress_.elapsed() > kProgressIntervalMs) {
             sinceProgress_.restart();
             Q_EMIT progressed(received_);
@@ -316,7 +319,6 @@ private:
             if (job_.digest->hasher)
                 job_.digest->record(job_.partPath, received_);
         }
-        outcome.received = received_;
         shared_->outcome = std::move(outcome);
         Q_EMIT ended();
         QThread::currentThread()->quit();

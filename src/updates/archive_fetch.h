@@ -37,7 +37,6 @@ struct ArchiveFetchOutcome {
     int status = 0;
     bool socketLevel = false;
     QString message;
-    qint64 received = 0; // length of the ".part" file when it ended
 };
 
 // Runs the fetch on a worker thread of its own with its own TLS connection, so the
