@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -106,6 +107,11 @@ private:
     std::atomic<qint64> serverBytes_{0};
 };
 
+// Blocks until events arrive (at least every 200 ms, so limits are checked); the
+// two-argument processEvents never waits, and spinning would be measured as the
+// client's CPU time.
+void waitForEvents() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -136,11 +142,13 @@ int main(int argc, char **argv)
             ++frames;
     });
     client.connect();
+    QTimer tick;
+    tick.start(200);
     QElapsedTimer limit;
     limit.start();
     // Warm up: the first few pictures (allocations, the first full update).
     while (frames < 5 && client.state() != RfbConnectionState::Failed && limit.elapsed() < 30000)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+        waitForEvents();
     if (frames < 5) {
         std::fprintf(stderr, "no pictures from Xvnc: %s\n", qPrintable(client.errorMessage()));
         return 1;
@@ -150,7 +158,7 @@ int main(int argc, char **argv)
     // flight then, as the client asks for it only after making the picture.
     const int startFrame = frames;
     while (frames == startFrame)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+        waitForEvents();
     const qint64 startBytes = relay.serverBytes();
     const double startCpu = threadCpuSeconds();
     QElapsedTimer wall;
@@ -158,7 +166,7 @@ int main(int argc, char **argv)
     const int firstFrame = frames;
     while (frames < firstFrame + kMeasuredFrames && client.state() == RfbConnectionState::Connected
            && wall.elapsed() < 60000)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+        waitForEvents();
     const double cpuSeconds = threadCpuSeconds() - startCpu;
     const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
     const qint64 decodedBytes = relay.serverBytes() - startBytes;
@@ -168,18 +176,25 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // memcpy of the same number of bytes of the same frames.
+    // memcpy of the same number of bytes of the same frames. The frames of the run
+    // were distinct memory that came in cold, so the copy rotates through copies of
+    // the last frame larger together than the processor's caches.
     const QImage frame = client.frame();
-    const qint64 frameBytes = frame.sizeInBytes();
-    std::vector<uchar> target(size_t(frameBytes));
+    const size_t frameBytes = size_t(frame.sizeInBytes());
+    constexpr int kCopies = 8;
+    std::vector<std::vector<uchar>> sources(kCopies), targets(kCopies);
+    for (int i = 0; i < kCopies; ++i) {
+        sources[size_t(i)].assign(frame.constBits(), frame.constBits() + frameBytes);
+        targets[size_t(i)].assign(frameBytes, 0);
+    }
     const double copyStart = threadCpuSeconds();
     qint64 copied = 0;
-    while (copied < decodedBytes) {
-        std::memcpy(target.data(), frame.constBits(), size_t(frameBytes));
-        copied += frameBytes;
+    for (int i = 0; copied < decodedBytes; ++i) {
+        std::memcpy(targets[size_t(i % kCopies)].data(), sources[size_t((i + 3) % kCopies)].data(), frameBytes);
+        copied += qint64(frameBytes);
     }
     const double copySeconds = threadCpuSeconds() - copyStart;
-    volatile uchar sink = target[size_t(frameBytes / 2)];
+    volatile uchar sink = targets[0][frameBytes / 2];
     (void)sink;
 
     const double decodeRate = double(decodedBytes) / cpuSeconds;

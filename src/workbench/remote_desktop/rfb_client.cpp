@@ -16,7 +16,7 @@ namespace {
 constexpr int kConnectTimeoutMs = 8000;
 // Bytes the socket may hold before the client has taken them; TCP flow control
 // holds the server back beyond that.
-constexpr qint64 kSocketBufferBytes = qint64(4) * 1024 * 1024;
+constexpr qint64 kSocketBufferBytes = qint64(256) * 1024;
 // A failure reason longer than this is cut; the rest is skipped unread.
 constexpr qint64 kMaxReasonBytes = 4096;
 
@@ -364,6 +364,9 @@ QCoro::Task<> RfbClient::applyRaw(int x, int y, int width, int height)
     // Rows past the bottom edge are skipped together; rows on the screen are clipped
     // at its right edge, so a rectangle never spills into the next row.
     const int rowsOnScreen = std::clamp(framebuffer_.height() - y, 0, height);
+    const int columnsOnScreen = framebuffer_.visiblePixels(x, y, width);
+    if (rowsOnScreen > 0 && columnsOnScreen > 0)
+        framebuffer_.markDrawn(QRect(x, y, columnsOnScreen, rowsOnScreen));
     if (x == 0 && width == framebuffer_.width() && rowsOnScreen > 0) {
         // Whole rows lie next to each other in memory: one stream of pixels.
         co_await readPixels(framebuffer_.pixelAt(0, y), qint64(rowsOnScreen) * width);
@@ -405,8 +408,7 @@ void RfbClient::present()
 {
     if (framebuffer_.isEmpty() || framebufferWidth_ == 0 || framebufferHeight_ == 0 || disposed_)
         return;
-    QImage next = framebuffer_.snapshot(std::move(spareFrame_));
-    spareFrame_ = std::exchange(frame_, std::move(next));
+    frame_ = framebuffer_.present();
     notify();
 }
 
@@ -482,5 +484,4 @@ void RfbClient::dispose()
         socket_ = nullptr;
     }
     frame_ = QImage();
-    spareFrame_ = QImage();
 }

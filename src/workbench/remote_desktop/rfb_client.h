@@ -98,9 +98,6 @@ private:
     int framebufferHeight_ = 0;
     RfbFramebuffer framebuffer_;
     QImage frame_;
-    // The picture before `frame`, whose memory the next picture reuses when no view
-    // holds it any more.
-    QImage spareFrame_;
     int lastButtonMask_ = 0;
     bool started_ = false;
     bool disposed_ = false;

@@ -22,37 +22,55 @@ bool RfbFramebuffer::reset(int width, int height)
     auto *pixels = static_cast<uchar *>(std::calloc(bytes, 1));
     if (!pixels)
         throw std::bad_alloc();
-    image_ = QImage(pixels, width, height, width * 4, QImage::Format_RGB32, [](void *memory) { std::free(memory); },
-                    pixels);
+    target_ = QImage(pixels, width, height, width * 4, QImage::Format_RGB32, [](void *memory) { std::free(memory); },
+                     pixels);
+    picture_ = QImage();
+    targetBehind_ = QRegion();
+    drawn_ = QRegion();
     return true;
 }
 
+void RfbFramebuffer::markDrawn(const QRect &rectangle) { drawn_ += rectangle; }
+
 int RfbFramebuffer::visiblePixels(int x, int y, int count) const
 {
-    if (image_.isNull() || y < 0 || y >= image_.height() || x < 0 || x >= image_.width() || count <= 0)
+    if (target_.isNull() || y < 0 || y >= target_.height() || x < 0 || x >= target_.width() || count <= 0)
         return 0;
-    return std::min(count, image_.width() - x);
+    return std::min(count, target_.width() - x);
 }
 
 void RfbFramebuffer::setOpaque(uchar *pixels, qint64 pixelCount)
 {
-    auto *words = reinterpret_cast<quint32 *>(pixels);
-    for (qint64 i = 0; i < pixelCount; ++i)
-        words[i] |= 0xFF000000u;
+    // Two pixels a step: rows start on 4-byte boundaries, so 8-byte loads go through
+    // memcpy, which compiles to plain moves.
+    qint64 i = 0;
+    for (; i + 2 <= pixelCount; i += 2) {
+        quint64 pair;
+        std::memcpy(&pair, pixels + i * 4, 8);
+        pair |= 0xFF000000FF000000ull;
+        std::memcpy(pixels + i * 4, &pair, 8);
+    }
+    if (i < pixelCount)
+        pixels[i * 4 + 3] = 0xFF;
 }
 
 void RfbFramebuffer::copyRect(int x, int y, int width, int height, int sourceX, int sourceY)
 {
-    const int screenWidth = image_.width();
-    const int screenHeight = image_.height();
-    if (image_.isNull() || width <= 0 || height <= 0 || x + width > screenWidth)
+    const int screenWidth = target_.width();
+    const int screenHeight = target_.height();
+    if (target_.isNull() || width <= 0 || height <= 0 || x + width > screenWidth)
         return;
     const bool sourceColumnsOnScreen = sourceX + width <= screenWidth;
     const int rows = std::min(height, screenHeight - y);
     if (rows <= 0)
         return;
+    // The copy reads the source and keeps what it does not overwrite: both must be
+    // current in the drawing buffer first.
+    const QRegion touched = QRegion(sourceX, sourceY, width, height) + QRegion(x, y, width, rows);
+    catchUp(touched);
+    markDrawn(QRect(x, y, width, rows));
     const size_t rowBytes = size_t(width) * 4;
-    uchar *bits = image_.bits();
+    uchar *bits = target_.bits();
     auto copyRow = [&](int row) {
         uchar *destination = bits + (qsizetype(y + row) * screenWidth + x) * 4;
         if (sourceColumnsOnScreen && sourceY + row < screenHeight)
@@ -70,14 +88,41 @@ void RfbFramebuffer::copyRect(int x, int y, int width, int height, int sourceX, 
     }
 }
 
-QImage RfbFramebuffer::snapshot(QImage spare) const
+void RfbFramebuffer::catchUp(const QRegion &region)
 {
-    if (image_.isNull())
+    const QRegion stale = (targetBehind_ & region) - drawn_;
+    if (stale.isEmpty() || picture_.isNull())
+        return;
+    const qsizetype stride = target_.bytesPerLine();
+    uchar *destination = target_.bits();
+    const uchar *source = picture_.constBits();
+    for (const QRect &rectangle : stale) {
+        const QRect clipped = rectangle & target_.rect();
+        for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+            const qsizetype offset = y * stride + qsizetype(clipped.left()) * 4;
+            std::memcpy(destination + offset, source + offset, size_t(clipped.width()) * 4);
+        }
+    }
+    targetBehind_ -= stale;
+}
+
+QImage RfbFramebuffer::present()
+{
+    if (target_.isNull())
         return {};
-    if (spare.size() != image_.size() || spare.format() != image_.format() || !spare.isDetached())
-        spare = QImage(image_.size(), image_.format());
-    if (spare.isNull())
-        throw std::bad_alloc();
-    std::memcpy(spare.bits(), image_.constBits(), size_t(image_.sizeInBytes()));
-    return spare;
+    catchUp(targetBehind_);
+    const QImage picture = target_;
+    // The old picture's buffer is drawn into next; it lacks what this update drew.
+    QImage next = std::exchange(picture_, picture);
+    if (next.size() != target_.size() || next.format() != target_.format()) {
+        next = QImage(target_.size(), target_.format());
+        if (next.isNull())
+            throw std::bad_alloc();
+        targetBehind_ = QRegion(target_.rect());
+    } else {
+        targetBehind_ = drawn_;
+    }
+    target_ = std::move(next);
+    drawn_ = QRegion();
+    return picture;
 }

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QtGlobal>
 
 // The remote screen as the server draws it: 4 bytes a pixel in the order of the pixel
 // format the client asks for (blue, green, red, unused), rows top to bottom without
 // padding. That is QImage::Format_RGB32 on a little-endian machine, so pixels are
 // copied as they arrive and never converted.
+//
+// Two buffers take turns: updates are drawn into one while the other is the picture
+// last presented. Presenting hands out the drawn buffer as the new picture (shared,
+// not copied) and continues in the other one, which first catches up, only where it
+// is behind and the new update does not draw anyway, from the picture. A full-screen
+// update therefore costs no copy at all.
 class RfbFramebuffer {
 public:
     // The largest screen the client keeps, so a server cannot make it allocate more.
@@ -19,12 +26,14 @@ public:
     // size that is not withinLimit().
     bool reset(int width, int height);
 
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
-    bool isEmpty() const { return image_.isNull(); }
+    int width() const { return target_.width(); }
+    int height() const { return target_.height(); }
+    bool isEmpty() const { return target_.isNull(); }
 
     // Where pixel (x, y) lies in the screen's memory; only for a pixel on the screen.
-    uchar *pixelAt(int x, int y) { return image_.bits() + (qsizetype(y) * image_.width() + x) * 4; }
+    uchar *pixelAt(int x, int y) { return target_.bits() + (qsizetype(y) * target_.width() + x) * 4; }
+    // Notes that the update draws this rectangle (on the screen) whole.
+    void markDrawn(const QRect &rectangle);
     // How many of `count` pixels starting at (x, y) lie on the screen in that row; a
     // row is clipped at the right edge, never continued in the next row.
     int visiblePixels(int x, int y, int count) const;
@@ -37,12 +46,19 @@ public:
     // source row is off the screen becomes zero bytes.
     void copyRect(int x, int y, int width, int height, int sourceX, int sourceY);
 
-    // A copy of the screen as a picture. The memory of `spare` is reused when it has
-    // the same size and nothing else holds it.
-    QImage snapshot(QImage spare) const;
-
-    const QImage &image() const { return image_; }
+    // The screen as it stands, as a picture that later updates leave unchanged.
+    QImage present();
 
 private:
-    QImage image_;
+    // Brings the drawing buffer up to date from the last picture within `region`.
+    void catchUp(const QRegion &region);
+
+    // The buffer updates are drawn into.
+    QImage target_;
+    // The last picture presented, or none.
+    QImage picture_;
+    // Where target_ is older than picture_.
+    QRegion targetBehind_;
+    // What the current update has drawn into target_.
+    QRegion drawn_;
 };

@@ -3,9 +3,10 @@
 #include "workbench/remote_desktop/vnc_auth_response.h"
 
 #include <QSignalSpy>
-#include <QSslConfiguration>
 #include <QTcpServer>
 #include <openssl/des.h>
+
+#include <cstring>
 
 // The client's handshake against a hand-played server: versions, security types,
 // VNC authentication, VeNCrypt (in the clear and over TLS), failure reasons, limits.
@@ -39,9 +40,11 @@ QByteArray referenceVncResponse(const QByteArray &challenge, const QByteArray &p
     DES_key_schedule schedule;
     DES_set_key_unchecked(&key, &schedule);
     QByteArray response(16, Qt::Uninitialized);
-    for (int block = 0; block < 2; ++block)
-        DES_ecb_encrypt(reinterpret_cast<const_DES_cblock *>(challenge.constData() + block * 8),
-                        reinterpret_cast<DES_cblock *>(response.data() + block * 8), &schedule, DES_ENCRYPT);
+    for (int block = 0; block < 2; ++block) {
+        DES_cblock input;
+        std::memcpy(input, challenge.constData() + block * 8, 8);
+        DES_ecb_encrypt(&input, reinterpret_cast<DES_cblock *>(response.data() + block * 8), &schedule, DES_ENCRYPT);
+    }
     return response;
 }
 
@@ -284,7 +287,6 @@ TEST(RfbHandshake, VeNCryptPlainWorksWithAndWithoutTheServersAcknowledgement)
 
 TEST(RfbHandshake, VeNCryptOverTlsSendsTheCredentialsEncrypted)
 {
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
     ScriptedRfbServer::trustTestCertificate();
     for (const quint32 subType : {262u, 259u}) {
         RfbTestSession session;
@@ -302,16 +304,20 @@ TEST(RfbHandshake, VeNCryptOverTlsSendsTheCredentialsEncrypted)
         session.finishInit(1024, 768);
         EXPECT_EQ(session.client->state(), RfbConnectionState::Connected);
     }
-    QSslConfiguration::setDefaultConfiguration(original);
 
     // A certificate the system does not trust fails the connection.
     RfbTestSession untrusted;
     untrusted.start();
     untrusted.greet();
     offer(untrusted, {19});
-    untrusted.server.send(u8(0) + u8(2) + u8(0) + u8(1) + u32(262) + u8(1));
-    untrusted.server.startTls();
+    untrusted.server.send(u8(0) + u8(2) + u8(0) + u8(1) + u32(262));
+    untrusted.server.receive(6);
+    // The acknowledgement goes only now: the client's TLS hello must not reach the
+    // server before it starts its side of the handshake.
+    untrusted.server.send(u8(1));
+    untrusted.server.startTls(false);
     EXPECT_EQ(untrusted.failure(), untrusted.connectionFailedMessage());
+    EXPECT_TRUE(untrusted.server.receiveAvailable().isEmpty()) << "no credentials reach the server";
 }
 
 TEST(RfbHandshake, SkipsALongDesktopNameAndRefusesAScreenAboveTheLimit)

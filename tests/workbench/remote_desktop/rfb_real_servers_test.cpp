@@ -3,7 +3,6 @@
 #include "support/task_outcome.h"
 #include "workbench/remote_desktop/rfb_client.h"
 
-#include <QSslConfiguration>
 #include <gtest/gtest.h>
 
 // The client against real VNC servers on loopback: x11vnc (RFB 3.3 and 3.8, None and
@@ -30,14 +29,17 @@ VncServerProcess::Options x11vnc(const char *version, const QString &password = 
     return options;
 }
 
-VncServerProcess::Options xvnc(const char *securityTypes, const QString &password = {})
+VncServerProcess::Options xvnc(const char *securityTypes, const QString &password = {}, bool trustedCertificate = true)
 {
     VncServerProcess::Options options;
     options.kind = Kind::Xvnc;
     options.securityTypes = QString::fromLatin1(securityTypes);
     options.password = password;
     options.plainPassword = options.securityTypes.contains(QStringLiteral("Plain"));
-    options.x509Certificate = options.securityTypes.startsWith(QStringLiteral("X509"));
+    if (options.securityTypes.contains(QStringLiteral("X509"))) {
+        options.x509Certificate = ScriptedRfbServer::certificatePath(trustedCertificate);
+        options.x509Key = ScriptedRfbServer::keyPath(trustedCertificate);
+    }
     return options;
 }
 
@@ -105,7 +107,6 @@ TEST(RfbRealServers, XvncWithNoneAndVncAuthentication)
 
 TEST(RfbRealServers, XvncWithVeNCryptPlainInTheClearAndOverX509)
 {
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
     ScriptedRfbServer::trustTestCertificate();
     runCases({
         {"Plain", xvnc("Plain", kPassword), kPassword, {}},
@@ -115,8 +116,7 @@ TEST(RfbRealServers, XvncWithVeNCryptPlainInTheClearAndOverX509)
         {"X509Plain preferred to Plain", xvnc("Plain,X509Plain", kPassword), kPassword, {}},
         // TLSPlain is anonymous TLS: without a certificate there is nothing to verify.
         {"TLSPlain", xvnc("TLSPlain", kPassword), kPassword, QStringLiteral("connection")},
+        {"X509Plain, certificate not trusted", xvnc("X509Plain", kPassword, false), kPassword,
+         QStringLiteral("connection")},
     });
-    QSslConfiguration::setDefaultConfiguration(original);
-    runCases({{"X509Plain, certificate not trusted", xvnc("X509Plain", kPassword), kPassword,
-               QStringLiteral("connection")}});
 }
