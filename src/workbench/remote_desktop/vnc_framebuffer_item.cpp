@@ -134,18 +134,26 @@ void VncFramebufferItem::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-void VncFramebufferItem::keyPressEvent(QKeyEvent *event)
+bool VncFramebufferItem::settleUnsentKey(QKeyEvent *event, quint64 key)
 {
     if (!clientConnected()) {
         event->ignore();
-        return;
+        return true;
     }
-    const quint64 key = VncKeyMapping::physicalKey(*event);
     if (event->isAutoRepeat()) {
-        // A held key repeating: nothing more to send, but it is ours.
+        // A held key repeating (X11 repeats as release and press pairs): nothing more
+        // to send, but it is ours.
         event->setAccepted(heldKeys_.contains(key));
-        return;
+        return true;
     }
+    return false;
+}
+
+void VncFramebufferItem::keyPressEvent(QKeyEvent *event)
+{
+    const quint64 key = VncKeyMapping::physicalKey(*event);
+    if (settleUnsentKey(event, key))
+        return;
     const quint32 keysym = VncKeyMapping::keysymFor(*event);
     if (keysym == 0) {
         event->ignore();
@@ -158,16 +166,9 @@ void VncFramebufferItem::keyPressEvent(QKeyEvent *event)
 
 void VncFramebufferItem::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!clientConnected()) {
-        event->ignore();
-        return;
-    }
     const quint64 key = VncKeyMapping::physicalKey(*event);
-    if (event->isAutoRepeat()) {
-        // X11 repeats a held key as release and press pairs; the key stays down.
-        event->setAccepted(heldKeys_.contains(key));
+    if (settleUnsentKey(event, key))
         return;
-    }
     const quint32 keysym = heldKeys_.contains(key) ? heldKeys_.take(key) : VncKeyMapping::keysymFor(*event);
     if (keysym == 0) {
         event->ignore();

@@ -43,6 +43,9 @@ private:
     bool clientConnected() const;
     void sendPointerAt(const QPointF &position);
     void takeFocusOnFirstShow();
+    // Settles the key events that send nothing (not connected, or a held key
+    // repeating); false when the event is left to the caller.
+    bool settleUnsentKey(QKeyEvent *event, quint64 key);
 
     QPointer<RfbClient> client_;
     QMetaObject::Connection clientChanges_;

@@ -26,6 +26,21 @@ QByteArray offer(RfbTestSession &session, const QList<int> &types)
     return session.server.receive(1);
 }
 
+// A 3.8 session up to VeNCrypt 0.2 offering `subTypes`; returns the sub-type the
+// client chose (4 bytes).
+QByteArray chooseVeNCryptSubType(RfbTestSession &session, const QList<quint32> &subTypes)
+{
+    session.start();
+    session.greet();
+    offer(session, {19});
+    QByteArray listed = u8(0) + u8(2) + u8(0) + u8(int(subTypes.size()));
+    for (const quint32 subType : subTypes)
+        listed += u32(subType);
+    session.server.send(listed);
+    session.server.receive(2);
+    return session.server.receive(4);
+}
+
 // VNC authentication computed with OpenSSL's DES, independently of the client.
 QByteArray referenceVncResponse(const QByteArray &challenge, const QByteArray &password)
 {
@@ -236,21 +251,11 @@ TEST(RfbHandshake, VeNCryptPlainWorksWithAndWithoutTheServersAcknowledgement)
 {
     const QByteArray credentials = u32(0) + u32(8) + QByteArray("secret12");
     // The server acknowledges the sub-type, then reads the credentials.
-    RfbTestSession acknowledging;
-    acknowledging.start();
-    acknowledging.greet();
-    offer(acknowledging, {19});
-    acknowledging.server.send(u8(0) + u8(2) + u8(0) + u8(2) + u32(256) + u32(259));
-    acknowledging.server.receive(2);
-    EXPECT_EQ(acknowledging.server.receive(4), u32(259)) << "TLSPlain goes before Plain";
+    RfbTestSession preferring;
+    EXPECT_EQ(chooseVeNCryptSubType(preferring, {256, 259}), u32(259)) << "TLSPlain goes before Plain";
 
     RfbTestSession plain;
-    plain.start();
-    plain.greet();
-    offer(plain, {19});
-    plain.server.send(u8(0) + u8(2) + u8(0) + u8(1) + u32(256));
-    plain.server.receive(2);
-    EXPECT_EQ(plain.server.receive(4), u32(256));
+    EXPECT_EQ(chooseVeNCryptSubType(plain, {256}), u32(256));
     EXPECT_EQ(plain.server.receive(credentials.size()), credentials);
     plain.server.send(u8(1) + u32(0));
     plain.finishInit(320, 240);
@@ -259,11 +264,7 @@ TEST(RfbHandshake, VeNCryptPlainWorksWithAndWithoutTheServersAcknowledgement)
     // TigerVNC reads the credentials at once and answers with the SecurityResult.
     for (const bool accepted : {true, false}) {
         RfbTestSession direct;
-        direct.start();
-        direct.greet();
-        offer(direct, {19});
-        direct.server.send(u8(0) + u8(2) + u8(0) + u8(1) + u32(256));
-        direct.server.receive(6);
+        chooseVeNCryptSubType(direct, {256});
         EXPECT_EQ(direct.server.receive(credentials.size()), credentials);
         if (accepted) {
             direct.server.send(u32(0));
@@ -277,10 +278,8 @@ TEST(RfbHandshake, VeNCryptPlainWorksWithAndWithoutTheServersAcknowledgement)
 
     // An acknowledgement of 0 refuses, and the server hangs up.
     RfbTestSession refused;
-    refused.start();
-    refused.greet();
-    offer(refused, {19});
-    refused.server.send(u8(0) + u8(2) + u8(0) + u8(1) + u32(256) + u8(0));
+    chooseVeNCryptSubType(refused, {256});
+    refused.server.send(u8(0));
     refused.server.close();
     EXPECT_EQ(refused.failure(), QStringLiteral("设备拒绝了 VeNCrypt 认证。"));
 }
@@ -290,12 +289,7 @@ TEST(RfbHandshake, VeNCryptOverTlsSendsTheCredentialsEncrypted)
     ScriptedRfbServer::trustTestCertificate();
     for (const quint32 subType : {262u, 259u}) {
         RfbTestSession session;
-        session.start();
-        session.greet();
-        offer(session, {19});
-        session.server.send(u8(0) + u8(2) + u8(0) + u8(3) + u32(256) + u32(subType) + u32(259));
-        session.server.receive(2);
-        EXPECT_EQ(session.server.receive(4), u32(subType));
+        EXPECT_EQ(chooseVeNCryptSubType(session, {256, subType, 259}), u32(subType));
         EXPECT_TRUE(session.server.receiveAvailable().isEmpty()) << "nothing before the acknowledgement";
         session.server.send(u8(1));
         ASSERT_TRUE(session.server.startTls());
@@ -307,11 +301,7 @@ TEST(RfbHandshake, VeNCryptOverTlsSendsTheCredentialsEncrypted)
 
     // A certificate the system does not trust fails the connection.
     RfbTestSession untrusted;
-    untrusted.start();
-    untrusted.greet();
-    offer(untrusted, {19});
-    untrusted.server.send(u8(0) + u8(2) + u8(0) + u8(1) + u32(262));
-    untrusted.server.receive(6);
+    chooseVeNCryptSubType(untrusted, {262});
     // The acknowledgement goes only now: the client's TLS hello must not reach the
     // server before it starts its side of the handshake.
     untrusted.server.send(u8(1));
