@@ -83,12 +83,15 @@ void VncFramebufferItem::geometryChange(const QRectF &newGeometry, const QRectF 
     update();
 }
 
-void VncFramebufferItem::sendPointerAt(const QPointF &position)
+void VncFramebufferItem::sendPointerAt(const QPointF &position, bool onlyIfMoved)
 {
     if (!client_)
         return;
     const QPoint remote = VncPointerMapping::toFramebuffer(position, size(), client_->framebufferWidth(),
                                                            client_->framebufferHeight());
+    if (onlyIfMoved && lastPointer_ && lastPointer_->first == remote && lastPointer_->second == buttonMask_)
+        return;
+    lastPointer_ = std::make_pair(remote, buttonMask_);
     client_->sendPointer(remote.x(), remote.y(), buttonMask_);
 }
 
@@ -117,7 +120,9 @@ void VncFramebufferItem::mouseReleaseEvent(QMouseEvent *event)
 
 void VncFramebufferItem::hoverMoveEvent(QHoverEvent *event)
 {
-    sendPointerAt(event->position());
+    // Qt Quick repeats hover events on every animated frame without any movement;
+    // only a pointer that moved is sent.
+    sendPointerAt(event->position(), true);
     event->accept();
 }
 

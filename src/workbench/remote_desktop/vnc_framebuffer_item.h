@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QHash>
+#include <QPoint>
 #include <QMetaObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <utility>
 
 class RfbClient;
 
@@ -41,7 +45,7 @@ protected:
 
 private:
     bool clientConnected() const;
-    void sendPointerAt(const QPointF &position);
+    void sendPointerAt(const QPointF &position, bool onlyIfMoved = false);
     void takeFocusOnFirstShow();
     // Settles the key events that send nothing (not connected, or a held key
     // repeating); false when the event is left to the caller.
@@ -51,6 +55,8 @@ private:
     QMetaObject::Connection clientChanges_;
     // The buttons held, as last seen from the pointer.
     int buttonMask_ = 0;
+    // The remote position and buttons of the last pointer event sent.
+    std::optional<std::pair<QPoint, int>> lastPointer_;
     // Physical key -> the keysym its press sent, so its release sends the same.
     QHash<quint64, quint32> heldKeys_;
     qint64 paintedFrameKey_ = 0;

@@ -46,7 +46,7 @@ TEST(VncViewScreenshot, ShowsAnXtermOnARealRemoteDesktop)
          QStringLiteral("#fdf6e3"), QStringLiteral("-fg"), QStringLiteral("#222222"), QStringLiteral("-fa"),
          QStringLiteral("Monospace"), QStringLiteral("-fs"), QStringLiteral("13"), QStringLiteral("-hold"),
          QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-         QStringLiteral("echo 'OrvexDeck remote desktop test'; echo; uname -sr; echo; ls /")},
+         QStringLiteral("echo 'OrvexDeck remote desktop test'; echo; for n in 1 2 3 4 5 6; do echo \"line $n of the xterm\"; done")},
     };
     const QString unavailable = VncServerProcess::unavailableReason(options);
     ASSERT_TRUE(unavailable.isEmpty()) << unavailable.toStdString();
@@ -61,7 +61,7 @@ TEST(VncViewScreenshot, ShowsAnXtermOnARealRemoteDesktop)
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
-    component.setData(kScene, QUrl(QStringLiteral("memory:/VncScreenshotScene.qml")));
+    component.setData(kScene, QUrl::fromLocalFile(QStringLiteral("/VncScreenshotScene.qml")));
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     std::unique_ptr<QQuickItem> scene(qobject_cast<QQuickItem *>(
         component.createWithInitialProperties({{QStringLiteral("client"), QVariant::fromValue(&client)}})));

@@ -54,7 +54,7 @@ struct ViewRig {
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine);
-        component.setData(kViewScene, QUrl(QStringLiteral("memory:/VncViewScene.qml")));
+        component.setData(kViewScene, QUrl::fromLocalFile(QStringLiteral("/VncViewScene.qml")));
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
         scene.reset(qobject_cast<QQuickItem *>(
             component.createWithInitialProperties({{QStringLiteral("client"), QVariant::fromValue(session.client.get())}})));
@@ -111,7 +111,9 @@ TEST(VncView, ShowsConnectingThenTheFailureWithARetry)
     QQuickItem *retry = rig.waitFor("vnc-status-retry");
     ASSERT_NE(retry, nullptr);
     QTest::qWait(400); // the cross-fade settles
-    QQuickItem *message = rig.waitFor("vnc-status-message");
+    // The message beside the retry button, not the one of the page fading out.
+    QQuickItem *message = findVisible(retry->parentItem(), QStringLiteral("vnc-status-message"));
+    ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->property("text").toString(), QStringLiteral("远程桌面连接已断开。"));
     const QPointF centre = retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2));
     QTest::mouseClick(&rig.window, Qt::LeftButton, {}, centre.toPoint());
@@ -125,11 +127,14 @@ TEST(VncView, MapsClicksThroughTheContainPlacementBeforeThePictureArrives)
     ASSERT_NE(surface, nullptr);
     EXPECT_NE(rig.waitFor("vnc-frame-spinner"), nullptr) << "a spinner until the first picture";
     EXPECT_TRUE(surface->hasActiveFocus()) << "the desktop takes the keyboard when shown";
-    rig.session.server.receive(10); // the first update request
+    QTest::mouseMove(&rig.window, QPoint(480, 270));
     QTest::qWait(300);
+    rig.session.server.receiveAvailable(); // the first update request and that move
 
     QTest::mouseClick(&rig.window, Qt::LeftButton, {}, QPoint(480, 270));
     EXPECT_EQ(rig.session.server.receive(12), pointer(1, 960, 540) + pointer(0, 960, 540));
+    QTest::mouseMove(&rig.window, QPoint(0, 539));
+    EXPECT_EQ(rig.session.server.receive(6), pointer(0, 0, 1078));
     QTest::mouseClick(&rig.window, Qt::RightButton, {}, QPoint(0, 539));
     EXPECT_EQ(rig.session.server.receive(12), pointer(4, 0, 1078) + pointer(0, 0, 1078));
 
@@ -146,7 +151,8 @@ TEST(VncView, MapsClicksThroughTheContainPlacementBeforeThePictureArrives)
     EXPECT_EQ(rig.session.server.receive(12), pointer(16, 960, 540) + pointer(0, 960, 540));
 
     rig.session.server.send(updateHeader(1) + rectangle(0, 0, 1, 1, 0) + pixels(1, 1, 2, 3));
-    EXPECT_TRUE(spinUntil([&] { return rig.waitFor("vnc-frame-spinner") == nullptr; })) << "the picture replaces the spinner";
+    EXPECT_TRUE(spinUntil([&] { return findVisible(rig.scene.get(), QStringLiteral("vnc-frame-spinner")) == nullptr; }))
+        << "the picture replaces the spinner";
 }
 
 TEST(VncView, ContainMappingOfPositionsToTheRemoteScreen)
@@ -180,8 +186,8 @@ TEST(VncView, SendsKeysymsByCharacterOrSpecialKeyAndReleasesWhatWasPressed)
 {
     ViewRig rig;
     ASSERT_NE(rig.connect(), nullptr);
-    rig.session.server.receive(10);
     QTest::qWait(300);
+    rig.session.server.receiveAvailable(); // the first update request, a hover
     const quint32 scanA = 38, scanShiftL = 50, scanShiftR = 62, scanF5 = 71, scanKpEnter = 104, scanControl = 37;
 
     EXPECT_TRUE(rig.sendKey(QEvent::KeyPress, Qt::Key_A, QStringLiteral("a"), scanA, 0x61));
