@@ -41,16 +41,18 @@ int RfbFramebuffer::visiblePixels(int x, int y, int count) const
 
 void RfbFramebuffer::setOpaque(uchar *pixels, qint64 pixelCount)
 {
-    // Two pixels a step: rows start on 4-byte boundaries, so 8-byte loads go through
-    // memcpy, which compiles to plain moves.
+    // Four pixels a step in a 16-byte vector (GCC and Clang); the loads go through
+    // memcpy because rows only start on 4-byte boundaries.
+    using Pixels4 = quint32 __attribute__((vector_size(16)));
+    constexpr Pixels4 opaque = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
     qint64 i = 0;
-    for (; i + 2 <= pixelCount; i += 2) {
-        quint64 pair;
-        std::memcpy(&pair, pixels + i * 4, 8);
-        pair |= 0xFF000000FF000000ull;
-        std::memcpy(pixels + i * 4, &pair, 8);
+    for (; i + 4 <= pixelCount; i += 4) {
+        Pixels4 four;
+        std::memcpy(&four, pixels + i * 4, 16);
+        four |= opaque;
+        std::memcpy(pixels + i * 4, &four, 16);
     }
-    if (i < pixelCount)
+    for (; i < pixelCount; ++i)
         pixels[i * 4 + 3] = 0xFF;
 }
 
