@@ -1,0 +1,8 @@
+# Tests of the LeRobot engine.
+set(LEROBOT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
+orvex_add_gtest(lerobot_tests SOURCES
+  ${LEROBOT_TEST_DIR}/lerobot_test_files.h
+  ${LEROBOT_TEST_DIR}/lerobot_profile_test.cpp
+  ${LEROBOT_TEST_DIR}/file_lerobot_profile_store_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
+)
