@@ -18,3 +18,10 @@ list(APPEND APP_SOURCES
   lerobot/file_lerobot_profile_store.h lerobot/file_lerobot_profile_store.cpp
 )
 
+# Serial ports of the arms and their binding by USB identity.
+list(APPEND APP_SOURCES
+  lerobot/lerobot_serial_port_filter.h lerobot/lerobot_serial_port_filter.cpp
+  lerobot/lerobot_find_port_output.h lerobot/lerobot_find_port_output.cpp
+  lerobot/lerobot_port_binding.h lerobot/lerobot_port_binding.cpp
+)
+
