@@ -25,3 +25,12 @@ list(APPEND APP_SOURCES
   lerobot/lerobot_port_binding.h lerobot/lerobot_port_binding.cpp
 )
 
+# Workspace and runtime locations and the environment of a task process.
+list(APPEND APP_SOURCES
+  lerobot/lerobot_environment.h lerobot/lerobot_environment.cpp
+  lerobot/lerobot_host_context.h lerobot/lerobot_host_context.cpp
+  lerobot/lerobot_workspace_paths.h lerobot/lerobot_workspace_paths.cpp
+  lerobot/lerobot_runtime_paths.h lerobot/lerobot_runtime_paths.cpp
+  lerobot/lerobot_process_environment.h lerobot/lerobot_process_environment.cpp
+)
+

@@ -5,5 +5,6 @@ orvex_add_gtest(lerobot_tests SOURCES
   ${LEROBOT_TEST_DIR}/lerobot_profile_test.cpp
   ${LEROBOT_TEST_DIR}/file_lerobot_profile_store_test.cpp
   ${LEROBOT_TEST_DIR}/lerobot_port_binding_test.cpp
+  ${LEROBOT_TEST_DIR}/lerobot_paths_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
 )
