@@ -34,3 +34,19 @@ list(APPEND APP_SOURCES
   lerobot/lerobot_process_environment.h lerobot/lerobot_process_environment.cpp
 )
 
+# Recording, dataset, training and evaluation rules.
+list(APPEND APP_SOURCES
+  lerobot/lerobot_json_file.h lerobot/lerobot_json_file.cpp
+  lerobot/lerobot_recording_validation.h lerobot/lerobot_recording_validation.cpp
+  lerobot/lerobot_recording_estimate.h lerobot/lerobot_recording_estimate.cpp
+  lerobot/lerobot_dataset_directory_inspection.h lerobot/lerobot_dataset_directory_inspection.cpp
+  lerobot/lerobot_dataset_episode_count.h lerobot/lerobot_dataset_episode_count.cpp
+  lerobot/lerobot_dataset_guidance.h lerobot/lerobot_dataset_guidance.cpp
+  lerobot/lerobot_dataset_preview_protocol.h lerobot/lerobot_dataset_preview_protocol.cpp
+  lerobot/lerobot_hub_repository_id.h lerobot/lerobot_hub_repository_id.cpp
+  lerobot/lerobot_training_validation.h lerobot/lerobot_training_validation.cpp
+  lerobot/lerobot_evaluation_validation.h lerobot/lerobot_evaluation_validation.cpp
+  lerobot/lerobot_training_guidance.h lerobot/lerobot_training_guidance.cpp
+  lerobot/lerobot_training_recovery.h lerobot/lerobot_training_recovery.cpp
+  lerobot/lerobot_policy_artifacts.h lerobot/lerobot_policy_artifacts.cpp
+)
