@@ -10,6 +10,76 @@ using Json = nlohmann::ordered_json;
 
 LeRobotProfile read(const char *text) { return LeRobotProfile::fromJson(Json::parse(text)); }
 
+// A profile in which every field differs from the default, counts consistent.
+LeRobotProfile everyFieldChanged()
+{
+    return LeRobotProfile().copyWith({
+        .followerPort = QStringLiteral("/dev/cu.usbmodem1"),
+        .leaderPort = QStringLiteral(" /dev/cu.usbmodem2 "),
+        .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("F1"), 6790, 29987},
+        .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("L1"), std::nullopt, 29987},
+        .robotId = QStringLiteral("follower \"1\""),
+        .teleopId = QStringLiteral("leader\\1"),
+        .cameras = QList<LeRobotCameraConfig>{{}, {QStringLiteral("wrist"), QStringLiteral("opencv"),
+                                                  QStringLiteral("/dev/video4"), 320, 240, 60}},
+        .devicePairingConfirmed = true,
+        .camerasConfigured = true,
+        .followerMotorsConfigured = true,
+        .leaderMotorsConfigured = true,
+        .followerCalibrated = true,
+        .leaderCalibrated = true,
+        .teleopVerified = true,
+        .datasetRepoId = QStringLiteral("me/cups"),
+        .datasetRoot = QStringLiteral("/data/cups"),
+        .taskDescription = QStringLiteral("把杯子\n\"叠\"起来"), // read back trimmed: no blanks around
+        .datasetReady = true,
+        .recordedEpisodes = 12,
+        .datasetFps = 15,
+        .numEpisodes = 20,
+        .episodeTimeSeconds = 45,
+        .resetTimeSeconds = 0,
+        .datasetVideo = false,
+        .pushToHub = true,
+        .datasetPrivate = true,
+        .streamingEncoding = false,
+        .videoCodec = LeRobotVideoCodec::automatic,
+        .encoderQueueMaxSize = 31,
+        .encoderThreads = 3,
+        .imageWriterProcesses = 1,
+        .imageWriterThreadsPerCamera = 5,
+        .videoEncodingBatchSize = 2,
+        .playSounds = false,
+        .resumeRecording = true,
+        .policyType = LeRobotPolicyType::smolVla,
+        .deviceTarget = LeRobotDeviceTarget::cpu,
+        .outputDirectory = QStringLiteral("outputs/x"),
+        .activeTrainingDirectory = QStringLiteral("outputs/x/run1"),
+        .trainingSteps = 4321,
+        .batchSize = 16,
+        .evalFrequency = 0,
+        .saveFrequency = 4321,
+        .logFrequency = 10,
+        .numWorkers = 0,
+        .learningRate = QStringLiteral("2.5e-5"),
+        .chunkSize = 40,
+        .actionSteps = 30,
+        .smolVlaBaseModel = QStringLiteral("me/base"),
+        .wandbEnabled = true,
+        .pushPolicyToHub = true,
+        .policyRepoId = QStringLiteral("me/policy"),
+        .policyPath = QStringLiteral("/models/p"),
+        .evaluationRepoId = QStringLiteral("me/eval"),
+        .evaluationRoot = QStringLiteral("/data/eval"),
+        .jointLimitsUrdfPath = QStringLiteral("/robots/so101.urdf"),
+        .jointLimitsTargetFrameName = QString(),
+        .jointLimitsTeleopTimeSeconds = 20,
+        .jointLimitsWarmupTimeSeconds = 1,
+        .jointLimitsControlLoopFps = 60,
+        .replayEpisode = 11,
+        .lastStepId = QStringLiteral("train"),
+    });
+}
+
 // The file of a fresh installation, byte for byte.
 constexpr const char *kDefaultProfileFile = R"({
   "profileVersion": 8,
@@ -282,102 +352,24 @@ TEST(LeRobotProfile, TrainingPresets)
 
 TEST(LeRobotProfile, PolicyDefaultsReplaceOnlyTrainingSettings)
 {
-    const LeRobotProfile custom = LeRobotProfile().copyWith({
-        .followerPort = QStringLiteral("/dev/ttyACM0"),
-        .trainingSteps = 777,
-        .saveFrequency = 7,
-        .logFrequency = 9,
-        .numWorkers = 1,
-        .learningRate = QStringLiteral("3e-4"),
-        .smolVlaBaseModel = QStringLiteral("me/base"),
-    });
-    const LeRobotProfile smol = custom.copyWithPolicyDefaults(LeRobotPolicyType::smolVla);
-    EXPECT_TRUE(smol == custom.copyWith({.policyType = LeRobotPolicyType::smolVla,
-                                         .trainingSteps = 2000,
-                                         .batchSize = 64,
-                                         .evalFrequency = 2000,
-                                         .saveFrequency = 1000,
-                                         .logFrequency = 100,
-                                         .learningRate = QStringLiteral("1e-4"),
-                                         .chunkSize = 50,
-                                         .actionSteps = 50,
-                                         .smolVlaBaseModel = QStringLiteral("lerobot/smolvla_base")}));
-    EXPECT_TRUE(smol.copyWithPolicyDefaults(LeRobotPolicyType::act) ==
-                custom.copyWith({.trainingSteps = 10000,
-                                 .saveFrequency = 5000,
-                                 .logFrequency = 100,
-                                 .learningRate = QStringLiteral("1e-5"),
-                                 .smolVlaBaseModel = QStringLiteral("lerobot/smolvla_base")}));
-}
-
-// A profile in which every field differs from the default, counts consistent.
-LeRobotProfile everyFieldChanged()
-{
-    return LeRobotProfile().copyWith({
-        .followerPort = QStringLiteral("/dev/cu.usbmodem1"),
-        .leaderPort = QStringLiteral(" /dev/cu.usbmodem2 "),
-        .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("F1"), 6790, 29987},
-        .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("L1"), std::nullopt, 29987},
-        .robotId = QStringLiteral("follower \"1\""),
-        .teleopId = QStringLiteral("leader\\1"),
-        .cameras = QList<LeRobotCameraConfig>{{}, {QStringLiteral("wrist"), QStringLiteral("opencv"),
-                                                  QStringLiteral("/dev/video4"), 320, 240, 60}},
-        .devicePairingConfirmed = true,
-        .camerasConfigured = true,
-        .followerMotorsConfigured = true,
-        .leaderMotorsConfigured = true,
-        .followerCalibrated = true,
-        .leaderCalibrated = true,
-        .teleopVerified = true,
-        .datasetRepoId = QStringLiteral("me/cups"),
-        .datasetRoot = QStringLiteral("/data/cups"),
-        .taskDescription = QStringLiteral("把杯子\n\"叠\"起来"), // read back trimmed: no blanks around
-        .datasetReady = true,
-        .recordedEpisodes = 12,
-        .datasetFps = 15,
-        .numEpisodes = 20,
-        .episodeTimeSeconds = 45,
-        .resetTimeSeconds = 0,
-        .datasetVideo = false,
-        .pushToHub = true,
-        .datasetPrivate = true,
-        .streamingEncoding = false,
-        .videoCodec = LeRobotVideoCodec::automatic,
-        .encoderQueueMaxSize = 31,
-        .encoderThreads = 3,
-        .imageWriterProcesses = 1,
-        .imageWriterThreadsPerCamera = 5,
-        .videoEncodingBatchSize = 2,
-        .playSounds = false,
-        .resumeRecording = true,
-        .policyType = LeRobotPolicyType::smolVla,
-        .deviceTarget = LeRobotDeviceTarget::cpu,
-        .outputDirectory = QStringLiteral("outputs/x"),
-        .activeTrainingDirectory = QStringLiteral("outputs/x/run1"),
-        .trainingSteps = 4321,
-        .batchSize = 16,
-        .evalFrequency = 0,
-        .saveFrequency = 4321,
-        .logFrequency = 10,
-        .numWorkers = 0,
-        .learningRate = QStringLiteral("2.5e-5"),
-        .chunkSize = 40,
-        .actionSteps = 30,
-        .smolVlaBaseModel = QStringLiteral("me/base"),
-        .wandbEnabled = true,
-        .pushPolicyToHub = true,
-        .policyRepoId = QStringLiteral("me/policy"),
-        .policyPath = QStringLiteral("/models/p"),
-        .evaluationRepoId = QStringLiteral("me/eval"),
-        .evaluationRoot = QStringLiteral("/data/eval"),
-        .jointLimitsUrdfPath = QStringLiteral("/robots/so101.urdf"),
-        .jointLimitsTargetFrameName = QString(),
-        .jointLimitsTeleopTimeSeconds = 20,
-        .jointLimitsWarmupTimeSeconds = 1,
-        .jointLimitsControlLoopFps = 60,
-        .replayEpisode = 11,
-        .lastStepId = QStringLiteral("train"),
-    });
+    const std::vector<std::pair<LeRobotPolicyType, const char *>> cases = {
+        {LeRobotPolicyType::act,
+         R"({"policyType": "act", "trainingSteps": 10000, "batchSize": 8, "evalFrequency": 10000,
+             "saveFrequency": 5000, "logFrequency": 100, "learningRate": "1e-5", "chunkSize": 100,
+             "actionSteps": 100, "smolVlaBaseModel": "lerobot/smolvla_base"})"},
+        {LeRobotPolicyType::smolVla,
+         R"({"policyType": "smolVla", "trainingSteps": 2000, "batchSize": 64, "evalFrequency": 2000,
+             "saveFrequency": 1000, "logFrequency": 100, "learningRate": "1e-4", "chunkSize": 50,
+             "actionSteps": 50, "smolVlaBaseModel": "lerobot/smolvla_base"})"},
+    };
+    const LeRobotProfile changed = everyFieldChanged();
+    for (const auto &[policy, training] : cases) {
+        Json expected = changed.toJson();
+        const Json policyDefaults = Json::parse(training);
+        for (const auto &[key, value] : policyDefaults.items())
+            expected[key] = value;
+        EXPECT_EQ(changed.copyWithPolicyDefaults(policy).toJson(), expected) << training;
+    }
 }
 
 TEST(LeRobotProfile, RecordingDefaultsKeepProjectTaskAndEverythingElse)
