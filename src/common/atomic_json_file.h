@@ -45,4 +45,9 @@ bool saveBytes(const QString &path, const QByteArray &bytes, const SaveOptions &
 
 QString temporaryPathFor(const QString &path);
 
+// Renames a file that cannot be used to "<name>.unreadable-<time>" beside it, so no
+// later save overwrites it; returns the new path, or an empty text when the rename
+// failed. For stores whose readable JSON can still be unusable to them.
+QString setAside(const QString &path);
+
 } // namespace AtomicJsonFile
