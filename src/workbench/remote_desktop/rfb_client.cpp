@@ -16,7 +16,7 @@ namespace {
 constexpr int kConnectTimeoutMs = 8000;
 // Bytes the socket may hold before the client has taken them; TCP flow control
 // holds the server back beyond that.
-constexpr qint64 kSocketBufferBytes = qint64(256) * 1024;
+constexpr qint64 kSocketBufferBytes = qint64(16) * 1024;
 // A failure reason longer than this is cut; the rest is skipped unread.
 constexpr qint64 kMaxReasonBytes = 4096;
 

@@ -7,6 +7,10 @@
 #include <QAbstractSocket>
 #include <QSslSocket>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+
 namespace {
 QString disconnectedMessage() { return QStringLiteral("远程桌面连接已断开。"); }
 } // namespace
@@ -58,9 +62,31 @@ qint64 SocketReader::takeAvailable(char *destination, qint64 maximum)
         return 0;
     const qint64 count = std::min(maximum, buffered());
     if (count <= 0)
-        return 0;
+        return takeFromConnection(destination, maximum);
     const qint64 taken = socket_->read(destination, count);
     return std::max<qint64>(taken, 0);
+}
+
+qint64 SocketReader::takeFromConnection(char *destination, qint64 maximum)
+{
+    // A full-screen picture is megabytes: once the socket's own buffer is empty, the
+    // rest is read from the connection straight to where it belongs instead of being
+    // copied through that buffer first. Bytes of a TLS session must pass the TLS layer.
+    auto *tls = qobject_cast<QSslSocket *>(socket_.data());
+    if ((tls && tls->mode() != QSslSocket::UnencryptedMode) || done_ || error_
+        || socket_->state() != QAbstractSocket::ConnectedState)
+        return 0;
+    const qintptr descriptor = socket_->socketDescriptor();
+    if (descriptor < 0)
+        return 0;
+    const ssize_t got = ::recv(int(descriptor), destination, size_t(maximum), MSG_DONTWAIT);
+    if (got > 0)
+        return got;
+    if (got == 0)
+        done_ = true;
+    else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+    return 0;
 }
 
 void SocketReader::throwIfEnded() const

@@ -13,8 +13,8 @@
 class QAbstractSocket;
 
 // Turns a socket's stream of bytes into exact reads for the RFB coroutines. Bytes stay
-// in the socket's own buffer until a read takes them, so a read can copy them straight
-// to where they belong. At most one coroutine waits at a time; it resumes from the
+// in the socket's own buffer (or on the connection) until a read takes them, so a read
+// can copy them straight to where they belong. At most one coroutine waits at a time; it resumes from the
 // event loop, never inside one of the socket's signals.
 //
 // A read that cannot be answered throws: RfbConnectionException for a socket error
@@ -37,7 +37,8 @@ public:
     QCoro::Task<> readInto(char *destination, qint64 count);
     // Takes and drops exactly `count` bytes without holding them.
     QCoro::Task<> skip(qint64 count);
-    // Copies what is buffered now, at most `maximum` bytes, and returns how many.
+    // Copies what has arrived, at most `maximum` bytes, and returns how many: first
+    // what the socket buffered, then what waits on the connection.
     qint64 takeAvailable(char *destination, qint64 maximum);
     // Waits until more bytes are buffered; throws when none can come.
     QCoro::Task<> waitForMore();
@@ -64,6 +65,7 @@ private:
     void queueActivity();
     void throwIfEnded() const;
     qint64 buffered() const;
+    qint64 takeFromConnection(char *destination, qint64 maximum);
 
     QPointer<QAbstractSocket> socket_;
     QList<QMetaObject::Connection> connections_;
