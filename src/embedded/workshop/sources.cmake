@@ -1,0 +1,12 @@
+# The community firmware workshop's engine: the API client and its records, the picture
+# cache and the cover crop.
+list(APPEND APP_SOURCES
+  embedded/workshop/workshop_json_reading.h embedded/workshop/workshop_json_reading.cpp
+  embedded/workshop/workshop_media.h embedded/workshop/workshop_media.cpp
+  embedded/workshop/workshop_firmware.h embedded/workshop/workshop_firmware.cpp
+  embedded/workshop/workshop_comment.h embedded/workshop/workshop_comment.cpp
+  embedded/workshop/workshop_image_upload.h embedded/workshop/workshop_image_upload.cpp
+  embedded/workshop/workshop_like_state.h
+  embedded/workshop/workshop_publish_request.h embedded/workshop/workshop_publish_request.cpp
+  embedded/workshop/workshop_firmware_compatibility.h embedded/workshop/workshop_firmware_compatibility.cpp
+)
