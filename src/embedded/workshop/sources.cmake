@@ -9,4 +9,8 @@ list(APPEND APP_SOURCES
   embedded/workshop/workshop_like_state.h
   embedded/workshop/workshop_publish_request.h embedded/workshop/workshop_publish_request.cpp
   embedded/workshop/workshop_firmware_compatibility.h embedded/workshop/workshop_firmware_compatibility.cpp
+  embedded/workshop/workshop_api.h
+  embedded/workshop/workshop_network_exception.h embedded/workshop/workshop_network_exception.cpp
+  embedded/workshop/workshop_http_exchange.h embedded/workshop/workshop_http_exchange.cpp
+  embedded/workshop/workshop_http_client.h embedded/workshop/workshop_http_client.cpp
 )

@@ -2,3 +2,8 @@
 # the picture cache and the cover crop (pictures drawn by ImageMagick in the tests).
 orvex_add_gtest(workshop_records_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/workshop_records_test.cpp)
+
+orvex_add_gtest(workshop_client_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/workshop_test_support.h
+  ${CMAKE_CURRENT_LIST_DIR}/workshop_http_client_test.cpp)
+target_link_libraries(workshop_client_tests PRIVATE fake_account_service)
