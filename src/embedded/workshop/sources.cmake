@@ -13,4 +13,5 @@ list(APPEND APP_SOURCES
   embedded/workshop/workshop_network_exception.h embedded/workshop/workshop_network_exception.cpp
   embedded/workshop/workshop_http_exchange.h embedded/workshop/workshop_http_exchange.cpp
   embedded/workshop/workshop_http_client.h embedded/workshop/workshop_http_client.cpp
+  embedded/workshop/workshop_media_cache.h embedded/workshop/workshop_media_cache.cpp
 )

@@ -5,5 +5,6 @@ orvex_add_gtest(workshop_records_tests SOURCES
 
 orvex_add_gtest(workshop_client_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/workshop_test_support.h
-  ${CMAKE_CURRENT_LIST_DIR}/workshop_http_client_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/workshop_http_client_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/workshop_media_cache_test.cpp)
 target_link_libraries(workshop_client_tests PRIVATE fake_account_service)
