@@ -14,4 +14,7 @@ list(APPEND APP_SOURCES
   embedded/workshop/workshop_http_exchange.h embedded/workshop/workshop_http_exchange.cpp
   embedded/workshop/workshop_http_client.h embedded/workshop/workshop_http_client.cpp
   embedded/workshop/workshop_media_cache.h embedded/workshop/workshop_media_cache.cpp
+  embedded/workshop/workshop_cover_selection.h
+  embedded/workshop/workshop_image_format_exception.h embedded/workshop/workshop_image_format_exception.cpp
+  embedded/workshop/workshop_cover_crop.h embedded/workshop/workshop_cover_crop.cpp
 )

@@ -8,3 +8,6 @@ orvex_add_gtest(workshop_client_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/workshop_http_client_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workshop_media_cache_test.cpp)
 target_link_libraries(workshop_client_tests PRIVATE fake_account_service)
+
+orvex_add_gtest(workshop_cover_crop_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/workshop_cover_crop_test.cpp)
