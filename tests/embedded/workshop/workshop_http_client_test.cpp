@@ -7,6 +7,12 @@
 #include <algorithm>
 #include <limits>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
@@ -70,6 +76,42 @@ struct ProgressLog {
             totals.append(total);
         };
     }
+};
+
+// A loopback port whose accept queue is full and never drained: the kernel drops
+// further connection requests, so a client's connect neither succeeds nor fails.
+class FullBacklogPort {
+public:
+    FullBacklogPort()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(listener_, 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        for (int i = 0; i < 3; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+            ::fcntl(filler, F_SETFL, O_NONBLOCK);
+            ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            fillers_.push_back(filler);
+        }
+    }
+    ~FullBacklogPort()
+    {
+        for (int filler : fillers_)
+            ::close(filler);
+        ::close(listener_);
+    }
+    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_)); }
+
+private:
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::vector<int> fillers_;
 };
 
 } // namespace
@@ -376,6 +418,17 @@ TEST_F(WorkshopServiceTest, AStalledOrSilentServerEndsTheCallInsteadOfHoldingItF
     const auto silent = failureOf<WorkshopNetworkException>(client->listFirmwares(token));
     ASSERT_TRUE(silent);
     EXPECT_EQ(silent->message(), idle);
+}
+
+TEST_F(WorkshopServiceTest, AConnectionThatIsNeverTakenEndsAtTheConnectLimit)
+{
+    FullBacklogPort port;
+    ProgressLog log;
+    auto unreachable = clientFor(port.baseUrl(), WorkshopHttpExchange::Limits{300ms, 30s});
+    const auto failure = failureOf<WorkshopNetworkException>(unreachable->download(QStringLiteral("fw1"), 0, log.callback(), token));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), "连接创意工坊服务超时，请检查网络后重试。");
+    EXPECT_TRUE(log.received.isEmpty());
 }
 
 TEST_F(WorkshopServiceTest, FailuresBelowHttpAreNotServerRefusals)
