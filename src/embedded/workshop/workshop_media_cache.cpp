@@ -73,8 +73,11 @@ WorkshopMediaCache::~WorkshopMediaCache() = default;
 
 WorkshopMediaCache &WorkshopMediaCache::instance()
 {
-    static WorkshopMediaCache cache;
-    return cache;
+    // Never destroyed: a disk write still running at exit is simply cut off (the file
+    // is replaced atomically, so no half picture is left), rather than waited for after
+    // the application object has gone.
+    static auto *cache = new WorkshopMediaCache;
+    return *cache;
 }
 
 QString WorkshopMediaCache::keyFor(const QString &firmwareId, const QString &mediaId, int width)
