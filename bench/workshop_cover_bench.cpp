@@ -29,6 +29,16 @@ double medianMs(std::vector<double> samples)
     return samples[samples.size() / 2];
 }
 
+QByteArray jpegOf(const QImage &image, int quality)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    writer.write(image);
+    return buffer.data();
+}
+
 // A photograph-like picture: smooth colour fields with fine detail, so the codec works
 // as it would on a real photo.
 QByteArray testPhoto()
@@ -42,12 +52,7 @@ QByteArray testPhoto()
                            std::clamp((x + y) / 28 + detail, 0, 255));
         }
     }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    writer.write(image);
-    return buffer.data();
+    return jpegOf(image, 90);
 }
 
 QByteArray bareDecodeScaleEncode(const QByteArray &jpeg)
@@ -57,12 +62,7 @@ QByteArray bareDecodeScaleEncode(const QByteArray &jpeg)
     source.open(QIODevice::ReadOnly);
     QImageReader reader(&source);
     const QImage scaled = reader.read().scaled(1200, 900, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    QImageWriter writer(&out, "jpeg");
-    writer.setQuality(88);
-    writer.write(scaled);
-    return out.data();
+    return jpegOf(scaled, 88);
 }
 
 struct CoverRun {

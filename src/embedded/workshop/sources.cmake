@@ -1,6 +1,7 @@
 # The community firmware workshop's engine: the API client and its records, the picture
 # cache and the cover crop.
-list(APPEND APP_SOURCES
+orvex_add_area(embedded/workshop USES common network auth embedded/flash embedded)
+orvex_area_sources(embedded/workshop SOURCES
   embedded/workshop/workshop_json_reading.h embedded/workshop/workshop_json_reading.cpp
   embedded/workshop/workshop_media.h embedded/workshop/workshop_media.cpp
   embedded/workshop/workshop_firmware.h embedded/workshop/workshop_firmware.cpp

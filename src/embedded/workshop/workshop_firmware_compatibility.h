@@ -1,6 +1,6 @@
 #pragma once
 
-#include "embedded/embedded_catalog.h"
+#include "embedded/catalog/embedded_catalog.h"
 #include "embedded/workshop/workshop_firmware.h"
 
 // Whether a workshop firmware fits a board product. Only `compatible` and

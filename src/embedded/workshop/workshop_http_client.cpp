@@ -1,7 +1,7 @@
 #include "embedded/workshop/workshop_http_client.h"
 
-#include "auth/auth_client_exception.h"
-#include "auth/auth_http_client.h"
+#include "auth/client/auth_client_exception.h"
+#include "auth/client/auth_http_client.h"
 #include "common/invalid_argument_exception.h"
 #include "embedded/workshop/workshop_json_reading.h"
 

@@ -1,8 +1,9 @@
 #include "embedded/workshop/workshop_http_exchange.h"
 
-#include "auth/auth_client_exception.h"
-#include "auth/auth_http_client.h"
+#include "auth/client/auth_client_exception.h"
+#include "auth/client/auth_http_client.h"
 #include "common/signal_await.h"
+#include "network/web_address.h"
 #include "embedded/workshop/workshop_network_exception.h"
 
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
 #include "embedded/workshop/workshop_json_reading.h"
 
-#include "auth/auth_records.h"
+#include "auth/client/auth_records.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "embedded/workshop/workshop_media_cache.h"
 
-#include "auth/auth_client_exception.h"
+#include "auth/client/auth_client_exception.h"
 #include "common/app_paths.h"
 #include "common/atomic_json_file.h"
 
@@ -64,7 +64,8 @@ void trimDiskFolder(const QString &folder)
 
 std::function<QString()> WorkshopMediaCache::diskDirectoryResolver = [] { return OrvexPaths::applicationSupportDir(); };
 
-WorkshopMediaCache::WorkshopMediaCache() : state_(std::make_shared<State>())
+WorkshopMediaCache::WorkshopMediaCache(qsizetype memoryBudgetBytes)
+    : state_(std::make_shared<State>(memoryBudgetBytes))
 {
     state_->diskWriter.setMaxThreadCount(1);
 }
@@ -123,7 +124,7 @@ QCoro::Task<QByteArray> WorkshopMediaCache::load(WorkshopApi &api, QString token
         QCoro::Task<QByteArray> fetching = api.fetchMedia(firmwareId, mediaId, width, token);
         finishLoad(state_, key, pending, std::move(fetching));
     }
-    auto waiting = PendingLoad::await(pending);
+    auto waiting = PendingLoad::wait(pending);
     co_return co_await waiting;
 }
 
@@ -152,7 +153,7 @@ QCoro::Task<> WorkshopMediaCache::finishLoad(std::shared_ptr<State> state, QStri
         if (AtomicJsonFile::saveBytes(path, bytes))
             trimDiskFolder(folder);
     });
-    pending->resolve(std::move(bytes));
+    pending->succeed(std::move(bytes));
 }
 
 void WorkshopMediaCache::waitForDiskWrites() { state_->diskWriter.waitForDone(); }

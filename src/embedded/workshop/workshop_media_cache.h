@@ -1,6 +1,6 @@
 #pragma once
 
-#include "auth/shared_completion.h"
+#include "common/shared_outcome.h"
 #include "embedded/workshop/workshop_api.h"
 
 #include <QByteArray>
@@ -29,7 +29,7 @@ public:
     // The base folder of the disk cache; the application-support folder unless replaced.
     static std::function<QString()> diskDirectoryResolver;
 
-    WorkshopMediaCache();
+    explicit WorkshopMediaCache(qsizetype memoryBudgetBytes = kMemoryBudgetBytes);
     ~WorkshopMediaCache();
     WorkshopMediaCache(const WorkshopMediaCache &) = delete;
     WorkshopMediaCache &operator=(const WorkshopMediaCache &) = delete;
@@ -56,9 +56,10 @@ public:
     void waitForDiskWrites();
 
 private:
-    using PendingLoad = SharedCompletion<QByteArray>;
+    using PendingLoad = SharedOutcome<QByteArray>;
     struct State {
-        QCache<QString, QByteArray> resolved{kMemoryBudgetBytes};
+        explicit State(qsizetype memoryBudgetBytes) : resolved(memoryBudgetBytes) {}
+        QCache<QString, QByteArray> resolved;
         QHash<QString, std::shared_ptr<PendingLoad>> loads;
         QThreadPool diskWriter; // one thread: writes and clean-ups never overlap
     };

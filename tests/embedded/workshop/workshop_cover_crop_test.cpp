@@ -1,7 +1,7 @@
 #include "embedded/workshop/workshop_cover_crop.h"
 #include "embedded/workshop/workshop_image_format_exception.h"
 
-#include "auth/await_task.h"
+#include "support/await_task.h"
 
 #include <QBuffer>
 #include <QFile>

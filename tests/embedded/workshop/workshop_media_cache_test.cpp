@@ -208,3 +208,27 @@ TEST_F(WorkshopMediaCacheTest, DiskTroubleOnlyCostsTheDiskCopy)
     EXPECT_EQ(load(nextRun), red);
     EXPECT_EQ(mediaRequests(), 2);
 }
+
+TEST_F(WorkshopMediaCacheTest, MemoryKeepsTheRecentlyUsedPicturesWithinItsBudget)
+{
+    const QByteArray green = pngOf(Qt::green);
+    service.setWorkshopMedia(firmwareId, QStringLiteral("m2"), blue);
+    service.setWorkshopMedia(firmwareId, QStringLiteral("m3"), green);
+    const auto key = [](const char *media) { return WorkshopMediaCache::keyFor(QStringLiteral("fw1"), QString::fromLatin1(media)); };
+
+    // Room for any two of the three pictures, not for all three.
+    WorkshopMediaCache cache(red.size() + blue.size() + green.size() - 1);
+    EXPECT_EQ(load(cache, QStringLiteral("fw1"), QStringLiteral("m1")), red);
+    EXPECT_EQ(load(cache, QStringLiteral("fw1"), QStringLiteral("m2")), blue);
+    EXPECT_TRUE(cache.resolved(key("m1"))) << "m1 is now the more recently used";
+    EXPECT_EQ(load(cache, QStringLiteral("fw1"), QStringLiteral("m3")), green);
+
+    EXPECT_EQ(cache.resolved(key("m1")), red);
+    EXPECT_EQ(cache.resolved(key("m3")), green);
+    EXPECT_FALSE(cache.resolved(key("m2"))) << "the least recently used went";
+
+    // A picture dropped from memory comes back from disk, not from the server.
+    cache.waitForDiskWrites();
+    EXPECT_EQ(load(cache, QStringLiteral("fw1"), QStringLiteral("m2")), blue);
+    EXPECT_EQ(mediaRequests(QStringLiteral("fw1"), QStringLiteral("m2")), 1);
+}

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "auth/auth_client_exception.h"
-#include "auth/auth_http_client.h"
+#include "auth/client/auth_client_exception.h"
+#include "auth/client/auth_http_client.h"
 #include "embedded/workshop/workshop_http_client.h"
 
-#include "auth/await_task.h"
+#include "support/await_task.h"
 #include "fake_account_service.h"
 
 #include <gtest/gtest.h>
