@@ -4,7 +4,8 @@
 # socket, closed port); later screens link it too.
 add_library(fake_account_service STATIC
   ${PROJECT_SOURCE_DIR}/tests/fixtures/account_service/fake_account_service.h
-  ${PROJECT_SOURCE_DIR}/tests/fixtures/account_service/fake_account_service.cpp)
+  ${PROJECT_SOURCE_DIR}/tests/fixtures/account_service/fake_account_service.cpp
+  ${PROJECT_SOURCE_DIR}/tests/fixtures/account_service/fake_account_service_workshop.cpp)
 target_link_libraries(fake_account_service PUBLIC App)
 target_include_directories(fake_account_service PUBLIC ${PROJECT_SOURCE_DIR}/tests/fixtures/account_service)
 target_compile_definitions(fake_account_service PRIVATE
