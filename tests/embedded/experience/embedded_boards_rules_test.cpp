@@ -127,7 +127,6 @@ TEST(EmbeddedProductPicker, CardsOfProductsWithoutAFlashableTargetAreDisabled)
         {boardsProductJson("ok"), true},
         {boardsProductJson("unknown-chip", {}, QStringLiteral("rp2040")), false},
         {R"({"id": "no-firmware", "title": "T", "targets": [{"id": "t", "title": "T", "chip": "esp32", "firmwares": []}]})", false},
-        {R"({"id": "no-target", "title": "T"})", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(EmbeddedProductValue(boardsProduct(c.json)).flashSupported(), c.enabled) << c.json.constData();
@@ -135,10 +134,10 @@ TEST(EmbeddedProductPicker, CardsOfProductsWithoutAFlashableTargetAreDisabled)
 
 TEST(EmbeddedProductPicker, PresentationOfABoardProduct)
 {
-    const QVariantMap arduino = embeddedProductPresentation(*boardsProduct(R"({"id": "arduino", "title": "Arduino UNO"})"));
+    const QVariantMap arduino = embeddedProductPresentation(*boardsProduct(boardsProductJson(QStringLiteral("arduino"))));
     EXPECT_EQ(arduino.value("identifier").toString(), QStringLiteral("EMBEDDED_ARDUINO"));
     EXPECT_EQ(arduino.value("cardKey").toString(), QStringLiteral("embedded-sidebar-product-arduino"));
-    EXPECT_EQ(arduino.value("displayName").toString(), QStringLiteral("Arduino UNO"));
+    EXPECT_EQ(arduino.value("displayName").toString(), QStringLiteral("arduino board"));
     EXPECT_EQ(arduino.value("imageAsset").toString(), QString()) << "no image: the card's fallback icon";
     EXPECT_EQ(arduino.value("imageScale").toDouble(), 1.0);
 }
@@ -237,16 +236,18 @@ TEST(EmbeddedWorkbenchSections, ShownSectionsFollowTheProduct)
     const QSet<EmbeddedWorkspaceSection> all = {EmbeddedWorkspaceSection::overview, EmbeddedWorkspaceSection::flash,
                                                 EmbeddedWorkspaceSection::agent, EmbeddedWorkspaceSection::workshop};
     const QByteArray package = R"("sourcePackages": [{"id": "p", "name": "P", "url": "https://example.invalid/p.zip",
-      "sha256": "0000000000000000000000000000000000000000000000000000000000000000", "toolchain": "idf", "board": "b"}])";
+      "sha256": "0000000000000000000000000000000000000000000000000000000000000000", "toolchain": "idf", "board": "b", "size": 1024}])";
     struct Case {
         QByteArray json;
         QStringList names;
     };
+    const QByteArray target = R"("targets": [{"id": "t", "title": "T", "chip": "esp32", "firmwares": []}])";
     const Case cases[] = {
-        {R"({"id": "a", "title": "A"})", {"flash", "workshop"}},
-        {R"({"id": "a", "title": "A", "overview": {"summary": "s"}})", {"overview", "flash", "workshop"}},
-        {R"({"id": "a", "title": "A", )" + package + "}", {"flash", "agent", "workshop"}},
-        {R"({"id": "a", "title": "A", "overview": {"summary": "s"}, )" + package + "}", {"overview", "flash", "agent", "workshop"}},
+        {R"({"id": "a", "title": "A", )" + target + "}", {"flash", "workshop"}},
+        {R"({"id": "a", "title": "A", "overview": {"summary": "s"}, )" + target + "}", {"overview", "flash", "workshop"}},
+        {R"({"id": "a", "title": "A", )" + target + ", " + package + "}", {"flash", "agent", "workshop"}},
+        {R"({"id": "a", "title": "A", "overview": {"summary": "s"}, )" + target + ", " + package + "}",
+         {"overview", "flash", "agent", "workshop"}},
     };
     for (const Case &c : cases) {
         QStringList names;

@@ -126,8 +126,8 @@ TEST(EmbeddedFlashWizardTexts, FirmwareSubtitleOrderBadgeAndCaption)
         {"id": "a", "name": "A", "notes": " 演示 ", "displayOrder": 5, "segments": [{"offset": 0, "path": "a", "size": 1048576}, {"offset": 65536, "path": "b", "size": 524288}]},
         {"id": "b", "name": "B", "segments": [{"offset": 0, "path": "a", "size": 512}]},
         {"id": "c", "name": "C", "version": "1.2", "displayOrder": 1, "segments": [{"offset": 0, "path": "a"}]},
-        {"id": "d", "name": "D", "notes": "只有说明", "segments": []}]},
-      {"id": "x", "title": "X", "chip": "rp2040", "firmwares": [{"id": "x", "name": "X", "segments": []}]}]})");
+        {"id": "d", "name": "D", "notes": "只有说明", "segments": [{"offset": 0, "path": "d"}]}]},
+      {"id": "x", "title": "X", "chip": "rp2040", "firmwares": [{"id": "x", "name": "X", "segments": [{"offset": 0, "path": "x"}]}]}]})");
     const EmbeddedFlashTarget &target = *product->targets[0];
     const auto subtitle = [&](int i) { return embeddedFirmwareSubtitle(*target.firmwares[i]); };
     EXPECT_EQ(subtitle(0), std::optional<QString>(u("演示（固件文件大小 1.5 MB）")));

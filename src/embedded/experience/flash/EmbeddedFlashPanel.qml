@@ -58,12 +58,20 @@ WorkbenchPanel {
                     color: pill.active || pill.done ? OrvexTheme.palette.accent : OrvexTheme.palette.fill
                     Behavior on color { ColorAnimation { duration: pill._changeMs } }
                     Text {
+                        visible: pill.done
                         anchors.centerIn: parent
-                        font.family: pill.done ? OrvexIcons.family : font.family
-                        font.pixelSize: pill.done ? 13 : 12
+                        font.family: OrvexIcons.family
+                        font.pixelSize: 13
+                        text: OrvexIcons.glyph(0xE06C)
+                        color: OrvexTheme.palette.onAccent
+                    }
+                    Text {
+                        visible: !pill.done
+                        anchors.centerIn: parent
+                        font.pixelSize: 12
                         font.weight: Font.DemiBold
-                        text: pill.done ? OrvexIcons.glyph(0xE06C) : String(pill.number)
-                        color: pill.active || pill.done ? OrvexTheme.palette.onAccent : OrvexTheme.palette.textSecondary
+                        text: String(pill.number)
+                        color: pill.active ? OrvexTheme.palette.onAccent : OrvexTheme.palette.textSecondary
                     }
                 }
                 Text {
@@ -315,6 +323,7 @@ WorkbenchPanel {
                         Repeater {
                             model: connect.ports
                             delegate: WorkbenchListRow {
+                                id: portRow
                                 required property var modelData
                                 objectName: "embedded-port-" + modelData.name
                                 width: portList.width
@@ -328,7 +337,7 @@ WorkbenchPanel {
                                         spacing: 8
                                         ProductStatusPill {
                                             objectName: "embedded-port-recommended"
-                                            visible: modelData.likely
+                                            visible: portRow.modelData.likely
                                             anchors.verticalCenter: parent.verticalCenter
                                             label: "推荐"
                                             foreground: OrvexTheme.palette.accent
@@ -337,7 +346,7 @@ WorkbenchPanel {
                                         }
                                         Text {
                                             objectName: "embedded-port-selected"
-                                            visible: modelData.selected
+                                            visible: portRow.modelData.selected
                                             anchors.verticalCenter: parent.verticalCenter
                                             font.family: OrvexIcons.family
                                             font.pixelSize: 18
@@ -529,7 +538,8 @@ WorkbenchPanel {
                         objectName: "embedded-firmware-gallery"
                         visible: !firmware.provided && !firmware.local && panel.flash !== null && panel.flash.hasTarget
                         width: parent.width
-                        items: visible ? panel.flash.firmwareCards.map(card => Object.assign({}, card, {
+                        items: !firmware.provided && !firmware.local && panel.flash !== null && panel.flash.hasTarget
+                               ? panel.flash.firmwareCards.map(card => Object.assign({}, card, {
                             key: "embedded-firmware-" + card.id,
                             onTap: () => panel.flash.selectFirmware(card.id),
                         })) : []

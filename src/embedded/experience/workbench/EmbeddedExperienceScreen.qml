@@ -93,7 +93,10 @@ Item {
         id: shell
         anchors.fill: parent
         product: screen.product ? screen.product.presentation : null
-        productCardKey: "embedded-sidebar-product-card"
+        // The hub's flight lands on the card by its key.
+        productCardKey: screen.host && typeof screen.host.heroKey === "string" && screen.host.heroKey.length > 0
+                        ? screen.host.heroKey
+                        : (screen.product ? screen.product.presentation.cardKey : "embedded-sidebar-product")
         productCardOpacity: screen.host && screen.host.productCardOpacity !== undefined ? screen.host.productCardOpacity : 1
         onProductCardTap: () => screen._exit()
         onBack: () => screen._exit()
