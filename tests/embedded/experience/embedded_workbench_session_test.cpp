@@ -261,3 +261,26 @@ TEST(EmbeddedWorkbenchSession, WorkshopGetsTheCurrentProductUntilTheCatalogLoads
     ASSERT_EQ(products.size(), 1);
     EXPECT_EQ(products[0].value<EmbeddedProductValue>().id(), QStringLiteral("devkit"));
 }
+
+TEST(EmbeddedWorkbenchSession, ViewsHearAFastFlashAtMostOncePerFrame)
+{
+    Rig rig(kWithoutOverview);
+    // A hundred progress events arriving together, as a fast engine delivers them.
+    QList<FirmwareFlashProgress> events{flashEvent(FirmwareFlashStage::connecting, "连接…")};
+    for (int i = 1; i <= 100; ++i)
+        events.append(flashEvent(FirmwareFlashStage::writing, "写入", i));
+    events.append(flashEvent(FirmwareFlashStage::completed, "完成"));
+    rig.engines->engine->events = events;
+    awaitTask(rig.controller().refreshPorts());
+
+    int controllerChanges = 0;
+    int viewChanges = 0;
+    QObject::connect(&rig.controller(), &EmbeddedFlashController::changed, [&] { ++controllerChanges; });
+    QObject::connect(rig.session.flash(), &EmbeddedFlashState::changed, [&] { ++viewChanges; });
+    awaitTask(rig.controller().startFlash());
+    ASSERT_TRUE(spinUntil([&] { return rig.session.flash()->stage() == EmbeddedFlashState::Completed; }));
+    EXPECT_GE(controllerChanges, 100);
+    EXPECT_LE(viewChanges, 5) << "the burst reaches the views as one change";
+    EXPECT_EQ(rig.session.flash()->cardTitle(), QStringLiteral("烧录完成"));
+    EXPECT_EQ(rig.session.flash()->primaryLabel(), QStringLiteral("再次烧录"));
+}
