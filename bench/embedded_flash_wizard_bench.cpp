@@ -8,7 +8,7 @@
 #include "esp_rom_simulator.h"
 #include "support/fake_serial_device_service.h"
 
-#include "app/render_heap_tuning.h"
+#include "boards_bench_scene.h"
 #include "embedded/catalog/directory_embedded_catalog_source.h"
 #include "embedded/experience/embedded_catalog_source_handle.h"
 #include "embedded/experience/flash/embedded_flash_state.h"
@@ -66,9 +66,7 @@ bool spin(const std::function<bool()> &done, int limitMs)
 
 int main(int argc, char **argv)
 {
-    qputenv("QSG_RENDER_LOOP", "basic");
-    tuneHeapForRendering();
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    prepareUiThreadFrameTiming();
     QGuiApplication app(argc, argv);
     OrvexThemeController::instance();
 
@@ -120,17 +118,11 @@ int main(int argc, char **argv)
     QQuickWindow window;
     window.resize(1100, 820);
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData(kScene, QUrl(QStringLiteral("qrc:/bench/FlashWizardScene.qml")));
-    std::unique_ptr<QQuickItem> scene(qobject_cast<QQuickItem *>(
-        component.createWithInitialProperties({{QStringLiteral("flash"), QVariant::fromValue<QObject *>(session.flash())}})));
-    if (!scene) {
-        std::printf("flash wizard benchmark: the wizard could not be created: %s\n", qPrintable(component.errorString()));
+    const std::unique_ptr<QQuickItem> scene = loadBenchScene(
+        engine, window, kScene, {{QStringLiteral("flash"), QVariant::fromValue<QObject *>(session.flash())}},
+        "flash wizard benchmark");
+    if (!scene)
         return 1;
-    }
-    scene->setParentItem(window.contentItem());
-    scene->setSize(QSizeF(1100, 820));
 
     // Frames back to back: each presented frame asks for the next one.
     QElapsedTimer clock;

@@ -5,7 +5,7 @@
 // character by character, then erasing them), and its 90th percentile is compared with
 // the 16.7 ms of a 60 Hz frame.
 // Last line: the ratio (bar: <= 1.0).
-#include "app/render_heap_tuning.h"
+#include "boards_bench_scene.h"
 #include "embedded/catalog/embedded_catalog_source.h"
 #include "embedded/experience/embedded_catalog_source_handle.h"
 #include "ui/theme/orvex_theme_controller.h"
@@ -76,28 +76,18 @@ public:
 
 int main(int argc, char **argv)
 {
-    // One thread renders and animates, so the time until the frame's end is UI-thread work.
-    qputenv("QSG_RENDER_LOOP", "basic");
-    tuneHeapForRendering();
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    prepareUiThreadFrameTiming();
     QGuiApplication app(argc, argv);
     OrvexThemeController::instance();
 
     QQuickWindow window;
     window.resize(1500, 900);
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
     EmbeddedCatalogSourceHandle source(std::make_shared<GeneratedCatalogSource>());
-    QQmlComponent component(&engine);
-    component.setData(kScene, QUrl(QStringLiteral("qrc:/bench/PickerScene.qml")));
-    std::unique_ptr<QQuickItem> picker(qobject_cast<QQuickItem *>(
-        component.createWithInitialProperties({{QStringLiteral("source"), QVariant::fromValue<QObject *>(&source)}})));
-    if (!picker) {
-        std::printf("picker search benchmark: the picker could not be created: %s\n", qPrintable(component.errorString()));
+    const std::unique_ptr<QQuickItem> picker = loadBenchScene(
+        engine, window, kScene, {{QStringLiteral("source"), QVariant::fromValue<QObject *>(&source)}}, "picker search benchmark");
+    if (!picker)
         return 1;
-    }
-    picker->setParentItem(window.contentItem());
-    picker->setSize(QSizeF(1500, 900));
 
     bool swapped = false;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { swapped = true; });

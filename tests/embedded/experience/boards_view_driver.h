@@ -3,6 +3,7 @@
 #include "support/coro_test_support.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointF>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -131,13 +132,18 @@ public:
         QCoreApplication::processEvents();
     }
 
-    // Focuses a text input by a click and types into it.
+    // Focuses a text input and types into it, one key event per character.
     void type(const QString &key, const QString &text)
     {
         QQuickItem *input = item(key);
         ASSERT_NE(input, nullptr) << key.toStdString();
         input->forceActiveFocus();
-        QTest::keyClicks(&window_, text);
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(&window_, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(&window_, &release);
+        }
         QCoreApplication::processEvents();
     }
 
