@@ -92,7 +92,10 @@ public:
         root_->setParentItem(window_.contentItem());
         root_->setSize(window_.size());
         window_.show();
+        window_.requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        // Key events reach the focused input only in the active window.
+        QTest::qWaitForWindowActive(&window_);
     }
 
     QQuickItem *root() const { return root_.get(); }
