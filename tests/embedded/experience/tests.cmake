@@ -8,6 +8,7 @@ orvex_add_gtest(embedded_boards_tests SOURCES
   ${BOARDS_TEST_DIR}/embedded_boards_test_catalog.h
   ${BOARDS_TEST_DIR}/embedded_boards_rules_test.cpp
   ${BOARDS_TEST_DIR}/embedded_flash_wizard_texts_test.cpp
+  ${BOARDS_TEST_DIR}/embedded_product_selection_model_test.cpp
   ${BOARDS_TEST_DIR}/embedded_workbench_session_test.cpp)
 target_link_libraries(embedded_boards_tests PRIVATE orvex_fake_serial)
 
