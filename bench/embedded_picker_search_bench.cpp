@@ -11,12 +11,14 @@
 #include "ui/theme/orvex_theme_controller.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -89,16 +91,17 @@ int main(int argc, char **argv)
     if (!picker)
         return 1;
 
-    bool swapped = false;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { swapped = true; });
-    const auto waitForFrame = [&] {
-        QElapsedTimer limit;
-        limit.start();
-        while (!swapped && limit.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        const bool ok = swapped;
-        swapped = false;
-        return ok;
+    // Runs the event loop until the window presents its next frame (false after 5 s).
+    const auto waitForFrame = [&window] {
+        QEventLoop loop;
+        bool presented = false;
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+            presented = true;
+            loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return presented;
     };
     window.show();
     QElapsedTimer loading;
