@@ -1,0 +1,4 @@
+# The board overview section.
+orvex_area_sources(embedded/experience QML_FILES
+  embedded/experience/overview/EmbeddedOverviewPanel.qml
+)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// The picker's category groups as a list model whose rows keep their identity (the
+// group id) across searches: a group that stays keeps its delegate and its grid, so a
+// keystroke only adds and removes the cards that change. Roles: groupId, title, items.
+class EmbeddedProductGroupList : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the picker's model")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    struct Group {
+        QString id;
+        QString title;
+        QVariantList items;
+    };
+
+    enum Role { GroupIdRole = Qt::UserRole + 1, TitleRole, ItemsRole };
+
+    explicit EmbeddedProductGroupList(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    int count() const { return int(groups_.size()); }
+    const QList<Group> &groups() const { return groups_; }
+
+    // Moves to the new groups: rows of groups that went are removed, rows of new groups
+    // inserted, the items of the groups that stay updated. The relative order of groups
+    // that stay must be the same in both lists (the picker's category order is fixed).
+    void replace(QList<Group> groups);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    QList<Group> groups_;
+};

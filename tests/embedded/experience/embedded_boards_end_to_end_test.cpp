@@ -1,0 +1,173 @@
+// The boards experience driven through its views, as a user would: the picker loads the
+// built-in catalog, a search narrows it, a card tap hands the product over, the
+// workbench opens, and the flash wizard's controls write the firmware through the
+// workbench's own engine registry into a simulated board (the ESP ROM loader, or an
+// ATmega328 running the Arduino bootloader in simavr).
+#include "embedded/catalog/directory_embedded_catalog_source.h"
+#include "embedded/experience/embedded_catalog_source_handle.h"
+#include "embedded/experience/flash/embedded_flash_state.h"
+#include "embedded/experience/workbench/embedded_flash_setup.h"
+#include "embedded/experience/workbench/embedded_workbench_session.h"
+#include "embedded/flash/esp_command.h"
+#include "embedded/flash/intel_hex.h"
+
+#include "embedded/experience/boards_view_driver.h"
+#include "fixtures/avr_simavr/simavr_arduino_peer.h"
+#include "fixtures/esp_rom_loader/esp_rom_simulator.h"
+#include "support/await_task.h"
+#include "support/virtual_flash_clock.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray asset(const QString &key)
+{
+    QFile file(QStringLiteral(":/OrvexDeck/") + key);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+SerialPortInfo usbPort(const char *name, int vendorId)
+{
+    SerialPortInfo info;
+    info.name = QString::fromUtf8(name);
+    info.vendorId = vendorId;
+    return info;
+}
+
+// The picker and, once a product is picked, the workbench, over the fake serial service.
+class BoardsExperience : public BoardsViewDriver {
+public:
+    // clock: the engines' waits (null: real time, which a board in simavr needs).
+    BoardsExperience(std::shared_ptr<FakeSerialPeer> board, QList<SerialPortInfo> ports,
+                     std::shared_ptr<VirtualFlashClock> virtualClock)
+        : clock(std::move(virtualClock))
+    {
+        serial->setPeer(std::move(board));
+        if (clock)
+            serial->setClock([clock = clock] { return clock->now(); });
+        serial->setPorts(std::move(ports));
+        source = new EmbeddedCatalogSourceHandle(std::make_shared<DirectoryEmbeddedCatalogSource>(), &owner);
+        setup = new EmbeddedFlashSetup(serial, clock, nullptr, &owner);
+        load(kBoardsScene, {{QStringLiteral("catalogSource"), QVariant::fromValue<QObject *>(source)},
+                            {QStringLiteral("flashSetup"), QVariant::fromValue<QObject *>(setup)}});
+    }
+
+    // Picks a product in the picker by searching for it and tapping its card.
+    void pick(const QString &search, const QString &productId)
+    {
+        ASSERT_TRUE(spinUntil([&] { return item(QStringLiteral("embedded-product-search-input")) != nullptr
+                                           && !item(QStringLiteral("embedded-catalog-loading"))->isVisible(); }));
+        type(QStringLiteral("embedded-product-search-input"), search);
+        ASSERT_TRUE(spinUntil([&] { return item(QStringLiteral("embedded-product-") + productId) != nullptr; }));
+        tap(QStringLiteral("embedded-product-") + productId);
+        ASSERT_TRUE(spinUntil([&] { return root()->property("screen").value<QObject *>() != nullptr; }));
+    }
+
+    EmbeddedWorkbenchSession *session() const
+    {
+        QObject *screen = root()->property("screen").value<QObject *>();
+        return screen ? screen->property("session").value<EmbeddedWorkbenchSession *>() : nullptr;
+    }
+    EmbeddedFlashState *flash() const { return session() ? session()->flash() : nullptr; }
+
+    // Through the wizard: the flash entry, then "下一步" twice.
+    void walkToFlashStep()
+    {
+        tap(QStringLiteral("embedded-nav-flash"));
+        ASSERT_TRUE(spinUntil([&] { return flash()->canAdvance() && enabledItem(QStringLiteral("embedded-step-next")); }))
+            << "the board's port is picked by itself";
+        tap(QStringLiteral("embedded-step-next"));
+        ASSERT_TRUE(spinUntil([&] { return flash()->step() == 1 && enabledItem(QStringLiteral("embedded-step-next")); }));
+        tap(QStringLiteral("embedded-step-next"));
+        ASSERT_TRUE(spinUntil([&] { return flash()->step() == 2 && enabledItem(QStringLiteral("embedded-flash-start")); }));
+    }
+
+    // Presses the start button and waits for the flash to end.
+    void flashOnce()
+    {
+        tap(QStringLiteral("embedded-flash-start"));
+        ASSERT_TRUE(spinUntil([&] { return flash()->flashing(); }, 30000));
+        ASSERT_TRUE(spinUntil([&] { return !flash()->flashing(); }, 180000));
+        flash()->publishNow();
+    }
+
+    QObject owner;
+    std::shared_ptr<VirtualFlashClock> clock;
+    std::shared_ptr<FakeSerialDeviceService> serial = std::make_shared<FakeSerialDeviceService>();
+    EmbeddedCatalogSourceHandle *source = nullptr;
+    EmbeddedFlashSetup *setup = nullptr;
+};
+
+} // namespace
+
+TEST(EmbeddedBoardsEndToEnd, PickedEspBoardIsFlashedThroughTheWizard)
+{
+    auto simulator = std::make_shared<EspRomSimulator>(EspRomSimulator::Options{});
+    // The second block of the write is refused once: the first flash fails mid-write.
+    simulator->addFault({EspRomSimulator::Fault::Kind::errorStatus, EspCommand::flashData, 2});
+    BoardsExperience boards(simulator, {SerialPortInfo{QStringLiteral("/dev/ttyS0")}, usbPort("/dev/ttyUSB0", 0x10C4)},
+                            VirtualFlashClock::create());
+
+    boards.pick(QStringLiteral("  DEVKIT "), QStringLiteral("orvex-esp32-devkit"));
+    EXPECT_EQ(boards.item(QStringLiteral("embedded-product-orvex-esp32s3-cam")), nullptr) << "the search hides the others";
+    ASSERT_NE(boards.session(), nullptr);
+    EXPECT_EQ(boards.session()->section(), QStringLiteral("overview")) << "a product with an overview opens on it";
+    ASSERT_TRUE(spinUntil([&] { return boards.item(QStringLiteral("embedded-overview")) != nullptr; }));
+
+    boards.walkToFlashStep();
+    EXPECT_EQ(boards.flash()->selectedPortName(), QStringLiteral("/dev/ttyUSB0"));
+
+    boards.flashOnce();
+    ASSERT_EQ(boards.flash()->stage(), EmbeddedFlashState::Failed) << boards.flash()->logs().join('\n').toStdString();
+    ASSERT_TRUE(spinUntil([&] { return boards.visibleItem(QStringLiteral("embedded-flash-failure")); }));
+    EXPECT_EQ(boards.text(QStringLiteral("embedded-flash-failure-text")), boards.flash()->failureText());
+    EXPECT_FALSE(boards.flash()->failureText().isEmpty());
+    EXPECT_EQ(boards.flash()->primaryLabel(), QStringLiteral("开始烧录"));
+
+    boards.flashOnce();
+    ASSERT_EQ(boards.flash()->stage(), EmbeddedFlashState::Completed)
+        << boards.flash()->failureText().toStdString() << "\n" << boards.flash()->logs().join('\n').toStdString();
+    ASSERT_TRUE(spinUntil([&] { return boards.visibleItem(QStringLiteral("embedded-flash-success")); }));
+    EXPECT_EQ(boards.flash()->primaryLabel(), QStringLiteral("再次烧录"));
+
+    const EmbeddedProductPtr devkit = boards.session()->product().product();
+    for (const EmbeddedFirmwareSegment &segment : devkit->targets[0]->firmwares[0]->segments) {
+        const QByteArray expected = asset(segment.path);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(simulator->flash(segment.offset, expected.size()), expected) << segment.path.toStdString();
+    }
+
+    // "再次烧录" writes it again.
+    boards.flashOnce();
+    EXPECT_EQ(boards.flash()->stage(), EmbeddedFlashState::Completed);
+    EXPECT_GE(simulator->bootsIntoFirmware(), 2);
+}
+
+TEST(EmbeddedBoardsEndToEnd, PickedArduinoIsFlashedThroughTheRealBootloader)
+{
+    SimavrArduino::Settings settings;
+    settings.bootloaderHex = QStringLiteral(OPTIBOOT_ATMEGA328_HEX);
+    auto chip = std::make_shared<SimavrArduino>(settings);
+    QString error;
+    ASSERT_TRUE(chip->start(&error)) << error.toStdString();
+    BoardsExperience boards(std::make_shared<SimavrArduinoPeer>(chip), {usbPort("/dev/ttyACM0", 0x2341)}, nullptr);
+
+    boards.pick(QStringLiteral("uno"), QStringLiteral("orvex-uno"));
+    ASSERT_NE(boards.session(), nullptr);
+    EXPECT_EQ(boards.session()->section(), QStringLiteral("flash")) << "no overview: the wizard comes first";
+    boards.walkToFlashStep();
+    EXPECT_EQ(boards.text(QStringLiteral("embedded-fixed-baud-text")),
+              QStringLiteral("AVR 引导程序固定使用 115200 bps，OrvexDeck 会自动按协议配置。"));
+
+    boards.flashOnce();
+    ASSERT_EQ(boards.flash()->stage(), EmbeddedFlashState::Completed)
+        << boards.flash()->failureText().toStdString() << "\n" << boards.flash()->logs().join('\n').toStdString();
+    ASSERT_TRUE(spinUntil([&] { return boards.visibleItem(QStringLiteral("embedded-flash-success")); }));
+    // The chip's own flash, read through simavr, holds the sketch.
+    const QList<IntelHexRegion> sketch = decodeIntelHex(asset(QStringLiteral("assets/embedded/firmwares/avr/uno-blink.hex")));
+    ASSERT_FALSE(sketch.isEmpty());
+    for (const IntelHexRegion &region : sketch)
+        EXPECT_EQ(chip->readFlash(quint32(region.start), int(region.bytes.size())), region.bytes);
+}

@@ -1,0 +1,33 @@
+# Tests of the boards experience: the picker's rules, the status card's and the flash
+# wizard's texts, the workbench's shared state, and the views driven end to end.
+set(BOARDS_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/fixture.cmake)
+
+orvex_add_gtest(embedded_boards_tests SOURCES
+  ${BOARDS_TEST_DIR}/embedded_boards_test_catalog.h
+  ${BOARDS_TEST_DIR}/embedded_boards_rules_test.cpp
+  ${BOARDS_TEST_DIR}/embedded_flash_wizard_texts_test.cpp
+  ${BOARDS_TEST_DIR}/embedded_product_selection_model_test.cpp
+  ${BOARDS_TEST_DIR}/embedded_workbench_session_test.cpp)
+target_link_libraries(embedded_boards_tests PRIVATE orvex_fake_serial)
+
+# Picker to completed flash through the views, the workbench's engines and simulated
+# boards (offscreen).
+orvex_add_gtest(embedded_boards_end_to_end_tests SOURCES
+  ${BOARDS_TEST_DIR}/boards_view_driver.h
+  ${BOARDS_TEST_DIR}/embedded_boards_end_to_end_test.cpp)
+target_link_libraries(embedded_boards_end_to_end_tests PRIVATE orvex_esp_rom_simulator orvex_simavr_arduino orvex_flash_test_support)
+
+# The picker, the overview, the wizard's steps and the status card in a real window
+# under its own Xvfb server, light and dark; the pictures go to build/screenshots.
+add_executable(embedded_boards_screenshot_tests
+  ${BOARDS_TEST_DIR}/boards_view_driver.h
+  ${BOARDS_TEST_DIR}/embedded_boards_screenshot_test.cpp)
+target_link_libraries(embedded_boards_screenshot_tests PRIVATE orvex_gtest_main orvex_fake_serial App Qt6::Test GTest::gtest)
+target_include_directories(embedded_boards_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(embedded_boards_screenshot_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+set_target_properties(embedded_boards_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
+add_test(NAME embedded_boards_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:embedded_boards_screenshot_tests>)
+set_tests_properties(embedded_boards_screenshots PROPERTIES TIMEOUT 300)
