@@ -279,6 +279,9 @@ TEST_F(AvrFlashEngineTest, ImagesThatCannotBeWrittenFailBeforeThePortOpens)
         {"no data", {{0, QByteArray()}}, QStringLiteral("固件不包含可烧录的数据。")},
         {"malformed HEX", {{0, QByteArray(":0100000001FF\r\n:00000001FF\r\n")}},
          QStringLiteral("固件 HEX 格式无效：Intel HEX 记录校验和不符。")},
+        // Saved as UTF-16 by an editor: not HEX to the sniff, but chosen as a ".hex" file.
+        {"file named as HEX that is not HEX", {{0, QByteArray("\xFF\xFE:\0" "0\0" "0\0", 8), true}},
+         QStringLiteral("固件 HEX 格式无效：Intel HEX 记录必须以 : 开头。")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
