@@ -2,6 +2,7 @@
 
 #include "host/host_window_backend.h"
 
+#include <QMap>
 #include <QStringList>
 
 // A window whose standard buttons, zoom and minimise state the test scripts; records

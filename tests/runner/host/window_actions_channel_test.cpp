@@ -48,7 +48,7 @@ TEST(WindowActionsChannel, EachActionAddsItsStyleBitActsDirectlyWithoutButtonsAn
                                      QVariantList{1, QStringLiteral("x")}};
     for (const ActionCase &action : actions) {
         for (const QVariant &arguments : argumentSets) {
-            SCOPED_TRACE(std::string(action.method) + " with " + arguments.typeName());
+            SCOPED_TRACE(testing::Message() << action.method << " with " << (arguments.isValid() ? arguments.typeName() : "no arguments"));
             MethodChannelRegistry channels;
             FakeWindowBackend window;
             registerWindowActionsChannel(channels, &window);
