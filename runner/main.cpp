@@ -17,9 +17,13 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Closing the main window (its close button goes through "orvexdeck/window") ends
+    // the program.
+    app.setQuitOnLastWindowClosed(true);
 
     MethodChannelRegistry channels;
     MainHostWindow window;
+    // Installed before the entry point runs, so the application's first calls find them.
     registerHostChannels(channels, window);
 
     // The window is shown transparent and ignoring the mouse so the application can

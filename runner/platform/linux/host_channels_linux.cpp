@@ -1,6 +1,14 @@
 #include "platform/host_channels.h"
 
-// On Linux neither host channel is served: the window buttons fall back to the
-// window-management facility and the Wi-Fi scan goes through NetworkManager inside
-// the application, so no handler is installed here.
-void registerHostChannels(MethodChannelRegistry &, QQuickWindow &) {}
+#include "host/window_actions_channel.h"
+#include "platform/linux/quick_window_backend.h"
+
+#include <QQuickWindow>
+
+// The window buttons go through "orvexdeck/window" like on every desktop host. No
+// "orvexdeck/wifi" handler: Linux does not hide Wi-Fi names behind a location
+// permission, and the application reads them from NetworkManager itself.
+void registerHostChannels(MethodChannelRegistry &registry, QQuickWindow &window)
+{
+    registerWindowActionsChannel(registry, new QuickWindowBackend(&window));
+}

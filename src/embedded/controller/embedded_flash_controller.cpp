@@ -85,6 +85,13 @@ QCoro::Task<> cancelInBackground(std::unique_ptr<FlashProgressStream> stream)
     co_await cancelling;
 }
 
+// A firmware named as Intel HEX must decode as such (engines that read HEX refuse it
+// otherwise) rather than be written as raw bytes.
+bool namedAsIntelHex(const QString &path)
+{
+    return path.endsWith(QLatin1String(".hex"), Qt::CaseInsensitive);
+}
+
 QString lastPathElement(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -477,7 +484,7 @@ QCoro::Task<EmbeddedFlashJob> EmbeddedFlashController::buildJob(SerialPortInfo p
         job.chip = localChip_;
         job.eraseAll = false;
         job.label = name;
-        job.segments.append(EmbeddedFlashJobSegment{localOffset_, bytes});
+        job.segments.append(EmbeddedFlashJobSegment{localOffset_, bytes, namedAsIntelHex(path)});
         co_return job;
     }
 
@@ -497,7 +504,7 @@ QCoro::Task<EmbeddedFlashJob> EmbeddedFlashController::buildJob(SerialPortInfo p
         if (bytes.isEmpty())
             throw EmbeddedFirmwareUnavailableException(QStringLiteral("固件内容为空：") + segment.path);
         logSegment(lastPathElement(segment.path), segment.offset, bytes);
-        job.segments.append(EmbeddedFlashJobSegment{segment.offset, bytes});
+        job.segments.append(EmbeddedFlashJobSegment{segment.offset, bytes, namedAsIntelHex(segment.path)});
     }
     job.chip = *family;
     job.eraseAll = firmware->erase;

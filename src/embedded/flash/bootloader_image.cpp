@@ -7,7 +7,7 @@ QList<EmbeddedFlashJobSegment> decodeHexSegments(QList<EmbeddedFlashJobSegment> 
 {
     QList<EmbeddedFlashJobSegment> resolved;
     for (EmbeddedFlashJobSegment &segment : segments) {
-        if (!looksLikeIntelHex(segment.bytes)) {
+        if (!segment.declaredIntelHex && !looksLikeIntelHex(segment.bytes)) {
             resolved.append(std::move(segment));
             continue;
         }

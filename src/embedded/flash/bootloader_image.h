@@ -12,9 +12,9 @@
 // shifted by the segment's offset.
 enum class HexRegionPlacement { absolute, relativeToSegment };
 
-// Each segment holding Intel HEX text becomes one segment per decoded region, in the
-// decoder's order; other segments pass unchanged, in their place. Decoding errors
-// (IntelHexException) propagate.
+// Each segment holding Intel HEX text, or declared as HEX whatever it holds, becomes one
+// segment per decoded region, in the decoder's order; other segments pass unchanged, in
+// their place. Decoding errors (IntelHexException) propagate.
 QList<EmbeddedFlashJobSegment> decodeHexSegments(QList<EmbeddedFlashJobSegment> segments,
                                                  HexRegionPlacement placement);
 

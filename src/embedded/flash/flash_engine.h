@@ -60,6 +60,9 @@
 struct EmbeddedFlashJobSegment {
     qint64 offset = 0;
     QByteArray bytes;
+    // Named or chosen as Intel HEX (a ".hex" file): engines that decode HEX must decode
+    // it and refuse it when it does not decode, never write its text as a raw image.
+    bool declaredIntelHex = false;
 };
 
 // One flash, built by the flash controller and read by exactly one engine.

@@ -13,6 +13,13 @@ QString IntelHexMessages::unsupportedRecordType(int type)
     return QStringLiteral("Intel HEX 记录类型 %1 不受支持。").arg(type);
 }
 
+QString IntelHexMessages::duplicateAddress(qint64 address, qint64 line)
+{
+    return QStringLiteral("Intel HEX 存在重复地址的记录：第 %1 行的记录再次写入地址 0x%2。")
+        .arg(line)
+        .arg(address, 8, 16, QLatin1Char('0'));
+}
+
 namespace {
 
 constexpr std::array<qint8, 256> hexDigitTable()
@@ -59,16 +66,17 @@ class HexImageBuilder {
 public:
     explicit HexImageBuilder(qsizetype expectedBytes) { pool_.reserve(expectedBytes); }
 
-    void add(qint64 address, const uchar *data, int length)
+    void add(qint64 address, const uchar *data, int length, qint64 line)
     {
         if (length == 0)
             return; // a data record without bytes holds nothing to write
         const qint64 end = address + length;
         auto next = records_.lower_bound(address);
-        if (next != records_.end() && next->first < end)
-            throw IntelHexException(IntelHexMessages::duplicateAddress);
+        // The first address of this record that an earlier one already holds.
         if (next != records_.begin() && std::prev(next)->second.end > address)
-            throw IntelHexException(IntelHexMessages::duplicateAddress);
+            throw IntelHexException(IntelHexMessages::duplicateAddress(address, line));
+        if (next != records_.end() && next->first < end)
+            throw IntelHexException(IntelHexMessages::duplicateAddress(next->first, line));
         records_.emplace_hint(next, address, StoredRecord{end, pool_.size()});
         pool_.append(reinterpret_cast<const char *>(data), length);
     }
@@ -123,6 +131,9 @@ QList<IntelHexRegion> decodeIntelHex(const QByteArray &bytes)
     QVarLengthArray<uchar, 300> record;
     qint64 base = 0;
 
+    // The number of the line being read, as an editor counts them (CR LF, LF or CR ends one).
+    qint64 lineNumber = 1;
+    qint64 nextLineNumber = 1;
     while (position < size) {
         // One line: up to the next CR or LF; a run of them separates lines.
         qsizetype lineEnd = position;
@@ -131,8 +142,12 @@ QList<IntelHexRegion> decodeIntelHex(const QByteArray &bytes)
         qsizetype first = position;
         qsizetype last = lineEnd;
         position = lineEnd;
-        while (position < size && (text[position] == '\n' || text[position] == '\r'))
+        lineNumber = nextLineNumber;
+        while (position < size && (text[position] == '\n' || text[position] == '\r')) {
+            if (text[position] == '\n' || position + 1 == size || text[position + 1] != '\n')
+                ++nextLineNumber;
             ++position;
+        }
         while (first < last && isBlank(text[first]))
             ++first;
         while (last > first && isBlank(text[last - 1]))
@@ -167,7 +182,7 @@ QList<IntelHexRegion> decodeIntelHex(const QByteArray &bytes)
         const uchar *data = record.constData() + 4;
         switch (type) {
         case dataRecord:
-            image.add(base + address, data, dataLength);
+            image.add(base + address, data, dataLength, lineNumber);
             break;
         case endOfFileRecord:
             if (image.isEmpty())

@@ -36,9 +36,11 @@ inline const QString invalidLength = QStringLiteral("Intel HEX 记录长度无�
 inline const QString nonHexCharacter = QStringLiteral("Intel HEX 记录含非十六进制字符。");
 inline const QString countMismatch = QStringLiteral("Intel HEX 记录长度与声明的字节数不符。");
 inline const QString checksumMismatch = QStringLiteral("Intel HEX 记录校验和不符。");
-inline const QString duplicateAddress = QStringLiteral("Intel HEX 存在重复地址的记录。");
 inline const QString missingEndRecord = QStringLiteral("Intel HEX 缺少结束记录。");
 inline const QString noData = QStringLiteral("Intel HEX 不含任何数据。");
 // "Intel HEX 记录类型 {type} 不受支持。" with the type in decimal.
 QString unsupportedRecordType(int type);
+// A data record giving an address an earlier record already gave: names that address
+// and the record's line (counted from 1 in the file).
+QString duplicateAddress(qint64 address, qint64 line);
 } // namespace IntelHexMessages

@@ -2,6 +2,8 @@
 
 #include "embedded/flash/flash_failure.h"
 
+#include <algorithm>
+
 quint8 stm32Checksum(const QByteArray &bytes)
 {
     if (bytes.size() == 1)
@@ -12,12 +14,26 @@ quint8 stm32Checksum(const QByteArray &bytes)
     return sum;
 }
 
-QByteArray padStm32Block(const QByteArray &bytes)
+QList<Stm32WriteBlock> alignStm32WriteBlocks(const QList<Stm32Image> &images)
 {
-    const qsizetype remainder = bytes.size() % 4;
-    if (remainder == 0)
-        return bytes;
-    return bytes + QByteArray(4 - remainder, char(0xFF));
+    QList<Stm32Image> sorted = images;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Stm32Image &a, const Stm32Image &b) { return a.address < b.address; });
+    QList<Stm32WriteBlock> blocks;
+    for (const Stm32Image &image : std::as_const(sorted)) {
+        if (image.bytes.isEmpty())
+            continue;
+        const quint32 start = image.address & ~quint32(3);
+        const quint64 end = (quint64(image.address) + quint64(image.bytes.size()) + 3) & ~quint64(3);
+        if (blocks.isEmpty() || quint64(blocks.last().address) + quint64(blocks.last().bytes.size()) <= start)
+            blocks.append(Stm32WriteBlock{start, {}});
+        Stm32WriteBlock &block = blocks.last();
+        const qsizetype needed = qsizetype(end - block.address);
+        if (block.bytes.size() < needed)
+            block.bytes.append(QByteArray(needed - block.bytes.size(), char(0xFF)));
+        block.bytes.replace(qsizetype(image.address - block.address), image.bytes.size(), image.bytes);
+    }
+    return blocks;
 }
 
 QByteArray buildStm32Command(quint8 code)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
 // Frames of the STM32 USART system bootloader (ST AN3155), as bytes on the wire.
@@ -22,8 +23,25 @@ constexpr int maxWriteBlock = 256;
 
 // XOR of the bytes; a single byte's checksum is its complement.
 quint8 stm32Checksum(const QByteArray &bytes);
-// The bytes lengthened with 0xFF to a multiple of 4 (unchanged when already one).
-QByteArray padStm32Block(const QByteArray &bytes);
+// An image to place at an absolute flash address.
+struct Stm32Image {
+    quint32 address = 0;
+    QByteArray bytes;
+};
+
+// One run of Write Memory commands: an address and a length the bootloader accepts, both
+// multiples of 4.
+struct Stm32WriteBlock {
+    quint32 address = 0;
+    QByteArray bytes;
+
+    bool operator==(const Stm32WriteBlock &) const = default;
+};
+
+// The blocks to write for the images: each start is moved down and each end up to a
+// 4-byte boundary, the added bytes 0xFF; images that come to share a word are joined
+// into one block so no word is written twice. Ascending by address.
+QList<Stm32WriteBlock> alignStm32WriteBlocks(const QList<Stm32Image> &images);
 
 // code, code XOR 0xFF
 QByteArray buildStm32Command(quint8 code);

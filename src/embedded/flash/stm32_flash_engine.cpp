@@ -37,9 +37,18 @@ QCoro::Task<QString> runStm32Flash(std::shared_ptr<SerialDeviceService> service,
 {
     auto resolving = settings.segmentResolver(run.job().segments);
     const QList<EmbeddedFlashJobSegment> segments = co_await resolving;
+    // The bootloader takes only word-aligned addresses and lengths.
+    QList<Stm32Image> images;
+    for (const EmbeddedFlashJobSegment &segment : segments) {
+        const quint32 address = segment.offset < qint64(Stm32Bootloader::flashStart)
+                                    ? quint32(Stm32Bootloader::flashStart + segment.offset)
+                                    : quint32(segment.offset);
+        images.append(Stm32Image{address, segment.bytes});
+    }
+    const QList<Stm32WriteBlock> blocks = alignStm32WriteBlocks(images);
     qint64 paddedTotal = 0;
-    for (const EmbeddedFlashJobSegment &segment : segments)
-        paddedTotal += padStm32Block(segment.bytes).size();
+    for (const Stm32WriteBlock &block : blocks)
+        paddedTotal += block.bytes.size();
     total->set(paddedTotal);
 
     auto announcing = run.report(FirmwareFlashStage::connecting, QStringLiteral("正在连接 STM32 引导程序…"));
@@ -68,14 +77,10 @@ QCoro::Task<QString> runStm32Flash(std::shared_ptr<SerialDeviceService> service,
     qint64 written = 0;
     bool firstChunk = true;
     std::chrono::milliseconds lastWritingEvent = run.clock().now();
-    for (const EmbeddedFlashJobSegment &segment : segments) {
-        const quint32 base = segment.offset < qint64(Stm32Bootloader::flashStart)
-                                 ? quint32(Stm32Bootloader::flashStart + segment.offset)
-                                 : quint32(segment.offset);
-        const QByteArray block = padStm32Block(segment.bytes);
-        for (qsizetype i = 0; i < block.size(); i += Stm32Bootloader::maxWriteBlock) {
-            const QByteArray chunk = block.mid(i, Stm32Bootloader::maxWriteBlock);
-            auto writing = session.writeMemory(base + quint32(i), chunk);
+    for (const Stm32WriteBlock &block : blocks) {
+        for (qsizetype i = 0; i < block.bytes.size(); i += Stm32Bootloader::maxWriteBlock) {
+            const QByteArray chunk = block.bytes.mid(i, Stm32Bootloader::maxWriteBlock);
+            auto writing = session.writeMemory(block.address + quint32(i), chunk);
             co_await writing;
             written += chunk.size();
             // At most one writing event per interval; the first chunk and the one that

@@ -115,9 +115,31 @@ TEST_F(FlashControllerRun, LocalFileBecomesTheJob)
     ASSERT_EQ(job.segments.size(), 1);
     EXPECT_EQ(job.segments[0].offset, 0x08004000);
     EXPECT_EQ(job.segments[0].bytes, QByteArray("0123456789"));
+    EXPECT_FALSE(job.segments[0].declaredIntelHex);
     EXPECT_EQ(controller->logs().at(1),
               QStringLiteral("my app.bin：10 字节 @ 0x8004000（SHA-256 ") + shortDigest("0123456789") + "…）");
     EXPECT_EQ(controller->logs().at(2), QStringLiteral("连接 /dev/ttyUSB0（STM32，115 kbps）…"));
+}
+
+TEST_F(FlashControllerRun, AFileNamedAsHexMustDecodeAsHex)
+{
+    // Whatever the bytes look like, the engines decode a ".hex" file (and refuse it
+    // when it does not decode) instead of writing its text raw.
+    QTemporaryDir folder;
+    for (const char *name : {"blink.hex", "BLINK.HEX", "blink.hex.bin", "blinkhex"}) {
+        SCOPED_TRACE(name);
+        const QString path = QDir(folder.path()).filePath(QString::fromLatin1(name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\xFF\xFE:\0");
+        file.close();
+        makeController(testProduct());
+        controller->selectTarget(product_->targets[3]); // STM32
+        controller->useLocalFirmware(path);
+        awaitTask(controller->startFlash());
+        ASSERT_FALSE(engine().jobs.isEmpty());
+        EXPECT_EQ(engine().jobs.last().segments.at(0).declaredIntelHex, QString::fromLatin1(name).endsWith(".hex", Qt::CaseInsensitive));
+    }
 }
 
 TEST_F(FlashControllerRun, JobFailuresEndTheRunWithTheirMessages)

@@ -16,6 +16,8 @@
 #include <thread>
 
 #include <map>
+#include <optional>
+#include <tuple>
 
 using namespace std::chrono_literals;
 
@@ -279,6 +281,9 @@ TEST_F(AvrFlashEngineTest, ImagesThatCannotBeWrittenFailBeforeThePortOpens)
         {"no data", {{0, QByteArray()}}, QStringLiteral("固件不包含可烧录的数据。")},
         {"malformed HEX", {{0, QByteArray(":0100000001FF\r\n:00000001FF\r\n")}},
          QStringLiteral("固件 HEX 格式无效：Intel HEX 记录校验和不符。")},
+        // Saved as UTF-16 by an editor: not HEX to the sniff, but chosen as a ".hex" file.
+        {"file named as HEX that is not HEX", {{0, QByteArray("\xFF\xFE:\0" "0\0" "0\0", 8), true}},
+         QStringLiteral("固件 HEX 格式无效：Intel HEX 记录必须以 : 开头。")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,6 +301,34 @@ TEST_F(AvrFlashEngineTest, ImagesThatCannotBeWrittenFailBeforeThePortOpens)
 }
 
 // --- protocol edge cases against a scripted bootloader ------------------------------------
+
+TEST_F(AvrFlashEngineTest, TheResetPulseKeepsItsTimingsBeforeTheFirstSync)
+{
+    // Released, asserted 50 ms later, released 50 ms after that; the bootloader then gets
+    // 200 ms to start before the first GET_SYNC.
+    auto clock = VirtualFlashClock::create();
+    FakeSerialDeviceService service;
+    service.setClock([clock] { return clock->now(); });
+    auto peer = std::make_shared<ScriptedStk500Peer>();
+    service.setPeer(peer);
+    const auto record = flash(service, avrJob({{0, randomImage(200, 23)}}), clock);
+    ASSERT_EQ(record.last().stage, FirmwareFlashStage::completed) << record.last().message.toStdString();
+
+    QList<std::tuple<qint64, bool, bool>> lines;
+    std::optional<qint64> firstWrite;
+    for (const FakeSerialEvent &event : service.events()) {
+        if (event.kind == FakeSerialEvent::Kind::lines)
+            lines.append({event.at.count(), event.dtr, event.rts});
+        if (event.kind == FakeSerialEvent::Kind::write && !firstWrite)
+            firstWrite = event.at.count();
+    }
+    ASSERT_EQ(lines.size(), 3);
+    const qint64 start = std::get<0>(lines[0]);
+    const QList<std::tuple<qint64, bool, bool>> expected = {
+        {start, false, false}, {start + 50, true, true}, {start + 100, false, false}};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(firstWrite, std::optional<qint64>(start + 300));
+}
 
 TEST_F(AvrFlashEngineTest, NoSyncAnswersExhaustFiveAttempts)
 {

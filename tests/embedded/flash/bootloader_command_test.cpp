@@ -50,12 +50,40 @@ TEST(Stm32CommandFrames, WriteBlockCarriesLengthDataAndChecksum)
     }
 }
 
-TEST(Stm32CommandFrames, PaddingToWholeWords)
+TEST(Stm32WriteAlignment, StartsMoveDownEndsMoveUpAndImagesSharingAWordAreJoined)
 {
-    EXPECT_EQ(padStm32Block(bytes({1, 2, 3, 4})), bytes({1, 2, 3, 4}));
-    EXPECT_EQ(padStm32Block(bytes({1})), bytes({1, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(padStm32Block(QByteArray(1001, 'x')).size(), 1004);
-    EXPECT_TRUE(padStm32Block(QByteArray()).isEmpty());
+    struct Case {
+        const char *name;
+        QList<Stm32Image> images;
+        QList<Stm32WriteBlock> expected;
+    };
+    const Case cases[] = {
+        {"aligned image unchanged", {{0x08000000, bytes({1, 2, 3, 4})}}, {{0x08000000, bytes({1, 2, 3, 4})}}},
+        {"short end padded", {{0x08000000, bytes({1})}}, {{0x08000000, bytes({1, 0xFF, 0xFF, 0xFF})}}},
+        {"unaligned start padded down and end up",
+         {{0x08000402, bytes({1, 2, 3})}},
+         {{0x08000400, bytes({0xFF, 0xFF, 1, 2, 3, 0xFF, 0xFF, 0xFF})}}},
+        {"two images in one word become one block, in address order",
+         {{0x08000006, bytes({7, 8})}, {0x08000001, bytes({1, 2, 3, 4})}},
+         {{0x08000000, bytes({0xFF, 1, 2, 3, 4, 0xFF, 7, 8})}}},
+        {"images ending and starting at one word boundary stay apart",
+         {{0x08000001, bytes({1, 2, 3})}, {0x08000006, bytes({7, 8})}},
+         {{0x08000000, bytes({0xFF, 1, 2, 3})}, {0x08000004, bytes({0xFF, 0xFF, 7, 8})}}},
+        {"images in separate words stay apart",
+         {{0x08000000, bytes({1})}, {0x08000004, bytes({2})}},
+         {{0x08000000, bytes({1, 0xFF, 0xFF, 0xFF})}, {0x08000004, bytes({2, 0xFF, 0xFF, 0xFF})}}},
+        {"empty images write nothing", {{0x08000003, QByteArray()}}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<Stm32WriteBlock> blocks = alignStm32WriteBlocks(c.images);
+        EXPECT_EQ(blocks, c.expected);
+        for (const Stm32WriteBlock &block : blocks) {
+            EXPECT_EQ(block.address % 4, 0u);
+            EXPECT_EQ(block.bytes.size() % 4, 0);
+        }
+    }
+    EXPECT_EQ(alignStm32WriteBlocks({{0x08000000, QByteArray(1001, 'x')}}).first().bytes.size(), 1004);
 }
 
 TEST(AvrCommandFrames, FramesEndWithCrcEop)

@@ -51,11 +51,11 @@ TEST(IntelHexDecoding, EveryFailureHasItsMessage)
         {"checksum", lines({":00000001FE"}), checksumMismatch},
         {"type 6", lines({W::record(0x06, 0, {}), W::endOfFile()}), unsupportedRecordType(6)},
         {"type 0x10 in decimal", lines({W::record(0x10, 0, {}), W::endOfFile()}), QStringLiteral("Intel HEX 记录类型 16 不受支持。")},
-        {"same start twice", lines({data16, W::record(0x00, 0x0000, pattern(4)), W::endOfFile()}), duplicateAddress},
-        {"overlap from above", lines({data16, W::record(0x00, 0x0008, pattern(16)), W::endOfFile()}), duplicateAddress},
-        {"overlap from below", lines({W::record(0x00, 0x0008, pattern(16)), data16, W::endOfFile()}), duplicateAddress},
+        {"same start twice", lines({data16, W::record(0x00, 0x0000, pattern(4)), W::endOfFile()}), duplicateAddress(0, 2)},
+        {"overlap from above", lines({data16, W::record(0x00, 0x0008, pattern(16)), W::endOfFile()}), duplicateAddress(8, 2)},
+        {"overlap from below", lines({W::record(0x00, 0x0008, pattern(16)), data16, W::endOfFile()}), duplicateAddress(8, 2)},
         {"overlap through a base", lines({W::record(0x02, 0, QByteArray::fromHex("0001")), data16, W::record(0x02, 0, QByteArray::fromHex("0000")),
-                                          W::record(0x00, 0x0018, pattern(16)), W::endOfFile()}), duplicateAddress},
+                                          W::record(0x00, 0x0018, pattern(16)), W::endOfFile()}), duplicateAddress(0x18, 4)},
         {"no end record", lines({data16}), missingEndRecord},
         {"nothing at all", QByteArray(), missingEndRecord},
         {"only the end record", lines({W::endOfFile()}), noData},
@@ -64,12 +64,26 @@ TEST(IntelHexDecoding, EveryFailureHasItsMessage)
         {"segment address with three bytes", lines({W::record(0x02, 0, QByteArray::fromHex("000000")), W::endOfFile()}), countMismatch},
         // The first offending line decides, not the gravest fault.
         {"checksum before overlap", lines({data16, ":00000001FE", data16, W::endOfFile()}), checksumMismatch},
-        {"overlap before checksum", lines({data16, data16, ":00000001FE", W::endOfFile()}), duplicateAddress},
+        {"overlap before checksum", lines({data16, data16, ":00000001FE", W::endOfFile()}), duplicateAddress(0, 2)},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(failureOf(c.text), c.message) << c.what;
     }
     EXPECT_EQ(IntelHexException(noData).toString(), QStringLiteral("IntelHexException(Intel HEX 不含任何数据。)"));
+}
+
+TEST(IntelHexDecoding, TheOverlapRefusalNamesTheAddressAndTheLineOfTheSecondRecord)
+{
+    const QByteArray first = W::record(0x04, 0, QByteArray::fromHex("0800")) + "\r\n" + W::record(0x00, 0x0100, pattern(16));
+    const QByteArray second = W::record(0x00, 0x010C, pattern(8));
+    // Blank lines and every kind of line end count as an editor counts them.
+    const std::pair<const char *, qint64> separators[] = {{"\n", 3}, {"\r\n", 3}, {"\r", 3}, {"\r\n\r\n", 4},
+                                                         {"\n\n\n", 5}, {"\r\r\n", 4}};
+    for (const auto &[separator, line] : separators) {
+        const QByteArray text = first + separator + second + "\n" + W::endOfFile() + "\n";
+        EXPECT_EQ(failureOf(text), QStringLiteral("Intel HEX 存在重复地址的记录：第 %1 行的记录再次写入地址 0x0800010c。").arg(line))
+            << QByteArray(separator).toHex().constData();
+    }
 }
 
 TEST(IntelHexDecoding, RecordTypesSetTheBaseOrAreIgnored)
@@ -175,7 +189,7 @@ bool expectSameAsObjcopy(const QString &path)
     if (!reference)
         return false;
     if (reference->overlapping) {
-        EXPECT_EQ(failureOf(text), duplicateAddress) << path.toStdString();
+        EXPECT_TRUE(failureOf(text).startsWith(QStringLiteral("Intel HEX 存在重复地址的记录："))) << path.toStdString();
         return true;
     }
     const QList<IntelHexRegion> ours = decodeIntelHex(text);

@@ -1,5 +1,8 @@
 #include "embedded/flash/stm32_flash_engine.h"
 
+#include "embedded/flash/intel_hex.h"
+#include "embedded/flash/stm32_command.h"
+
 #include "embedded/flash/flash_test_images.h"
 #include "fixtures/stm32_bootloader/stm32_simulator_peer.h"
 #include "support/fake_serial_device_service.h"
@@ -121,6 +124,87 @@ TEST_F(Stm32FlashEngineTest, OffsetsBelowMainFlashAreRelativeToIt)
     ASSERT_EQ(record.last().stage, FirmwareFlashStage::completed) << record.last().message.toStdString();
     EXPECT_EQ(peer->simulator().flashAt(0x08004000, 256), low);
     EXPECT_EQ(peer->simulator().flashAt(0x08010000, 8), absolute);
+}
+
+TEST_F(Stm32FlashEngineTest, UnalignedImagesAreWrittenAsWholeWordsPaddedWithFF)
+{
+    struct Case {
+        const char *name;
+        QList<EmbeddedFlashJobSegment> segments;
+        quint32 address; // where the image's first byte must land
+        QByteArray image;
+        qint64 total;    // the bytes written, whole words
+    };
+    const QByteArray five = randomImage(5, 7);
+    const QByteArray hexPayload = randomImage(37, 8);
+    const Case cases[] = {
+        {"raw segment at an odd offset", {{0x4002, five}}, 0x08004002, five, 8},
+        {"HEX region at an odd address", {{0, hexText(0x08000101, hexPayload)}}, 0x08000101, hexPayload, 40},
+        {"two segments sharing a word", {{0x200, five.left(2)}, {0x202, five.mid(2)}}, 0x08000200, five, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto peer = usePeer();
+        const auto record = flash(c.segments);
+        ASSERT_EQ(record.last().stage, FirmwareFlashStage::completed) << record.last().message.toStdString();
+        EXPECT_EQ(record.last().total, c.total);
+        const Stm32BootloaderSimulator &chip = peer->simulator();
+        EXPECT_EQ(chip.counters().unalignedWrites, 0);
+        EXPECT_EQ(chip.counters().nacks, 0);
+        EXPECT_EQ(chip.counters().writesOverUnerasedFlash, 0);
+        EXPECT_EQ(chip.flashAt(c.address, int(c.image.size())), c.image);
+        // The padding around the image is erased flash.
+        const quint32 wordStart = c.address & ~3u;
+        EXPECT_EQ(chip.flashAt(wordStart, int(c.address - wordStart)), QByteArray(int(c.address - wordStart), char(0xFF)));
+    }
+}
+
+TEST_F(Stm32FlashEngineTest, ASegmentNamedAsHexThatDoesNotDecodeIsRefusedNotWrittenRaw)
+{
+    // A ".hex" file saved as UTF-16 text by an editor: it does not look like HEX to the
+    // sniff, but it was chosen as HEX and must not reach the chip as raw bytes.
+    const QString text = QStringLiteral(":020000040800F2\r\n:00000001FF\r\n");
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    ASSERT_FALSE(looksLikeIntelHex(utf16));
+
+    auto peer = usePeer();
+    const auto record = flash({{0, utf16, true}});
+    ASSERT_EQ(record.terminalCount(), 1);
+    EXPECT_EQ(record.last().stage, FirmwareFlashStage::failed);
+    EXPECT_EQ(record.last().message, QStringLiteral("烧录失败：IntelHexException(Intel HEX 记录必须以 : 开头。)"));
+    EXPECT_TRUE(service_->openedWith().isEmpty());
+    EXPECT_EQ(peer->simulator().counters().writes, 0);
+}
+
+TEST(Stm32BootloaderSimulator, RefusesWriteAddressesAndLengthsThatAreNotWholeWords)
+{
+    struct Case {
+        const char *name;
+        quint32 address;
+        int length;
+        QByteArray replies; // sync, command, address, data: ACK 0x79 or NACK 0x1F
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"aligned", 0x08000000, 8, QByteArray("\x79\x79\x79\x79"), true},
+        {"unaligned address", 0x08000002, 8, QByteArray("\x79\x79\x1F"), false},
+        {"unaligned length", 0x08000000, 6, QByteArray("\x79\x79\x79\x1F"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Stm32BootloaderSimulator chip;
+        QByteArray replies;
+        chip.setReply([&](const QByteArray &bytes) { replies += bytes; });
+        chip.feed(QByteArray(1, char(0x7F)));
+        chip.feed(buildStm32Command(0x31));
+        chip.feed(buildStm32Address(c.address));
+        if (replies.size() == 3 && replies.endsWith(char(0x79)))
+            chip.feed(buildStm32WriteBlock(QByteArray(c.length, char(0x5A))));
+        EXPECT_EQ(replies, c.replies);
+        EXPECT_EQ(chip.counters().unalignedWrites, c.accepted ? 0 : 1);
+        EXPECT_EQ(chip.flashAt(0x08000000, 1) == QByteArray(1, char(0x5A)), c.accepted);
+    }
 }
 
 TEST_F(Stm32FlashEngineTest, EraseFormFollowsTheOfferedCommands)

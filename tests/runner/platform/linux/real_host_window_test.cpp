@@ -1,0 +1,161 @@
+// Runs the real OrvexDeck under the Xvfb server this test is started in, with openbox as
+// the window manager (maximising is the window manager's work), and presses the
+// application's own window buttons with xdotool.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Only stops a hung test; nothing is measured against it.
+constexpr int kGiveUpMs = 60000;
+
+// Where the application draws its close and zoom buttons (OrvexMacWindowControls at
+// (30, 36), cells 23 wide and 24 high): their centres, in window coordinates.
+constexpr int kCloseX = 30 + 11, kZoomX = 30 + 2 * 23 + 11, kButtonsY = 36 + 12;
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(kGiveUpMs))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kGiveUpMs) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
+struct Geometry {
+    int width = 0;
+    int height = 0;
+};
+
+Geometry geometryOf(const QString &window)
+{
+    const QString shell = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    Geometry geometry;
+    const auto width = QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(shell);
+    const auto height = QRegularExpression(QStringLiteral("HEIGHT=(\\d+)")).match(shell);
+    if (width.hasMatch() && height.hasMatch())
+        geometry = {width.captured(1).toInt(), height.captured(1).toInt()};
+    return geometry;
+}
+
+bool isMaximized(const QString &window)
+{
+    const QString state = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+    return state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"))
+        && state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+void click(const QString &window, int x, int y)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+                                    QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+class RealHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        windowManager_.start(QStringLiteral("openbox"), {});
+        ASSERT_TRUE(windowManager_.waitForStarted(kGiveUpMs));
+        ASSERT_TRUE(waitFor([] {
+            return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QLatin1String("window id"));
+        })) << "openbox did not start";
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("ORVEXDECK_STARTUP_TRACE"), QStringLiteral("1"));
+        // A fresh application-support folder, and services on a loopback port where
+        // nothing listens: the program contacts nothing beyond this machine.
+        environment.insert(QStringLiteral("HOME"), home_.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home_.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path());
+        environment.insert(QStringLiteral("ORVEXDECK_AUTH_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
+        environment.insert(QStringLiteral("ORVEXDECK_APPCAST_URL"), QStringLiteral("http://127.0.0.1:9/appcast.xml"));
+        environment.remove(QStringLiteral("ORVEXDECK_TEST_RUNNER"));
+        app_.setProcessEnvironment(environment);
+        app_.setProcessChannelMode(QProcess::SeparateChannels);
+        app_.start(QStringLiteral(ORVEXDECK_APP_PATH), {});
+        ASSERT_TRUE(app_.waitForStarted(kGiveUpMs));
+
+        QByteArray errors;
+        ASSERT_TRUE(waitFor([&] {
+            app_.waitForReadyRead(50);
+            errors += app_.readAllStandardError();
+            return errors.contains("orvexdeck: first-visible-frame");
+        })) << errors.constData();
+        ASSERT_TRUE(waitFor([&] {
+            window_ = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                      QStringLiteral("--pid"), QString::number(app_.processId())})
+                          .section(QLatin1Char('\n'), 0, 0);
+            return !window_.isEmpty();
+        }));
+        // Revealed: fully opaque, so it takes the mouse.
+        ASSERT_TRUE(waitFor([&] {
+            return run(QStringLiteral("xprop"), {QStringLiteral("-id"), window_, QStringLiteral("_NET_WM_WINDOW_OPACITY")})
+                .contains(QLatin1String("4294967295"));
+        }));
+    }
+
+    void TearDown() override
+    {
+        if (app_.state() != QProcess::NotRunning) {
+            app_.kill();
+            app_.waitForFinished(kGiveUpMs);
+        }
+        windowManager_.kill();
+        windowManager_.waitForFinished(kGiveUpMs);
+    }
+
+    QTemporaryDir home_;
+    QProcess windowManager_;
+    QProcess app_;
+    QString window_;
+};
+
+} // namespace
+
+TEST_F(RealHost, ZoomButtonMaximisesAndRestoresAndCloseButtonEndsTheProgram)
+{
+    const Geometry normal = geometryOf(window_);
+    ASSERT_EQ(normal.width, 1440);
+    ASSERT_EQ(normal.height, 900);
+    ASSERT_FALSE(isMaximized(window_));
+
+    click(window_, kZoomX, kButtonsY);
+    EXPECT_TRUE(waitFor([&] {
+        const Geometry now = geometryOf(window_);
+        return isMaximized(window_) && now.width == 1600 && now.height == 1000;
+    })) << "the zoom button did not maximise the window";
+
+    click(window_, kZoomX, kButtonsY);
+    EXPECT_TRUE(waitFor([&] {
+        const Geometry now = geometryOf(window_);
+        return !isMaximized(window_) && now.width == normal.width && now.height == normal.height;
+    })) << "the zoom button did not restore the window";
+
+    click(window_, kCloseX, kButtonsY);
+    ASSERT_TRUE(app_.waitForFinished(kGiveUpMs)) << "the close button did not end the program";
+    EXPECT_EQ(app_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app_.exitCode(), 0);
+}

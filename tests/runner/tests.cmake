@@ -1,0 +1,21 @@
+# Tests of the host program: its channel logic over fakes and a manual clock, and the
+# Linux window side.
+orvex_add_gtest(runner_host_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/host/fake_window_backend.h
+  ${CMAKE_CURRENT_LIST_DIR}/host/fake_wifi_services.h
+  ${CMAKE_CURRENT_LIST_DIR}/host/manual_host_scheduler.h
+  ${CMAKE_CURRENT_LIST_DIR}/host/window_actions_channel_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host/wifi_scan_channel_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host/wifi_scan_schedules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/linux/host_channels_linux_test.cpp)
+target_link_libraries(runner_host_tests PRIVATE orvex_host)
+
+# The real OrvexDeck under its own Xvfb with a window manager: the application's zoom
+# button maximises and restores the window, its close button ends the program.
+add_executable(runner_real_host_tests ${CMAKE_CURRENT_LIST_DIR}/platform/linux/real_host_window_test.cpp)
+target_link_libraries(runner_real_host_tests PRIVATE orvex_gtest_main Qt6::Core GTest::gtest)
+target_compile_definitions(runner_real_host_tests PRIVATE ORVEXDECK_APP_PATH="$<TARGET_FILE:OrvexDeck>")
+add_dependencies(runner_real_host_tests OrvexDeck)
+add_test(NAME runner_real_host_window
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:runner_real_host_tests>)
+set_tests_properties(runner_real_host_window PROPERTIES TIMEOUT 180)
