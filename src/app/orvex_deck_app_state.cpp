@@ -1,6 +1,6 @@
 #include "app/orvex_deck_app_state.h"
 
-#include "app/agent_gateway_credentials.h"
+#include "agent/agent_gateway_credentials.h"
 #include "common/environment.h"
 #include "embedded/default_embedded_catalog_source.h"
 #include "network/orvex_app_version.h"

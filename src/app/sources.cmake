@@ -1,6 +1,5 @@
 list(APPEND APP_SOURCES
   app/method_channel.h app/method_channel.cpp
-  app/agent_gateway_credentials.h app/agent_gateway_credentials.cpp
   app/orvex_window_facility.h
   app/orvex_window_manager.h app/orvex_window_manager.cpp
   app/orvex_deck_app_state.h app/orvex_deck_app_state.cpp

@@ -1,4 +1,4 @@
-#include "app/agent_gateway_credentials.h"
+#include "agent/agent_gateway_credentials.h"
 
 namespace AgentGateway {
 namespace {

@@ -1,0 +1,87 @@
+#include "agent/agent_conversation_file.h"
+
+#include "agent/agent_store_exception.h"
+
+#include <QFuture>
+#include <QtConcurrent>
+#include <qcoro/qcorofuture.h>
+
+using AgentConversationFileIo::ReadOutcome;
+using AgentConversationFileIo::WriteOutcome;
+
+AgentConversationFile::AgentConversationFile(QString path) : path_(std::move(path)) {}
+
+QCoro::Task<std::optional<AgentConversationSnapshot>> AgentConversationFile::load(QString key)
+{
+    std::shared_ptr<AgentConversationFile> self = shared_from_this();
+    ++loadGeneration_; // saves from now on are written after this load
+    auto result = std::make_shared<std::optional<AgentConversationSnapshot>>();
+    SaveChain::Job job = [self, key, result]() -> QCoro::Task<> {
+        auto reading = [path = self->path_, key, trusted = self->trusted_] {
+            return AgentConversationFileIo::read(path, key, trusted);
+        };
+        QFuture<ReadOutcome> future = QtConcurrent::run(reading);
+        ReadOutcome outcome = co_await future;
+        self->trusted_ = outcome.trusted;
+        *result = std::move(outcome.snapshot);
+    };
+    auto queued = chain_.enqueue(std::move(job));
+    co_await queued;
+    co_return std::optional<AgentConversationSnapshot>(std::move(*result));
+}
+
+QCoro::Task<> AgentConversationFile::save(QString key, AgentConversationSnapshot snapshot)
+{
+    std::shared_ptr<AgentConversationFile> self = shared_from_this();
+    std::shared_ptr<PendingSave> entry;
+    for (const auto &waiting : pending_)
+        if (waiting->key == key && waiting->generation == loadGeneration_)
+            entry = waiting;
+    if (entry) {
+        entry->snapshot = std::move(snapshot);
+    } else {
+        entry = std::make_shared<PendingSave>();
+        entry->key = std::move(key);
+        entry->snapshot = std::move(snapshot);
+        entry->generation = loadGeneration_;
+        pending_.push_back(entry);
+    }
+    // Every save takes a turn; a save whose snapshot an earlier turn already wrote
+    // finds nothing left to do.
+    SaveChain::Job job = [self, generation = loadGeneration_]() -> QCoro::Task<> {
+        auto writing = self->writePending(generation);
+        co_await writing;
+    };
+    auto queued = chain_.enqueue(std::move(job));
+    co_await queued;
+    if (!entry->failure.isEmpty())
+        throw AgentStoreException(entry->failure, entry->failedCommand);
+}
+
+QCoro::Task<> AgentConversationFile::writePending(quint64 generation)
+{
+    // Everything waiting that was saved before the loads queued after this turn goes
+    // out together; later saves wait for those loads.
+    auto firstLater = std::find_if(pending_.begin(), pending_.end(),
+                                   [generation](const auto &entry) { return entry->generation > generation; });
+    if (firstLater == pending_.begin())
+        co_return;
+    std::vector<std::shared_ptr<PendingSave>> batch;
+    batch.assign(pending_.begin(), firstLater);
+    pending_.erase(pending_.begin(), firstLater);
+
+    AgentConversationFileIo::KeyedSnapshots snapshots;
+    snapshots.reserve(batch.size());
+    for (const auto &entry : batch)
+        snapshots.emplace_back(entry->key, entry->snapshot);
+    auto writing = [path = path_, snapshots = std::move(snapshots), trusted = trusted_] {
+        return AgentConversationFileIo::write(path, snapshots, trusted);
+    };
+    QFuture<WriteOutcome> future = QtConcurrent::run(std::move(writing));
+    const WriteOutcome outcome = co_await future;
+    trusted_ = outcome.trusted;
+    for (const auto &entry : batch) {
+        entry->failure = outcome.written ? QString() : outcome.failure;
+        entry->failedCommand = outcome.failedCommand;
+    }
+}
