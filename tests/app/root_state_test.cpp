@@ -1,4 +1,4 @@
-#include "app/agent_gateway_credentials.h"
+#include "agent/agent_gateway_credentials.h"
 #include "app/orvex_deck_app_state.h"
 #include "support/coro_test_support.h"
 #include "support/stub_auth_api.h"
