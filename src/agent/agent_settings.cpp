@@ -5,8 +5,9 @@
 
 #include <algorithm>
 
+// A build setting (src/agent/sources.cmake).
 #ifndef ORVEXDECK_AGENT_GATEWAY_ENDPOINT
-#define ORVEXDECK_AGENT_GATEWAY_ENDPOINT "https://ai.orvexdeck.example/v1"
+#error "ORVEXDECK_AGENT_GATEWAY_ENDPOINT is not set"
 #endif
 
 using AgentJson::toStd;
