@@ -5,13 +5,15 @@ orvex_add_gtest(agent_records_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_records_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_conversation_records_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_provider_artifacts_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_context_manager_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/agent_context_manager_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
 
 orvex_add_gtest(agent_store_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/agent_store_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/agent_settings_store_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_conversation_store_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_store_kill_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/agent_store_kill_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
 
 # Started and killed by agent_store_kill_test.cpp.
 add_executable(agent_store_writer
