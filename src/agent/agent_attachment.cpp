@@ -28,7 +28,7 @@ AgentAttachment::Json AgentAttachment::toJson() const
     Json json = Json::object();
     writeHead(*this, json);
     if (!base64Data.isEmpty())
-        json["base64Data"] = toStd(base64Data);
+        json["base64Data"] = base64Data.toStdString();
     if (!text.isEmpty())
         json["text"] = toStd(text);
     return json;
@@ -61,7 +61,11 @@ std::optional<AgentAttachment> AgentAttachment::fromJson(const Json &value)
         return std::nullopt;
     if (attachment.id.isEmpty() || attachment.name.isEmpty() || attachment.mimeType.isEmpty())
         return std::nullopt;
-    attachment.base64Data = AgentJson::text(value, "base64Data");
+    const AgentJson::Json *data = AgentJson::member(value, "base64Data");
+    if (data && data->is_string())
+        attachment.base64Data = QByteArray::fromStdString(data->get_ref<const std::string &>());
+    else if (data)
+        attachment.base64Data = AgentJson::textForm(*data).value_or(QString()).toUtf8();
     attachment.text = AgentJson::text(value, "text");
     if (attachment.kind == AgentAttachmentKind::image && attachment.base64Data.isEmpty())
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -9,7 +10,9 @@
 enum class AgentAttachmentKind { image, text };
 
 // A file the user attached to a message, or an image a provider tool generated.
-// Images carry their bytes in standard Base64, text attachments their extracted text.
+// Images carry their bytes in standard Base64 (kept as ASCII bytes: images make up
+// most of a stored conversation, and text would double them), text attachments their
+// extracted text.
 struct AgentAttachment {
     using Json = nlohmann::ordered_json;
 
@@ -21,7 +24,7 @@ struct AgentAttachment {
     QString mimeType;
     qint64 size = 0;
     AgentAttachmentKind kind = AgentAttachmentKind::text;
-    QString base64Data;
+    QByteArray base64Data;
     QString text;
 
     // Stands for a file on the device rather than its content (only from stored files).

@@ -3,6 +3,7 @@
 #include "agent/agent_store_exception.h"
 
 #include <QFuture>
+#include <QThreadPool>
 #include <QtConcurrent>
 #include <qcoro/qcorofuture.h>
 
@@ -11,18 +12,25 @@ using AgentConversationFileIo::WriteOutcome;
 
 AgentConversationFile::AgentConversationFile(QString path) : path_(std::move(path)) {}
 
+AgentConversationFile::~AgentConversationFile()
+{
+    // The kept text can be as large as the file: freed on a worker, not the UI thread.
+    if (known_.text)
+        QThreadPool::globalInstance()->start([text = std::move(known_.text)] {});
+}
+
 QCoro::Task<std::optional<AgentConversationSnapshot>> AgentConversationFile::load(QString key)
 {
     std::shared_ptr<AgentConversationFile> self = shared_from_this();
     ++loadGeneration_; // saves from now on are written after this load
     auto result = std::make_shared<std::optional<AgentConversationSnapshot>>();
     SaveChain::Job job = [self, key, result]() -> QCoro::Task<> {
-        auto reading = [path = self->path_, key, trusted = self->trusted_] {
-            return AgentConversationFileIo::read(path, key, trusted);
+        auto reading = [path = self->path_, key, known = std::exchange(self->known_, {})]() mutable {
+            return AgentConversationFileIo::read(path, key, std::move(known));
         };
-        QFuture<ReadOutcome> future = QtConcurrent::run(reading);
+        QFuture<ReadOutcome> future = QtConcurrent::run(std::move(reading));
         ReadOutcome outcome = co_await future;
-        self->trusted_ = outcome.trusted;
+        self->known_ = std::move(outcome.known);
         *result = std::move(outcome.snapshot);
     };
     auto queued = chain_.enqueue(std::move(job));
@@ -74,12 +82,12 @@ QCoro::Task<> AgentConversationFile::writePending(quint64 generation)
     snapshots.reserve(batch.size());
     for (const auto &entry : batch)
         snapshots.emplace_back(entry->key, entry->snapshot);
-    auto writing = [path = path_, snapshots = std::move(snapshots), trusted = trusted_] {
-        return AgentConversationFileIo::write(path, snapshots, trusted);
+    auto writing = [path = path_, snapshots = std::move(snapshots), known = std::exchange(known_, {})]() mutable {
+        return AgentConversationFileIo::write(path, snapshots, std::move(known));
     };
     QFuture<WriteOutcome> future = QtConcurrent::run(std::move(writing));
-    const WriteOutcome outcome = co_await future;
-    trusted_ = outcome.trusted;
+    WriteOutcome outcome = co_await future;
+    known_ = std::move(outcome.known);
     for (const auto &entry : batch) {
         entry->failure = outcome.written ? QString() : outcome.failure;
         entry->failedCommand = outcome.failedCommand;

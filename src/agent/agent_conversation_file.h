@@ -19,6 +19,7 @@
 class AgentConversationFile : public std::enable_shared_from_this<AgentConversationFile> {
 public:
     explicit AgentConversationFile(QString path);
+    ~AgentConversationFile();
 
     const QString &path() const { return path_; }
 
@@ -45,5 +46,5 @@ private:
     SaveChain chain_;
     std::vector<std::shared_ptr<PendingSave>> pending_;
     quint64 loadGeneration_ = 0;
-    std::optional<AgentConversationFileIo::FileIdentity> trusted_;
+    AgentConversationFileIo::KnownFile known_; // handed to each worker and back
 };

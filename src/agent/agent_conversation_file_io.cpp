@@ -7,9 +7,9 @@
 #include "common/atomic_json_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
-
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -20,6 +20,7 @@ namespace AgentConversationFileIo {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using Text = std::shared_ptr<const std::string>;
 
 FileIdentity identityOf(const struct stat &info)
 {
@@ -30,65 +31,90 @@ FileIdentity identityOf(const struct stat &info)
 std::optional<FileIdentity> identityOfPath(const QString &path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return identityOf(info);
 }
 
-// The whole text of a trusted file; none when the file is not the trusted one.
-std::optional<std::string> readTrusted(const QString &path, const std::optional<FileIdentity> &trusted)
+// The whole file and the identity of the file actually read.
+std::optional<std::pair<Text, FileIdentity>> readWhole(const QString &path)
 {
-    if (!trusted)
-        return std::nullopt;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    std::optional<std::string> text;
+    std::optional<std::pair<Text, FileIdentity>> result;
     struct stat info {};
-    // Identity of the file actually opened, so a replacement in between is not trusted.
-    if (::fstat(fd, &info) == 0 && identityOf(info) == *trusted) {
-        std::string buffer(std::size_t(info.st_size), '\0');
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        auto text = std::make_shared<std::string>(std::size_t(info.st_size), '\0');
         std::size_t done = 0;
-        while (done < buffer.size()) {
-            const ssize_t got = ::read(fd, buffer.data() + done, buffer.size() - done);
+        while (done < text->size()) {
+            const ssize_t got = ::read(fd, text->data() + done, text->size() - done);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
                 break;
             done += std::size_t(got);
         }
-        if (done == buffer.size())
-            text = std::move(buffer);
+        if (done == text->size())
+            result.emplace(std::move(text), identityOf(info));
     }
     ::close(fd);
-    return text;
+    return result;
 }
 
-std::optional<AgentConversationSnapshot> snapshotFromText(std::string_view text)
-{
-    const Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    return value.is_discarded() ? std::nullopt : AgentConversationSnapshot::fromJson(value);
-}
-
-// The file's members as text, kept in storage the views point into.
+// The file's members as views into its text (or into texts dumped from a decoded file).
 struct Members {
-    std::string fileText;
+    Text text;
     std::vector<std::string> dumped;
     std::vector<JsonObjectMember> list;
+    KnownFile known; // the file these members came from, once it is known to be valid
 };
 
-Members currentMembers(const QString &path, const std::optional<FileIdentity> &trusted)
+bool valid(const std::vector<JsonObjectMember> &members, const std::string *skipped)
+{
+    for (const JsonObjectMember &member : members) {
+        if (!Json::accept(member.keyText))
+            return false;
+        if ((!skipped || member.key != *skipped) && !Json::accept(member.value))
+            return false;
+    }
+    return true;
+}
+
+// The members of the file from its text. The value under skippedKey is not checked
+// here: the caller decodes it, and goes through wholeFileMembers() when that fails.
+std::optional<Members> splitMembers(const QString &path, KnownFile known, const std::string *skippedKey)
+{
+    if (QFileInfo::exists(AtomicJsonFile::temporaryPathFor(path)))
+        return std::nullopt; // an unfinished or unrenamed write: AtomicJsonFile decides
+    const std::optional<FileIdentity> current = identityOfPath(path);
+    if (!current)
+        return std::nullopt;
+    Members members;
+    bool trusted = known.text && known.identity == current;
+    if (trusted) {
+        members.text = std::move(known.text);
+        members.known.identity = current;
+    } else {
+        known = KnownFile{}; // dropped here, on the worker
+        std::optional<std::pair<Text, FileIdentity>> file = readWhole(path);
+        if (!file)
+            return std::nullopt;
+        members.text = std::move(file->first);
+        members.known.identity = file->second;
+    }
+    std::optional<std::vector<JsonObjectMember>> split = splitJsonObjectMembers(*members.text);
+    if (!split || (!trusted && !valid(*split, skippedKey)))
+        return std::nullopt;
+    members.list = std::move(*split);
+    members.known.text = members.text;
+    return members;
+}
+
+// Decoded whole: a lone ".tmp" is recovered, an unreadable file is kept aside.
+Members wholeFileMembers(const QString &path)
 {
     Members members;
-    if (std::optional<std::string> text = readTrusted(path, trusted)) {
-        members.fileText = std::move(*text);
-        if (auto split = splitJsonObjectMembers(members.fileText)) {
-            members.list = std::move(*split);
-            return members;
-        }
-        members.fileText.clear();
-    }
-    // Decoded whole: a lone ".tmp" is recovered, an unreadable file is kept aside.
     const AtomicJsonFile::LoadResult loaded = AtomicJsonFile::load(path);
     if (loaded.status != AtomicJsonFile::LoadStatus::Loaded || !loaded.value.is_object())
         return members;
@@ -96,40 +122,45 @@ Members currentMembers(const QString &path, const std::optional<FileIdentity> &t
     for (const auto &[key, value] : loaded.value.items())
         members.dumped.push_back(AgentJson::dump(value));
     std::size_t index = 0;
-    for (const auto &[key, value] : loaded.value.items())
-        members.list.push_back({key, members.dumped[index++]});
+    for (const auto &[key, value] : loaded.value.items()) {
+        members.list.push_back({key, {}, members.dumped[index]});
+        ++index;
+    }
     return members;
 }
 
-void appendMember(std::string &out, const std::string &key, std::string_view value, bool first)
+// Appends value's JSON text to out without an intermediate string.
+void appendJson(std::string &out, const Json &value)
 {
-    if (!first)
-        out += ',';
-    out += AgentJson::dump(Json(key));
-    out += ':';
-    out.append(value);
+    nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                                  Json::error_handler_t::replace);
+    serializer.dump(value, false, false, 0);
 }
 
 } // namespace
 
-ReadOutcome read(const QString &path, const QString &key, const std::optional<FileIdentity> &trusted)
+ReadOutcome read(const QString &path, const QString &key, KnownFile known)
 {
     ReadOutcome outcome;
     try {
         const std::string wanted = AgentJson::toStd(key);
-        if (std::optional<std::string> text = readTrusted(path, trusted)) {
-            if (auto members = splitJsonObjectMembers(*text)) {
-                outcome.trusted = trusted;
-                for (const JsonObjectMember &member : *members)
-                    if (member.key == wanted)
-                        outcome.snapshot = snapshotFromText(member.value);
+        if (std::optional<Members> members = splitMembers(path, std::move(known), &wanted)) {
+            bool decoded = true;
+            for (const JsonObjectMember &member : members->list) {
+                if (member.key != wanted)
+                    continue;
+                const Json value = Json::parse(member.value, nullptr, /*allow_exceptions=*/false);
+                decoded = !value.is_discarded();
+                outcome.snapshot = decoded ? AgentConversationSnapshot::fromJson(value) : std::nullopt;
+            }
+            if (decoded) {
+                outcome.known = std::move(members->known);
                 return outcome;
             }
         }
         const AtomicJsonFile::LoadResult loaded = AtomicJsonFile::load(path);
         if (loaded.status != AtomicJsonFile::LoadStatus::Loaded)
             return outcome;
-        outcome.trusted = identityOfPath(path);
         if (!loaded.value.is_object())
             return outcome;
         const auto entry = loaded.value.find(wanted);
@@ -141,48 +172,64 @@ ReadOutcome read(const QString &path, const QString &key, const std::optional<Fi
     return outcome;
 }
 
-WriteOutcome write(const QString &path, const KeyedSnapshots &snapshots, const std::optional<FileIdentity> &trusted)
+WriteOutcome write(const QString &path, const KeyedSnapshots &snapshots, KnownFile known)
 {
     WriteOutcome outcome;
     try {
-        Members members = currentMembers(path, trusted);
-        std::vector<std::string> replacements;
-        replacements.reserve(snapshots.size());
+        std::optional<Members> split = splitMembers(path, std::move(known), nullptr);
+        Members members = split ? std::move(*split) : wholeFileMembers(path);
+
+        // The latest snapshot of each key, in the order the keys first came.
+        std::vector<std::pair<std::string, Json>> values;
         for (const auto &[key, snapshot] : snapshots) {
-            replacements.push_back(AgentJson::dump(snapshot.toJson()));
             const std::string name = AgentJson::toStd(key);
-            auto place = std::find_if(members.list.begin(), members.list.end(),
-                                      [&](const JsonObjectMember &member) { return member.key == name; });
-            if (place != members.list.end())
-                place->value = replacements.back();
+            auto existing = std::find_if(values.begin(), values.end(), [&](const auto &value) { return value.first == name; });
+            if (existing != values.end())
+                existing->second = snapshot.toJson();
             else
-                members.list.push_back({name, replacements.back()});
+                values.emplace_back(name, snapshot.toJson());
         }
 
-        std::size_t size = 2;
-        for (const JsonObjectMember &member : members.list)
-            size += member.key.size() + member.value.size() + 8;
-        std::string text;
-        text.reserve(size);
-        text += '{';
-        bool first = true;
+        auto text = std::make_shared<std::string>();
+        const std::size_t oldSize = members.text ? members.text->size() : 0;
+        text->reserve(oldSize + oldSize / 8 + 4096);
+        *text += '{';
+        const auto appendKey = [&](const std::string &key) {
+            if (text->size() > 1)
+                *text += ',';
+            appendJson(*text, Json(key));
+            *text += ':';
+        };
+        std::vector<bool> written(values.size(), false);
         for (const JsonObjectMember &member : members.list) {
-            appendMember(text, member.key, member.value, first);
-            first = false;
+            appendKey(member.key);
+            auto replaced = std::find_if(values.begin(), values.end(), [&](const auto &value) { return value.first == member.key; });
+            if (replaced == values.end()) {
+                text->append(member.value);
+                continue;
+            }
+            appendJson(*text, replaced->second);
+            written[std::size_t(replaced - values.begin())] = true;
         }
-        text += '}';
-        // Free the old text before the write: the file may be large.
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (written[i])
+                continue;
+            appendKey(values[i].first);
+            appendJson(*text, values[i].second);
+        }
+        *text += '}';
+        // The old text and the encoded snapshots are freed here, on the worker.
         members = Members{};
-        replacements.clear();
+        values.clear();
 
         const AtomicJsonFile::SaveOptions options{AtomicJsonFile::Permissions::OwnerOnly};
-        if (!AtomicJsonFile::saveBytes(path, QByteArray::fromRawData(text.data(), qsizetype(text.size())), options)) {
+        if (!AtomicJsonFile::saveBytes(path, QByteArray::fromRawData(text->data(), qsizetype(text->size())), options)) {
             outcome.failure = QStringLiteral("无法写入 Agent 对话文件 ") + path + QStringLiteral("。");
             return outcome;
         }
         protectAgentFileNow(path);
         outcome.written = true;
-        outcome.trusted = identityOfPath(path);
+        outcome.known = KnownFile{identityOfPath(path), std::move(text)};
     } catch (const AgentStoreException &error) {
         outcome.failure = error.message();
         outcome.failedCommand = error.command();

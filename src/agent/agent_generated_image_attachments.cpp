@@ -27,7 +27,7 @@ QList<AgentAttachment> agentGeneratedImageAttachments(const QList<AgentProviderT
             attachment.mimeType = mimeType;
             attachment.size = image.bytes->size();
             attachment.kind = AgentAttachmentKind::image;
-            attachment.base64Data = QString::fromLatin1(image.bytes->toBase64());
+            attachment.base64Data = image.bytes->toBase64();
             attachments.append(std::move(attachment));
             if (attachments.size() >= kMaxGeneratedImages)
                 return attachments;

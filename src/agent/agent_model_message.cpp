@@ -117,8 +117,9 @@ Json AgentModelMessage::toOpenAiChatJson() const
         if (!text.trimmed().isEmpty())
             parts.push_back(Json{{"type", "text"}, {"text", toStd(text)}});
         for (const AgentAttachment &image : images) {
-            const QString url = QStringLiteral("data:") + image.mimeType + QStringLiteral(";base64,") + image.base64Data;
-            parts.push_back(Json{{"type", "image_url"}, {"image_url", Json{{"url", toStd(url)}}}});
+            std::string url = "data:" + toStd(image.mimeType) + ";base64,";
+            url.append(image.base64Data.constData(), std::size_t(image.base64Data.size()));
+            parts.push_back(Json{{"type", "image_url"}, {"image_url", Json{{"url", std::move(url)}}}});
         }
         json["content"] = std::move(parts);
     }

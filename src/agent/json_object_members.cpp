@@ -98,7 +98,8 @@ std::optional<std::vector<JsonObjectMember>> splitJsonObjectMembers(std::string_
         const std::size_t keyEnd = skipString(text, at);
         if (keyEnd == kNotFound)
             return std::nullopt;
-        std::optional<std::string> key = decodeKey(text.substr(at, keyEnd - at));
+        const std::string_view keyText = text.substr(at, keyEnd - at);
+        std::optional<std::string> key = decodeKey(keyText);
         if (!key)
             return std::nullopt;
         at = skipSpace(text, keyEnd);
@@ -113,7 +114,7 @@ std::optional<std::vector<JsonObjectMember>> splitJsonObjectMembers(std::string_
             members[place->second].value = value;
         } else {
             places.emplace(*key, members.size());
-            members.push_back({std::move(*key), value});
+            members.push_back({std::move(*key), keyText, value});
         }
         at = skipSpace(text, valueEnd);
         if (at < text.size() && text[at] == ',') {

@@ -5,9 +5,11 @@
 #include <string_view>
 #include <vector>
 
-// One member of a JSON object: the decoded key and the value's JSON text, undecoded.
+// One member of a JSON object: the decoded key, the key's JSON text (quotes included)
+// and the value's JSON text, undecoded.
 struct JsonObjectMember {
     std::string key;
+    std::string_view keyText;
     std::string_view value;
 };
 

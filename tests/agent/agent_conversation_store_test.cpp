@@ -5,7 +5,7 @@
 #include "agent/json_object_members.h"
 #include "common/atomic_json_file.h"
 
-#include "agent/agent_store_test_support.h"
+#include "agent/agent_test_support.h"
 #include "auth/await_task.h"
 #include "support/task_outcome.h"
 
@@ -17,28 +17,7 @@ using Json = nlohmann::ordered_json;
 using Snapshot = AgentConversationSnapshot;
 namespace Files = AgentStoreTestFiles;
 
-// A snapshot whose one conversation is marked by text.
-Snapshot snapshotMarked(const QString &mark, int messages = 1)
-{
-    AgentStoredConversation conversation;
-    conversation.id = QStringLiteral("conversation-1");
-    conversation.title = mark;
-    conversation.createdAt = AgentDateTime::fromMicrosecondsSinceEpoch(1714979289123456);
-    conversation.updatedAt = conversation.createdAt;
-    for (int i = 0; i < messages; ++i) {
-        AgentChatMessage message;
-        message.id = QString::number(i);
-        message.role = AgentMessageRole::user;
-        message.content = mark + u'-' + QString::number(i);
-        message.createdAt = conversation.createdAt;
-        conversation.messages.append(message);
-    }
-    Snapshot snapshot;
-    snapshot.conversations = {conversation};
-    snapshot.activeConversationId = conversation.id;
-    snapshot.messages = conversation.messages;
-    return snapshot;
-}
+Snapshot snapshotMarked(const QString &mark, int messages = 1) { return AgentTestRecords::markedSnapshot(mark, messages); }
 
 QString markOf(const std::optional<Snapshot> &snapshot)
 {

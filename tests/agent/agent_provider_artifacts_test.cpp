@@ -127,7 +127,7 @@ TEST(AgentGeneratedImages, AtMostTwoAttachmentsWithBytes)
     EXPECT_EQ(attachments[0].mimeType, QStringLiteral("image/png"));
     EXPECT_EQ(attachments[0].size, kPng.size());
     EXPECT_EQ(attachments[0].kind, AgentAttachmentKind::image);
-    EXPECT_EQ(QByteArray::fromBase64(attachments[0].base64Data.toLatin1()), kPng);
+    EXPECT_EQ(QByteArray::fromBase64(attachments[0].base64Data), kPng);
     EXPECT_EQ(attachments[1].id, QStringLiteral("generated-ig_1-1"));
     EXPECT_EQ(attachments[1].name, QStringLiteral("generated-image-2.jpg"));
     // Each attachment reads back from the stored form.

@@ -5,19 +5,14 @@
 #include "agent/agent_tool_definition.h"
 #include "agent/agent_tool_result.h"
 
+#include "agent/agent_test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string keysOf(const Json &object)
-{
-    std::string keys;
-    for (const auto &[key, value] : object.items())
-        keys += (keys.empty() ? "" : ",") + key;
-    return keys;
-}
+using AgentTestRecords::keysOf;
 
 AgentAttachment textAttachment(const QString &name, const QString &text)
 {
@@ -39,7 +34,7 @@ AgentAttachment imageAttachment()
     attachment.mimeType = QStringLiteral("image/png");
     attachment.size = 4;
     attachment.kind = AgentAttachmentKind::image;
-    attachment.base64Data = QStringLiteral("iVBORw==");
+    attachment.base64Data = "iVBORw==";
     return attachment;
 }
 

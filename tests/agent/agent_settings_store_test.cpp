@@ -4,7 +4,7 @@
 #include "agent/agent_store_exception.h"
 #include "auth/in_memory_secure_storage.h"
 
-#include "agent/agent_store_test_support.h"
+#include "agent/agent_test_support.h"
 #include "auth/await_task.h"
 #include "support/task_outcome.h"
 

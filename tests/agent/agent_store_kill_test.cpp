@@ -5,7 +5,7 @@
 #include "agent/agent_settings_store.h"
 #include "auth/in_memory_secure_storage.h"
 
-#include "agent/agent_store_test_support.h"
+#include "agent/agent_test_support.h"
 #include "agent/agent_store_writer_snapshot.h"
 #include "auth/await_task.h"
 
@@ -49,6 +49,9 @@ TEST(AgentStoresKilledWriter, EveryKillLeavesWholeFiles)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const AgentConversationSnapshot otherKey = Writer::of(7);
+    // How long one generation takes here, only to spread the kills over a few of them.
+    QElapsedTimer clock;
+    clock.start();
     {
         FileAgentSettingsStore settingsStore(folder.filePath(QStringLiteral("settings.json")),
                                              std::make_shared<SecureAgentSecretStore>(std::make_shared<InMemorySecureStorage>()));
@@ -59,12 +62,8 @@ TEST(AgentStoresKilledWriter, EveryKillLeavesWholeFiles)
         awaitTask(conversationStore.save(QStringLiteral("other-session"), otherKey));
         awaitTask(conversationStore.save(QStringLiteral("robot"), Writer::of(0)));
     }
-
-    // How long one generation takes here, only to spread the kills over a few of them.
-    QElapsedTimer clock;
-    clock.start();
+    const int spreadMs = std::clamp<int>(int(clock.elapsed()) * 3, 20, 400);
     ASSERT_EQ(loadGenerations(folder.path(), otherKey).conversation, 0);
-    const int spreadMs = std::max<int>(int(clock.elapsed()) * 6, 20);
 
     std::mt19937 random(20240506);
     std::uniform_int_distribution<int> delayMs(0, spreadMs);

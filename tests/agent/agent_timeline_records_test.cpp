@@ -5,19 +5,14 @@
 #include "agent/agent_question.h"
 #include "agent/agent_todo_item.h"
 
+#include "agent/agent_test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string keysOf(const Json &object)
-{
-    std::string keys;
-    for (const auto &[key, value] : object.items())
-        keys += (keys.empty() ? "" : ",") + key;
-    return keys;
-}
+using AgentTestRecords::keysOf;
 
 TEST(AgentDateTime, Iso8601KeepsMicrosecondsAndKind)
 {

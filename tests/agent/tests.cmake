@@ -9,7 +9,7 @@ orvex_add_gtest(agent_records_tests SOURCES
   ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
 
 orvex_add_gtest(agent_store_tests SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/agent_store_test_support.h
+  ${CMAKE_CURRENT_LIST_DIR}/agent_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/agent_settings_store_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_conversation_store_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_store_kill_test.cpp

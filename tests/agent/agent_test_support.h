@@ -1,5 +1,7 @@
 #pragma once
 
+#include "agent/agent_conversation_snapshot.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,46 @@
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
+#include <string>
 #include <sys/stat.h>
+
+// Records shared by the agent tests.
+namespace AgentTestRecords {
+
+// The keys of a JSON object in order, joined by commas.
+inline std::string keysOf(const nlohmann::ordered_json &object)
+{
+    std::string keys;
+    for (const auto &[key, value] : object.items())
+        keys += (keys.empty() ? "" : ",") + key;
+    return keys;
+}
+
+// One conversation titled mark whose every message starts with mark and ":", so a
+// torn or mixed snapshot shows.
+inline AgentConversationSnapshot markedSnapshot(const QString &mark, int messages, const QString &padding = QString())
+{
+    AgentStoredConversation conversation;
+    conversation.id = QStringLiteral("conversation-1");
+    conversation.title = mark;
+    conversation.createdAt = AgentDateTime::fromMicrosecondsSinceEpoch(1714979289123456);
+    conversation.updatedAt = conversation.createdAt;
+    for (int i = 0; i < messages; ++i) {
+        AgentChatMessage message;
+        message.id = QString::number(i);
+        message.role = AgentMessageRole::user;
+        message.content = mark + u':' + QString::number(i) + padding;
+        message.createdAt = conversation.createdAt;
+        conversation.messages.append(message);
+    }
+    AgentConversationSnapshot snapshot;
+    snapshot.conversations = {conversation};
+    snapshot.activeConversationId = conversation.id;
+    snapshot.messages = conversation.messages;
+    return snapshot;
+}
+
+} // namespace AgentTestRecords
 
 // Files of the agent store tests: read, written and inspected directly.
 namespace AgentStoreTestFiles {
