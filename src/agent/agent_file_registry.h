@@ -11,10 +11,12 @@
 template<typename Object>
 std::shared_ptr<Object> agentObjectForFile(const QString &path)
 {
-    static QHash<QString, std::weak_ptr<Object>> objects;
+    using Objects = QHash<QString, std::weak_ptr<Object>>;
+    static Objects objects;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (std::shared_ptr<Object> existing = objects.value(absolute).lock())
         return existing;
+    objects.removeIf([](typename Objects::iterator entry) { return entry.value().expired(); });
     auto created = std::make_shared<Object>(absolute);
     objects.insert(absolute, created);
     return created;
