@@ -4,7 +4,7 @@
 // held by other programs left out, and reported); and the time of that load and save
 // as a ratio to nlohmann's ordered JSON reading, parsing and dumping the same file
 // alone, in the same run. Prints both ratios on its last line.
-#include "agent/agent_conversation_store.h"
+#include "agent/stores/agent_conversation_store.h"
 #include "common/atomic_json_file.h"
 
 #include <QCoreApplication>

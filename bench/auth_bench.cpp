@@ -1,7 +1,7 @@
 // Sign-in round trip through AuthHttpClient against the loopback account-service
 // fake, as a ratio to a bare QNetworkAccessManager POST of the same request and
 // answer in the same run. Prints the ratio as its last line.
-#include "auth/auth_http_client.h"
+#include "auth/client/auth_http_client.h"
 #include "fake_account_service.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Time from scan start to the first device found and to all 50 responders found, as
 // ratios to the 6 s scan window, measured inside a private network namespace with 50
 // responders spread over two /24 subnets and a /22.
-#include "device_setup/system_udp_device_discoverer.h"
+#include "device_setup/discovery/system_udp_device_discoverer.h"
 #include "support/discovery_test_network.h"
 
 #include <QCoreApplication>

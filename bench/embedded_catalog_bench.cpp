@@ -1,7 +1,7 @@
 // Loading and validating a boards catalog of 5,000 firmwares (read from disk, parsed
 // into catalog records with every rule checked), as a ratio to nlohmann's ordered JSON
 // parser reading the same file alone, in the same run. Prints the ratio last.
-#include "embedded/directory_embedded_catalog_source.h"
+#include "embedded/catalog/directory_embedded_catalog_source.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

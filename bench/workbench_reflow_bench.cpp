@@ -7,7 +7,7 @@
 // the workbench draws anything.
 // Last line: the ratio (bar: <= 0.5).
 #include "app/render_heap_tuning.h"
-#include "ui/orvex_theme_controller.h"
+#include "ui/theme/orvex_theme_controller.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "app/method_channel.h"
 #include "app/orvex_app.h"
 #include "app/render_heap_tuning.h"
+#include "host_channels/method_channel.h"
 #include "main_host_window.h"
 #include "platform/host_channels.h"
 

@@ -1,19 +1,19 @@
 #include "app/orvex_app.h"
 
-#include "app/method_channel.h"
 #include "app/orvex_root_view.h"
-#include "app/orvex_window_manager.h"
-#include "auth/account_avatar_cache.h"
-#include "auth/auth_http_client.h"
-#include "auth/keychain_secure_storage.h"
-#include "auth/secure_auth_local_store.h"
+#include "auth/avatar/account_avatar_cache.h"
+#include "auth/client/auth_http_client.h"
+#include "auth/store/keychain_secure_storage.h"
+#include "auth/store/secure_auth_local_store.h"
 #include "common/app_paths.h"
-#include "embedded/default_embedded_catalog_source.h"
-#include "updates/app_update_checker.h"
+#include "embedded/catalog/default_embedded_catalog_source.h"
+#include "host_channels/method_channel.h"
+#include "host_channels/orvex_window_manager.h"
+#include "ui/strands/orvex_strands.h"
+#include "ui/theme/orvex_theme_controller.h"
+#include "ui/window/orvex_window_actions.h"
 #include "updates/app_installer.h"
-#include "ui/orvex_strands.h"
-#include "ui/orvex_theme_controller.h"
-#include "ui/orvex_window_actions.h"
+#include "updates/app_update_checker.h"
 #if defined(Q_OS_LINUX)
 #include "ui/platform/linux/orvex_platform_settings_linux.h"
 #endif
@@ -166,11 +166,6 @@ bool createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
 }
 
 } // namespace
-
-MethodChannelRegistry *orvexHostChannels()
-{
-    return application() ? application()->host.channels : nullptr;
-}
 
 QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, OrvexMobileFactory mobile)
 {

@@ -23,6 +23,3 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
 
 // The application's entry point, called by the host once its event loop exists.
 void orvexAppMain(OrvexHostContext host);
-
-// The registry the host handed in (for views that call host channels).
-MethodChannelRegistry *orvexHostChannels();

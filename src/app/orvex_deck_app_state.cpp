@@ -2,12 +2,12 @@
 
 #include "agent/agent_gateway_credentials.h"
 #include "common/environment.h"
-#include "embedded/default_embedded_catalog_source.h"
+#include "embedded/catalog/default_embedded_catalog_source.h"
 #include "network/orvex_app_version.h"
 #include "network/web_address.h"
 
 OrvexDeckAppState::OrvexDeckAppState(OrvexDeckAppConfig config, OrvexRootServices services, QObject *parent)
-    : QObject(parent)
+    : AccountSession(parent)
     , config_(std::move(config))
     , services_(std::move(services))
     , targetPlatform_(config_.platform.value_or(runningTargetPlatform()))

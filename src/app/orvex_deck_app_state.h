@@ -1,13 +1,14 @@
 #pragma once
 
-#include "auth/auth_api.h"
-#include "auth/auth_local_store.h"
-#include "auth/saved_device_local_store.h"
-#include "embedded/embedded_catalog_source.h"
+#include "auth/account_session.h"
+#include "auth/client/auth_api.h"
+#include "auth/store/auth_local_store.h"
+#include "auth/store/saved_device_local_store.h"
+#include "common/save_chain.h"
+#include "embedded/catalog/embedded_catalog_source.h"
+#include "ui/platform/orvex_platform.h"
 #include "updates/app_update_info.h"
 #include "updates/app_updater.h"
-#include "common/save_chain.h"
-#include "ui/orvex_platform.h"
 
 #include <QObject>
 #include <QPointer>
@@ -55,7 +56,7 @@ struct OrvexRootServices {
 
 // The root state: decides what fills the window (loading view, sign-in, device hub,
 // or the phone layout) and owns the account client and the login store for the run.
-class OrvexDeckAppState : public QObject {
+class OrvexDeckAppState : public AccountSession {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application entry point")
@@ -86,10 +87,10 @@ public:
     bool bootstrapping() const { return bootstrapping_; }
     bool signedIn() const { return session_.has_value(); }
     const std::optional<AuthClientSession> &session() const { return session_; }
-    const AuthLocalPrefs &localPrefs() const { return localPrefs_; }
+    const AuthLocalPrefs &localPrefs() const override { return localPrefs_; }
     const std::optional<AppUpdateInfo> &updateInfo() const { return updateInfo_; }
-    AuthApi *authClient() const { return authClient_.get(); }
-    const std::shared_ptr<AuthLocalStore> &loginStore() const { return localStore_; }
+    AuthApi *authClient() const override { return authClient_.get(); }
+    const std::shared_ptr<AuthLocalStore> &loginStore() const override { return localStore_; }
     SavedDeviceLocalStore *savedDeviceStore() const { return config_.savedDeviceStore.get(); }
 
     OrvexTargetPlatform targetPlatform() const { return targetPlatform_; }
@@ -107,8 +108,8 @@ public:
     AppUpdater *updater() const { return updater_.get(); }
 
     // Callbacks handed to the screens; each takes effect at once.
-    void signInCompleted(AuthClientSession session);
-    Q_INVOKABLE void continueOffline();
+    void signInCompleted(AuthClientSession session) override;
+    Q_INVOKABLE void continueOffline() override;
     Q_INVOKABLE void signOut();
     Q_INVOKABLE void backToLogin();
     void updateAccountUser(AppUser user);
@@ -116,7 +117,7 @@ public:
     Q_INVOKABLE void dismissUpdate();
     Q_INVOKABLE void openUpdateDownload();
     // Opens an http or https address in the system browser; anything else is refused.
-    Q_INVOKABLE bool openWebAddress(const QUrl &url) const;
+    Q_INVOKABLE bool openWebAddress(const QUrl &url) const override;
 
     // The one boards catalog source of the run, shared by the board experiences and
     // the hub's product loader; chosen at the first call.

@@ -1,7 +1,7 @@
 # The browser engine lives in a module of its own, loaded on first use (see
 # hidden_web_page_factory.h), so linking App never pulls it in.
 find_package(Qt6 REQUIRED COMPONENTS WebEngineCore)
-add_library(orvex_web_session MODULE ${CMAKE_CURRENT_SOURCE_DIR}/auth/web_engine/web_engine_page_factory.cpp)
+add_library(orvex_web_session MODULE ${CMAKE_CURRENT_SOURCE_DIR}/auth/web_session/web_engine_page_factory.cpp)
 target_link_libraries(orvex_web_session PRIVATE App Qt6::WebEngineCore)
 target_include_directories(orvex_web_session PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_target_properties(orvex_web_session PROPERTIES

@@ -25,10 +25,4 @@ QString homeDir()
     return home;
 }
 
-QString orvexHomeDir()
-{
-    const QString home = homeDir();
-    return home.isEmpty() ? QString() : QDir(home).filePath(QStringLiteral(".orvexdeck"));
-}
-
 } // namespace OrvexPaths

@@ -15,7 +15,4 @@ QString applicationSupportFile(const QString &name);
 // The user's home folder: HOME, else USERPROFILE; empty when neither is set.
 QString homeDir();
 
-// The ".orvexdeck" folder in the home folder (larger working data); empty without a home.
-QString orvexHomeDir();
-
 } // namespace OrvexPaths

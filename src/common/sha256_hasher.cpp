@@ -1,10 +1,12 @@
 #include "common/sha256_hasher.h"
 
+#include "common/file_system_exception.h"
+
 #include <QFile>
 
 #include <openssl/evp.h>
 
-#include <stdexcept>
+QString Sha256Exception::className() const { return QStringLiteral("Sha256Exception"); }
 
 struct Sha256Hasher::Context {
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
@@ -14,13 +16,13 @@ struct Sha256Hasher::Context {
 Sha256Hasher::Sha256Hasher() : context_(std::make_unique<Context>())
 {
     if (!context_->ctx || EVP_DigestInit_ex(context_->ctx, EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("SHA-256 is not available");
+        throw Sha256Exception(QStringLiteral("系统的加密库无法计算 SHA-256 校验值。"));
 }
 
 Sha256Hasher::Sha256Hasher(const Sha256Hasher &other) : context_(std::make_unique<Context>())
 {
     if (!context_->ctx || EVP_MD_CTX_copy_ex(context_->ctx, other.context_->ctx) != 1)
-        throw std::runtime_error("SHA-256 state could not be copied");
+        throw Sha256Exception(QStringLiteral("系统的加密库无法计算 SHA-256 校验值。"));
 }
 
 Sha256Hasher &Sha256Hasher::operator=(const Sha256Hasher &other)
@@ -54,14 +56,14 @@ Sha256Hasher Sha256Hasher::ofFile(const QString &path, qint64 length)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw FileSystemException::cannotRead(path, file.errorString());
     Sha256Hasher hasher;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     qint64 remaining = length < 0 ? file.size() : length;
     while (remaining > 0) {
         const qint64 got = file.read(buffer.data(), std::min<qint64>(buffer.size(), remaining));
         if (got <= 0)
-            throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+            throw FileSystemException::cannotRead(path, file.errorString());
         hasher.addData(buffer.constData(), got);
         remaining -= got;
     }

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "common/orvex_exception.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
+
+// The system's cryptography library could not hash (it lacks SHA-256 or failed).
+class Sha256Exception : public OrvexException {
+public:
+    using OrvexException::OrvexException;
+    QString className() const override;
+};
 
 // Streaming SHA-256. Backed by libcrypto, whose SHA-256 uses the processor's SHA
 // extensions: Qt's own implementation is several times slower, which matters when a
@@ -26,7 +35,7 @@ public:
     QString hexDigest() const;
 
     // Hashes the first `length` bytes of a file (all of it when negative), streamed.
-    // Throws std::runtime_error when the file cannot be read.
+    // Throws FileSystemException when the file cannot be read.
     static Sha256Hasher ofFile(const QString &path, qint64 length = -1);
 
 private:

@@ -6,7 +6,7 @@ import OrvexDeck
 Rectangle {
     id: screen
 
-    property OrvexDeckAppState appState: null
+    property var appState: null
     property bool signedIn: false
     property string username: ""
     property string email: ""

@@ -1,6 +1,5 @@
 #include "pdf/pdf_runtime_start.h"
 
-#include "common/signal_await.h"
 #include "pdf/pdf_runtime.h"
 
 #include <QTimer>
@@ -9,8 +8,8 @@ std::shared_ptr<PdfRuntimeStart> PdfRuntimeStart::begin(Initializer initializer,
 {
     std::shared_ptr<PdfRuntimeStart> start(new PdfRuntimeStart);
     // The timer belongs to the start, so it cannot fire into a start already gone.
-    QTimer::singleShot(limit, start.get(), [raw = start.get()] {
-        raw->settle(std::make_exception_ptr(
+    QTimer::singleShot(limit, start.get(), [outcome = start->outcome_] {
+        outcome->fail(std::make_exception_ptr(
             PdfRuntimeException(QStringLiteral("PDF 组件初始化超时，请重新打开 OrvexDeck 后重试。"))));
     });
     runInitializer(start, std::move(initializer));
@@ -19,28 +18,18 @@ std::shared_ptr<PdfRuntimeStart> PdfRuntimeStart::begin(Initializer initializer,
 
 QCoro::Task<> PdfRuntimeStart::runInitializer(std::shared_ptr<PdfRuntimeStart> start, Initializer initializer)
 {
-    std::exception_ptr failure;
     try {
-        co_await initializer();
+        auto running = initializer();
+        co_await std::move(running);
     } catch (...) {
-        failure = std::current_exception();
+        start->outcome_->fail(std::current_exception());
+        co_return;
     }
-    start->settle(failure);
-}
-
-void PdfRuntimeStart::settle(std::exception_ptr failure)
-{
-    if (settled_)
-        return;
-    settled_ = true;
-    failure_ = std::move(failure);
-    Q_EMIT finished();
+    start->outcome_->succeed(NoValue{});
 }
 
 QCoro::Task<> PdfRuntimeStart::join(std::shared_ptr<PdfRuntimeStart> start)
 {
-    if (!start->settled_)
-        co_await nextSignal(start.get(), &PdfRuntimeStart::finished);
-    if (start->failure_)
-        std::rethrow_exception(start->failure_);
+    auto waiting = SharedOutcome<NoValue>::wait(start->outcome_);
+    co_await std::move(waiting);
 }

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "common/shared_outcome.h"
+
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
-#include <exception>
 #include <functional>
 #include <memory>
 
 // One run of the PDF engine's start, shared by every caller that waits for it.
-// A QCoro task can be awaited only once, so the outcome is kept here and waiters
-// are woken by the finished signal.
 class PdfRuntimeStart : public QObject {
     Q_OBJECT
 public:
@@ -23,17 +22,12 @@ public:
     // Completes when the start has settled; rethrows its failure.
     static QCoro::Task<> join(std::shared_ptr<PdfRuntimeStart> start);
 
-    bool settled() const { return settled_; }
-
-Q_SIGNALS:
-    void finished();
+    bool settled() const { return outcome_->isSettled(); }
 
 private:
     PdfRuntimeStart() = default;
     static QCoro::Task<> runInitializer(std::shared_ptr<PdfRuntimeStart> start, Initializer initializer);
-    // The first outcome wins: a late engine result after a time-out changes nothing.
-    void settle(std::exception_ptr failure);
 
-    bool settled_ = false;
-    std::exception_ptr failure_;
+    // The first outcome wins: a late engine result after a time-out changes nothing.
+    std::shared_ptr<SharedOutcome<NoValue>> outcome_ = std::make_shared<SharedOutcome<NoValue>>();
 };

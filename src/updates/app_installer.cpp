@@ -14,8 +14,6 @@ AppInstaller::~AppInstaller() = default;
 QString AppInstaller::previousBundle() const { return QDir(stageDirectory()).filePath(QStringLiteral("previous.app")); }
 QString AppInstaller::heartbeatFile() const { return QDir(stageDirectory()).filePath(QStringLiteral("heartbeat")); }
 QString AppInstaller::unpackDirectory() const { return QDir(stageDirectory()).filePath(QStringLiteral("new")); }
-QString AppInstaller::relaunchHelperFile() const { return QDir(stageDirectory()).filePath(QStringLiteral("relaunch.sh")); }
-
 namespace {
 
 // The process id in the stage's ".lock", when it names another process that lives:

@@ -25,7 +25,6 @@ public:
     QString previousBundle() const;
     QString heartbeatFile() const;
     QString unpackDirectory() const;
-    QString relaunchHelperFile() const;
 
     // Why the application cannot install in place here; nothing when it can.
     virtual QCoro::Task<std::optional<QString>> blockingReason() = 0;

@@ -1,14 +1,12 @@
 #include "updates/app_update_checker.h"
 
-#include "auth/auth_http_client.h"
 #include "common/environment.h"
-#include "common/signal_await.h"
+#include "network/timed_http_request.h"
+#include "network/web_address.h"
 #include "updates/app_update_feed.h"
 #include "updates/update_platform_key.h"
 
-#include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -54,27 +52,14 @@ QCoro::Task<AppUpdateCheckResult> AppUpdateChecker::run(QString currentVersion)
     if (!isAcceptableFeedAddress(address))
         co_return AppUpdateCheckResult::failed();
 
-    QPointer<QNetworkReply> reply = http_->get(QNetworkRequest(address));
-    // The whole exchange, body included, is bounded.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.data(), [reply] {
-        if (reply)
-            reply->abort();
-    });
-    deadline.start(kTimeout);
-    if (!reply->isFinished())
-        co_await nextSignal(reply.data(), &QNetworkReply::finished);
-    deadline.stop();
-    if (!reply)
+    TimedHttpRequest request;
+    request.url = address;
+    request.limit = kTimeout; // the whole exchange, body included
+    auto sending = sendTimedHttpRequest(QPointer<QNetworkAccessManager>(http_.get()), std::move(request));
+    const TimedHttpOutcome answer = co_await std::move(sending);
+    if (!answer.answered() || answer.status != 200)
         co_return AppUpdateCheckResult::failed();
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply.data(),
-                                                                   [](QNetworkReply *r) { r->deleteLater(); });
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || status.toInt() != 200 || reply->error() != QNetworkReply::NoError)
-        co_return AppUpdateCheckResult::failed();
-    const QByteArray body = reply->readAll();
-    co_return readAppUpdateFeed(body, currentVersion, platformKey_);
+    co_return readAppUpdateFeed(answer.body, currentVersion, platformKey_);
 }
 
 QCoro::Task<std::optional<AppUpdateInfo>> AppUpdateChecker::check(QString currentVersion)

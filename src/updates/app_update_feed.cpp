@@ -1,5 +1,6 @@
 #include "updates/app_update_feed.h"
 
+#include "common/orvex_exception.h"
 #include "updates/parsed_version.h"
 
 #include <QStringDecoder>
@@ -8,11 +9,17 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// A feed member of the wrong type: the whole feed is unusable.
+class AppUpdateFeedException : public OrvexException {
+public:
+    using OrvexException::OrvexException;
+    QString className() const override { return QStringLiteral("AppUpdateFeedException"); }
+};
 
 // A text member: absent and null are nothing; any other non-string type is a bad feed.
 std::optional<QString> optionalText(const Json &object, const char *key)
@@ -21,7 +28,7 @@ std::optional<QString> optionalText(const Json &object, const char *key)
     if (found == object.end() || found->is_null())
         return std::nullopt;
     if (!found->is_string())
-        throw std::invalid_argument(std::string("feed member \"") + key + "\" is not a string");
+        throw AppUpdateFeedException(QStringLiteral("更新信息的 %1 不是文本。").arg(QLatin1String(key)));
     return QString::fromStdString(found->get<std::string>());
 }
 

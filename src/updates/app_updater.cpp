@@ -79,8 +79,8 @@ QCoro::Task<> AppUpdater::start()
         co_await std::move(preparing);
     } catch (const OrvexException &error) {
         streamError = error.message();
-    } catch (const std::exception &error) {
-        streamError = QString::fromUtf8(error.what());
+    } catch (const std::exception &) {
+        streamError = QStringLiteral("下载更新失败，请稍后重试。");
     }
     if (!self || run != run_)
         co_return; // cancelled meanwhile: the cancel has released the lock
@@ -101,8 +101,8 @@ QCoro::Task<> AppUpdater::start()
             failure = error.message();
         } catch (const OrvexException &error) {
             failure = QStringLiteral("安装准备失败：") + error.message();
-        } catch (const std::exception &error) {
-            failure = QStringLiteral("安装准备失败：") + QString::fromUtf8(error.what());
+        } catch (const std::exception &) {
+            failure = QStringLiteral("安装准备失败，请稍后重试。");
         }
         if (!self || run != run_)
             co_return;

@@ -77,7 +77,7 @@ QCoro::Task<bool> downloadArchive(QPointer<QNetworkAccessManager> http, QUrl url
     case ArchiveFetchOutcome::Kind::idle:
         throw UpdateStageException(QStringLiteral("下载长时间无响应，请检查网络后重试。"));
     case ArchiveFetchOutcome::Kind::fileError:
-        throw OrvexException(QStringLiteral("无法写入安装包：") + outcome.message);
+        throw UpdateStageException(QStringLiteral("无法写入安装包：") + outcome.message);
     case ArchiveFetchOutcome::Kind::transport:
         break;
     }

@@ -1,5 +1,8 @@
-# Files of this area: append to APP_SOURCES, APP_QML_FILES, APP_RESOURCES, APP_LINK_LIBRARIES.
-list(APPEND APP_SOURCES
+# Self-update: the feed check, the download and its stage, installing and relaunching,
+# and the banner that offers it.
+orvex_add_area(updates USES common network)
+orvex_area_sources(updates
+  SOURCES
   updates/app_update_info.h updates/app_update_info.cpp
   updates/app_update_check_result.h
   updates/parsed_version.h updates/parsed_version.cpp
@@ -16,8 +19,7 @@ list(APPEND APP_SOURCES
   updates/manual_only_app_installer.h updates/manual_only_app_installer.cpp
   updates/relaunch_helper_script.h updates/relaunch_helper_script.cpp
   updates/app_updater.h updates/app_updater.cpp
-)
-list(APPEND APP_QML_FILES
+  QML_FILES
   updates/OrvexUpdateBanner.qml
   updates/OrvexUpdateBannerAction.qml
 )

@@ -1,5 +1,6 @@
 #include "updates/update_stage.h"
 
+#include "common/file_system_exception.h"
 #include "common/sha256_hasher.h"
 #include "common/signal_await.h"
 #include "updates/update_stage_exception.h"
@@ -29,13 +30,15 @@ QCoro::Task<QString> digestOnWorker(QString path)
     QFuture<FileDigest> future = QtConcurrent::run([path]() -> FileDigest {
         try {
             return {Sha256Hasher::ofFile(path).hexDigest(), QString()};
-        } catch (const std::exception &error) {
-            return {QString(), QString::fromUtf8(error.what())};
+        } catch (const FileSystemException &error) {
+            return {QString(), error.osMessage().isEmpty() ? error.message() : error.osMessage()};
+        } catch (const OrvexException &error) {
+            return {QString(), error.message()};
         }
     });
     const FileDigest result = co_await future;
     if (!result.error.isEmpty())
-        throw OrvexException(QStringLiteral("无法读取安装包：") + result.error);
+        throw UpdateStageException(QStringLiteral("无法读取安装包：") + result.error);
     co_return result.hex;
 }
 
@@ -179,7 +182,7 @@ QCoro::Task<> UpdateStage::runPreparation(AppUpdateInfo info, UpdateStageEventSi
         if (digest == info.sha256) {
             // POSIX rename replaces an older archive atomically.
             if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(archive).constData()) != 0)
-                throw OrvexException(QStringLiteral("无法保存安装包：") + QString::fromLocal8Bit(std::strerror(errno)));
+                throw UpdateStageException(QStringLiteral("无法保存安装包：") + QString::fromLocal8Bit(std::strerror(errno)));
             onEvent({UpdateStagePhase::ready, size, size, QString()});
         } else {
             QFile::remove(part);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agent/agent_conversation_snapshot.h"
+#include "agent/stores/agent_conversation_snapshot.h"
 
 #include <QByteArray>
 #include <QDir>

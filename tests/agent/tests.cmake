@@ -1,26 +1,4 @@
-# Tests of the agent engine's records, settings, stores, provider artifacts and context.
-orvex_add_gtest(agent_records_tests SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/agent_records_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_settings_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_records_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_conversation_records_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_provider_artifacts_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_context_manager_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
-
-orvex_add_gtest(agent_store_tests SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/agent_test_support.h
-  ${CMAKE_CURRENT_LIST_DIR}/agent_settings_store_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_conversation_store_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_store_kill_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
-
-# Started and killed by agent_store_kill_test.cpp.
-add_executable(agent_store_writer
-  ${CMAKE_CURRENT_LIST_DIR}/agent_store_writer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_store_writer_snapshot.h)
-target_link_libraries(agent_store_writer PRIVATE App)
-target_include_directories(agent_store_writer PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-set_target_properties(agent_store_writer PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
-target_compile_definitions(agent_store_tests PRIVATE AGENT_STORE_WRITER="$<TARGET_FILE:agent_store_writer>")
-add_dependencies(agent_store_tests agent_store_writer)
+# Tests of the agent engine, one folder per feature as in src/agent.
+foreach(feature records timeline settings stores artifacts compaction)
+  include(${CMAKE_CURRENT_LIST_DIR}/${feature}/tests.cmake)
+endforeach()

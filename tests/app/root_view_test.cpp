@@ -2,7 +2,7 @@
 #include "app/orvex_root_view.h"
 #include "support/coro_test_support.h"
 #include "support/screenshot_support.h"
-#include "ui/orvex_theme_controller.h"
+#include "ui/theme/orvex_theme_controller.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ui/orvex_theme_controller.h"
+#include "ui/theme/orvex_theme_controller.h"
 
 #include <QQmlEngine>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 #include "support/discovery_test_network.h"
 
-#include "device_setup/ipv4_interfaces.h"
+#include "device_setup/discovery/ipv4_interfaces.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 
 #include "support/fake_serial_device_service.h"
 
-#include "device_tools/serial/firmware_flash_progress.h"
+#include "embedded/flash/firmware_flash_progress.h"
 #include "embedded/flash/flash_progress_stream.h"
 
 #include <QList>

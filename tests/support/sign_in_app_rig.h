@@ -2,9 +2,9 @@
 
 #include "app/orvex_deck_app_state.h"
 #include "app/orvex_root_view.h"
-#include "auth/auth_http_client.h"
-#include "auth/auth_local_store.h"
-#include "auth/in_memory_secure_storage.h"
+#include "auth/client/auth_http_client.h"
+#include "auth/store/auth_local_store.h"
+#include "auth/store/in_memory_secure_storage.h"
 #include "support/coro_test_support.h"
 
 #include "fake_account_service.h"

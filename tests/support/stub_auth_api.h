@@ -1,7 +1,7 @@
 #pragma once
 
-#include "auth/auth_api.h"
-#include "auth/auth_client_exception.h"
+#include "auth/client/auth_api.h"
+#include "auth/client/auth_client_exception.h"
 
 // An account client for tests that override only the operations they exercise;
 // every other operation fails as an unreachable service would.

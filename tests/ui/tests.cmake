@@ -1,15 +1,5 @@
-# Tests of the ui area.
-include(${CMAKE_CURRENT_LIST_DIR}/motion_tests.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/fonts_tests.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/theme_tests.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/window_tests.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/strands_tests.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/collections_tests.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/controls_tests.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/feedback_tests.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/menus_tests.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/text_tests.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/dialogs_tests.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/gallery_tests.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/workbench_tests.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/product_shell_tests.cmake)
+# Tests of the ui area, one folder per feature as in src/ui.
+foreach(feature platform theme window motion strands fonts collections controls menus dialogs feedback text
+        workbench product_shell gallery)
+  include(${CMAKE_CURRENT_LIST_DIR}/${feature}/tests.cmake)
+endforeach()

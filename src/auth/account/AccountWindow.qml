@@ -8,7 +8,7 @@ import OrvexDeck
 Item {
     id: window
 
-    property OrvexDeckAppState appState: null
+    property AccountSession appState: null
     property string token
     property var avatar: null
     property string email

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/shared_outcome.h"
 #include "device_tools/serial/serial_connection.h"
 #include "device_tools/serial/serial_input_reader.h"
 #include "device_tools/serial/serial_port_api.h"
-#include "device_tools/serial/shared_outcome.h"
 
 #include <functional>
 #include <memory>

@@ -27,8 +27,9 @@ std::optional<QString> openAndConfigureSerialPort(const SerialPortApi &api, Seri
         return std::nullopt;
     } catch (const OrvexException &error) {
         return error.toString();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
+    } catch (const std::exception &) {
+        // A library's own text is not for users.
+        return QStringLiteral("未知错误");
     }
 }
 

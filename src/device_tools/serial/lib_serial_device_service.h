@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/shared_outcome.h"
 #include "device_tools/serial/serial_device_service.h"
 #include "device_tools/serial/serial_port_api.h"
-#include "device_tools/serial/shared_outcome.h"
 
 #include <memory>
 

@@ -74,10 +74,9 @@ QString errorDetail(std::exception_ptr failure)
         return message.isEmpty() ? QStringLiteral("串口错误 ") + QString::number(error.errorCode()) : message;
     } catch (const OrvexException &error) {
         return error.toString();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
     } catch (...) {
-        return QStringLiteral("unknown");
+        // A library's own text is not for users.
+        return QStringLiteral("未知错误");
     }
 }
 

@@ -1,12 +1,9 @@
-# Files of this area: append to APP_SOURCES, APP_QML_FILES, APP_RESOURCES, APP_LINK_LIBRARIES.
+# Serial ports: listing, opening and reading them through libserialport on a worker.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBSERIALPORT REQUIRED IMPORTED_TARGET libserialport)
-list(APPEND APP_LINK_LIBRARIES PkgConfig::LIBSERIALPORT)
-
-list(APPEND APP_SOURCES
-  device_tools/serial/firmware_flash_progress.h
+orvex_add_area(device_tools/serial USES common LIBRARIES PkgConfig::LIBSERIALPORT)
+orvex_area_sources(device_tools/serial SOURCES
   device_tools/serial/serial_port_info.h device_tools/serial/serial_port_info.cpp
-  device_tools/serial/shared_outcome.h
   device_tools/serial/serial_port_api.h device_tools/serial/serial_port_api.cpp
   device_tools/serial/serial_connection.h device_tools/serial/serial_connection.cpp
   device_tools/serial/serial_device_service.h device_tools/serial/serial_device_service.cpp

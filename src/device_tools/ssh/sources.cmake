@@ -1,10 +1,9 @@
 # SSH, SFTP and forwards over libssh.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBSSH REQUIRED IMPORTED_TARGET libssh)
-list(APPEND APP_LINK_LIBRARIES PkgConfig::LIBSSH)
-
+orvex_add_area(device_tools/ssh USES common LIBRARIES PkgConfig::LIBSSH)
 set(SSH_DIR device_tools/ssh)
-list(APPEND APP_SOURCES
+orvex_area_sources(device_tools/ssh SOURCES
   ${SSH_DIR}/client_sftp_connection.cpp ${SSH_DIR}/client_sftp_connection.h
   ${SSH_DIR}/client_ssh_connection.cpp ${SSH_DIR}/client_ssh_connection.h
   ${SSH_DIR}/client_ssh_connector.cpp ${SSH_DIR}/client_ssh_connector.h

@@ -16,15 +16,18 @@ QString SshConnectionException::toString() const
 
 QString SftpConnectionException::className() const { return QStringLiteral("SftpConnectionException"); }
 
+QString SshLibraryFailure::className() const { return QStringLiteral("SshLibraryFailure"); }
+
 QString sshFailureText(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const SshLibraryFailure &failure) {
+        return failure.text();
     } catch (const OrvexException &failure) {
         return failure.toString();
-    } catch (const std::exception &failure) {
-        return QString::fromUtf8(failure.what());
     } catch (...) {
-        return QStringLiteral("unknown failure");
+        // A library's own text is not for users.
+        return QStringLiteral("未知错误");
     }
 }

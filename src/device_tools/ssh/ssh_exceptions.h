@@ -26,11 +26,12 @@ public:
 };
 
 // A failure inside the SSH library or on the wire, before it is given a user-facing
-// prefix. Its text is what the library reported.
-class SshLibraryFailure : public std::runtime_error {
+// prefix. Its text is what the library reported; it is shown only after such a prefix.
+class SshLibraryFailure : public OrvexException {
 public:
-    explicit SshLibraryFailure(const QString &text) : std::runtime_error(text.toStdString()) {}
-    QString text() const { return QString::fromUtf8(what()); }
+    explicit SshLibraryFailure(const QString &text) : OrvexException(text) {}
+    QString text() const { return message(); }
+    QString className() const override;
 };
 
 // The text form of whatever the current exception is, for "prefix：cause" messages.

@@ -109,8 +109,6 @@ void SshWorker::remove(quint64 id)
 
 void SshWorker::listenForwards(int port, quint64 listenerId) { forwardListeners_[port] = listenerId; }
 
-void SshWorker::stopListening(int port) { forwardListeners_.erase(port); }
-
 QString SshWorker::lastError() const
 {
     return session_ ? QString::fromUtf8(ssh_get_error(session_)) : QString::fromUtf8(kSshConnectionGone);

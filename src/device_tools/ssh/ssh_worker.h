@@ -107,7 +107,6 @@ public:
     std::shared_ptr<R> get(quint64 id) const;
     void remove(quint64 id);
     void listenForwards(int port, quint64 listenerId);
-    void stopListening(int port);
     QString lastError() const;
 
 private:

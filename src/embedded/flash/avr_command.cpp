@@ -1,6 +1,6 @@
 #include "embedded/flash/avr_command.h"
 
-#include <stdexcept>
+#include "embedded/flash/flash_failure.h"
 
 QByteArray buildAvrCommand(QByteArray bytes)
 {
@@ -33,7 +33,7 @@ QByteArray pageHeader(quint8 command, int length)
 QByteArray buildAvrProgramPage(const QByteArray &data)
 {
     if (data.isEmpty() || data.size() > 256)
-        throw std::invalid_argument("AVR page must be 1..256 bytes");
+        throw EmbeddedFlashException(QStringLiteral("AVR 页的长度必须在 1 到 256 字节之间。"));
     return buildAvrCommand(pageHeader(AvrStk::progPage, int(data.size())) + data);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "embedded/embedded_catalog.h"
+#include "embedded/flash/embedded_chip_family.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "agent/agent_build_artifact.h"
 #include "common/orvex_exception.h"
+#include "embedded/flash/agent_build_artifact.h"
 
 #include <QByteArray>
 #include <QList>

@@ -42,9 +42,9 @@
 // (flash_clock.h) with the step's time-out; on expiry throw FlashTimeoutError. Tests run
 // engines on a virtual clock (tests/support/virtual_flash_clock.h) and never sleep.
 
-#include "device_tools/serial/firmware_flash_progress.h"
 #include "device_tools/serial/serial_port_info.h"
-#include "embedded/embedded_catalog.h"
+#include "embedded/flash/embedded_chip_family.h"
+#include "embedded/flash/firmware_flash_progress.h"
 #include "embedded/flash/flash_progress_stream.h"
 
 #include <QByteArray>

@@ -19,9 +19,8 @@ QString describeFlashFailure(std::exception_ptr failure, const QString &timeoutM
         return error.message();
     } catch (const OrvexException &error) {
         return prefix + error.toString();
-    } catch (const std::exception &error) {
-        return prefix + QString::fromUtf8(error.what());
     } catch (...) {
+        // A library's own text is not for users.
         return prefix + QStringLiteral("未知错误");
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device_tools/serial/firmware_flash_progress.h"
-#include "device_tools/serial/shared_outcome.h"
+#include "common/shared_outcome.h"
+#include "embedded/flash/firmware_flash_progress.h"
 
 #include <QObject>
 #include <qcoro/qcorotask.h>

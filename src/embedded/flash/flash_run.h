@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device_tools/serial/firmware_flash_progress.h"
 #include "device_tools/serial/serial_device_service.h"
+#include "embedded/flash/firmware_flash_progress.h"
 #include "embedded/flash/flash_clock.h"
 #include "embedded/flash/flash_engine.h"
 #include "embedded/flash/flash_progress_stream.h"

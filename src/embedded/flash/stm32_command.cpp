@@ -1,6 +1,6 @@
 #include "embedded/flash/stm32_command.h"
 
-#include <stdexcept>
+#include "embedded/flash/flash_failure.h"
 
 quint8 stm32Checksum(const QByteArray &bytes)
 {
@@ -42,7 +42,7 @@ QByteArray buildStm32Address(quint32 address)
 QByteArray buildStm32WriteBlock(const QByteArray &data)
 {
     if (data.isEmpty() || data.size() > Stm32Bootloader::maxWriteBlock)
-        throw std::invalid_argument("STM32 write block must be 1..256 bytes");
+        throw EmbeddedFlashException(QStringLiteral("STM32 写入块的长度必须在 1 到 256 字节之间。"));
     QByteArray frame;
     frame.reserve(data.size() + 2);
     frame.append(char(data.size() - 1));

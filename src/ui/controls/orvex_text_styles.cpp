@@ -1,7 +1,7 @@
 #include "ui/controls/orvex_text_styles.h"
 
 #include "common/qml_singleton.h"
-#include "ui/orvex_theme.h"
+#include "ui/theme/orvex_theme.h"
 
 OrvexTextStyles::OrvexTextStyles(QObject *parent) : QObject(parent) {}
 

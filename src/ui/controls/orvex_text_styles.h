@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/orvex_theme_data.h"
+#include "ui/theme/orvex_theme_data.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

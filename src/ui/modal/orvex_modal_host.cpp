@@ -4,7 +4,7 @@
 #include "common/signal_await.h"
 #include "ui/menus/orvex_menu_entry.h"
 #include "ui/modal/orvex_modal_route.h"
-#include "ui/orvex_accessibility.h"
+#include "ui/theme/orvex_accessibility.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>

@@ -1,7 +1,7 @@
 #include "ui/text/orvex_dissolve_timeline.h"
 
 #include "common/qml_singleton.h"
-#include "ui/orvex_page_motion.h"
+#include "ui/motion/orvex_page_motion.h"
 
 #include <algorithm>
 #include <cmath>

@@ -114,8 +114,6 @@ std::vector<OrvexSearchStreakGeometry::Oval> OrvexSearchStreaks::currentOvals() 
         textInset_);
 }
 
-int OrvexSearchStreaks::ovalCount() const { return int(currentOvals().size()); }
-
 void OrvexSearchStreaks::paint(QPainter *painter)
 {
     const auto shapes = currentOvals();

@@ -50,8 +50,6 @@ public:
     void setStrength(double strength);
     double textInset() const { return textInset_; }
     void setTextInset(double inset);
-    // How many ovals a paint draws now (0 when it draws nothing).
-    Q_INVOKABLE int ovalCount() const;
 
     void paint(QPainter *painter) override;
 

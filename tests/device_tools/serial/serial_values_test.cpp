@@ -1,6 +1,6 @@
-#include "device_tools/serial/firmware_flash_progress.h"
 #include "device_tools/serial/lib_serial_device_service.h"
 #include "device_tools/serial/serial_task_support.h"
+#include "embedded/flash/firmware_flash_progress.h"
 #include "support/fake_serial_device_service.h"
 
 #include <QThread>

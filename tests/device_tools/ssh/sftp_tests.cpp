@@ -1,5 +1,6 @@
 #include "ssh_test_support.h"
 
+#include "common/file_system_exception.h"
 #include "device_tools/ssh/ssh_exceptions.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ struct ByteSource {
 QCoro::Task<std::optional<QByteArray>> nextChunk(ByteSource *source)
 {
     if (source->failAfter >= 0 && source->given == source->failAfter)
-        throw std::runtime_error("source broke");
+        throw FileSystemException::cannotRead(QStringLiteral("/local/source.bin"), QStringLiteral("磁盘错误"));
     if (source->offset >= source->bytes.size())
         co_return std::nullopt;
     const QByteArray chunk = source->bytes.mid(source->offset, source->chunkSize);
@@ -193,7 +194,7 @@ TEST_F(SftpTest, UploadWritesStreamsWithProgressAndReplacesOnlyOnSuccess)
     // A source that breaks midway leaves the original intact and no stray file.
     ByteSource broken{pattern(500000), 100000, 2};
     const QString message = failureOf(sftp_->uploadStream(script, 500000, sourceOf(&broken)));
-    EXPECT_EQ(message, QStringLiteral("上传文件失败：source broke"));
+    EXPECT_EQ(message, QStringLiteral("上传文件失败：FileSystemException(无法读取文件 /local/source.bin：磁盘错误)"));
     QFile kept(script);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("new content"));

@@ -1,9 +1,8 @@
 #include "embedded/flash/avr_command.h"
+#include "embedded/flash/flash_failure.h"
 #include "embedded/flash/stm32_command.h"
 
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 namespace {
 
@@ -45,8 +44,8 @@ TEST(Stm32CommandFrames, WriteBlockCarriesLengthDataAndChecksum)
         try {
             buildStm32WriteBlock(bad);
             ADD_FAILURE() << "no failure for " << bad.size() << " bytes";
-        } catch (const std::invalid_argument &error) {
-            EXPECT_STREQ(error.what(), "STM32 write block must be 1..256 bytes");
+        } catch (const EmbeddedFlashException &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("STM32 写入块的长度必须在 1 到 256 字节之间。"));
         }
     }
 }
@@ -75,8 +74,8 @@ TEST(AvrCommandFrames, FramesEndWithCrcEop)
         try {
             buildAvrProgramPage(bad);
             ADD_FAILURE() << "no failure for " << bad.size() << " bytes";
-        } catch (const std::invalid_argument &error) {
-            EXPECT_STREQ(error.what(), "AVR page must be 1..256 bytes");
+        } catch (const EmbeddedFlashException &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("AVR 页的长度必须在 1 到 256 字节之间。"));
         }
     }
 }

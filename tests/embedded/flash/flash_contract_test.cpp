@@ -1,4 +1,4 @@
-#include "embedded/embedded_catalog.h"
+#include "embedded/catalog/embedded_catalog.h"
 #include "embedded/flash/flash_engine.h"
 
 #include <gtest/gtest.h>

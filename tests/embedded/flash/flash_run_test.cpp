@@ -170,7 +170,7 @@ TEST_F(FlashRunTest, EveryFailureBecomesOneFailedEventWithItsMessage)
          QStringLiteral("设备无响应。")},
         {"other orvex", std::make_exception_ptr(OrvexException(QStringLiteral("坏了"))),
          QStringLiteral("烧录失败：OrvexException(坏了)")},
-        {"std", std::make_exception_ptr(std::runtime_error("boom")), QStringLiteral("烧录失败：boom")},
+        {"std", std::make_exception_ptr(std::runtime_error("boom")), QStringLiteral("烧录失败：未知错误")},
     };
     for (const Row &row : rows) {
         ToyPlan plan;

@@ -4,6 +4,7 @@
 #include "fixtures/stm32_bootloader/stm32_simulator_peer.h"
 #include "support/fake_serial_device_service.h"
 #include "support/flash_run_recorder.h"
+#include "support/intel_hex_writer.h"
 #include "support/task_outcome.h"
 #include "support/virtual_flash_clock.h"
 
@@ -16,31 +17,7 @@ namespace {
 // Intel HEX text for bytes at an absolute address (16-byte data records, linear address records).
 QByteArray hexText(quint32 address, const QByteArray &bytes)
 {
-    QByteArray text;
-    auto record = [&text](int type, quint16 offset, const QByteArray &data) {
-        QByteArray raw;
-        raw.append(char(data.size()));
-        raw.append(char(offset >> 8));
-        raw.append(char(offset));
-        raw.append(char(type));
-        raw.append(data);
-        quint8 sum = 0;
-        for (const char byte : raw)
-            sum += quint8(byte);
-        raw.append(char(quint8(-sum)));
-        text += ':' + raw.toHex().toUpper() + "\r\n";
-    };
-    quint32 upper = 0xFFFFFFFF;
-    for (qsizetype i = 0; i < bytes.size(); i += 16) {
-        const quint32 at = address + quint32(i);
-        if ((at >> 16) != upper) {
-            upper = at >> 16;
-            record(4, 0, QByteArray(1, char(upper >> 8)) + QByteArray(1, char(upper)));
-        }
-        record(0, quint16(at), bytes.mid(i, 16));
-    }
-    record(1, 0, {});
-    return text;
+    return IntelHexWriter::encode({{address, bytes}}, 16, "\r\n");
 }
 
 class Stm32FlashEngineTest : public ::testing::Test {

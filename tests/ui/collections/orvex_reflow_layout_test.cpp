@@ -1,4 +1,4 @@
-#include "ui/orvex_reflow_layout.h"
+#include "ui/collections/orvex_reflow_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "support/coro_test_support.h"
 #include "ui/gallery/orvex_kit_gallery.h"
-#include "ui/orvex_platform_settings.h"
-#include "ui/orvex_theme.h"
-#include "ui/orvex_theme_controller.h"
+#include "ui/platform/orvex_platform_settings.h"
+#include "ui/theme/orvex_theme.h"
+#include "ui/theme/orvex_theme_controller.h"
 
 #include <QDir>
 #include <QImage>

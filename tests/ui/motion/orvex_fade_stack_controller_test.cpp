@@ -1,6 +1,6 @@
-#include "ui/orvex_fade_stack_controller.h"
-#include "ui/orvex_page_motion.h"
-#include "ui/orvex_platform_settings.h"
+#include "ui/motion/orvex_fade_stack_controller.h"
+#include "ui/motion/orvex_page_motion.h"
+#include "ui/platform/orvex_platform_settings.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

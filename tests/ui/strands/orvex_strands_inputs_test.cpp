@@ -1,4 +1,4 @@
-#include "ui/orvex_strands.h"
+#include "ui/strands/orvex_strands.h"
 
 #include <QVector4D>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/method_channel.h"
-#include "app/orvex_window_facility.h"
-#include "ui/orvex_window_actions.h"
+#include "host_channels/method_channel.h"
+#include "host_channels/orvex_window_facility.h"
+#include "ui/window/orvex_window_actions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/coro_test_support.h"
 #include "support/screenshot_support.h"
-#include "ui/orvex_theme.h"
-#include "ui/orvex_theme_controller.h"
+#include "ui/theme/orvex_theme.h"
+#include "ui/theme/orvex_theme_controller.h"
 
 // The modal host's route header uses QJSValue without including it.
 #include <QJSValue>

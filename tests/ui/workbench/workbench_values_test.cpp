@@ -1,7 +1,7 @@
-#include "ui/orvex_anchor_menu_geometry.h"
-#include "ui/orvex_deck_primary_tab.h"
-#include "ui/product_guided_step_state.h"
-#include "ui/workbench_pill_variant.h"
+#include "ui/product_shell/product_guided_step_state.h"
+#include "ui/workbench/orvex_anchor_menu_geometry.h"
+#include "ui/workbench/orvex_deck_primary_tab.h"
+#include "ui/workbench/workbench_pill_variant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ui/platform/linux/orvex_platform_settings_linux.h"
 
-#include "ui/orvex_platform_settings.h"
+#include "ui/platform/orvex_platform_settings.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,3 +1,0 @@
-#include "agent/agent_format_exception.h"
-
-QString AgentFormatException::className() const { return QStringLiteral("AgentFormatException"); }

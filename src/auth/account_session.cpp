@@ -1,0 +1,3 @@
+#include "auth/account_session.h"
+
+AccountSession::~AccountSession() = default;

@@ -1,0 +1,3 @@
+#include "embedded/catalog/embedded_catalog_source.h"
+
+EmbeddedCatalogSource::~EmbeddedCatalogSource() = default;

@@ -1,6 +1,0 @@
-#include "embedded/embedded_catalog_format_exception.h"
-
-QString EmbeddedCatalogFormatException::className() const
-{
-    return QStringLiteral("EmbeddedCatalogFormatException");
-}

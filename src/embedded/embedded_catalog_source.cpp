@@ -1,3 +1,0 @@
-#include "embedded/embedded_catalog_source.h"
-
-EmbeddedCatalogSource::~EmbeddedCatalogSource() = default;

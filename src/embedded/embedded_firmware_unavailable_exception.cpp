@@ -1,6 +1,0 @@
-#include "embedded/embedded_firmware_unavailable_exception.h"
-
-QString EmbeddedFirmwareUnavailableException::className() const
-{
-    return QStringLiteral("EmbeddedFirmwareUnavailableException");
-}

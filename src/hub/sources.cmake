@@ -1,0 +1,4 @@
+# The device hub (the home screen after sign-in).
+orvex_area_sources(hub QML_FILES
+  hub/JetsonExperienceScreen.qml
+)

@@ -1,0 +1,79 @@
+#include "network/timed_http_request.h"
+
+#include "common/signal_await.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Errors Qt reports for an HTTP status it received; the answer is still an answer.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+TimedHttpOutcome outcomeOf(TimedHttpOutcome::Kind kind)
+{
+    TimedHttpOutcome outcome;
+    outcome.kind = kind;
+    return outcome;
+}
+
+} // namespace
+
+QCoro::Task<TimedHttpOutcome> sendTimedHttpRequest(QPointer<QNetworkAccessManager> http, TimedHttpRequest request)
+{
+    if (!http)
+        co_return outcomeOf(TimedHttpOutcome::Kind::ClientClosed);
+
+    QNetworkRequest networkRequest(request.url);
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+    QPointer<QNetworkReply> reply = request.body
+        ? http->sendCustomRequest(networkRequest, request.method, *request.body)
+        : http->sendCustomRequest(networkRequest, request.method);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply.data(),
+                                                                   [](QNetworkReply *r) { r->deleteLater(); });
+
+    auto timedOut = std::make_shared<bool>(false);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply.data(), [reply, timedOut] {
+        *timedOut = true;
+        if (reply)
+            reply->abort();
+    });
+    if (request.limitKind == TimedHttpRequest::Limit::Idle) {
+        QObject::connect(reply.data(), &QNetworkReply::downloadProgress, &timer, [&timer] { timer.start(); });
+        QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, &timer, [&timer] { timer.start(); });
+    }
+    timer.start(request.limit);
+    if (!reply->isFinished())
+        co_await nextSignal(reply.data(), &QNetworkReply::finished);
+    timer.stop();
+
+    // A client closed meanwhile took the reply with it.
+    if (!reply)
+        owned.release();
+    if (*timedOut)
+        co_return outcomeOf(TimedHttpOutcome::Kind::TimedOut);
+    if (!reply)
+        co_return outcomeOf(TimedHttpOutcome::Kind::ClientClosed);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error))) {
+        TimedHttpOutcome failed = outcomeOf(TimedHttpOutcome::Kind::Failed);
+        failed.error = error;
+        failed.errorText = reply->errorString();
+        co_return failed;
+    }
+    TimedHttpOutcome answer = outcomeOf(TimedHttpOutcome::Kind::Answered);
+    answer.status = status.toInt();
+    answer.contentType = reply->rawHeader("content-type");
+    answer.body = reply->readAll();
+    co_return answer;
+}

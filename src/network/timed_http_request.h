@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+// One HTTP request whose exchange is bounded in time. It never throws: the outcome
+// says what happened and each caller turns a failure into its own area's message.
+struct TimedHttpRequest {
+    enum class Limit {
+        // The time limit bounds the whole exchange, body included (small documents).
+        WholeExchange,
+        // The limit bounds each silence: it starts again whenever bytes arrive, so a
+        // large download on a slow but live link is not cut off.
+        Idle,
+    };
+
+    QUrl url;
+    QByteArray method = "GET";
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    std::optional<QByteArray> body;
+    std::chrono::milliseconds limit{30000};
+    Limit limitKind = Limit::WholeExchange;
+};
+
+struct TimedHttpOutcome {
+    enum class Kind {
+        // An HTTP answer arrived whole (any status, 4xx and 5xx included).
+        Answered,
+        // The time limit ran out first; the request was aborted.
+        TimedOut,
+        // The client was closed (destroyed) before or during the exchange.
+        ClientClosed,
+        // The exchange failed below HTTP (refused, unreachable, TLS, cut short).
+        Failed,
+    };
+
+    Kind kind = Kind::Failed;
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+    // For Failed: Qt's error and its text (for logs and for callers that name the cause).
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+
+    bool answered() const { return kind == Kind::Answered; }
+};
+
+QCoro::Task<TimedHttpOutcome> sendTimedHttpRequest(QPointer<QNetworkAccessManager> http, TimedHttpRequest request);

@@ -1,7 +1,0 @@
-#include "products/resource_course_home.h"
-
-QUrl resourceCourseHome()
-{
-    static const QUrl home(QStringLiteral("https://course.orvexdeck.example/course.html"));
-    return home;
-}

@@ -1,8 +1,0 @@
-# Dialogs: the card, its actions and title badge, and the two ready-made dialogs.
-list(APPEND APP_QML_FILES
-  ui/dialogs/OrvexDialog.qml
-  ui/dialogs/OrvexDialogAction.qml
-  ui/dialogs/OrvexDialogTitleIcon.qml
-  ui/dialogs/OrvexConfirmDialog.qml
-  ui/dialogs/OrvexTextPromptDialog.qml
-)

@@ -1,9 +1,0 @@
-# Fonts shipped with the application.
-list(APPEND APP_SOURCES
-  ui/orvex_fonts.h ui/orvex_fonts.cpp
-)
-# The icon font lives in assets/ at the top of the tree; the alias gives it the
-# resource path :/OrvexDeck/assets/fonts/lucide.ttf (kOrvexIconFontResource).
-set(ORVEX_ICON_FONT ${PROJECT_SOURCE_DIR}/assets/fonts/lucide.ttf)
-set_source_files_properties(${ORVEX_ICON_FONT} PROPERTIES QT_RESOURCE_ALIAS assets/fonts/lucide.ttf)
-list(APPEND APP_RESOURCES ${ORVEX_ICON_FONT})

@@ -1,0 +1,21 @@
+# LAN discovery: rules and loopback scans.
+orvex_add_gtest(discovery_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/discovery_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/discovery_scan_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
+)
+# LAN discovery end to end, each test inside a network namespace it makes itself.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/discovery/fixture.cmake)
+add_library(orvex_discovery_network STATIC
+  ${PROJECT_SOURCE_DIR}/tests/support/discovery_test_network.h
+  ${PROJECT_SOURCE_DIR}/tests/support/discovery_test_network.cpp)
+target_link_libraries(orvex_discovery_network PUBLIC App)
+target_include_directories(orvex_discovery_network PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(orvex_discovery_network PRIVATE
+  DISCOVERY_RESPONDER_PATH="$<TARGET_FILE:discovery_responder>")
+add_dependencies(orvex_discovery_network discovery_responder)
+orvex_add_gtest(discovery_namespace_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/discovery_namespace_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
+)
+target_link_libraries(discovery_namespace_tests PRIVATE orvex_discovery_network)

@@ -1,0 +1,16 @@
+# The flash controller over the fake serial service.
+orvex_add_gtest(embedded_flash_controller_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/embedded_flash_controller_test_support.h
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
+  ${CMAKE_CURRENT_LIST_DIR}/embedded_flash_controller_ports_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/embedded_flash_controller_choice_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/embedded_flash_controller_run_test.cpp)
+target_link_libraries(embedded_flash_controller_tests PRIVATE orvex_fake_serial)
+
+# A catalog choice flashed through the controller and the ESP engines into the ROM-loader
+# simulator.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/fixture.cmake)
+orvex_add_gtest(embedded_flash_end_to_end_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/embedded_flash_end_to_end_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
+target_link_libraries(embedded_flash_end_to_end_tests PRIVATE orvex_esp_rom_simulator orvex_flash_test_support)
