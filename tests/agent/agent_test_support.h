@@ -89,26 +89,43 @@ inline QStringList setAside(const QString &path)
     return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files);
 }
 
-// A chmod first on the search path that fails its first call with an error text and
-// then hands every call to the real tool. Restores the search path when it goes.
-class FailingChmodOnce {
+// A chmod script put first on the search path (body: the script after its "#!/bin/sh"
+// line; %1 stands for a scratch folder of its own). Restores the search path when it goes.
+class ChmodOnPath {
 public:
-    FailingChmodOnce()
+    explicit ChmodOnPath(const QString &body)
     {
-        const QString script = folder_.filePath(QStringLiteral("chmod"));
-        write(script,
-              QStringLiteral("#!/bin/sh\nif [ ! -e '%1' ]; then : > '%1'; echo 'chmod: 无法更改权限' >&2; exit 1; fi\n"
-                             "exec /bin/chmod \"$@\"\n")
-                  .arg(folder_.filePath(QStringLiteral("failed-once")))
-                  .toUtf8(),
-              0755);
+        write(folder_.filePath(QStringLiteral("chmod")),
+              (QStringLiteral("#!/bin/sh\n") + body.arg(folder_.path())).toUtf8(), 0755);
         qputenv("PATH", (folder_.path() + u':').toUtf8() + savedPath_);
     }
-    ~FailingChmodOnce() { qputenv("PATH", savedPath_); }
+    ~ChmodOnPath() { qputenv("PATH", savedPath_); }
+    ChmodOnPath(const ChmodOnPath &) = delete;
+    ChmodOnPath &operator=(const ChmodOnPath &) = delete;
+
+protected:
+    QString scratch(const QString &name) const { return folder_.filePath(name); }
 
 private:
     QTemporaryDir folder_;
     QByteArray savedPath_ = qgetenv("PATH");
+};
+
+// Fails its first call with an error text, then hands every call to the real tool.
+class FailingChmodOnce : public ChmodOnPath {
+public:
+    FailingChmodOnce()
+        : ChmodOnPath(QStringLiteral("if [ ! -e '%1/failed-once' ]; then : > '%1/failed-once'; "
+                                     "echo 'chmod: 无法更改权限' >&2; exit 1; fi\nexec /bin/chmod \"$@\"\n"))
+    {
+    }
+};
+
+// Counts its calls (one per file written), then hands each to the real tool.
+class CountingChmod : public ChmodOnPath {
+public:
+    CountingChmod() : ChmodOnPath(QStringLiteral("echo >> '%1/calls'\nexec /bin/chmod \"$@\"\n")) {}
+    int calls() const { return int(read(scratch(QStringLiteral("calls"))).count('\n')); }
 };
 
 } // namespace AgentStoreTestFiles

@@ -135,6 +135,22 @@ TEST(AgentConversationStore, ALoadSeesTheSavesStartedBeforeItOnly)
     EXPECT_EQ(markOf(file.load(QStringLiteral("k"))), QStringLiteral("v3"));
 }
 
+TEST(AgentConversationStore, SavesWaitingForTheirTurnGoOutInOneWriteWithTheLatestSnapshot)
+{
+    ConversationFile file;
+    Files::CountingChmod chmod; // one call per file written
+    std::vector<std::shared_ptr<TaskOutcome>> outcomes;
+    for (int step = 1; step <= 30; ++step)
+        outcomes.push_back(startTask(file.store.save(QStringLiteral("k"), snapshotMarked(QStringLiteral("step-%1").arg(step)))));
+    ASSERT_TRUE(spinUntil([&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o->finished; }); }));
+    for (const auto &outcome : outcomes)
+        EXPECT_FALSE(outcome->failed) << outcome->message.toStdString();
+    // The first save is being written while the others wait: those go out together.
+    EXPECT_GE(chmod.calls(), 1);
+    EXPECT_LE(chmod.calls(), 2);
+    EXPECT_EQ(Files::readJson(file.path)["k"], snapshotMarked(QStringLiteral("step-30")).toJson());
+}
+
 TEST(AgentConversationStore, FileChangedByAnotherProgramIsReadAgain)
 {
     ConversationFile file;
