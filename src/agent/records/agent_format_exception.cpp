@@ -1,0 +1,3 @@
+#include "agent/records/agent_format_exception.h"
+
+QString AgentFormatException::className() const { return QStringLiteral("AgentFormatException"); }
