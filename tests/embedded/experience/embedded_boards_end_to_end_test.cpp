@@ -84,12 +84,19 @@ public:
         ASSERT_TRUE(spinUntil([&] { return flash()->step() == 2 && enabledItem(QStringLiteral("embedded-flash-start")); }));
     }
 
-    // Presses the start button and waits for the flash to end.
+    // Presses the start button and waits for the flash to end. The run is watched on
+    // the controller: the views hear it once per frame, and a run on the virtual clock
+    // can start and end within one frame.
     void flashOnce()
     {
+        bool started = false;
+        EmbeddedFlashController *controller = flash()->controller();
+        const QMetaObject::Connection watch = QObject::connect(controller, &EmbeddedFlashController::changed, &owner,
+                                                               [&] { started = started || controller->isFlashing(); });
         tap(QStringLiteral("embedded-flash-start"));
-        ASSERT_TRUE(spinUntil([&] { return flash()->flashing(); }, 30000));
-        ASSERT_TRUE(spinUntil([&] { return !flash()->flashing(); }, 180000));
+        const bool ran = spinUntil([&] { return started && !controller->isFlashing(); }, 180000);
+        QObject::disconnect(watch);
+        ASSERT_TRUE(ran);
         flash()->publishNow();
     }
 
@@ -111,7 +118,8 @@ TEST(EmbeddedBoardsEndToEnd, PickedEspBoardIsFlashedThroughTheWizard)
                             VirtualFlashClock::create());
 
     boards.pick(QStringLiteral("  DEVKIT "), QStringLiteral("orvex-esp32-devkit"));
-    EXPECT_EQ(boards.item(QStringLiteral("embedded-product-orvex-esp32s3-cam")), nullptr) << "the search hides the others";
+    EXPECT_TRUE(spinUntil([&] { return boards.item(QStringLiteral("embedded-product-orvex-esp32s3-cam")) == nullptr; }))
+        << "the search hides the others";
     ASSERT_NE(boards.session(), nullptr);
     EXPECT_EQ(boards.session()->section(), QStringLiteral("overview")) << "a product with an overview opens on it";
     ASSERT_TRUE(spinUntil([&] { return boards.item(QStringLiteral("embedded-overview")) != nullptr; }));
