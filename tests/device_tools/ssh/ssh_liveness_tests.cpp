@@ -93,6 +93,16 @@ QString messageOf(const std::exception_ptr &error)
     return QStringLiteral("no failure");
 }
 
+// Every operation of the work ended, each failure naming its operation and then why.
+void expectEndedWith(const PendingWork &work, const QString &why)
+{
+    EXPECT_EQ(messageOf(work.upload.error), QStringLiteral("上传文件失败：") + why);
+    EXPECT_EQ(messageOf(work.download.error), QStringLiteral("下载文件失败：") + why);
+    EXPECT_EQ(messageOf(work.command.error), QStringLiteral("SSH 命令执行失败：") + why);
+    ASSERT_TRUE(work.processExit.value.has_value());
+    EXPECT_FALSE(work.processExit.value->exitCode.has_value());
+}
+
 class SshLivenessTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -136,11 +146,7 @@ TEST_F(SshLivenessTest, FrozenDeviceEndsEveryOperationWithOneMessageAndStaysLost
     sshd_.freeze();
     ASSERT_TRUE(spinUntil([&] { return work.done(); }, 60000)) << "operations still pending on a frozen device";
     const QString lost = SshMessages::connectionUnresponsive(kTestLiveness.bound());
-    EXPECT_EQ(messageOf(work.upload.error), QStringLiteral("上传文件失败：") + lost);
-    EXPECT_EQ(messageOf(work.download.error), QStringLiteral("下载文件失败：") + lost);
-    EXPECT_EQ(messageOf(work.command.error), QStringLiteral("SSH 命令执行失败：") + lost);
-    ASSERT_TRUE(work.processExit.value.has_value());
-    EXPECT_FALSE(work.processExit.value->exitCode.has_value());
+    expectEndedWith(work, lost);
 
     // Later requests say the same, also once the device answers again: a connection
     // declared lost is not brought back by a late answer.
@@ -180,12 +186,8 @@ TEST_F(SshLivenessTest, CloseAndDisposalDoNotWaitForAFrozenDevice)
                           kWellBeforeLivenessMs));
     EXPECT_FALSE(closing.error);
     const QString closedText = SshMessages::kConnectionClosed;
-    for (PendingWork *work : {&closedWork, &disposedWork}) {
-        EXPECT_EQ(messageOf(work->upload.error), QStringLiteral("上传文件失败：") + closedText);
-        EXPECT_EQ(messageOf(work->download.error), QStringLiteral("下载文件失败：") + closedText);
-        EXPECT_EQ(messageOf(work->command.error), QStringLiteral("SSH 命令执行失败：") + closedText);
-        EXPECT_TRUE(work->processExit.value.has_value());
-    }
+    expectEndedWith(closedWork, closedText);
+    expectEndedWith(disposedWork, closedText);
     EXPECT_EQ(failureOf(closed->runCommand(QStringLiteral("true")), 10000),
               QStringLiteral("SSH 命令执行失败：") + closedText);
 
@@ -206,9 +208,7 @@ TEST_F(SshLivenessTest, DeviceThatDiesSaysTheConnectionIsGoneNotTheLibrarysWords
     sshd_.crash();
     ASSERT_TRUE(spinUntil([&] { return work.done(); }, 60000));
     const QString dropped = SshMessages::kConnectionDropped;
-    EXPECT_EQ(messageOf(work.upload.error), QStringLiteral("上传文件失败：") + dropped);
-    EXPECT_EQ(messageOf(work.download.error), QStringLiteral("下载文件失败：") + dropped);
-    EXPECT_EQ(messageOf(work.command.error), QStringLiteral("SSH 命令执行失败：") + dropped);
+    expectEndedWith(work, dropped);
     EXPECT_EQ(failureOf(connection->runCommand(QStringLiteral("true")), 10000),
               QStringLiteral("SSH 命令执行失败：") + dropped);
     EXPECT_EQ(failureOf(work.sftp->listDirectory(QStringLiteral(".")), 10000),
