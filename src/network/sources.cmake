@@ -8,5 +8,4 @@ orvex_area_sources(network SOURCES
   network/orvex_proxy_factory.h network/orvex_proxy_factory.cpp
   network/orvex_http_client.h network/orvex_http_client.cpp
   network/timed_http_request.h network/timed_http_request.cpp
-  network/http1_response.h network/http1_response.cpp
 )

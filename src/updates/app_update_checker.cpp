@@ -2,21 +2,12 @@
 
 #include "common/environment.h"
 #include "network/timed_http_request.h"
+#include "common/update_feed_address.h"
 #include "network/web_address.h"
 #include "updates/app_update_feed.h"
 #include "updates/update_platform_key.h"
 
 #include <QPointer>
-
-namespace {
-
-// The built-in feed: its host is a build setting; the path is fixed.
-#ifndef ORVEXDECK_UPDATE_FEED_HOST
-#define ORVEXDECK_UPDATE_FEED_HOST "updates.orvexdeck.example"
-#endif
-constexpr const char *kFeedPath = "/orvexdeck/releases/appcast.json";
-
-} // namespace
 
 AppUpdateChecker::AppUpdateChecker()
     : http_(std::make_unique<QNetworkAccessManager>())
@@ -33,7 +24,7 @@ QString AppUpdateChecker::feedAddressFromEnvironment()
         return *named;
     if (auto generic = OrvexEnvironment::nonBlank("ORVEXDECK_APPCAST_URL"))
         return *generic;
-    return QStringLiteral("https://") + QLatin1String(ORVEXDECK_UPDATE_FEED_HOST) + QLatin1String(kFeedPath);
+    return builtInUpdateFeedAddress();
 }
 
 bool AppUpdateChecker::isAcceptableFeedAddress(const QUrl &address)

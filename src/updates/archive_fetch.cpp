@@ -3,228 +3,317 @@
 #include "common/background_hasher.h"
 #include "common/signal_await.h"
 #include "common/worker_thread_registry.h"
-#include "network/http1_response.h"
 #include "network/orvex_app_version.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSslSocket>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QThread>
-#include <QTimer>
+
+#include <curl/curl.h>
 
 #include <atomic>
 
 namespace {
 
-// What the socket may hold decrypted before the fetch reads it.
-constexpr qint64 kSocketReadBuffer = 512 * 1024;
-constexpr qsizetype kReadPiece = 256 * 1024;
-constexpr qsizetype kMaxHeadLength = 64 * 1024;
+constexpr long kReceiveBuffer = 512 * 1024;
+// libcurl hands the body over a TLS record (16 KiB) at a time; it is written and hashed
+// in pieces of this size, and whatever one round of reading brought is written before
+// the next wait, so the file always has what has arrived while the server is quiet.
+constexpr qsizetype kWritePiece = 256 * 1024;
 constexpr int kMaxRedirects = 10;
 constexpr int kTickMs = 50;
 constexpr qint64 kProgressIntervalMs = 120;
 
-bool isSocketLevel(QAbstractSocket::SocketError error)
+// A response that is not what HTTP says it should be (head, framing or redirect).
+QString malformedResponse() { return QStringLiteral("服务器的回应无效。"); }
+
+bool isRedirect(long status)
 {
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-    case QAbstractSocket::RemoteHostClosedError:
-    case QAbstractSocket::HostNotFoundError:
-    case QAbstractSocket::SocketTimeoutError:
-    case QAbstractSocket::NetworkError:
-    case QAbstractSocket::TemporaryError:
-    case QAbstractSocket::ProxyConnectionRefusedError:
-    case QAbstractSocket::ProxyConnectionClosedError:
-    case QAbstractSocket::ProxyConnectionTimeoutError:
-    case QAbstractSocket::ProxyNotFoundError:
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Failures where the connection itself went wrong: the stage retries those.
+bool isSocketLevel(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_HTTP2_STREAM:
         return true;
     default:
         return false;
     }
 }
 
-// A response that is not HTTP/1.x as it should be (head, framing or redirect).
-QString malformedResponse() { return QStringLiteral("服务器的回应无效。"); }
-
-bool isRedirect(int status)
+bool isMalformed(CURLcode code)
 {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_HTTP2 || code == CURLE_BAD_CONTENT_ENCODING;
 }
 
-QByteArray requestFor(const QUrl &url, qint64 offset)
+// The proxy the caller's client would use, in libcurl's words; empty for none (which
+// also keeps libcurl from taking one from the environment on its own).
+QByteArray proxyAddress(const QNetworkProxy &proxy)
 {
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (url.hasQuery())
-        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    QNetworkProxy chosen = proxy;
+    if (chosen.type() == QNetworkProxy::DefaultProxy)
+        chosen = QNetworkProxy::applicationProxy();
+    QByteArray scheme;
+    switch (chosen.type()) {
+    case QNetworkProxy::HttpProxy:
+        scheme = "http://";
+        break;
+    case QNetworkProxy::Socks5Proxy:
+        scheme = "socks5h://";
+        break;
+    default:
+        return {};
+    }
+    QByteArray host = chosen.hostName().toUtf8();
     if (host.contains(':'))
         host = '[' + host + ']';
-    if (url.port() != -1 && url.port() != 443)
-        host += ':' + QByteArray::number(url.port());
-    QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nUser-Agent: OrvexDeck/" +
-                         orvexAppVersion().toLatin1() + "\r\nAccept: */*\r\nConnection: close\r\n";
-    if (offset > 0)
-        request += "Range: bytes=" + QByteArray::number(offset) + "-\r\n";
-    return request + "\r\n";
+    return scheme + host + ':' + QByteArray::number(chosen.port());
+}
+
+// The certificate authorities the application trusts (Qt's default TLS configuration:
+// the system's, plus any the application added), for libcurl to verify the server with.
+QByteArray trustedAuthorities()
+{
+    QByteArray pem;
+    const auto certificates = QSslConfiguration::defaultConfiguration().caCertificates();
+    for (const QSslCertificate &certificate : certificates)
+        pem += certificate.toPem();
+    return pem;
 }
 
 } // namespace
 
 // What the consumer and the worker share: the cancel flag, and the outcome the worker
-// stores before it sends `ended`.
+// stores before the consumer is told it ended.
 struct ArchiveFetchShared {
     std::atomic_bool cancel{false};
     ArchiveFetchOutcome outcome;
 };
 
-// Lives on the fetch's worker thread and ends it. Everything here runs on that thread;
-// the consumer sees only the queued `progressed` and `ended` signals and the shared
-// cancel flag.
-class ArchiveFetchWorker : public QObject {
-    Q_OBJECT
+// Runs on the fetch's worker thread: one libcurl transfer per address, redirects
+// followed here (so that each hop is checked and keeps the range), the body written
+// to the ".part" file and hashed beside it.
+class ArchiveFetchRun {
 public:
-    ArchiveFetchWorker(ArchiveFetchJob job, std::shared_ptr<ArchiveFetchShared> shared)
-        : job_(std::move(job)), shared_(std::move(shared)), received_(job_.offset), file_(job_.partPath)
+    ArchiveFetchRun(ArchiveFetchJob job, QByteArray authorities, std::shared_ptr<ArchiveFetchShared> shared,
+                    std::function<void(qint64)> progressed)
+        : job_(std::move(job)), authorities_(std::move(authorities)), shared_(std::move(shared)),
+          progressed_(std::move(progressed)), received_(job_.offset), file_(job_.partPath)
     {
     }
 
-    void start()
+    ArchiveFetchOutcome run()
     {
-        buffer_.resize(kReadPiece);
-        tick_.setInterval(kTickMs);
-        connect(&tick_, &QTimer::timeout, this, &ArchiveFetchWorker::checkStillWanted);
-        tick_.start();
         sinceData_.start();
         sinceProgress_.start();
-        connectTo(job_.url);
+        QUrl url = job_.url;
+        for (int redirects = 0;; ++redirects) {
+            if (url.scheme() != QLatin1String("https"))
+                return transport(false, QStringLiteral("下载地址被转到了不安全的地址。"));
+            std::optional<ArchiveFetchOutcome> outcome = fetchOnce(url);
+            if (outcome)
+                return *outcome;
+            // A redirect: fetchOnce left its target in redirectTarget_.
+            if (redirects + 1 > kMaxRedirects)
+                return transport(false, QStringLiteral("下载地址转向次数过多。"));
+            url = redirectTarget_;
+        }
     }
 
-Q_SIGNALS:
-    void progressed(qint64 received);
-    void ended();
+    void finishFile()
+    {
+        hashing_.reset(); // waits until every written byte has been hashed
+        if (file_.isOpen()) {
+            file_.close();
+            if (job_.digest->hasher)
+                job_.digest->record(job_.partPath, received_);
+        }
+    }
 
 private:
-    void connectTo(const QUrl &url)
+    static ArchiveFetchOutcome transport(bool socketLevel, QString message)
     {
-        url_ = url;
-        head_.clear();
-        body_.reset();
-        if (socket_) {
-            socket_->disconnect(this);
-            socket_->abort();
-            socket_->deleteLater();
+        return {ArchiveFetchOutcome::Kind::transport, 0, socketLevel, std::move(message)};
+    }
+
+    bool cancelled() const { return shared_->cancel || QThread::currentThread()->isInterruptionRequested(); }
+
+    // One GET; nothing when the answer is a redirect to follow.
+    std::optional<ArchiveFetchOutcome> fetchOnce(const QUrl &url)
+    {
+        status_ = 0;
+        stopped_.reset();
+        CURL *easy = curl_easy_init();
+        CURLM *multi = curl_multi_init();
+        if (!easy || !multi) {
+            curl_easy_cleanup(easy);
+            curl_multi_cleanup(multi);
+            return transport(false, QStringLiteral("无法启动下载。"));
         }
-        socket_ = new QSslSocket(this);
-        socket_->setProxy(job_.proxy);
-        socket_->setReadBufferSize(kSocketReadBuffer);
-        connect(socket_, &QSslSocket::encrypted, this, &ArchiveFetchWorker::sendRequest);
-        connect(socket_, &QSslSocket::readyRead, this, &ArchiveFetchWorker::scheduleRead);
-        QSslSocket *socket = socket_;
-        connect(socket_, &QSslSocket::errorOccurred, this,
-                [this, socket](QAbstractSocket::SocketError error) { socketFailed(socket, error); });
-        connect(socket_, &QSslSocket::disconnected, this, [this, socket] { socketClosed(socket); });
-        socket_->connectToHostEncrypted(url.host(), quint16(url.port(443)));
-    }
+        char errorText[CURL_ERROR_SIZE] = {};
+        const QByteArray address = url.toEncoded();
+        const QByteArray agent = "OrvexDeck/" + orvexAppVersion().toLatin1();
+        const QByteArray range = QByteArray::number(received_) + '-';
+        const QByteArray proxy = proxyAddress(job_.proxy);
+        curl_blob authorities{const_cast<char *>(authorities_.constData()), size_t(authorities_.size()),
+                              CURL_BLOB_NOCOPY};
+        curl_easy_setopt(easy, CURLOPT_URL, address.constData());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.constData());
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &authorities);
+        curl_easy_setopt(easy, CURLOPT_PROXY, proxy.constData());
+        if (!proxy.isEmpty() && !job_.proxy.user().isEmpty()) {
+            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, job_.proxy.user().toUtf8().constData());
+            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, job_.proxy.password().toUtf8().constData());
+        }
+        if (received_ > 0)
+            curl_easy_setopt(easy, CURLOPT_RANGE, range.constData());
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &ArchiveFetchRun::headerArrived);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &ArchiveFetchRun::bodyArrived);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_multi_add_handle(multi, easy);
 
-    void sendRequest() { socket_->write(requestFor(url_, received_)); }
-
-    void checkStillWanted()
-    {
-        if (shared_->cancel || QThread::currentThread()->isInterruptionRequested())
-            finish({ArchiveFetchOutcome::Kind::cancelled});
-        else if (sinceData_.elapsed() >= job_.idleTimeout.count())
-            finish({ArchiveFetchOutcome::Kind::idle});
-    }
-
-    // The TLS socket announces every few kilobytes it decrypts, while it is still
-    // decrypting; reading once it is done moves the body in pieces of up to the read
-    // buffer's size, and so writes and hashes it in as few calls.
-    void scheduleRead()
-    {
-        if (readScheduled_)
-            return;
-        readScheduled_ = true;
-        QMetaObject::invokeMethod(this, &ArchiveFetchWorker::readAvailable, Qt::QueuedConnection);
-    }
-
-    void readAvailable()
-    {
-        readScheduled_ = false;
-        while (!ended_ && socket_ && socket_->bytesAvailable() > 0) {
-            if (shared_->cancel) {
-                finish({ArchiveFetchOutcome::Kind::cancelled});
-                return;
+        std::optional<CURLcode> done;
+        while (!done) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            if (!stopped_ && !writePending())
+                stopped_ = fileError();
+            int queued = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE)
+                    done = message->data.result;
             }
-            const qint64 got = socket_->read(buffer_.data(), buffer_.size());
-            if (got <= 0)
+            if (done || stopped_)
                 break;
-            sinceData_.restart();
-            if (body_)
-                feedBody(QByteArrayView(buffer_.constData(), got));
-            else
-                feedHead(QByteArrayView(buffer_.constData(), got));
+            if (cancelled()) {
+                stopped_ = ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::cancelled};
+                break;
+            }
+            if (sinceData_.elapsed() >= job_.idleTimeout.count()) {
+                stopped_ = ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::idle};
+                break;
+            }
+            curl_multi_poll(multi, nullptr, 0, kTickMs, nullptr);
         }
+        QByteArray location;
+        if (char *target = nullptr; curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
+            location = target;
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        curl_multi_cleanup(multi);
+
+        // What arrived is kept, also when a cancel or the idle limit ended the transfer.
+        const bool fileFailed = stopped_ && stopped_->kind == ArchiveFetchOutcome::Kind::fileError;
+        if (!fileFailed && !writePending())
+            stopped_ = fileError();
+        if (stopped_)
+            return stopped_;
+        if (*done != CURLE_OK) {
+            if (isMalformed(*done))
+                return transport(false, malformedResponse());
+            const QString text = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(*done));
+            return transport(isSocketLevel(*done), text);
+        }
+        if (isRedirect(status_)) {
+            redirectTarget_ = QUrl::fromEncoded(location, QUrl::StrictMode);
+            if (location.isEmpty() || !redirectTarget_.isValid() || redirectTarget_.host().isEmpty())
+                return transport(false, malformedResponse());
+            return std::nullopt;
+        }
+        if (status_ != 200 && status_ != 206)
+            return ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::badStatus, int(status_)};
+        // An empty body still gets its file: a restarted download truncates the old one.
+        if (!file_.isOpen() && !openFile())
+            return fileError();
+        return ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::complete};
     }
 
-    void feedHead(QByteArrayView bytes)
+    ArchiveFetchOutcome fileError() const
     {
-        head_ += bytes.toByteArray();
-        const std::optional<qsizetype> length = http1HeadLength(head_);
-        if (!length) {
-            if (head_.size() > kMaxHeadLength)
-                fail(false, malformedResponse());
-            return;
-        }
-        const std::optional<Http1ResponseHead> head = parseHttp1ResponseHead(QByteArrayView(head_).first(*length));
-        if (!head) {
-            fail(false, malformedResponse());
-            return;
-        }
-        const QByteArray rest = head_.mid(*length);
-        if (head->status < 200) { // an interim answer: the real one follows
-            head_.clear();
-            if (!rest.isEmpty())
-                feedHead(rest);
-            return;
-        }
-        if (isRedirect(head->status)) {
-            followRedirect(head->field("location"));
-            return;
-        }
-        if (head->status != 200 && head->status != 206) {
-            finish({ArchiveFetchOutcome::Kind::badStatus, head->status});
-            return;
-        }
-        body_ = Http1BodyReader::forHead(*head);
-        if (!body_) {
-            fail(false, malformedResponse());
-            return;
-        }
-        if (!openFile(head->status))
-            return;
-        if (!rest.isEmpty())
-            feedBody(rest);
+        return {ArchiveFetchOutcome::Kind::fileError, 0, false, file_.errorString()};
     }
 
-    void followRedirect(const QByteArray &location)
+    // Each answer's head starts with its status line; interim answers (1xx) are
+    // followed by the real one.
+    static size_t headerArrived(char *data, size_t size, size_t count, void *self)
     {
-        const QUrl target = url_.resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
-        if (location.isEmpty() || !target.isValid() || target.host().isEmpty()) {
-            fail(false, malformedResponse());
-        } else if (target.scheme() != QLatin1String("https")) {
-            fail(false, QStringLiteral("下载地址被转到了不安全的地址。"));
-        } else if (++redirects_ > kMaxRedirects) {
-            fail(false, QStringLiteral("下载地址转向次数过多。"));
-        } else {
-            connectTo(target);
+        auto *run = static_cast<ArchiveFetchRun *>(self);
+        run->sinceData_.restart();
+        const QByteArray line(data, qsizetype(size * count));
+        if (line.startsWith("HTTP/")) {
+            // "HTTP/1.1 206 Partial Content", "HTTP/2 200"
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            run->status_ = parts.size() > 1 ? parts.at(1).toLong() : 0;
         }
+        return size * count;
     }
 
-    bool openFile(int status)
+    static size_t bodyArrived(char *data, size_t size, size_t count, void *self)
     {
-        if (status == 200 && received_ > 0) {
+        auto *run = static_cast<ArchiveFetchRun *>(self);
+        const size_t length = size * count;
+        run->sinceData_.restart();
+        if (run->cancelled()) {
+            run->stopped_ = ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::cancelled};
+            return CURL_WRITEFUNC_ERROR;
+        }
+        if (isRedirect(run->status_))
+            return length; // the body of a redirect is not the archive
+        if (run->status_ != 200 && run->status_ != 206) {
+            run->stopped_ = ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::badStatus, int(run->status_)};
+            return CURL_WRITEFUNC_ERROR;
+        }
+        if (!run->file_.isOpen() && !run->openFile()) {
+            run->stopped_ = run->fileError();
+            return CURL_WRITEFUNC_ERROR;
+        }
+        run->pending_.append(data, qsizetype(length));
+        if (run->pending_.size() >= kWritePiece && !run->writePending()) {
+            run->stopped_ = run->fileError();
+            return CURL_WRITEFUNC_ERROR;
+        }
+        return length;
+    }
+
+    // Writes and hashes the body bytes held back; false when the file refuses them.
+    bool writePending()
+    {
+        if (pending_.isEmpty())
+            return true;
+        if (file_.write(pending_.constData(), pending_.size()) != pending_.size())
+            return false;
+        if (hashing_)
+            hashing_->add(pending_.constData(), pending_.size());
+        received_ += pending_.size();
+        pending_.resize(0);
+        if (sinceProgress_.elapsed() > kProgressIntervalMs) {
+            sinceProgress_.restart();
+            progressed_(received_);
+        }
+        return true;
+    }
+
+    bool openFile()
+    {
+        if (status_ == 200 && received_ > 0) {
             received_ = 0; // the server ignored the range: start over
             job_.digest->forget();
             job_.digest->hasher.emplace();
@@ -232,159 +321,84 @@ private:
         const QIODevice::OpenMode mode =
             received_ == 0 ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append);
         // Unbuffered: pieces are large already, and the file's length is what has arrived.
-        if (!file_.open(mode | QIODevice::Unbuffered)) {
-            finish({ArchiveFetchOutcome::Kind::fileError, 0, false, file_.errorString()});
+        if (!file_.open(mode | QIODevice::Unbuffered))
             return false;
-        }
         if (job_.digest->hasher)
             hashing_ = std::make_unique<BackgroundHasher>(*job_.digest->hasher);
         return true;
     }
 
-    void feedBody(QByteArrayView bytes)
-    {
-        bool written = true;
-        const Http1BodyReader::Result result = body_->feed(bytes, [this, &written](const char *data, qsizetype size) {
-            if (!written)
-                return;
-            if (file_.write(data, size) != size) {
-                written = false;
-                return;
-            }
-            if (hashing_)
-                hashing_->add(data, size);
-            received_ += size;
-        });
-        if (!written) {
-            finish({ArchiveFetchOutcome::Kind::fileError, 0, false, file_.errorString()});
-        } else if (result == Http1BodyReader::Result::complete) {
-            finish({ArchiveFetchOutcome::Kind::complete});
-        } else if (result == Http1BodyReader::Result::malformed) {
-            fail(false, malformedResponse());
-        } else if (sinceProgress_.elapsed() > kProgressIntervalMs) {
-            sinceProgress_.restart();
-            Q_EMIT progressed(received_);
-        }
-    }
-
-    // Whether the fetch has ended or moved on to another connection (a redirect in
-    // what was still to be read).
-    bool doneWith(QSslSocket *socket) const { return ended_ || socket != socket_; }
-
-    void socketFailed(QSslSocket *socket, QAbstractSocket::SocketError error)
-    {
-        if (doneWith(socket))
-            return;
-        readAvailable(); // what arrived before the failure still counts
-        if (doneWith(socket))
-            return;
-        if (error == QAbstractSocket::RemoteHostClosedError && body_ && body_->completeAtClose()) {
-            finish({ArchiveFetchOutcome::Kind::complete});
-            return;
-        }
-        fail(isSocketLevel(error), socket_->errorString());
-    }
-
-    void socketClosed(QSslSocket *socket)
-    {
-        if (doneWith(socket))
-            return;
-        readAvailable();
-        if (doneWith(socket))
-            return;
-        if (body_ && body_->completeAtClose())
-            finish({ArchiveFetchOutcome::Kind::complete});
-        else
-            fail(true, QStringLiteral("连接已断开。"));
-    }
-
-    void fail(bool socketLevel, QString message)
-    {
-        finish({ArchiveFetchOutcome::Kind::transport, 0, socketLevel, std::move(message)});
-    }
-
-    void finish(ArchiveFetchOutcome outcome)
-    {
-        if (ended_)
-            return;
-        ended_ = true;
-        tick_.stop();
-        if (socket_) {
-            socket_->disconnect(this);
-            socket_->abort();
-        }
-        hashing_.reset(); // waits until every written byte has been hashed
-        if (file_.isOpen()) {
-            file_.close();
-            if (job_.digest->hasher)
-                job_.digest->record(job_.partPath, received_);
-        }
-        shared_->outcome = std::move(outcome);
-        Q_EMIT ended();
-        QThread::currentThread()->quit();
-    }
-
     ArchiveFetchJob job_;
+    QByteArray authorities_;
     std::shared_ptr<ArchiveFetchShared> shared_;
+    std::function<void(qint64)> progressed_;
     qint64 received_;
     QFile file_;
     std::unique_ptr<BackgroundHasher> hashing_;
-    QUrl url_;
-    QSslSocket *socket_ = nullptr;
-    QByteArray head_;
-    std::optional<Http1BodyReader> body_;
-    QByteArray buffer_;
-    QTimer tick_{this};
+    QByteArray pending_;
+    long status_ = 0;
+    QUrl redirectTarget_;
+    std::optional<ArchiveFetchOutcome> stopped_;
     QElapsedTimer sinceData_;
     QElapsedTimer sinceProgress_;
-    int redirects_ = 0;
-    bool readScheduled_ = false;
-    bool ended_ = false;
 };
 
 namespace {
 
-// Receives the worker's signals on the consumer's thread.
+// Receives the worker's news on the consumer's thread.
 class ArchiveFetchListener : public QObject {
     Q_OBJECT
 Q_SIGNALS:
     void ended();
 };
 
+void initialiseCurl()
+{
+    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    Q_UNUSED(initialised);
+}
+
 } // namespace
 
 QCoro::Task<ArchiveFetchOutcome> fetchArchive(ArchiveFetchJob job, std::shared_ptr<StageCancelRequest> cancel,
                                               std::function<void(qint64 received)> onProgress)
 {
+    initialiseCurl();
     auto shared = std::make_shared<ArchiveFetchShared>();
     shared->cancel = cancel->requested();
-    ArchiveFetchListener listener;
-    QObject::connect(cancel.get(), &StageCancelRequest::requestedNow, &listener, [shared] { shared->cancel = true; });
+    auto listener = std::make_shared<ArchiveFetchListener>();
+    QObject::connect(cancel.get(), &StageCancelRequest::requestedNow, listener.get(), [shared] { shared->cancel = true; });
     // Should this frame go before the fetch ends, the worker stops at its next tick.
     struct CancelOnExit {
         std::shared_ptr<ArchiveFetchShared> shared;
         ~CancelOnExit() { shared->cancel = true; }
     } const cancelOnExit{shared};
 
-    auto *thread = new QThread;
+    // Progress crosses to this thread as queued calls on the listener, dropped once it is gone.
+    QPointer<ArchiveFetchListener> progressTarget(listener.get());
+    auto progress = std::make_shared<std::function<void(qint64)>>(std::move(onProgress));
+    auto report = [progressTarget, progress](qint64 received) {
+        if (progressTarget)
+            QMetaObject::invokeMethod(progressTarget.data(), [progress, received] { (*progress)(received); },
+                                      Qt::QueuedConnection);
+    };
+    auto run = std::make_shared<ArchiveFetchRun>(std::move(job), trustedAuthorities(), shared, report);
+    QPointer<ArchiveFetchListener> endTarget(listener.get());
+    QThread *thread = QThread::create([run, shared, endTarget] {
+        ArchiveFetchOutcome outcome = run->run();
+        run->finishFile();
+        shared->outcome = std::move(outcome);
+        if (endTarget)
+            QMetaObject::invokeMethod(endTarget.data(), &ArchiveFetchListener::ended, Qt::QueuedConnection);
+    });
     thread->setObjectName(QStringLiteral("update-download"));
     trackWorkerThread(thread);
-    auto *worker = new ArchiveFetchWorker(std::move(job), shared);
-    worker->moveToThread(thread);
-    bool ended = false;
-    QObject::connect(worker, &ArchiveFetchWorker::progressed, &listener,
-                     [&onProgress](qint64 received) { onProgress(received); });
-    // Queued: read on this thread once the worker has stored the outcome and let go of the file.
-    QObject::connect(worker, &ArchiveFetchWorker::ended, &listener, [&ended, &listener] {
-        ended = true;
-        Q_EMIT listener.ended();
-    });
-    QObject::connect(thread, &QThread::started, worker, &ArchiveFetchWorker::start);
-    QObject::connect(thread, &QThread::finished, worker, &QObject::deleteLater);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    bool done = false;
+    QObject::connect(listener.get(), &ArchiveFetchListener::ended, listener.get(), [&done] { done = true; });
     thread->start();
-    while (!ended)
-        co_await nextSignal(&listener, &ArchiveFetchListener::ended);
+    while (!done)
+        co_await nextSignal(listener.get(), &ArchiveFetchListener::ended);
     ArchiveFetchOutcome result = shared->outcome;
     co_return result;
 }

@@ -39,9 +39,9 @@ struct ArchiveFetchOutcome {
     QString message;
 };
 
-// Runs the fetch on a worker thread of its own with its own TLS connection, so the
-// body goes from the socket to the file and the digest in large pieces without
-// waiting for this thread's event loop. The socket's read buffer bounds the memory
+// Runs the fetch with libcurl on a worker thread of its own, so the body goes from the
+// connection to the file and the digest in large pieces without waiting for this
+// thread's event loop; libcurl's receive buffer and the hasher's queue bound the memory
 // it takes. Follows up to 10 redirects to https addresses, answers 200 to a range
 // request by starting the file over, and sends `onProgress` (on this thread, at most
 // every 120 ms) the length received so far. `cancel` stops it within 50 ms.

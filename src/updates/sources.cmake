@@ -1,6 +1,8 @@
 # Self-update: the feed check, the download and its stage, installing and relaunching,
 # and the banner that offers it.
-orvex_add_area(updates USES common network)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
+orvex_add_area(updates USES common network LIBRARIES PkgConfig::LIBCURL)
 orvex_area_sources(updates
   SOURCES
   updates/app_update_info.h updates/app_update_info.cpp

@@ -46,7 +46,7 @@ protected:
             return;
         // A channel that ended with the connection has no complete result.
         if (!channel() || !ssh_is_connected(ssh_channel_get_session(channel()))) {
-            completion_->fail(QString::fromUtf8(kSshConnectionGone));
+            completion_->fail(SshMessages::kConnectionDropped);
             return;
         }
         result_.exitCode = exitCode();
@@ -65,8 +65,10 @@ ClientSshConnection::ClientSshConnection(std::shared_ptr<SshWorker> worker) : wo
 
 ClientSshConnection::~ClientSshConnection()
 {
-    if (!closed_)
+    if (!closed_) {
+        worker_->closeNow();
         worker_->shutdown();
+    }
 }
 
 QCoro::Task<SshCommandResult> ClientSshConnection::runCommand(QString command)
@@ -134,9 +136,13 @@ QCoro::Task<> ClientSshConnection::close()
     if (closed_)
         co_return;
     closed_ = true;
-    // Waits until every channel has been released, so nothing of it outlives close().
+    // The socket goes first: a call stuck on a device that stopped answering returns at
+    // once, and requests queued behind it fail without touching the device. What is
+    // awaited then is only the release of the channels, so nothing of the connection
+    // outlives close().
+    worker_->closeNow();
     try {
-        auto request = worker_->call<bool>([](SshWorker &worker) {
+        auto request = worker_->callAlways<bool>([](SshWorker &worker) {
             worker.shutdownFromWorker();
             return true;
         });

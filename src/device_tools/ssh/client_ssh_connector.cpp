@@ -8,6 +8,8 @@
 #include <libssh/libssh.h>
 #include <libssh/server.h>
 
+#include <QStringList>
+
 namespace {
 
 // Blocking library calls after login (SFTP requests, window waits) give up after this.
@@ -36,9 +38,106 @@ QString fingerprintOf(ssh_session session)
     return type + QStringLiteral(" SHA256:") + QString::fromLatin1(digest.toBase64(QByteArray::OmitTrailingEquals));
 }
 
+// The server offers neither password nor keyboard-interactive login.
+class NoUsableLoginMethod : public SshLibraryFailure {
+public:
+    using SshLibraryFailure::SshLibraryFailure;
+};
+
+[[noreturn]] void throwLoginFailure(ssh_session session)
+{
+    throw SshLibraryFailure(QStringLiteral("Authentication failed: ") + QString::fromUtf8(ssh_get_error(session)));
+}
+
+// Answers the server's keyboard-interactive rounds: the password goes to the first round
+// that asks for hidden input (the password prompt of PAM and its likes), and only once,
+// so a server that asks again (a wrong password, a new-password dialogue) gets no
+// second copy and the login fails. Visible prompts get an empty answer.
+int logInKeyboardInteractive(ssh_session session, const QByteArray &password)
+{
+    constexpr int kMaxRounds = 8;
+    bool passwordGiven = false;
+    int rc = ssh_userauth_kbdint(session, nullptr, nullptr);
+    for (int round = 0; rc == SSH_AUTH_INFO && round < kMaxRounds; ++round) {
+        const int prompts = ssh_userauth_kbdint_getnprompts(session);
+        bool answeredPassword = false;
+        for (int i = 0; i < prompts; ++i) {
+            char echo = 0;
+            ssh_userauth_kbdint_getprompt(session, unsigned(i), &echo);
+            const bool hidden = !echo;
+            if (hidden && !passwordGiven && !answeredPassword) {
+                ssh_userauth_kbdint_setanswer(session, unsigned(i), password.constData());
+                answeredPassword = true;
+            } else if (hidden) {
+                return SSH_AUTH_DENIED;
+            } else {
+                ssh_userauth_kbdint_setanswer(session, unsigned(i), "");
+            }
+        }
+        passwordGiven = passwordGiven || answeredPassword;
+        rc = ssh_userauth_kbdint(session, nullptr, nullptr);
+    }
+    return rc == SSH_AUTH_INFO ? SSH_AUTH_DENIED : rc;
+}
+
+// Logs in with the password: through the "password" method when the server offers it,
+// otherwise (or when it refuses) by answering its keyboard-interactive password prompt.
+void logIn(ssh_session session, const QByteArray &password)
+{
+    int rc = ssh_userauth_none(session, nullptr);
+    if (rc == SSH_AUTH_SUCCESS)
+        return;
+    if (rc == SSH_AUTH_ERROR)
+        throw SshLibraryFailure(QString::fromUtf8(ssh_get_error(session)));
+    const int methods = ssh_userauth_list(session, nullptr);
+    if (!(methods & (SSH_AUTH_METHOD_PASSWORD | SSH_AUTH_METHOD_INTERACTIVE))) {
+        QStringList offered;
+        if (methods & SSH_AUTH_METHOD_PUBLICKEY)
+            offered << QStringLiteral("publickey");
+        if (methods & SSH_AUTH_METHOD_HOSTBASED)
+            offered << QStringLiteral("hostbased");
+        if (methods & SSH_AUTH_METHOD_GSSAPI_MIC)
+            offered << QStringLiteral("gssapi-with-mic");
+        throw NoUsableLoginMethod(QStringLiteral("no usable login method; the server offers: ") +
+                                  (offered.isEmpty() ? QStringLiteral("none") : offered.join(u',')));
+    }
+    if (methods & SSH_AUTH_METHOD_PASSWORD) {
+        rc = ssh_userauth_password(session, nullptr, password.constData());
+        if (rc == SSH_AUTH_SUCCESS)
+            return;
+        if (rc == SSH_AUTH_ERROR)
+            throw SshLibraryFailure(QString::fromUtf8(ssh_get_error(session)));
+    }
+    if (methods & SSH_AUTH_METHOD_INTERACTIVE) {
+        rc = logInKeyboardInteractive(session, password);
+        if (rc == SSH_AUTH_SUCCESS)
+            return;
+        if (rc == SSH_AUTH_ERROR)
+            throw SshLibraryFailure(QString::fromUtf8(ssh_get_error(session)));
+    }
+    throwLoginFailure(session);
+}
+
+// Sends one keep-alive and waits, within the connect time-out still in force, until the
+// server has answered: a connection is handed out only once the device is known to
+// respond after login. The answer is seen as bytes arriving after the request.
+void confirmResponsive(ssh_session session)
+{
+    const int fd = ssh_get_fd(session);
+    const auto before = socketBytesReceived(fd);
+    // Blocking: waits for the server's reply (or the time-out) before returning.
+    ssh_send_keepalive(session);
+    if (!ssh_is_connected(session))
+        throw SshLibraryFailure(QString::fromUtf8(ssh_get_error(session)));
+    const auto after = socketBytesReceived(fd);
+    if (before && after && *after == *before)
+        throw SshLibraryFailure(QStringLiteral("the keep-alive after login was not answered: timed out"));
+}
+
 } // namespace
 
-ClientSshConnector::ClientSshConnector(std::shared_ptr<SshKnownHosts> knownHosts) : knownHosts_(std::move(knownHosts))
+ClientSshConnector::ClientSshConnector(std::shared_ptr<SshKnownHosts> knownHosts, SshLiveness liveness)
+    : knownHosts_(std::move(knownHosts)), liveness_(liveness)
 {
 }
 
@@ -54,7 +153,7 @@ QCoro::Task<std::shared_ptr<SshConnection>> ClientSshConnector::connect(SshConne
     ensureLibraryInitialised();
     const QString host = profile.host.trimmed();
     const int port = profile.port;
-    auto worker = std::make_shared<SshWorker>();
+    auto worker = std::make_shared<SshWorker>(liveness_);
     const auto failed = [&worker](const std::exception_ptr &error) {
         worker->shutdown();
         const QString text = sshFailureText(error);
@@ -103,20 +202,18 @@ QCoro::Task<std::shared_ptr<SshConnection>> ClientSshConnector::connect(SshConne
     try {
         auto request = worker->call<bool>([password = profile.password.toUtf8()](SshWorker &worker) {
             ssh_session session = worker.session();
-            const int rc = ssh_userauth_password(session, nullptr, password.constData());
-            if (rc != SSH_AUTH_SUCCESS) {
-                throw SshLibraryFailure(QStringLiteral("Authentication failed: ") +
-                                        QString::fromUtf8(ssh_get_error(session)));
-            }
+            logIn(session, password);
+            confirmResponsive(session);
             const long seconds = kOperationTimeoutSeconds;
             const long micros = 0;
             ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &seconds);
             ssh_options_set(session, SSH_OPTIONS_TIMEOUT_USEC, &micros);
-            if (ssh_send_keepalive(session) != SSH_OK)
-                throw SshLibraryFailure(QString::fromUtf8(ssh_get_error(session)));
             return true;
         });
         co_await request;
+    } catch (const NoUsableLoginMethod &failure) {
+        worker->shutdown();
+        throw SshConnectionException(SshMessages::kNoUsableLoginMethod, failure.text());
     } catch (...) {
         throw failed(std::current_exception());
     }

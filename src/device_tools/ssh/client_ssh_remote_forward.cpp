@@ -49,6 +49,7 @@ QCoro::Task<std::unique_ptr<SshRemoteForward>> ClientSshRemoteForward::open(std:
     auto request = worker->call<Bound>(
         [hostBytes, mailbox = forward->mailbox_, owner = forward.get()](SshWorker &worker) {
             ssh_session session = worker.session();
+            worker.settleGlobalRequests();
             for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
                 const int port = int(QRandomGenerator::global()->bounded(kFirstPort, kLastPort + 1));
                 int boundPort = 0;
@@ -77,8 +78,10 @@ ClientSshRemoteForward::~ClientSshRemoteForward()
     if (!closed_ && listenerId_ != 0) {
         worker_->post([id = listenerId_, port = port_, host = host_.toUtf8()](SshWorker &worker) {
             worker.remove(id);
-            if (worker.hasSession() && ssh_is_connected(worker.session()))
+            if (worker.hasSession() && ssh_is_connected(worker.session()) && !worker.goneText()) {
+                worker.settleGlobalRequests();
                 ssh_channel_cancel_forward(worker.session(), host.constData(), port);
+            }
         });
     }
     for (quint64 id : std::as_const(pending_))
@@ -122,8 +125,10 @@ QCoro::Task<> ClientSshRemoteForward::close()
         auto request = worker_->call<bool>([id = listenerId_, port = port_, host = host_.toUtf8()](SshWorker &worker) {
             worker.remove(id);
             // Only while the transport lives: a cancel on a dead connection has no one to go to.
-            if (worker.hasSession() && ssh_is_connected(worker.session()))
+            if (worker.hasSession() && ssh_is_connected(worker.session()) && !worker.goneText()) {
+                worker.settleGlobalRequests();
                 ssh_channel_cancel_forward(worker.session(), host.constData(), port);
+            }
             return true;
         });
         co_await request;

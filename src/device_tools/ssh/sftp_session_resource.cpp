@@ -1,5 +1,7 @@
 #include "device_tools/ssh/sftp_session_resource.h"
 
+#include "device_tools/ssh/ssh_messages.h"
+
 #include <fcntl.h>
 
 namespace {
@@ -51,9 +53,9 @@ std::shared_ptr<SftpSessionResource> SftpSessionResource::open(SshWorker &worker
     ssh_session session = worker.session();
     sftp_session sftp = sftp_new(session);
     if (!sftp)
-        throw SshLibraryFailure(worker.lastError());
+        throw SshLibraryFailure(SshMessages::channelOpenFailureCause(worker.lastError()));
     if (sftp_init(sftp) != SSH_OK) {
-        const QString text = worker.lastError();
+        const QString text = SshMessages::sftpStartFailureCause(worker.lastError());
         sftp_free(sftp);
         throw SshLibraryFailure(text);
     }

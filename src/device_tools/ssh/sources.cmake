@@ -16,6 +16,7 @@ orvex_area_sources(device_tools/ssh SOURCES
   ${SSH_DIR}/ssh_connection_profile.cpp ${SSH_DIR}/ssh_connection_profile.h
   ${SSH_DIR}/ssh_exceptions.cpp ${SSH_DIR}/ssh_exceptions.h
   ${SSH_DIR}/ssh_known_hosts.cpp ${SSH_DIR}/ssh_known_hosts.h
+  ${SSH_DIR}/ssh_liveness.cpp ${SSH_DIR}/ssh_liveness.h
   ${SSH_DIR}/ssh_messages.cpp ${SSH_DIR}/ssh_messages.h
   ${SSH_DIR}/ssh_pending_output.h
   ${SSH_DIR}/ssh_worker.cpp ${SSH_DIR}/ssh_worker.h

@@ -1,5 +1,7 @@
 #include "device_tools/ssh/ssh_channel_resource.h"
 
+#include "device_tools/ssh/ssh_messages.h"
+
 namespace {
 constexpr int kReadChunk = 64 * 1024;
 // Bytes read from one channel per pass, so one busy channel cannot starve the others.
@@ -49,7 +51,7 @@ void SshChannelResource::writeAll(const QByteArray &bytes)
     }
 }
 
-bool SshChannelResource::readSome(bool isStderr, bool &endOfStream)
+bool SshChannelResource::readSome(SshWorker &worker, bool isStderr, bool &endOfStream)
 {
     char buffer[kReadChunk];
     int total = 0;
@@ -61,6 +63,8 @@ bool SshChannelResource::readSome(bool isStderr, bool &endOfStream)
         }
         if (count < 0) {
             endOfStream = true;
+            // Whoever hears of the end learns first whether the connection went with it.
+            worker.noteSessionState();
             end();
             break;
         }
@@ -74,20 +78,22 @@ bool SshChannelResource::readSome(bool isStderr, bool &endOfStream)
     return total > 0;
 }
 
-bool SshChannelResource::pump(SshWorker &)
+bool SshChannelResource::pump(SshWorker &worker)
 {
     if (ended_ || !channel_)
         return false;
     bool outEnded = false;
     bool errEnded = false;
-    bool moved = readSome(false, outEnded);
+    bool moved = readSome(worker, false, outEnded);
     if (!ended_ && !paused_)
-        moved = readSome(true, errEnded) || moved;
+        moved = readSome(worker, true, errEnded) || moved;
     if (ended_)
         return moved;
     // The channel has ended once the device closed it and nothing is left buffered.
-    if (ssh_channel_is_closed(channel_) && ssh_channel_poll(channel_, 0) <= 0 && ssh_channel_poll(channel_, 1) <= 0)
+    if (ssh_channel_is_closed(channel_) && ssh_channel_poll(channel_, 0) <= 0 && ssh_channel_poll(channel_, 1) <= 0) {
+        worker.noteSessionState();
         end();
+    }
     return moved;
 }
 
@@ -115,7 +121,7 @@ ssh_channel openSessionChannel(SshWorker &worker)
     if (!channel)
         throw SshLibraryFailure(worker.lastError());
     if (ssh_channel_open_session(channel) != SSH_OK) {
-        const QString text = worker.lastError();
+        const QString text = SshMessages::channelOpenFailureCause(worker.lastError());
         ssh_channel_free(channel);
         throw SshLibraryFailure(text);
     }

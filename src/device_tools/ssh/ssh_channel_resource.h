@@ -39,7 +39,7 @@ private:
     static void exitStatusArrived(ssh_session, ssh_channel, int status, void *userdata);
     static void exitSignalArrived(ssh_session, ssh_channel, const char *signal, int core, const char *errmsg,
                                   const char *lang, void *userdata);
-    bool readSome(bool isStderr, bool &endOfStream);
+    bool readSome(SshWorker &worker, bool isStderr, bool &endOfStream);
     void end();
 
     ssh_channel channel_;

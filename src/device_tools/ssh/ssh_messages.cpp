@@ -24,6 +24,31 @@ QString connectMessageFor(const QString &failureText)
     return kConnectFailed;
 }
 
+QString connectionUnresponsive(std::chrono::milliseconds silence)
+{
+    const qint64 seconds = std::max<qint64>(1, (silence.count() + 999) / 1000);
+    return QStringLiteral("设备连接已断开：设备在 %1 秒内没有响应，请检查设备电源和网络后重新连接。").arg(seconds);
+}
+
+QString channelOpenFailureCause(const QString &libraryText)
+{
+    if (!libraryText.contains(u"Channel opening failure", Qt::CaseInsensitive))
+        return libraryText;
+    return QStringLiteral("设备的 SSH 服务拒绝打开新通道，同时打开的通道已达上限（如 sshd 的 MaxSessions 设置），"
+                          "请关闭该设备上其他终端或传输后重试。");
+}
+
+QString sftpStartFailureCause(const QString &libraryText)
+{
+    const QString text = libraryText.toLower();
+    // Start-up output ahead of the server's first packet is read as a packet header.
+    if (!text.contains(u"sftp packet size") && !text.contains(u"when expecting ssh_fxp_version") &&
+        !text.contains(u"unexpected packet"))
+        return channelOpenFailureCause(libraryText);
+    return QStringLiteral("设备上登录 shell 的启动文件（如 ~/.bashrc）向标准输出打印了文字，SFTP 无法工作；"
+                          "请让这些输出只在交互式 shell 中出现后重试。");
+}
+
 QString socketMessageFor(const QString &failureText)
 {
     const QString text = failureText.toLower();

@@ -4,26 +4,46 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-constexpr auto kKeepAliveInterval = std::chrono::seconds(10);
 // While channels are being pumped, libssh may already hold their data in its own
 // buffers although the socket is quiet; this bounds how long such data waits.
 constexpr int kPumpPollMs = 5;
+
+std::chrono::steady_clock::rep steadyNow() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 } // namespace
 
-SshWorker::SshWorker()
+SshWorker::SshWorker(SshLiveness liveness) : liveness_(liveness)
 {
     if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0)
         wakePipe_[0] = wakePipe_[1] = -1;
     lastKeepAlive_ = std::chrono::steady_clock::now();
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        ::pthread_setname_np(::pthread_self(), "ssh-worker");
+        run();
+    });
+    watcher_ = std::thread([this] {
+        ::pthread_setname_np(::pthread_self(), "ssh-watcher");
+        watch();
+    });
 }
 
 SshWorker::~SshWorker()
 {
+    // Disposal never waits for a device: a call blocked on it returns once the socket
+    // is shut down.
+    closeNow();
     shutdown();
+    {
+        std::lock_guard lock(mutex_);
+        watcherStop_ = true;
+    }
+    watcherWake_.notify_all();
+    if (watcher_.joinable())
+        watcher_.join();
     // The last owner may be a job running on the worker itself; then the thread ends by
     // itself and must not join itself.
     if (thread_.joinable()) {
@@ -72,13 +92,118 @@ void SshWorker::shutdownFromWorker()
 ssh_session SshWorker::session() const
 {
     if (!session_)
-        throw SshLibraryFailure(QString::fromUtf8(kSshConnectionGone));
+        throw SshLibraryFailure(goneText().value_or(SshMessages::kConnectionClosed));
     return session_;
+}
+
+std::optional<QString> SshWorker::goneText() const
+{
+    std::lock_guard lock(mutex_);
+    return goneText_;
+}
+
+void SshWorker::markGoneLocked(const QString &text)
+{
+    if (!goneText_)
+        goneText_ = text;
+    if (socketFd_ >= 0)
+        ::shutdown(socketFd_, SHUT_RDWR);
+    wake();
+}
+
+void SshWorker::closeNow()
+{
+    std::lock_guard lock(mutex_);
+    markGoneLocked(SshMessages::kConnectionClosed);
+}
+
+void SshWorker::noteSessionState()
+{
+    if (!session_ || ssh_is_connected(session_))
+        return;
+    std::lock_guard lock(mutex_);
+    if (!goneText_)
+        goneText_ = SshMessages::kConnectionDropped;
+}
+
+std::exception_ptr SshWorker::failureFor(std::exception_ptr error)
+{
+    noteSessionState();
+    if (auto gone = goneText())
+        return std::make_exception_ptr(SshLibraryFailure(*gone));
+    return error;
+}
+
+void SshWorker::settleGlobalRequests()
+{
+    // In blocking mode this waits for the answer of a keep-alive still pending, or sends
+    // one and waits for its answer; either way no global request is left open.
+    ssh_send_keepalive(session());
+}
+
+void SshWorker::sendKeepAlive()
+{
+    // Sent without waiting: the watcher sees the answer arrive on the socket. A call
+    // either sends a request or collects the answer of the previous one, so the second
+    // call makes sure one request is out.
+    ssh_set_blocking(session_, 0);
+    ssh_send_keepalive(session_);
+    ssh_send_keepalive(session_);
+    ssh_set_blocking(session_, 1);
+    lastKeepAlive_ = std::chrono::steady_clock::now();
+}
+
+void SshWorker::setBusy(bool busy)
+{
+    if (busy && !busy_.load())
+        busySince_ = steadyNow();
+    busy_ = busy;
+}
+
+void SshWorker::watch()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto shortest = std::min(liveness_.interval, liveness_.idleInterval);
+    const auto tick = std::clamp<std::chrono::milliseconds>(shortest / 10, std::chrono::milliseconds(10),
+                                                            std::chrono::milliseconds(250));
+    std::unique_lock lock(mutex_);
+    int watchedFd = -1;
+    std::optional<quint64> received;
+    Clock::time_point lastArrival = Clock::now();
+    while (!watcherStop_) {
+        watcherWake_.wait_for(lock, tick);
+        if (watcherStop_ || goneText_ || socketFd_ < 0)
+            continue;
+        const auto now = Clock::now();
+        if (socketFd_ != watchedFd) {
+            watchedFd = socketFd_;
+            received.reset();
+            lastArrival = now;
+        }
+        const auto count = socketBytesReceived(watchedFd);
+        if (!count)
+            continue;
+        if (count != received) {
+            received = count;
+            lastArrival = now;
+        }
+        const bool busy = busy_.load();
+        auto since = lastArrival;
+        if (busy)
+            since = std::max(since, Clock::time_point(Clock::duration(busySince_.load())));
+        const auto limit = busy ? liveness_.bound() : liveness_.idleBound();
+        if (now - since > limit)
+            markGoneLocked(SshMessages::connectionUnresponsive(limit));
+    }
 }
 
 void SshWorker::adoptSession(ssh_session session)
 {
     session_ = session;
+    {
+        std::lock_guard lock(mutex_);
+        socketFd_ = ssh_get_fd(session_);
+    }
     // The event lets the loop read incoming packets (window adjustments, keep-alive
     // replies, channel data) into libssh's buffers while no request is running.
     event_ = ssh_event_new();
@@ -104,19 +229,21 @@ void SshWorker::remove(quint64 id)
     for (auto it = forwardListeners_.begin(); it != forwardListeners_.end();) {
         it = it->second == id ? forwardListeners_.erase(it) : std::next(it);
     }
-    resource->release(session_ != nullptr && ssh_is_connected(session_));
+    resource->release(session_ != nullptr && ssh_is_connected(session_) && !goneText());
 }
 
 void SshWorker::listenForwards(int port, quint64 listenerId) { forwardListeners_[port] = listenerId; }
 
 QString SshWorker::lastError() const
 {
-    return session_ ? QString::fromUtf8(ssh_get_error(session_)) : QString::fromUtf8(kSshConnectionGone);
+    return session_ ? QString::fromUtf8(ssh_get_error(session_))
+                    : goneText().value_or(SshMessages::kConnectionClosed);
 }
 
 void SshWorker::endSession()
 {
-    const bool alive = session_ != nullptr && ssh_is_connected(session_);
+    // Nothing is sent on a connection that has ended: it would wait for the device.
+    const bool alive = session_ != nullptr && ssh_is_connected(session_) && !goneText();
     // Channels and SFTP sessions go first: they reference the session.
     auto resources = std::move(resources_);
     resources_.clear();
@@ -130,6 +257,11 @@ void SshWorker::endSession()
         event_ = nullptr;
     }
     if (session_) {
+        {
+            // The watcher must not touch the descriptor once the library closes it.
+            std::lock_guard lock(mutex_);
+            socketFd_ = -1;
+        }
         if (alive)
             ssh_disconnect(session_);
         ssh_free(session_);
@@ -184,13 +316,23 @@ void SshWorker::run()
             jobs.swap(jobs_);
             if (jobs.empty() && stopping_) {
                 ended_ = true;
+                watcherStop_ = true;
+                watcherWake_.notify_all();
                 return;
             }
         }
+        if (!jobs.empty())
+            setBusy(true);
         for (auto &job : jobs)
             job(*this);
         if (stopping_)
             continue;
+        noteSessionState();
+        if (session_ && goneText()) {
+            // Lost, dropped or closed: release everything and let the thread end.
+            shutdownFromWorker();
+            continue;
+        }
 
         bool pumping = false;
         for (const auto &entry : resources_)
@@ -200,17 +342,17 @@ void SshWorker::run()
             moved = pumpAll();
             pumping = true;
         }
+        setBusy(pumping);
         if (moved)
             continue;
 
         const auto now = std::chrono::steady_clock::now();
-        if (session_ && now - lastKeepAlive_ >= kKeepAliveInterval) {
-            lastKeepAlive_ = now;
-            ssh_send_keepalive(session_);
-        }
-        const auto untilKeepAlive = std::chrono::duration_cast<std::chrono::milliseconds>(
-            kKeepAliveInterval - (now - lastKeepAlive_));
         const bool connected = session_ && ssh_is_connected(session_);
+        const auto pace = pumping ? liveness_.interval : liveness_.idleInterval;
+        if (connected && now - lastKeepAlive_ >= pace)
+            sendKeepAlive();
+        const auto untilKeepAlive =
+            std::chrono::duration_cast<std::chrono::milliseconds>(pace - (now - lastKeepAlive_));
         pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {-1, POLLIN, 0}};
         nfds_t count = 1;
         if (connected) {

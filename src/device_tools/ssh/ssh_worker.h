@@ -1,6 +1,8 @@
 #pragma once
 
 #include "device_tools/ssh/ssh_exceptions.h"
+#include "device_tools/ssh/ssh_liveness.h"
+#include "device_tools/ssh/ssh_messages.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <coroutine>
 #include <deque>
 #include <functional>
@@ -71,11 +74,17 @@ private:
 // The one thread that owns a libssh session (which is not thread-safe) and every
 // channel on it. The UI thread queues requests and awaits them with call(); channel
 // work that goes on by itself (process output, forwards) is pumped between requests.
+//
+// A second thread watches the socket: when the device sends nothing for the liveness
+// bound although keep-alives or requests expect an answer, the connection is lost. The
+// watcher then shuts the socket down, which ends the library call the worker may be
+// blocked in, and every pending and later request fails with the reason. Once a
+// connection has ended (lost, dropped by the device, or closed) it never comes back.
 class SshWorker : public std::enable_shared_from_this<SshWorker> {
 public:
     using Job = std::function<void(SshWorker &)>;
 
-    SshWorker();
+    explicit SshWorker(SshLiveness liveness = {});
     ~SshWorker();
     SshWorker(const SshWorker &) = delete;
     SshWorker &operator=(const SshWorker &) = delete;
@@ -91,6 +100,16 @@ public:
     // Like call(), but the body settles the completion itself, possibly later.
     template<typename T>
     auto defer(std::function<void(SshWorker &, std::shared_ptr<SshCompletion<T>>)> body);
+
+    // Like call(), but runs even once the connection has ended (for the final release).
+    template<typename T>
+    auto callAlways(std::function<T(SshWorker &)> fn);
+
+    // Why the connection has ended, once it has: closed, dropped or unresponsive.
+    std::optional<QString> goneText() const;
+    // From any thread: marks the connection closed and shuts its socket down, so that a
+    // library call blocked on the device returns at once.
+    void closeNow();
 
     // Releases every resource, ends the session and lets the thread finish once the jobs
     // already queued have run (they fail: the session is gone).
@@ -108,6 +127,13 @@ public:
     void remove(quint64 id);
     void listenForwards(int port, quint64 listenerId);
     QString lastError() const;
+    // Records that the device ended the connection when the library says so.
+    void noteSessionState();
+    // The failure an operation reports: the reason the connection ended, when it has.
+    std::exception_ptr failureFor(std::exception_ptr error);
+    // Lets a keep-alive still waiting for its answer finish, so that the next global
+    // request (a forward) reads its own answer.
+    void settleGlobalRequests();
 
 private:
     void run();
@@ -115,12 +141,28 @@ private:
     void endSession();
     bool pumpAll();
     void acceptForwarded();
+    void setBusy(bool busy);
+    void sendKeepAlive();
+    void watch();
+    void markGoneLocked(const QString &text);
+
+    const SshLiveness liveness_;
 
     std::thread thread_;
-    std::mutex mutex_;
+    std::thread watcher_;
+    mutable std::mutex mutex_;
+    std::condition_variable watcherWake_;
+    // Guarded by mutex_.
     std::deque<Job> jobs_;
-    bool ended_ = false; // guarded by mutex_
+    bool ended_ = false;
+    bool watcherStop_ = false;
+    int socketFd_ = -1;
+    std::optional<QString> goneText_;
+
     int wakePipe_[2] = {-1, -1};
+    // Set by the worker, read by the watcher: whether anything waits for the device.
+    std::atomic<bool> busy_{false};
+    std::atomic<std::chrono::steady_clock::rep> busySince_{0};
 
     // Worker-thread only.
     bool stopping_ = false;
@@ -131,8 +173,6 @@ private:
     std::map<int, quint64> forwardListeners_;
     std::chrono::steady_clock::time_point lastKeepAlive_;
 };
-
-inline constexpr const char *kSshConnectionGone = "SSH connection is closed";
 
 // The result of one request, handed from the worker to the coroutine awaiting it. The
 // worker may keep it and resolve it later (a command that runs until its channel
@@ -179,8 +219,9 @@ template<typename T>
 class SshWorkerCall {
 public:
     using Body = std::function<void(SshWorker &, std::shared_ptr<SshCompletion<T>>)>;
-    SshWorkerCall(std::shared_ptr<SshWorker> worker, Body body)
-        : worker_(std::move(worker)), completion_(std::make_shared<SshCompletion<T>>()), body_(std::move(body))
+    SshWorkerCall(std::shared_ptr<SshWorker> worker, Body body, bool evenWhenGone = false)
+        : worker_(std::move(worker)), completion_(std::make_shared<SshCompletion<T>>()), body_(std::move(body)),
+          evenWhenGone_(evenWhenGone)
     {
     }
 
@@ -189,24 +230,38 @@ public:
     bool await_suspend(std::coroutine_handle<> handle)
     {
         completion_->handle_ = handle;
-        const bool queued = worker_->post([completion = completion_, body = std::move(body_)](SshWorker &worker) {
-            try {
-                body(worker, completion);
-            } catch (...) {
-                completion->fail(std::current_exception());
-            }
-        });
+        const bool queued = worker_->post(
+            [completion = completion_, body = std::move(body_), evenWhenGone = evenWhenGone_](SshWorker &worker) {
+                // Requests queued behind a call that hung on a lost device end at once.
+                if (!evenWhenGone) {
+                    if (auto gone = worker.goneText()) {
+                        completion->fail(*gone);
+                        return;
+                    }
+                }
+                try {
+                    body(worker, completion);
+                } catch (...) {
+                    completion->fail(worker.failureFor(std::current_exception()));
+                }
+            });
         if (!queued) {
             completion_->settled_ = true;
-            completion_->error_ = std::make_exception_ptr(SshLibraryFailure(QString::fromUtf8(kSshConnectionGone)));
+            completion_->error_ = std::make_exception_ptr(
+                SshLibraryFailure(worker_->goneText().value_or(SshMessages::kConnectionClosed)));
         }
         return queued;
     }
 
     T await_resume()
     {
-        if (completion_->error_)
+        if (completion_->error_) {
+            // A request that failed because the connection ended says so, not what the
+            // library made of the dead socket.
+            if (auto gone = worker_->goneText())
+                throw SshLibraryFailure(*gone);
             std::rethrow_exception(completion_->error_);
+        }
         return std::move(*completion_->value_);
     }
 
@@ -214,6 +269,7 @@ private:
     std::shared_ptr<SshWorker> worker_;
     std::shared_ptr<SshCompletion<T>> completion_;
     Body body_;
+    bool evenWhenGone_;
 };
 
 template<typename T>
@@ -222,6 +278,14 @@ auto SshWorker::call(std::function<T(SshWorker &)> fn)
     return SshWorkerCall<T>(shared_from_this(), [fn = std::move(fn)](SshWorker &worker, auto completion) {
         completion->resolve(fn(worker));
     });
+}
+
+template<typename T>
+auto SshWorker::callAlways(std::function<T(SshWorker &)> fn)
+{
+    return SshWorkerCall<T>(
+        shared_from_this(),
+        [fn = std::move(fn)](SshWorker &worker, auto completion) { completion->resolve(fn(worker)); }, true);
 }
 
 template<typename T>

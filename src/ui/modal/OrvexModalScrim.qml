@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import OrvexDeck
 
 // Dims the window behind a dialog with black at alpha 0.3 × progress and, while glass
@@ -22,25 +21,14 @@ Item {
 
     objectName: "orvex-modal-scrim"
 
-    ShaderEffectSource {
-        id: captured
-        objectName: "orvex-modal-scrim-capture"
-        anchors.fill: parent
-        visible: false
-        live: true
-        recursive: false
-        sourceItem: scrim.blurs ? scrim.source : null
-    }
-    GaussianBlur {
+    // The kit's backdrop blur: it blurs at a reduced resolution, so a sigma of 18 gets
+    // its full reach of three sigmas (a sampled Gaussian capped at 31 pixels cut it short).
+    OrvexBackdropBlur {
         objectName: "orvex-modal-scrim-blur"
         anchors.fill: parent
         visible: scrim.blurs
-        source: captured
-        // Sigma 18 × t; the effect's radius spans about three sigmas.
-        deviation: 18 * scrim.clamped
-        radius: Math.min(31, Math.ceil(3 * deviation))
-        samples: 1 + 2 * radius
-        cached: false
+        source: scrim.blurs ? scrim.source : null
+        sigma: 18 * scrim.clamped
     }
     Rectangle {
         objectName: "orvex-modal-scrim-dim"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/update_feed_address.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -17,8 +19,5 @@ public:
     explicit OrvexProductIdentity(QObject *parent = nullptr) : QObject(parent) {}
 
     static QString displayName() { return QStringLiteral("OrvexDeck"); }
-    static QString appcastUrl()
-    {
-        return QStringLiteral("https://updates.orvexdeck.example/orvexdeck/releases/appcast.json");
-    }
+    static QString appcastUrl() { return builtInUpdateFeedAddress(); }
 };

@@ -98,9 +98,9 @@ inline SshConnectionProfile profileFor(const SshdFixture &sshd)
 // A connector with its own host-key record, so runs never see each other's keys.
 class IsolatedConnector {
 public:
-    IsolatedConnector()
+    explicit IsolatedConnector(SshLiveness liveness = {})
         : knownHosts_(std::make_shared<SshKnownHosts>(dir_.filePath(QStringLiteral("known_hosts.json")))),
-          connector_(knownHosts_)
+          connector_(knownHosts_, liveness)
     {
     }
     ClientSshConnector &operator*() { return connector_; }

@@ -5,5 +5,7 @@ orvex_add_gtest(ssh_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/client_ssh_connection_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_channel_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sftp_tests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ssh_liveness_tests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ssh_server_setup_tests.cpp
 )
 target_link_libraries(ssh_tests PRIVATE orvex_sshd_fixture)

@@ -193,6 +193,11 @@ TestCase {
         verify(scrim.visible)
         verify(scrim.blurs)
         compare(findChild(scrim, "orvex-modal-scrim-dim").color, Qt.rgba(0, 0, 0, 0.3))
+        // The blur reaches three sigmas of 18, not a radius cut short.
+        const blur = findChild(scrim, "orvex-modal-scrim-blur")
+        compare(blur.sigma, 18)
+        compare(blur.reach, 54)
+        verify(blur.active)
         OrvexPlatformSettings.highContrast = true
         verify(!scrim.blurs, "no blur under opaque materials")
         verify(!findChild(scrim, "orvex-modal-scrim-blur").visible)
