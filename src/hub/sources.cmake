@@ -12,6 +12,10 @@ orvex_area_sources(hub
     hub/my_devices_probe_cache.h
     hub/saved_device_reachability.h hub/saved_device_reachability.cpp
     hub/saved_robot_probe.h hub/saved_robot_probe.cpp
+    hub/product_series_catalog.h hub/product_series_catalog.cpp
+    hub/embedded_products_loader.h
+    hub/hub_picture_warmer.h hub/hub_picture_warmer.cpp
+    hub/device_hub_state.h hub/device_hub_state.cpp
   QML_FILES
     hub/JetsonExperienceScreen.qml
 )

@@ -7,6 +7,7 @@ orvex_add_gtest(hub_data_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/saved_device_reachability_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/relative_time_and_presentation_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scripted_account.h
+  ${CMAKE_CURRENT_LIST_DIR}/device_hub_state_test.cpp
 )
 
 # The reachability of saved robots against three fake robots on loopback addresses.
