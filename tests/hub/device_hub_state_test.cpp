@@ -158,7 +158,9 @@ TEST(DeviceHubState, FirstLoadWaitsForAStalledCatalogAndPicturesOnlyUpToTheirCap
         if (c.picturesStall)
             rig.pictureGate = &pictures;
         auto hub = rig.start();
-        EXPECT_EQ(hub->phase(), QStringLiteral("loading"));
+        // Quick answers end the load within start().
+        if (c.spinnerMs > 0)
+            EXPECT_EQ(hub->phase(), QStringLiteral("loading"));
         ASSERT_TRUE(rig.runUntilPhase(*hub, QStringLiteral("myDevices")));
         EXPECT_EQ(rig.clock->elapsedMs(), c.spinnerMs);
         EXPECT_FALSE(rig.warmed.isEmpty());
