@@ -9,7 +9,7 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 3, 1), QTime(12, 0), QTimeZone::UTC);
+const QDateTime kNow(QDate(2025, 3, 1), QTime(12, 0), QTimeZone::utc());
 
 SavedDevice robot(QString id, QString serial, QString host, QDateTime at = kNow.addSecs(-3 * 3600))
 {

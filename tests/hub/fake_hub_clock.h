@@ -17,7 +17,7 @@
 // pending deadline whenever the event loop has nothing left to do.
 class FakeHubClock : public HubClock {
 public:
-    explicit FakeHubClock(QDateTime start = QDateTime(QDate(2025, 3, 1), QTime(12, 0), QTimeZone::UTC))
+    explicit FakeHubClock(QDateTime start = QDateTime(QDate(2025, 3, 1), QTime(12, 0), QTimeZone::utc()))
         : start_(std::move(start))
     {
     }

@@ -8,7 +8,7 @@ namespace {
 
 TEST(RelativeTimeText, WholeUnitsSinceTheInstant)
 {
-    const QDateTime now(QDate(2025, 3, 31), QTime(12, 0), QTimeZone::UTC);
+    const QDateTime now(QDate(2025, 3, 31), QTime(12, 0), QTimeZone::utc());
     struct Case {
         qint64 agoMs;
         const char *text;
@@ -35,12 +35,12 @@ TEST(RelativeTimeText, WholeUnitsSinceTheInstant)
 
 TEST(RelativeTimeText, TheDateIsReadInTheInstantsOwnTimeZone)
 {
-    const QDateTime now(QDate(2025, 6, 1), QTime(0, 0), QTimeZone::UTC);
+    const QDateTime now(QDate(2025, 6, 1), QTime(0, 0), QTimeZone::utc());
     // 2025-04-30 20:00 UTC is already 1 May in UTC+8; a small year is not padded.
-    const QDateTime instant = QDateTime(QDate(2025, 4, 30), QTime(20, 0), QTimeZone::UTC)
+    const QDateTime instant = QDateTime(QDate(2025, 4, 30), QTime(20, 0), QTimeZone::utc())
                                   .toTimeZone(QTimeZone(8 * 3600));
     EXPECT_EQ(relativeTimeText(instant, now), QStringLiteral("2025-05-01"));
-    const QDateTime ancient(QDate(987, 1, 2), QTime(0, 0), QTimeZone::UTC);
+    const QDateTime ancient(QDate(987, 1, 2), QTime(0, 0), QTimeZone::utc());
     EXPECT_EQ(relativeTimeText(ancient, now), QStringLiteral("987-01-02"));
 }
 

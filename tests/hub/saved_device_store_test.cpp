@@ -18,7 +18,7 @@ SavedDevice saved(QString id, QString series, QString serial, QString host, QDat
     return SavedDevice{id, series, QStringLiteral("JETSON_NANO"), serial, host, 9027, QStringLiteral("orvex"), at};
 }
 
-const QDateTime kT0(QDate(2025, 2, 1), QTime(8, 0), QTimeZone::UTC);
+const QDateTime kT0(QDate(2025, 2, 1), QTime(8, 0), QTimeZone::utc());
 
 class SavedDeviceStoreTest : public ::testing::Test {
 protected:
