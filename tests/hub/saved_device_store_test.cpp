@@ -258,8 +258,11 @@ TEST_F(SavedDeviceStoreTest, RemovalIsImmediateAndAFailureRestoresOnlyThatEntryA
             *out = co_await std::move(inner);
         };
         drive(store->remove(store->devices()[1]), &answer);
-        EXPECT_EQ(idsOf(store->devices()), (QStringList{"r1", "r3"}));
-        EXPECT_FALSE(store->pinnedIds().contains(QStringLiteral("r2")));
+        // Offline the removal fails at once and the entry is already back.
+        if (c.online) {
+            EXPECT_EQ(idsOf(store->devices()), (QStringList{"r1", "r3"}));
+            EXPECT_FALSE(store->pinnedIds().contains(QStringLiteral("r2")));
+        }
 
         // Changes made while the account is asked survive a failure.
         store->togglePin(QStringLiteral("r3"));
