@@ -1,4 +1,21 @@
-# The device hub (the home screen after sign-in).
-orvex_area_sources(hub QML_FILES
-  hub/JetsonExperienceScreen.qml
+# The device hub (the home screen after sign-in): the saved-device store, the
+# reachability of saved robots, and the hub's screens.
+orvex_add_area(hub USES common network host_channels ui device_tools/serial device_tools/ssh device_setup auth
+  embedded/flash embedded)
+orvex_area_sources(hub
+  SOURCES
+    hub/hub_clock.h hub/hub_clock.cpp
+    hub/time_limited.h
+    hub/relative_time_text.h hub/relative_time_text.cpp
+    hub/embedded_product_presentation.h hub/embedded_product_presentation.cpp
+    hub/saved_device_store.h hub/saved_device_store.cpp
+    hub/my_devices_probe_cache.h
+    hub/saved_device_reachability.h hub/saved_device_reachability.cpp
+    hub/saved_robot_probe.h hub/saved_robot_probe.cpp
+    hub/product_series_catalog.h hub/product_series_catalog.cpp
+    hub/embedded_products_loader.h
+    hub/hub_picture_warmer.h hub/hub_picture_warmer.cpp
+    hub/device_hub_state.h hub/device_hub_state.cpp
+  QML_FILES
+    hub/JetsonExperienceScreen.qml
 )

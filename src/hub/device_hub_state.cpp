@@ -1,0 +1,402 @@
+#include "hub/device_hub_state.h"
+
+#include "device_setup/catalog/device_product_presentation.h"
+#include "device_setup/discovery/system_udp_device_discoverer.h"
+#include "device_setup/login/device_identity.h"
+#include "device_setup/login/device_ssh_session.h"
+#include "device_setup/login/simulator_probe.h"
+#include "device_tools/ssh/client_ssh_connector.h"
+#include "hub/embedded_product_presentation.h"
+#include "hub/hub_picture_warmer.h"
+#include "hub/relative_time_text.h"
+#include "hub/saved_robot_probe.h"
+#include "hub/time_limited.h"
+
+#include <QHostAddress>
+
+#include <algorithm>
+
+namespace {
+
+const QString kBoardSeries = QString::fromLatin1(SavedDeviceStore::kBoardSeries);
+
+bool isBoard(const SavedDevice &device) { return device.seriesId == kBoardSeries; }
+
+DiscoveredDevice asDiscoveredDevice(const SavedDevice &device)
+{
+    QHostAddress address(device.host);
+    if (address.isNull())
+        address = QHostAddress(QStringLiteral("127.0.0.1"));
+    return DiscoveredDevice{device.productType, device.serial, address, device.port, device.lastConnectedAt, false};
+}
+
+QString reachName(SavedDeviceReach reach)
+{
+    switch (reach) {
+    case SavedDeviceReach::Online: return QStringLiteral("online");
+    case SavedDeviceReach::Offline: return QStringLiteral("offline");
+    case SavedDeviceReach::Local: return QStringLiteral("local");
+    case SavedDeviceReach::Probing: break;
+    }
+    return QStringLiteral("probing");
+}
+
+QVariantMap deviceToVariant(const SavedDevice &device)
+{
+    return QVariantMap{{QStringLiteral("id"), device.id},
+                       {QStringLiteral("seriesId"), device.seriesId},
+                       {QStringLiteral("productType"), device.productType},
+                       {QStringLiteral("serial"), device.serial},
+                       {QStringLiteral("host"), device.host},
+                       {QStringLiteral("port"), device.port},
+                       {QStringLiteral("username"), device.username},
+                       {QStringLiteral("lastConnectedAt"), device.lastConnectedAt}};
+}
+
+QCoro::Task<QList<EmbeddedProductPtr>> loadProducts(QPointer<EmbeddedProductsLoader> loader)
+{
+    if (!loader)
+        co_return QList<EmbeddedProductPtr>{};
+    auto loading = loader->load();
+    co_return co_await loading;
+}
+
+// Shows the removal's failure unless the hub went away meanwhile.
+QCoro::Task<> reportFailedRemoval(QPointer<DeviceHubState> hub, QCoro::Task<bool> removing,
+                                  std::function<void()> report)
+{
+    const bool removed = co_await std::move(removing);
+    if (!removed && hub)
+        report();
+}
+
+QCoro::Task<bool> finished(QCoro::Task<> work)
+{
+    co_await std::move(work);
+    co_return true;
+}
+
+} // namespace
+
+DeviceHubState::DeviceHubState(QObject *parent) : QObject(parent) {}
+
+DeviceHubState::DeviceHubState(DeviceHubServices services, DeviceHubLimits limits, QObject *parent)
+    : QObject(parent), services_(std::move(services)), limits_(limits), injected_(true)
+{
+}
+
+DeviceHubState::~DeviceHubState()
+{
+    close();
+}
+
+void DeviceHubState::setSession(AccountSession *session)
+{
+    if (session_ == session)
+        return;
+    session_ = session;
+    Q_EMIT configurationChanged();
+}
+
+void DeviceHubState::setAuthToken(const QString &token)
+{
+    if (authToken_ == token)
+        return;
+    authToken_ = token;
+    Q_EMIT configurationChanged();
+    Q_EMIT changed();
+}
+
+void DeviceHubState::setEmbeddedProductsLoader(EmbeddedProductsLoader *loader)
+{
+    if (productsLoader_ == loader)
+        return;
+    productsLoader_ = loader;
+    Q_EMIT configurationChanged();
+}
+
+void DeviceHubState::makeServices()
+{
+    QPointer<DeviceHubState> self(this);
+    if (!injected_) {
+        services_.store.authClient = [self]() -> AuthApi * {
+            return self && self->session_ ? self->session_->authClient() : nullptr;
+        };
+        services_.store.accessToken = [self]() -> std::optional<QString> {
+            if (!self || self->authToken_.isEmpty())
+                return std::nullopt;
+            return self->authToken_;
+        };
+        services_.store.embeddedProductLoader = [self] {
+            return loadProducts(self ? self->productsLoader_ : nullptr);
+        };
+        services_.reachability.discoverer = std::make_shared<SystemUdpDeviceDiscoverer>(std::chrono::seconds(5));
+        services_.reachability.simulatorProbe = [](QString host) { return probeIsSimulator(std::move(host)); };
+        auto connector = std::make_shared<SystemDeviceSshConnector>(
+            DeviceSshCredentialStore::builtIn(), std::make_shared<ClientSshConnector>(), 22, std::chrono::seconds(4));
+        auto simulatorProbe = services_.reachability.simulatorProbe;
+        services_.reachability.savedDeviceProbe = [connector, simulatorProbe](SavedDevice device) {
+            return probeSavedRobot(std::move(device), connector, simulatorProbe);
+        };
+        services_.warmPictures = warmHubPictures;
+    }
+}
+
+void DeviceHubState::start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    makeServices();
+    store_ = std::make_unique<SavedDeviceStore>(services_.store);
+    connect(store_.get(), &SavedDeviceStore::changed, this, &DeviceHubState::onStoreChanged);
+    reachability_ = std::make_unique<SavedDeviceReachability>(services_.reachability, limits_.reachability, probeCache_);
+    connect(reachability_.get(), &SavedDeviceReachability::changed, this, &DeviceHubState::changed);
+
+    if (signedIn()) {
+        phase_ = QStringLiteral("loading");
+        loadSavedDevices();
+    } else {
+        reachability_->setDevices(store_->devices());
+    }
+    store_->loadPins();
+    Q_EMIT changed();
+}
+
+void DeviceHubState::close()
+{
+    if (!shown_)
+        return;
+    shown_ = false;
+    if (reachability_)
+        reachability_->close();
+    if (store_) {
+        disconnect(store_.get(), nullptr, this, nullptr);
+        store_->dispose();
+    }
+}
+
+void DeviceHubState::onStoreChanged()
+{
+    if (!shown_)
+        return;
+    // My Devices probes once it is shown; later lists re-probe when their signature moved.
+    if (phase_ != QLatin1String("loading"))
+        reachability_->setDevices(store_->devices());
+    Q_EMIT changed();
+}
+
+QCoro::Task<> DeviceHubState::loadSavedDevices()
+{
+    QPointer<DeviceHubState> self(this);
+    auto loading = store_->loadAll();
+    co_await loading;
+    if (!self || !shown_)
+        co_return;
+
+    const bool anyBoard = std::any_of(store_->devices().cbegin(), store_->devices().cend(), isBoard);
+    auto clock = services_.store.clock ? services_.store.clock : HubClock::system();
+    if (anyBoard) {
+        // A slow catalog only ends this wait; its products arrive later through the store.
+        auto products = withinTimeLimit(finished(store_->loadEmbeddedProducts()), limits_.catalogWait, clock);
+        co_await products;
+        if (!self || !shown_)
+            co_return;
+    }
+
+    QStringList pictures;
+    for (const SavedDevice &device : store_->devices()) {
+        QString picture;
+        if (isBoard(device)) {
+            if (const EmbeddedProductPtr product = store_->embeddedProduct(device.serial))
+                picture = embeddedProductPresentation(*product).imageAsset;
+        } else {
+            picture = presentationForDevice(asDiscoveredDevice(device)).imageAsset;
+        }
+        if (!picture.isEmpty() && !pictures.contains(picture))
+            pictures.append(picture);
+    }
+    if (!pictures.isEmpty() && services_.warmPictures) {
+        auto warming = withinTimeLimit(finished(services_.warmPictures(pictures)), limits_.pictureWait, clock);
+        co_await warming;
+        if (!self || !shown_)
+            co_return;
+    }
+    setPhase(QStringLiteral("myDevices"));
+}
+
+void DeviceHubState::setPhase(const QString &phase)
+{
+    if (!shown_)
+        return;
+    const bool firstShown = phase == QLatin1String("myDevices") && phase_ == QLatin1String("loading");
+    phase_ = phase;
+    if (firstShown && reachability_)
+        reachability_->setDevices(store_->devices());
+    Q_EMIT changed();
+}
+
+void DeviceHubState::showMyDevices()
+{
+    if (phase_ != QLatin1String("myDevices"))
+        setPhase(QStringLiteral("myDevices"));
+}
+
+void DeviceHubState::showProductSeries()
+{
+    setPhase(QStringLiteral("series"));
+}
+
+void DeviceHubState::startDeviceWizard()
+{
+    selectedSeries_ = jetsonProductSeries();
+    setPhase(QStringLiteral("wizard"));
+}
+
+void DeviceHubState::selectProductSeries(const QVariantMap &series)
+{
+    selectedSeries_ = ProductSeries::fromVariant(series);
+    setPhase(hubPhaseForSeries(selectedSeries_.id));
+}
+
+QVariantMap DeviceHubState::selectedSeries() const
+{
+    return selectedSeries_.id.isEmpty() ? QVariantMap() : selectedSeries_.toVariant();
+}
+
+QVariantList DeviceHubState::productSeries() const
+{
+    QVariantList list;
+    for (const ProductSeries &series : productSeriesCatalog())
+        list.append(series.toVariant());
+    return list;
+}
+
+void DeviceHubState::recheck()
+{
+    if (reachability_)
+        reachability_->probeAll(true);
+}
+
+void DeviceHubState::togglePin(const QString &id)
+{
+    if (store_)
+        store_->togglePin(id);
+}
+
+void DeviceHubState::removeDevice(const QString &id)
+{
+    if (!store_ || !signedIn())
+        return;
+    const std::optional<SavedDevice> device = deviceById(id);
+    if (!device)
+        return;
+    QPointer<DeviceHubState> self(this);
+    reportFailedRemoval(self, store_->remove(*device), [self] {
+        if (!self || !self->shown_)
+            return;
+        self->connectionNotice_ = QString::fromUtf8(kRemoveFailedText);
+        Q_EMIT self->changed();
+    });
+}
+
+void DeviceHubState::dismissConnectionNotice()
+{
+    connectionNotice_.clear();
+    Q_EMIT changed();
+}
+
+void DeviceHubState::connectDevice(const QString &id)
+{
+    if (!store_ || !connectingDeviceId_.isEmpty())
+        return;
+    const std::optional<SavedDevice> device = deviceById(id);
+    if (!device)
+        return;
+    if (isBoard(*device)) {
+        if (store_->embeddedProduct(device->serial))
+            Q_EMIT embeddedProductRequested(device->serial);
+        else
+            setPhase(QStringLiteral("series"));
+        return;
+    }
+    const SavedDevice resolved = reachability_->resolvedDevice(*device);
+    Q_EMIT savedRobotConnectRequested(deviceToVariant(resolved), reachability_->isSimulator(device->id));
+}
+
+std::optional<SavedDevice> DeviceHubState::deviceById(const QString &id) const
+{
+    if (!store_)
+        return std::nullopt;
+    for (const SavedDevice &device : store_->devices())
+        if (device.id == id)
+            return device;
+    return std::nullopt;
+}
+
+int DeviceHubState::deviceCount() const
+{
+    return store_ ? int(store_->devices().size()) : 0;
+}
+
+bool DeviceHubState::probing() const
+{
+    return reachability_ && reachability_->isProbing();
+}
+
+QVariantList DeviceHubState::cards() const
+{
+    QVariantList pinned;
+    QVariantList others;
+    if (!store_)
+        return pinned;
+    for (const SavedDevice &device : store_->devices())
+        (store_->pinnedIds().contains(device.id) ? pinned : others).append(cardFor(device));
+    return pinned + others;
+}
+
+QVariantMap DeviceHubState::cardFor(const SavedDevice &saved) const
+{
+    const bool board = isBoard(saved);
+    const SavedDevice shown = board ? saved : reachability_->resolvedDevice(saved);
+    const SavedDeviceReach reach = board ? SavedDeviceReach::Local : reachability_->reachOf(saved.id);
+    const bool connecting = connectingDeviceId_ == saved.id;
+    const bool reachable = reach == SavedDeviceReach::Online || reach == SavedDeviceReach::Local;
+
+    DeviceProductPresentation presentation;
+    const EmbeddedProductPtr product = board ? store_->embeddedProduct(saved.serial) : nullptr;
+    if (product) {
+        presentation = embeddedProductPresentation(*product);
+    } else if (board) {
+        presentation.identifier = normalizeDeviceProductType(saved.productType);
+        presentation.displayName = displayNameForDeviceIdentifier(saved.productType);
+    } else {
+        presentation = presentationForDevice(asDiscoveredDevice(saved));
+    }
+    // The confirmation names what the account lists, not a confirmed new address.
+    const QString removeMessage =
+        board ? QString(QStringLiteral("将从“我的设备”中移除这个产品。设备本身不受影响，之后可以在“连接新设备”里重新添加。"))
+              : QString(QStringLiteral("将从“我的设备”中移除 ") + saved.host +
+                          QStringLiteral(" 的连接记录。设备本身不受影响，之后可以重新连接添加。"));
+    const QDateTime now = services_.store.clock ? services_.store.clock->now() : QDateTime::currentDateTime();
+
+    return QVariantMap{
+        {QStringLiteral("id"), saved.id},
+        {QStringLiteral("key"), QStringLiteral("my-device-") + saved.id},
+        {QStringLiteral("isBoard"), board},
+        {QStringLiteral("title"), presentation.displayName},
+        {QStringLiteral("imageAsset"), presentation.imageAsset},
+        {QStringLiteral("imageFit"), int(presentation.imageFit)},
+        {QStringLiteral("imageScale"), presentation.imageScale},
+        {QStringLiteral("subtitle"), board ? QStringLiteral("串口烧录") : shown.host},
+        {QStringLiteral("detail"), QStringLiteral("上次连接 ") + relativeTimeText(saved.lastConnectedAt, now)},
+        {QStringLiteral("reach"), reachName(reach)},
+        {QStringLiteral("simulator"), reachability_->isSimulator(saved.id)},
+        {QStringLiteral("pinned"), store_->pinnedIds().contains(saved.id)},
+        {QStringLiteral("connecting"), connecting},
+        {QStringLiteral("canConnect"), reachable && !connecting},
+        {QStringLiteral("removable"), signedIn()},
+        {QStringLiteral("removeTitle"), QStringLiteral("移除“") + presentation.displayName + QStringLiteral("”？")},
+        {QStringLiteral("removeMessage"), removeMessage},
+    };
+}
