@@ -19,4 +19,5 @@ orvex_area_sources(common SOURCES
   common/background_hasher.h common/background_hasher.cpp
   common/worker_thread_registry.h common/worker_thread_registry.cpp
   common/saved_device.h common/saved_device.cpp
+  common/shell_quote.h common/shell_quote.cpp
 )

@@ -1,0 +1,11 @@
+# The device workbench tools: the session scope and connection rule (session/), the SSH
+# terminal (terminal/), two-pane file transfer (file_transfer/) and the panel that
+# switches between them (remote_connection/). A feature folder is one word in the list.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
+orvex_add_area(workbench
+  USES common network host_channels ui device_tools/ssh device_setup
+  LIBRARIES PkgConfig::VTERM)
+foreach(feature session terminal remote_connection)
+  include(${CMAKE_CURRENT_LIST_DIR}/${feature}/sources.cmake)
+endforeach()
