@@ -79,7 +79,8 @@ protected:
     // Runs a line in the shell and waits for the marker it prints.
     void run(SshTerminalSession &session, const QString &line, const QString &marker)
     {
-        session.terminal()->sendText(line + QStringLiteral("; echo ") + marker + QStringLiteral("-done\r"));
+        // The marker is assembled by the shell, so the echoed command line does not hold it.
+        session.terminal()->sendText(line + QStringLiteral("; printf '%s-done\\n' ") + marker + QStringLiteral("\r"));
         ASSERT_TRUE(waitForText(*session.terminal(), marker + QStringLiteral("-done\n")))
             << allText(*session.terminal()).toStdString();
     }
@@ -134,9 +135,11 @@ TEST_F(SshTerminalSessionTest, WorkingDirectoryLinesAreSentOncePerShellAndPerCha
     session.setWorkingDirectory(QStringLiteral("  ") + second);
     run(session, QStringLiteral("echo \"at=$(pwd)\""), QStringLiteral("m3"));
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("at=") + second)) << allText(terminal).toStdString();
-    EXPECT_EQ(allText(terminal).count(QStringLiteral("cd -- '") + first + u'\''), 1)
+    // A line sent once shows as often as the pty and the shell echo it.
+    const qsizetype echoes = allText(terminal).count(QStringLiteral("cd -- '") + second + u'\'');
+    ASSERT_GE(echoes, 1);
+    EXPECT_EQ(allText(terminal).count(QStringLiteral("cd -- '") + first + u'\''), echoes)
         << "the same folder (after trimming) is not sent again";
-    EXPECT_EQ(allText(terminal).count(QStringLiteral("cd -- '") + second + u'\''), 1);
 
     // Ending the shell and retrying: the new shell gets the folder once more, and the
     // earlier output stays above it.
@@ -152,7 +155,7 @@ TEST_F(SshTerminalSessionTest, WorkingDirectoryLinesAreSentOncePerShellAndPerCha
     run(session, QStringLiteral("echo \"again=$(pwd)\""), QStringLiteral("m4"));
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("again=") + second)) << allText(terminal).toStdString();
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("at=") + second)) << "the scroll-back survives the retry";
-    EXPECT_EQ(allText(terminal).count(QStringLiteral("cd -- '") + second + u'\''), 2);
+    EXPECT_EQ(allText(terminal).count(QStringLiteral("cd -- '") + second + u'\''), 2 * echoes);
 }
 
 TEST_F(SshTerminalSessionTest, BlankWorkingDirectorySendsNoCdLine)
