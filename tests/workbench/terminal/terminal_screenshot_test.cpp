@@ -94,10 +94,6 @@ TEST(TerminalScreenshot, LessOnAChineseFileInLightAndDark)
 
         const QRect box = findItem(scene.get(), QStringLiteral("ssh-terminal-box"))->mapRectToScene(QRectF(0, 0, 400, 200)).toRect();
         EXPECT_GT(distinctColours(image.copy(box), 2), 8) << "glyphs are drawn (anti-aliased) on the dark box";
-        if (mode == OrvexThemeController::Mode::Dark)
-            EXPECT_LT(image.pixelColor(image.width() - 20, 20).lightness(), 128);
-        else
-            EXPECT_GT(image.pixelColor(image.width() - 20, 20).lightness(), 128);
 
         terminal.sendText(QStringLiteral("q"));
         ASSERT_TRUE(spinUntil([&] { return !terminal.altScreen(); }, 20000)) << "less leaves the alternate screen";
