@@ -6,6 +6,7 @@
 #include "device_tools/ssh/client_ssh_connector.h"
 #include "device_tools/ssh/ssh_connection.h"
 #include "fixtures/sshd/sshd_fixture.h"
+#include "resident_memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,18 +25,6 @@ namespace {
 
 constexpr qint64 kFileSize = 256LL * 1024 * 1024;
 constexpr qint64 kReadChunk = 256 * 1024;
-
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
 
 // Measures the event loop's longest stall and the peak resident memory while it runs.
 class LoopProbe {

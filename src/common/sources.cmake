@@ -20,4 +20,5 @@ orvex_area_sources(common SOURCES
   common/worker_thread_registry.h common/worker_thread_registry.cpp
   common/saved_device.h common/saved_device.cpp
   common/update_feed_address.h common/update_feed_address.cpp
+  common/shell_quote.h common/shell_quote.cpp
 )

@@ -1,4 +1,4 @@
-# Tests of the workbench tools, one folder per feature as in src/workbench.
-foreach(feature remote_desktop)
+# Tests of the device workbench tools, one folder per feature as in src/workbench.
+foreach(feature session terminal remote_connection remote_desktop)
   include(${CMAKE_CURRENT_LIST_DIR}/${feature}/tests.cmake)
 endforeach()

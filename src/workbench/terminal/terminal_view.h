@@ -1,0 +1,93 @@
+#pragma once
+
+#include "workbench/terminal/terminal_controller.h"
+#include "workbench/terminal/terminal_emulator.h"
+#include "workbench/terminal/terminal_theme.h"
+
+#include <QElapsedTimer>
+#include <QFont>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+
+// Draws a terminal emulator and turns keys, the mouse and the clipboard into its input.
+// Its size decides the emulator's columns and rows. The scroll position and the
+// selection live in the controller, so a new view over the same session shows the
+// same place.
+class TerminalView : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(TerminalEmulator *terminal READ terminal WRITE setTerminal NOTIFY terminalChanged)
+    Q_PROPERTY(TerminalController *controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(int columns READ columns NOTIFY gridChanged)
+    Q_PROPERTY(int rows READ rows NOTIFY gridChanged)
+    Q_PROPERTY(qreal cellWidth READ cellWidth CONSTANT)
+    Q_PROPERTY(qreal cellHeight READ cellHeight CONSTANT)
+
+public:
+    explicit TerminalView(QQuickItem *parent = nullptr);
+
+    TerminalEmulator *terminal() const { return terminal_; }
+    void setTerminal(TerminalEmulator *terminal);
+    TerminalController *controller() const { return controller_; }
+    void setController(TerminalController *controller);
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    qreal cellWidth() const { return cellWidth_; }
+    qreal cellHeight() const { return cellHeight_; }
+
+    Q_INVOKABLE void copySelection();
+    Q_INVOKABLE void pasteClipboard();
+
+    void paint(QPainter *painter) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+Q_SIGNALS:
+    void terminalChanged();
+    void controllerChanged();
+    void gridChanged();
+
+protected:
+    bool event(QEvent *event) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void fitGrid();
+    // The line index (as for TerminalEmulator::lineAt) shown at a screen row.
+    int lineIndexAtRow(int row) const;
+    TerminalController::Position positionAt(QPointF point) const;
+    bool reportsMouse(Qt::KeyboardModifiers modifiers) const;
+    void paintLine(QPainter *painter, const TerminalLine &line, qint64 lineNumber, qreal top);
+    const QFont &fontFor(quint16 attrs);
+    // Keys the view handles itself (scrolling back, copy and paste); true when taken.
+    bool handleViewKey(QKeyEvent *event);
+
+    QPointer<TerminalEmulator> terminal_;
+    QPointer<TerminalController> controller_;
+    QMetaObject::Connection terminalConnection_;
+    QMetaObject::Connection controllerConnection_;
+    TerminalTheme theme_;
+    QFont font_;
+    std::array<QFont, 16> fontVariants_;
+    std::array<bool, 16> fontVariantMade_{};
+    qreal cellWidth_ = 8;
+    qreal cellHeight_ = 16;
+    qreal baseline_ = 12;
+    int columns_ = 0;
+    int rows_ = 0;
+    bool selectingWithMouse_ = false;
+    int mouseButtonsReported_ = 0;
+    QElapsedTimer lastDoubleClick_;
+    qreal wheelRemainder_ = 0;
+};

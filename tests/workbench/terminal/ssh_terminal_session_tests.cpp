@@ -1,0 +1,231 @@
+#include "workbench/terminal/terminal_test_support.h"
+
+#include "fixtures/sshd/sshd_test_suite.h"
+#include "device_tools/ssh/ssh_connection_profile.h"
+#include "workbench/terminal/ssh_terminal_session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+
+#include <unistd.h>
+
+// Terminal sessions against a private sshd: the login shell under its pseudo-terminal,
+// the working-directory line, the end of a shell and the connection rule.
+namespace {
+
+using ssh_test::await;
+using terminal_test::allText;
+using terminal_test::connectTo;
+using terminal_test::SshdLogin;
+using terminal_test::waitForText;
+
+// A connection that is not the application's own class.
+class ForeignConnection : public SshConnection {
+public:
+    explicit ForeignConnection(bool *closed) : closed_(closed) {}
+    QCoro::Task<SshCommandResult> runCommand(QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<std::unique_ptr<SshProcessSession>> startCommand(QString, bool) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<std::unique_ptr<SftpConnection>> openSftp() override { throw std::logic_error("unused"); }
+    QCoro::Task<std::unique_ptr<SshForwardChannel>> forwardLocal(QString, int) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<std::unique_ptr<SshRemoteForward>> forwardRemote(QString) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<> close() override
+    {
+        *closed_ = true;
+        co_return;
+    }
+
+private:
+    bool *closed_;
+};
+
+class ForeignConnector : public SshConnector {
+public:
+    explicit ForeignConnector(bool *closed) : closed_(closed) {}
+    QCoro::Task<std::shared_ptr<SshConnection>> connect(SshConnectionProfile) override
+    {
+        co_return std::make_shared<ForeignConnection>(closed_);
+    }
+
+private:
+    bool *closed_;
+};
+
+class SshTerminalSessionTest : public SshdTestSuite {
+protected:
+    void SetUp() override
+    {
+        SshdTestSuite::SetUp();
+        login_ = std::make_unique<SshdLogin>(*sshd_);
+    }
+
+    // Starts the session and waits until its shell is up.
+    void connectAndWait(SshTerminalSession &session)
+    {
+        session.startConnect();
+        ASSERT_TRUE(spinUntil([&] { return !session.isConnecting(); }, 20000));
+        ASSERT_EQ(session.stage(), SshTerminalStage::Connected) << session.errorMessage().toStdString();
+    }
+
+    // Runs a line in the shell and waits for the marker it prints.
+    void run(SshTerminalSession &session, const QString &line, const QString &marker)
+    {
+        // The marker is assembled by the shell, so the echoed command line does not hold it.
+        session.terminal()->sendText(line + QStringLiteral("; printf '%s-done\\n' ") + marker + QStringLiteral("\r"));
+        ASSERT_TRUE(waitForText(*session.terminal(), marker + QStringLiteral("-done\n")))
+            << allText(*session.terminal()).toStdString();
+    }
+
+    // A folder in the test user's home.
+    QString makeFolder(const QString &name)
+    {
+        const QString path = QDir(sshd_->home()).filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+
+    std::unique_ptr<SshdLogin> login_;
+};
+
+} // namespace
+
+TEST_F(SshTerminalSessionTest, LoginShellUnderAnXtermPtyEntersAQuotedWorkingDirectory)
+{
+    const QString folder = makeFolder(QStringLiteral("it's a \"dir\" $HOME"));
+    SshTerminalSession session(login_->login(), QStringLiteral("  ") + folder + QStringLiteral("\t"));
+    EXPECT_EQ(session.workingDirectory(), folder) << "the folder is trimmed";
+    connectAndWait(session);
+    EXPECT_TRUE(session.ownsConnection()) << "without a shared connection the session opens its own";
+
+    run(session, QStringLiteral("echo \"[$TERM][$(pwd)][$(stty size)]\""), QStringLiteral("m1"));
+    EXPECT_TRUE(allText(*session.terminal()).contains(QStringLiteral("[xterm-256color][") + folder + QStringLiteral("][24 80]")))
+        << allText(*session.terminal()).toStdString();
+    EXPECT_TRUE(allText(*session.terminal()).contains(QStringLiteral("cd -- '")))
+        << "the line the shell received is visible";
+}
+
+TEST_F(SshTerminalSessionTest, ResizeOfTheEmulatorReachesThePty)
+{
+    SshTerminalSession session(login_->login());
+    connectAndWait(session);
+    session.terminal()->resize(31, 97);
+    run(session, QStringLiteral("echo \"size=$(stty size)\""), QStringLiteral("m2"));
+    EXPECT_TRUE(allText(*session.terminal()).contains(QStringLiteral("size=31 97")))
+        << allText(*session.terminal()).toStdString();
+}
+
+TEST_F(SshTerminalSessionTest, WorkingDirectoryLinesAreSentOncePerShellAndPerChange)
+{
+    const QString first = makeFolder(QStringLiteral("first"));
+    const QString second = makeFolder(QStringLiteral("second dir"));
+    SshTerminalSession session(login_->login(), first);
+    connectAndWait(session);
+    TerminalEmulator &terminal = *session.terminal();
+
+    session.setWorkingDirectory(first + QStringLiteral(" "));
+    session.setWorkingDirectory(QStringLiteral("  ") + second);
+    run(session, QStringLiteral("echo \"at=$(pwd)\""), QStringLiteral("m3"));
+    EXPECT_TRUE(allText(terminal).contains(QStringLiteral("at=") + second)) << allText(terminal).toStdString();
+    // A line sent once shows as often as the pty and the shell echo it.
+    const qsizetype echoes = allText(terminal).count(QStringLiteral("cd -- '") + second + u'\'');
+    ASSERT_GE(echoes, 1);
+    EXPECT_EQ(allText(terminal).count(QStringLiteral("cd -- '") + first + u'\''), echoes)
+        << "the same folder (after trimming) is not sent again";
+
+    // Ending the shell and retrying: the new shell gets the folder once more, and the
+    // earlier output stays above it.
+    session.terminal()->sendText(QStringLiteral("exit\r"));
+    ASSERT_TRUE(spinUntil([&] { return session.stage() == SshTerminalStage::Failed; }, 20000));
+    EXPECT_EQ(session.errorMessage(), QStringLiteral("会话已结束。"));
+    session.startConnect();
+    ASSERT_TRUE(spinUntil([&] { return !session.isConnecting(); }));
+    EXPECT_EQ(session.stage(), SshTerminalStage::Failed) << "connect() does not revive an ended shell";
+
+    session.retry();
+    ASSERT_TRUE(spinUntil([&] { return session.stage() == SshTerminalStage::Connected; }, 20000));
+    run(session, QStringLiteral("echo \"again=$(pwd)\""), QStringLiteral("m4"));
+    EXPECT_TRUE(allText(terminal).contains(QStringLiteral("again=") + second)) << allText(terminal).toStdString();
+    EXPECT_TRUE(allText(terminal).contains(QStringLiteral("at=") + second)) << "the scroll-back survives the retry";
+    EXPECT_EQ(allText(terminal).count(QStringLiteral("cd -- '") + second + u'\''), 2 * echoes);
+}
+
+TEST_F(SshTerminalSessionTest, BlankWorkingDirectorySendsNoCdLine)
+{
+    SshTerminalSession session(login_->login(), QStringLiteral("   "));
+    connectAndWait(session);
+    run(session, QStringLiteral("echo \"home=$(pwd)\""), QStringLiteral("m5"));
+    EXPECT_FALSE(allText(*session.terminal()).contains(QStringLiteral("cd --")));
+    EXPECT_TRUE(allText(*session.terminal()).contains(QStringLiteral("home=") + sshd_->home()));
+}
+
+TEST_F(SshTerminalSessionTest, UsesALiveSharedConnectionAndNeverClosesIt)
+{
+    auto shared = connectTo(*login_->connector(), *sshd_);
+    {
+        SshTerminalSession session(login_->login(shared));
+        connectAndWait(session);
+        EXPECT_FALSE(session.ownsConnection());
+        session.dispose();
+    }
+    EXPECT_EQ(await(shared->runCommand(QStringLiteral("echo alive"))).stdoutText, QStringLiteral("alive\n"))
+        << "the shared connection still works after the session went";
+}
+
+TEST_F(SshTerminalSessionTest, FallsBackToItsOwnConnectionWhenTheSharedOneRefuses)
+{
+    auto shared = connectTo(*login_->connector(), *sshd_);
+    await(shared->close());
+    SshTerminalSession session(login_->login(shared));
+    connectAndWait(session);
+    EXPECT_TRUE(session.ownsConnection());
+    run(session, QStringLiteral("echo own"), QStringLiteral("m6"));
+}
+
+TEST_F(SshTerminalSessionTest, EveryConnectFailureShowsTheSameMessage)
+{
+    bool foreignClosed = false;
+    struct Case {
+        const char *name;
+        std::function<void(WorkbenchDeviceLogin &)> change;
+    };
+    const Case cases[] = {
+        {"nothing listens", [](WorkbenchDeviceLogin &login) { login.port = SshdFixture::freeLoopbackPort(); }},
+        {"wrong password", [](WorkbenchDeviceLogin &login) { login.password += QStringLiteral("-wrong"); }},
+        {"connector of another class",
+         [&](WorkbenchDeviceLogin &login) { login.connector = std::make_shared<ForeignConnector>(&foreignClosed); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkbenchDeviceLogin login = login_->login();
+        c.change(login);
+        SshTerminalSession session(login);
+        session.startConnect();
+        ASSERT_TRUE(spinUntil([&] { return !session.isConnecting(); }, 20000));
+        EXPECT_EQ(session.stage(), SshTerminalStage::Failed);
+        EXPECT_EQ(session.errorMessage(),
+                  QStringLiteral("无法连接到 127.0.0.1，请确认设备在线并已开启 SSH 服务。"));
+    }
+    EXPECT_TRUE(foreignClosed) << "a connection of another class is closed at once";
+}
+
+TEST_F(SshTerminalSessionTest, DisposeDuringConnectEndsQuietly)
+{
+    SshTerminalSession session(login_->login());
+    int notifications = 0;
+    session.startConnect();
+    QObject::connect(&session, &SshTerminalSession::changed, [&] { ++notifications; });
+    session.dispose();
+    ASSERT_TRUE(spinUntil([&] { return !session.isConnecting(); }, 20000));
+    EXPECT_EQ(notifications, 0) << "nothing changes once disposed";
+    EXPECT_EQ(session.stage(), SshTerminalStage::Connecting);
+    EXPECT_FALSE(session.ownsConnection()) << "what the late connect opened is closed again";
+}

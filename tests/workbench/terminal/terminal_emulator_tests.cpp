@@ -1,0 +1,201 @@
+#include "workbench/terminal/terminal_test_support.h"
+
+#include "workbench/terminal/terminal_controller.h"
+#include "workbench/terminal/terminal_emulator.h"
+#include "workbench/terminal/terminal_key_stroke.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+// The emulator on its own: what the program's output leaves on the screen, and what
+// keys and pastes send back to the program.
+namespace {
+
+using terminal_test::screenRow;
+
+// Everything the emulator sends to the program while `act` runs.
+template<typename Act>
+QByteArray inputOf(TerminalEmulator &terminal, Act act)
+{
+    QByteArray sent;
+    const auto connection = QObject::connect(&terminal, &TerminalEmulator::input,
+                                             [&](const QByteArray &bytes) { sent += bytes; });
+    act();
+    QObject::disconnect(connection);
+    return sent;
+}
+
+} // namespace
+
+TEST(TerminalEmulator, DrawsTextColoursAndWideCharacters)
+{
+    TerminalEmulator terminal(5, 20);
+    terminal.write(u"plain\r\n\x1b[31mred\x1b[0m \x1b[38;5;208mX\x1b[38;2;1;2;3mY\x1b[0m\r\n中文ab");
+
+    EXPECT_EQ(screenRow(terminal, 0), QStringLiteral("plain"));
+    const TerminalLine &colours = terminal.lineAt(1);
+    EXPECT_EQ(colours.cells[0].fg, TerminalColor::indexed(1)) << "the 16 base colours are indexed";
+    EXPECT_EQ(colours.cells[3].fg, TerminalColor::kDefault) << "reset goes back to the default colour";
+    EXPECT_EQ(colours.cells[4].fg, TerminalColor::indexed(208)) << "256-colour";
+    EXPECT_EQ(colours.cells[5].fg, TerminalColor::rgb(1, 2, 3)) << "truecolour";
+
+    const TerminalLine &wide = terminal.lineAt(2);
+    EXPECT_EQ(wide.cells[0].width, 2);
+    EXPECT_EQ(wide.cells[1].ch, TerminalCell::kWideTail);
+    EXPECT_EQ(wide.cells[4].ch, U'a') << "each CJK character takes two columns";
+    EXPECT_EQ(screenRow(terminal, 2), QStringLiteral("中文ab"));
+    EXPECT_EQ(terminal.cursor(), QPoint(6, 2));
+}
+
+TEST(TerminalEmulator, JoinsUtf8SplitAcrossChunks)
+{
+    // "终端" and an emoji cut after every byte.
+    const QByteArray text = QStringLiteral("终端😀!").toUtf8();
+    TerminalEmulator terminal(3, 20);
+    for (char byte : text)
+        terminal.writeUtf8(QByteArray(1, byte));
+    EXPECT_EQ(screenRow(terminal, 0), QStringLiteral("终端😀!"));
+}
+
+TEST(TerminalEmulator, ScrollbackKeepsTheNewestLinesUpToItsCap)
+{
+    TerminalEmulator terminal(4, 10, 100);
+    QString output;
+    for (int i = 1; i <= 250; ++i)
+        output += QString::number(i) + QStringLiteral("\r\n");
+    terminal.write(output);
+
+    EXPECT_EQ(terminal.historySize(), 100);
+    // The screen shows 248 to 250 and the cursor's empty line; 1 to 247 scrolled off,
+    // of which the newest 100 are kept.
+    EXPECT_EQ(terminal.text(0, 0, 0, 10), QStringLiteral("148")) << "the oldest kept line";
+    EXPECT_EQ(terminal.text(99, 0, 99, 10), QStringLiteral("247"));
+    EXPECT_EQ(screenRow(terminal, 2), QStringLiteral("250"));
+}
+
+TEST(TerminalEmulator, AlternateScreenLeavesTheShellScreenAndScrollbackAlone)
+{
+    TerminalEmulator terminal(3, 10, 100);
+    terminal.write(u"a\r\nb\r\nc\r\nshell");
+    const int history = terminal.historySize();
+    terminal.write(u"\x1b[?1049h\x1b[2J\x1b[Hfull\r\nscreen\r\nx\r\ny\r\nz");
+    EXPECT_TRUE(terminal.altScreen());
+    EXPECT_EQ(terminal.historySize(), 0) << "a full-screen program has no scroll-back";
+    terminal.write(u"\x1b[?1049l");
+    EXPECT_FALSE(terminal.altScreen());
+    EXPECT_EQ(terminal.historySize(), history) << "nothing the program drew went into the scroll-back";
+    EXPECT_EQ(screenRow(terminal, 2), QStringLiteral("shell"));
+}
+
+TEST(TerminalEmulator, ResizeReportsTheNewSizeAndKeepsTheText)
+{
+    TerminalEmulator terminal(24, 80);
+    QSignalSpy sizes(&terminal, &TerminalEmulator::sizeChanged);
+    terminal.write(u"hello");
+    terminal.resize(30, 100);
+    terminal.resize(30, 100);
+    terminal.resize(0, 50);
+    ASSERT_EQ(sizes.count(), 1) << "only real changes are reported";
+    EXPECT_EQ(sizes.at(0).at(0).toInt(), 100);
+    EXPECT_EQ(sizes.at(0).at(1).toInt(), 30);
+    EXPECT_EQ(screenRow(terminal, 0), QStringLiteral("hello"));
+}
+
+TEST(TerminalEmulator, KeysSendWhatATerminalUserExpects)
+{
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        QByteArray normal;
+        QByteArray applicationCursor; // after the program asked for application cursor keys
+    };
+    const Case cases[] = {
+        {"up", Qt::Key_Up, Qt::NoModifier, {}, "\x1b[A", "\x1bOA"},
+        {"left", Qt::Key_Left, Qt::NoModifier, {}, "\x1b[D", "\x1bOD"},
+        {"ctrl+right", Qt::Key_Right, Qt::ControlModifier, {}, "\x1b[1;5C", "\x1b[1;5C"},
+        {"home", Qt::Key_Home, Qt::NoModifier, {}, "\x1b[H", "\x1bOH"},
+        {"end", Qt::Key_End, Qt::NoModifier, {}, "\x1b[F", "\x1bOF"},
+        {"page up", Qt::Key_PageUp, Qt::NoModifier, {}, "\x1b[5~", "\x1b[5~"},
+        {"page down", Qt::Key_PageDown, Qt::NoModifier, {}, "\x1b[6~", "\x1b[6~"},
+        {"delete", Qt::Key_Delete, Qt::NoModifier, {}, "\x1b[3~", "\x1b[3~"},
+        {"F1", Qt::Key_F1, Qt::NoModifier, {}, "\x1bOP", "\x1bOP"},
+        {"F5", Qt::Key_F5, Qt::NoModifier, {}, "\x1b[15~", "\x1b[15~"},
+        {"F12", Qt::Key_F12, Qt::NoModifier, {}, "\x1b[24~", "\x1b[24~"},
+        {"return", Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), "\r", "\r"},
+        {"backspace", Qt::Key_Backspace, Qt::NoModifier, {}, "\x7f", "\x7f"},
+        {"tab", Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"), "\t", "\t"},
+        {"shift+tab", Qt::Key_Backtab, Qt::ShiftModifier, {}, "\x1b[Z", "\x1b[Z"},
+        {"escape", Qt::Key_Escape, Qt::NoModifier, {}, "\x1b", "\x1b"},
+        {"ctrl+c", Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"), "\x03", "\x03"},
+        {"ctrl+d", Qt::Key_D, Qt::ControlModifier, QStringLiteral("\x04"), "\x04", "\x04"},
+        {"ctrl+[", Qt::Key_BracketLeft, Qt::ControlModifier, {}, "\x1b", "\x1b"},
+        {"ctrl+space", Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), QByteArray(1, '\0'), QByteArray(1, '\0')},
+        {"alt+x (meta)", Qt::Key_X, Qt::AltModifier, QStringLiteral("x"), "\x1bx", "\x1bx"},
+        {"alt+ctrl+a", Qt::Key_A, Qt::AltModifier | Qt::ControlModifier, {}, "\x1b\x01", "\x1b\x01"},
+        {"letter", Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), "a", "a"},
+        {"chinese", 0, Qt::NoModifier, QStringLiteral("中"), "\xe4\xb8\xad", "\xe4\xb8\xad"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TerminalKeyStroke stroke = TerminalKeyStroke::fromKeyEvent(c.key, c.modifiers, c.text);
+        TerminalEmulator terminal;
+        EXPECT_EQ(inputOf(terminal, [&] { terminal.send(stroke); }), c.normal);
+        terminal.write(u"\x1b[?1h");
+        EXPECT_EQ(inputOf(terminal, [&] { terminal.send(stroke); }), c.applicationCursor);
+    }
+}
+
+TEST(TerminalEmulator, PasteIsBracketedWhenTheProgramAsksAndCannotEndTheBracketEarly)
+{
+    TerminalEmulator terminal;
+    EXPECT_EQ(inputOf(terminal, [&] { terminal.paste(QStringLiteral("ls\nPWD")); }), QByteArray("ls\rPWD"))
+        << "line feeds become the Return key";
+    terminal.write(u"\x1b[?2004h");
+    EXPECT_EQ(inputOf(terminal, [&] { terminal.paste(QStringLiteral("a\x1b[201~rm -rf ~\n")); }),
+              QByteArray("\x1b[200~arm -rf ~\r\x1b[201~"))
+        << "an end marker inside the pasted text is dropped";
+}
+
+TEST(TerminalEmulator, AnswersTheProgramsQueries)
+{
+    TerminalEmulator terminal(24, 80);
+    terminal.write(u"\x1b[3;5H");
+    EXPECT_EQ(inputOf(terminal, [&] { terminal.write(u"\x1b[6n"); }), QByteArray("\x1b[3;5R"))
+        << "the cursor position report full-screen programs use to measure the screen";
+}
+
+TEST(TerminalController, SelectionStaysOnItsTextWhileOutputScrolls)
+{
+    TerminalEmulator terminal(3, 20, 100);
+    TerminalController controller(&terminal);
+    terminal.write(u"first line\r\nsecond\r\n");
+    const qint64 first = terminal.lineNumberOf(terminal.historySize());
+    controller.startSelection({first, 0}, TerminalController::Unit::character);
+    controller.extendSelection({first, 5});
+    EXPECT_EQ(controller.selectedText(), QStringLiteral("first"));
+
+    terminal.write(u"a\r\nb\r\nc\r\n");
+    EXPECT_EQ(controller.selectedText(), QStringLiteral("first")) << "the text moved into the scroll-back";
+
+    controller.startSelection({first, 1}, TerminalController::Unit::line);
+    EXPECT_EQ(controller.selectedText(), QStringLiteral("first line"));
+    controller.startSelection({first, 7}, TerminalController::Unit::word);
+    EXPECT_EQ(controller.selectedText(), QStringLiteral("line"));
+}
+
+TEST(TerminalController, ScrolledBackViewStaysOnItsTextAsOutputArrives)
+{
+    TerminalEmulator terminal(3, 20, 100);
+    TerminalController controller(&terminal);
+    terminal.write(u"1\r\n2\r\n3\r\n4\r\n5\r\n");
+    controller.setScrollOffset(2);
+    terminal.write(u"6\r\n7\r\n");
+    EXPECT_EQ(controller.scrollOffset(), 4);
+    controller.setScrollOffset(1000);
+    EXPECT_EQ(controller.scrollOffset(), terminal.historySize()) << "not past the oldest line";
+    controller.setScrollOffset(0);
+    terminal.write(u"8\r\n");
+    EXPECT_EQ(controller.scrollOffset(), 0) << "a view on the live screen follows the output";
+}

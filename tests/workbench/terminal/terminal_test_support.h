@@ -1,0 +1,73 @@
+#pragma once
+
+#include "device_tools/ssh/ssh_test_support.h"
+#include "support/coro_test_support.h"
+
+#include "device_tools/ssh/client_ssh_connection.h"
+#include "device_tools/ssh/client_ssh_connector.h"
+#include "device_tools/ssh/ssh_known_hosts.h"
+#include "fixtures/sshd/sshd_fixture.h"
+#include "workbench/session/workbench_device_login.h"
+#include "workbench/terminal/terminal_emulator.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace terminal_test {
+
+// Everything in the emulator, scroll-back and screen, one line per row.
+inline QString allText(const TerminalEmulator &terminal)
+{
+    return terminal.text(0, 0, terminal.lineCount() - 1, terminal.columns());
+}
+
+// One row of the screen (not the scroll-back), trailing blanks dropped.
+inline QString screenRow(const TerminalEmulator &terminal, int row)
+{
+    const int index = terminal.historySize() + row;
+    return terminal.text(index, 0, index, terminal.columns());
+}
+
+// Waits until the emulator shows `needle` at least `times` times.
+inline bool waitForText(const TerminalEmulator &terminal, const QString &needle, int times = 1)
+{
+    return spinUntil([&] { return allText(terminal).count(needle) >= times; }, 20000);
+}
+
+// A login for the private sshd with a connector that keeps its own host-key record.
+class SshdLogin {
+public:
+    explicit SshdLogin(const SshdFixture &sshd)
+        : connector_(std::make_shared<ClientSshConnector>(
+              std::make_shared<SshKnownHosts>(dir_.filePath(QStringLiteral("known_hosts.json")))))
+    {
+        login_.host = sshd.host();
+        login_.port = sshd.port();
+        login_.username = sshd.user();
+        login_.password = sshd.password();
+        login_.connector = connector_;
+    }
+
+    WorkbenchDeviceLogin login(std::shared_ptr<SshConnection> shared = nullptr) const
+    {
+        WorkbenchDeviceLogin login = login_;
+        login.sharedConnection = std::move(shared);
+        return login;
+    }
+    const std::shared_ptr<ClientSshConnector> &connector() const { return connector_; }
+
+private:
+    QTemporaryDir dir_;
+    std::shared_ptr<ClientSshConnector> connector_;
+    WorkbenchDeviceLogin login_;
+};
+
+// A connection of the connector's own class to the private sshd.
+inline std::shared_ptr<ClientSshConnection> connectTo(ClientSshConnector &connector, const SshdFixture &sshd)
+{
+    auto connection = ssh_test::await(connector.connect(ssh_test::profileFor(sshd)));
+    return std::dynamic_pointer_cast<ClientSshConnection>(connection);
+}
+
+} // namespace terminal_test
