@@ -74,7 +74,13 @@ TEST_F(SshServerSetupTest, ChannelsBeyondTheServersLimitFailWithTheCauseInWords)
     // The channel that is open goes on working, and a freed slot can be used again.
     EXPECT_FALSE(await(sftp->canonicalize(QStringLiteral("."))).isEmpty());
     sftp->close();
-    EXPECT_TRUE(spinUntil([&] { return failureOf(connection->runCommand(QStringLiteral("true"))).isEmpty(); }, 10000));
+    // The server frees the slot a moment after the close; one successful command is
+    // enough (a second one could meet the slot it just took).
+    bool ran = false;
+    EXPECT_TRUE(spinUntil([&] {
+        ran = ran || failureOf(connection->runCommand(QStringLiteral("true"))).isEmpty();
+        return ran;
+    }, 10000));
     await(connection->close());
 }
 
