@@ -2,7 +2,7 @@ import QtQuick
 import OrvexDeck
 
 // The overview section of a board workbench: the product's picture, title, generation
-// and summary, then its technical specifications as tiles, two to a line from 620 of
+// and summary, then its technical data as tiles, two to a line from 620 of
 // width. Read-only.
 WorkbenchPanel {
     id: panel
