@@ -4,6 +4,7 @@
 // held by other programs left out, and reported); and the time of that load and save
 // as a ratio to nlohmann's ordered JSON reading, parsing and dumping the same file
 // alone, in the same run. Prints both ratios on its last line.
+#include "bench_median.h"
 #include "agent/stores/agent_conversation_store.h"
 #include "common/atomic_json_file.h"
 
@@ -179,12 +180,6 @@ QByteArray readAll(const QString &path)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // "orvexdeck/wifi" overhead: request to answer through the channel (authorised, real
 // timers and worker) with a Wi-Fi client whose blocking scan takes 200 ms, against
 // calling the same scan directly, in the same run. Last line: the ratio (bar <= 1.05).
+#include "bench_median.h"
 #include "host/qt_host_task_scheduler.h"
 #include "host/wifi_location_authorizer.h"
 #include "host/wifi_network_records.h"
@@ -21,13 +22,6 @@ namespace {
 constexpr int kRuns = 15;
 
 // The middle run: steadier than the mean on a shared machine.
-double median(std::vector<double> values)
-{
-    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])

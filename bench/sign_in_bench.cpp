@@ -2,6 +2,7 @@
 // the first frame of the hub, against the account service's own answer time measured
 // in the same run by a direct sign-in request. The difference is what the screen, the
 // stored-login save and the page change add.
+#include "bench_median.h"
 #include "support/sign_in_app_rig.h"
 
 #include <QElapsedTimer>
@@ -15,12 +16,6 @@
 using namespace sign_in_rig;
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double serviceMilliseconds(FakeAccountService &service)
 {

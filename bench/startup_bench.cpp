@@ -2,6 +2,7 @@
 // minimal Qt Quick window started the same way, in the same run. Both print one
 // marker line on standard error when that frame has been presented. Runs alternate
 // between the two; the medians are compared. Last line: the ratio (bar: <= 1.5).
+#include "bench_median.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -43,12 +44,6 @@ std::optional<double> timeToFirstFrame(const QString &program, const QProcessEnv
     process.kill();
     process.waitForFinished(5000);
     return elapsedMs;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

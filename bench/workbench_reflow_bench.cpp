@@ -6,6 +6,7 @@
 // rectangle: what resizing a native window costs on this display and renderer before
 // the workbench draws anything.
 // Last line: the ratio (bar: <= 0.5).
+#include "bench_median.h"
 #include "app/render_heap_tuning.h"
 #include "ui/theme/orvex_theme_controller.h"
 
@@ -69,12 +70,6 @@ Flickable {
     }
 }
 )";
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double percentile(std::vector<double> values, double p)
 {
