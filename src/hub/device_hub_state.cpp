@@ -6,7 +6,7 @@
 #include "device_setup/login/device_ssh_session.h"
 #include "device_setup/login/simulator_probe.h"
 #include "device_tools/ssh/client_ssh_connector.h"
-#include "hub/embedded_product_presentation.h"
+#include "embedded/experience/embedded_product_value.h"
 #include "hub/hub_picture_warmer.h"
 #include "hub/relative_time_text.h"
 #include "hub/saved_robot_probe.h"

@@ -1,13 +1,12 @@
 # The device hub (the home screen after sign-in): the saved-device store, the
 # reachability of saved robots, and the hub's screens.
 orvex_add_area(hub USES common network host_channels ui device_tools/serial device_tools/ssh device_setup auth
-  embedded/flash embedded)
+  embedded/flash embedded embedded/experience)
 orvex_area_sources(hub
   SOURCES
     hub/hub_clock.h hub/hub_clock.cpp
     hub/time_limited.h
     hub/relative_time_text.h hub/relative_time_text.cpp
-    hub/embedded_product_presentation.h hub/embedded_product_presentation.cpp
     hub/saved_device_store.h hub/saved_device_store.cpp
     hub/my_devices_probe_cache.h
     hub/saved_device_reachability.h hub/saved_device_reachability.cpp

@@ -1,4 +1,4 @@
-#include "hub/embedded_product_presentation.h"
+#include "embedded/experience/embedded_product_value.h"
 #include "hub/relative_time_text.h"
 
 #include <QTimeZone>

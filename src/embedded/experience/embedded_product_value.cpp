@@ -1,12 +1,5 @@
 #include "embedded/experience/embedded_product_value.h"
 
-namespace {
-
-// DeviceProductImageFit.Contain: the picture sits inside the card's picture well.
-constexpr int kImageFitContain = 0;
-
-} // namespace
-
 QString EmbeddedProductValue::id() const
 {
     return product_ ? product_->id : QString();
@@ -59,17 +52,27 @@ bool EmbeddedProductValue::flashSupported() const
 
 QVariantMap EmbeddedProductValue::presentation() const
 {
-    return product_ ? embeddedProductPresentation(*product_) : QVariantMap();
+    if (!product_)
+        return {};
+    const DeviceProductPresentation shown = embeddedProductPresentation(*product_);
+    return {
+        {QStringLiteral("identifier"), shown.identifier},
+        {QStringLiteral("displayName"), shown.displayName},
+        {QStringLiteral("imageAsset"), shown.imageAsset},
+        {QStringLiteral("imageFit"), int(shown.imageFit)},
+        {QStringLiteral("imageScale"), shown.imageScale},
+        {QStringLiteral("cardKey"), shown.effectiveCardKey()},
+    };
 }
 
-QVariantMap embeddedProductPresentation(const EmbeddedProduct &product)
+DeviceProductPresentation embeddedProductPresentation(const EmbeddedProduct &product)
 {
-    return {
-        {QStringLiteral("identifier"), QStringLiteral("EMBEDDED_") + product.id.toUpper()},
-        {QStringLiteral("displayName"), product.title},
-        {QStringLiteral("imageAsset"), product.image.value_or(QString())},
-        {QStringLiteral("imageFit"), kImageFitContain},
-        {QStringLiteral("imageScale"), 1.0},
-        {QStringLiteral("cardKey"), QStringLiteral("embedded-sidebar-product-") + product.id},
-    };
+    DeviceProductPresentation presentation;
+    presentation.identifier = QStringLiteral("EMBEDDED_") + product.id.toUpper();
+    presentation.displayName = product.title;
+    presentation.imageAsset = product.image.value_or(QString());
+    presentation.imageFit = DeviceProductImageFit::Contain;
+    presentation.imageScale = 1.0;
+    presentation.cardKey = QStringLiteral("embedded-sidebar-product-") + product.id;
+    return presentation;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device_setup/catalog/device_product_presentation.h"
 #include "embedded/catalog/embedded_catalog.h"
 
 #include <QString>
@@ -52,6 +53,6 @@ private:
     EmbeddedProductPtr product_;
 };
 
-// How a board product shows as a device card (sidebar card, the hub's card flight):
-// {identifier, displayName, imageAsset, imageFit, imageScale, cardKey}.
-QVariantMap embeddedProductPresentation(const EmbeddedProduct &product);
+// How a board product shows as a device card: on My Devices, on the hub's card flight
+// into the boards experience and on the board workbench's sidebar.
+DeviceProductPresentation embeddedProductPresentation(const EmbeddedProduct &product);

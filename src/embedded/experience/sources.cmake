@@ -1,7 +1,7 @@
 # The boards experience: the product picker (picker/), the board workbench with its
 # flash engines (workbench/), the overview (overview/), the firmware gallery (gallery/)
 # and the flash wizard and status card (flash/).
-orvex_add_area(embedded/experience USES common ui device_tools/serial embedded/flash embedded)
+orvex_add_area(embedded/experience USES common ui device_tools/serial device_setup embedded/flash embedded)
 orvex_area_sources(embedded/experience SOURCES
   embedded/experience/embedded_product_value.h embedded/experience/embedded_product_value.cpp
   embedded/experience/embedded_catalog_source_handle.h embedded/experience/embedded_catalog_source_handle.cpp

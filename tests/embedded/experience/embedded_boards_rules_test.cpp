@@ -134,7 +134,7 @@ TEST(EmbeddedProductPicker, CardsOfProductsWithoutAFlashableTargetAreDisabled)
 
 TEST(EmbeddedProductPicker, PresentationOfABoardProduct)
 {
-    const QVariantMap arduino = embeddedProductPresentation(*boardsProduct(boardsProductJson(QStringLiteral("arduino"))));
+    const QVariantMap arduino = EmbeddedProductValue(boardsProduct(boardsProductJson(QStringLiteral("arduino")))).presentation();
     EXPECT_EQ(arduino.value("identifier").toString(), QStringLiteral("EMBEDDED_ARDUINO"));
     EXPECT_EQ(arduino.value("cardKey").toString(), QStringLiteral("embedded-sidebar-product-arduino"));
     EXPECT_EQ(arduino.value("displayName").toString(), QStringLiteral("arduino board"));
