@@ -7,7 +7,7 @@ ProductExperiencePanel {
 
     property int icon: 0
     property string title: ""
-    default property alias content: body.data
+    default property alias cardContent: body.data
 
     objectName: "product-overview-card"
     padding: 18
