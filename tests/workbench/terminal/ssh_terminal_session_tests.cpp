@@ -1,5 +1,7 @@
 #include "workbench/terminal/terminal_test_support.h"
 
+#include "support/unusable_ssh_connection.h"
+
 #include "fixtures/sshd/sshd_test_suite.h"
 #include "device_tools/ssh/ssh_connection_profile.h"
 #include "workbench/terminal/ssh_terminal_session.h"
@@ -20,40 +22,13 @@ using terminal_test::connectTo;
 using terminal_test::SshdLogin;
 using terminal_test::waitForText;
 
-// A connection that is not the application's own class.
-class ForeignConnection : public SshConnection {
-public:
-    explicit ForeignConnection(bool *closed) : closed_(closed) {}
-    QCoro::Task<SshCommandResult> runCommand(QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<std::unique_ptr<SshProcessSession>> startCommand(QString, bool) override
-    {
-        throw std::logic_error("unused");
-    }
-    QCoro::Task<std::unique_ptr<SftpConnection>> openSftp() override { throw std::logic_error("unused"); }
-    QCoro::Task<std::unique_ptr<SshForwardChannel>> forwardLocal(QString, int) override
-    {
-        throw std::logic_error("unused");
-    }
-    QCoro::Task<std::unique_ptr<SshRemoteForward>> forwardRemote(QString) override
-    {
-        throw std::logic_error("unused");
-    }
-    QCoro::Task<> close() override
-    {
-        *closed_ = true;
-        co_return;
-    }
-
-private:
-    bool *closed_;
-};
-
+// Hands out connections that are not the application's own class.
 class ForeignConnector : public SshConnector {
 public:
     explicit ForeignConnector(bool *closed) : closed_(closed) {}
     QCoro::Task<std::shared_ptr<SshConnection>> connect(SshConnectionProfile) override
     {
-        co_return std::make_shared<ForeignConnection>(closed_);
+        co_return std::make_shared<UnusableSshConnection>([closed = closed_] { *closed = true; });
     }
 
 private:

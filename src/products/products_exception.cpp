@@ -1,0 +1,3 @@
+#include "products/products_exception.h"
+
+QString ProductsException::className() const { return QStringLiteral("ProductsException"); }

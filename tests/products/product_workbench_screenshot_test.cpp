@@ -1,0 +1,110 @@
+#include "workbench/terminal/terminal_test_support.h"
+
+#include "support/quick_item_search.h"
+#include "support/screenshot_support.h"
+
+#include "device_setup/login/device_ssh_session.h"
+#include "products/device_ssh_session_handle.h"
+#include "products/workbench/product_workbench_state.h"
+#include "ui/theme/orvex_theme.h"
+#include "ui/theme/orvex_theme_controller.h"
+#include "workbench/terminal/ssh_terminal_session.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The workbench of a robot (a private sshd standing in for it, logged in the way the
+// hub does) in a real window under Xvfb: the overview, then the remote connection
+// panel with its terminal running over the hub's login, light and dark.
+namespace {
+
+const char *const kScene = R"(
+import QtQuick
+import OrvexDeck
+
+Item {
+    property alias workbench: workbench
+    ProductWorkbench {
+        id: workbench
+        anchors.fill: parent
+        connection: ({
+            host: robotHost, username: robotUser, password: robotPassword,
+            productType: "DOVREL_H1", serial: "DV-2026-0042",
+            presentation: DeviceProductCatalog.presentation("DOVREL_H1"),
+            onBack: function() {}, onProductCardTap: function() {},
+            accountUsername: "ada", accountEmail: "ada@example.invalid",
+            sshSession: robotLogin, simulated: true
+        })
+        heroKey: "hub-hero-card"
+    }
+}
+)";
+
+} // namespace
+
+TEST(ProductWorkbenchScreenshot, OverviewAndRemoteConnectionOverARobotInLightAndDark)
+{
+    SshdFixture sshd;
+    ASSERT_TRUE(sshd.start()) << sshd.error().toStdString();
+    terminal_test::SshdLogin login(sshd);
+    const auto shared = terminal_test::connectTo(*login.connector(), sshd);
+    ASSERT_TRUE(shared);
+    auto device = std::make_shared<DeviceSshSession>(DiscoveredDevice{}, DeviceSshCredentials{sshd.user(), sshd.password()},
+                                                     shared);
+
+    for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
+        const QString suffix = OrvexThemeController::modeName(mode);
+        SCOPED_TRACE(suffix.toStdString());
+        QCoro::waitFor(OrvexThemeController::instance()->set(mode));
+        ASSERT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
+
+        QQuickWindow window;
+        window.resize(1280, 800);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        DeviceSshSessionHandle handle(device);
+        engine.rootContext()->setContextProperty(QStringLiteral("robotHost"), sshd.host());
+        engine.rootContext()->setContextProperty(QStringLiteral("robotUser"), sshd.user());
+        engine.rootContext()->setContextProperty(QStringLiteral("robotPassword"), sshd.password());
+        engine.rootContext()->setContextProperty(QStringLiteral("robotLogin"), &handle);
+        QQmlComponent component(&engine);
+        component.setData(kScene, QUrl(QStringLiteral("qrc:/tests/WorkbenchScene.qml")));
+        std::unique_ptr<QQuickItem> scene(qobject_cast<QQuickItem *>(component.create()));
+        ASSERT_TRUE(scene) << component.errorString().toStdString();
+        scene->setParentItem(window.contentItem());
+        scene->setSize(window.size());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        auto *state = scene->property("workbench").value<QQuickItem *>()->property("workbenchState")
+                          .value<ProductWorkbenchState *>();
+        ASSERT_TRUE(state);
+        ASSERT_TRUE(spinUntil([&] { return findItem(scene.get(), QStringLiteral("unadapted-overview-panel")); }));
+        QTest::qWait(500); // the shell's fades settle
+        const QImage overview = window.grabWindow();
+        ASSERT_FALSE(overview.isNull());
+        overview.save(screenshotPath(QStringLiteral("product-workbench-overview-") + suffix));
+        EXPECT_GT(distinctColours(overview), 20) << "the shell and the overview are drawn";
+
+        state->selectPanel(1);
+        SshTerminalSession *terminal = state->sessions().terminal;
+        ASSERT_TRUE(spinUntil([&] { return terminal->stage() == SshTerminalStage::Connected; }, 20000))
+            << terminal->errorMessage().toStdString();
+        EXPECT_FALSE(terminal->ownsConnection()) << "the terminal runs over the hub's login";
+        terminal->terminal()->sendText(QStringLiteral("echo 工作台就绪\r"));
+        ASSERT_TRUE(terminal_test::waitForText(*terminal->terminal(), QStringLiteral("工作台就绪"), 2));
+        QTest::qWait(500);
+        const QImage remote = window.grabWindow();
+        remote.save(screenshotPath(QStringLiteral("product-workbench-remote-") + suffix));
+        EXPECT_GT(distinctColours(remote), 20);
+        scene.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::System));
+    EXPECT_FALSE(device->isClosed()) << "leaving the workbench leaves the hub's login open";
+}

@@ -1,0 +1,52 @@
+# The product workbench: connection records, plug-ins and panel lists, the workbench's
+# state and view, and the overview building blocks.
+set(products_test_dir ${CMAKE_CURRENT_LIST_DIR})
+orvex_add_gtest(products_tests SOURCES
+  ${products_test_dir}/recording_product_sessions.h
+  ${products_test_dir}/product_connection_tests.cpp
+  ${products_test_dir}/product_panels_tests.cpp
+  ${products_test_dir}/product_workbench_state_tests.cpp
+  ${products_test_dir}/product_workbench_cycles_tests.cpp
+  ${products_test_dir}/product_workbench_view_tests.cpp
+  ${products_test_dir}/product_overview_grid_tests.cpp
+)
+
+# The workbench over a robot (the private sshd) in a real window under its own Xvfb
+# server, light and dark; the screenshots go to build/screenshots.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
+add_executable(products_screenshot_tests ${products_test_dir}/product_workbench_screenshot_test.cpp)
+target_link_libraries(products_screenshot_tests PRIVATE orvex_gtest_main App orvex_sshd_fixture Qt6::Test GTest::gtest)
+target_include_directories(products_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(products_screenshot_tests PRIVATE
+  ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+set_target_properties(products_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
+add_test(NAME products_workbench_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:products_screenshot_tests>)
+set_tests_properties(products_workbench_screenshots PROPERTIES TIMEOUT 180)
+
+# The workbench's C++ side again with the address and leak sanitizers: the products
+# sources and these tests are built instrumented and linked with the areas below
+# (App and its views are not needed), so the open-and-leave cycles show every leak and
+# use after free of the workbench's own code.
+file(GLOB products_sanitized_sources CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/src/products/*.h ${PROJECT_SOURCE_DIR}/src/products/*.cpp
+  ${PROJECT_SOURCE_DIR}/src/products/*/*.h ${PROJECT_SOURCE_DIR}/src/products/*/*.cpp)
+add_executable(products_sanitized_tests
+  ${products_test_dir}/recording_product_sessions.h
+  ${products_test_dir}/product_connection_tests.cpp
+  ${products_test_dir}/product_panels_tests.cpp
+  ${products_test_dir}/product_workbench_state_tests.cpp
+  ${products_test_dir}/product_workbench_cycles_tests.cpp
+  ${products_sanitized_sources})
+set_target_properties(products_sanitized_tests PROPERTIES AUTOMOC ON)
+target_link_libraries(products_sanitized_tests PRIVATE orvex_gtest_main
+  orvex_common orvex_network orvex_host_channels orvex_ui orvex_pdf orvex_media orvex_device_tools_serial
+  orvex_device_tools_ssh orvex_device_setup orvex_updates orvex_auth orvex_agent orvex_workbench
+  Qt6::Test GTest::gtest)
+target_include_directories(products_sanitized_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+target_compile_options(products_sanitized_tests PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+target_link_options(products_sanitized_tests PRIVATE -fsanitize=address)
+add_test(NAME products_sanitized COMMAND products_sanitized_tests)
+set_tests_properties(products_sanitized PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEXDECK_TEST_RUNNER=true;ASAN_OPTIONS=detect_leaks=1")
