@@ -1,6 +1,7 @@
 #include "workbench/terminal/terminal_test_support.h"
 
 #include "fixtures/sshd/sshd_test_suite.h"
+#include "support/closing_ssh_connection.h"
 #include "device_tools/ssh/ssh_connection_profile.h"
 #include "workbench/terminal/ssh_terminal_session.h"
 
@@ -21,39 +22,12 @@ using terminal_test::SshdLogin;
 using terminal_test::waitForText;
 
 // A connection that is not the application's own class.
-class ForeignConnection : public SshConnection {
-public:
-    explicit ForeignConnection(bool *closed) : closed_(closed) {}
-    QCoro::Task<SshCommandResult> runCommand(QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<std::unique_ptr<SshProcessSession>> startCommand(QString, bool) override
-    {
-        throw std::logic_error("unused");
-    }
-    QCoro::Task<std::unique_ptr<SftpConnection>> openSftp() override { throw std::logic_error("unused"); }
-    QCoro::Task<std::unique_ptr<SshForwardChannel>> forwardLocal(QString, int) override
-    {
-        throw std::logic_error("unused");
-    }
-    QCoro::Task<std::unique_ptr<SshRemoteForward>> forwardRemote(QString) override
-    {
-        throw std::logic_error("unused");
-    }
-    QCoro::Task<> close() override
-    {
-        *closed_ = true;
-        co_return;
-    }
-
-private:
-    bool *closed_;
-};
-
 class ForeignConnector : public SshConnector {
 public:
     explicit ForeignConnector(bool *closed) : closed_(closed) {}
     QCoro::Task<std::shared_ptr<SshConnection>> connect(SshConnectionProfile) override
     {
-        co_return std::make_shared<ForeignConnection>(closed_);
+        co_return std::make_shared<ClosingSshConnection>(closed_);
     }
 
 private:
