@@ -39,16 +39,7 @@ Item {
     Component {
         id: mainScreen
         Loader {
-            id: hub
-            Component.onCompleted: setSource("qrc:/OrvexDeck/JetsonExperienceScreen.qml",
-                                             { appState: root.appState })
-            onLoaded: {
-                item.signedIn = Qt.binding(() => root.appState.signedIn)
-                item.username = Qt.binding(() => root.appState.username)
-                item.email = Qt.binding(() => root.appState.email)
-                item.backToLoginRequested.connect(() => root.appState.backToLogin())
-                item.signOutRequested.connect(() => root.appState.signOut())
-            }
+            Component.onCompleted: setSource("qrc:/OrvexDeck/OrvexDeckHub.qml", { appState: root.appState })
         }
     }
 

@@ -16,6 +16,15 @@ OrvexDeckAppState::OrvexDeckAppState(OrvexDeckAppConfig config, OrvexRootService
         authClient_ = services_.createAuthClient();
     localStore_ = config_.loginStore;
     bootstrapping_ = localStore_ != nullptr;
+    QPointer<OrvexDeckAppState> self(this);
+    productsLoader_ = new EmbeddedProductsLoader(
+        [self]() -> QCoro::Task<QList<EmbeddedProductPtr>> {
+            if (!self)
+                co_return QList<EmbeddedProductPtr>{};
+            auto loading = self->loadBoardProducts();
+            co_return co_await loading;
+        },
+        this);
 }
 
 OrvexDeckAppState::~OrvexDeckAppState()
@@ -234,6 +243,13 @@ std::shared_ptr<EmbeddedCatalogSource> OrvexDeckAppState::embeddedCatalogSource(
                                                                         : defaultEmbeddedCatalogSource();
     }
     return embeddedCatalogSource_;
+}
+
+EmbeddedCatalogSourceHandle *OrvexDeckAppState::embeddedCatalogSourceHandle()
+{
+    if (!catalogHandle_)
+        catalogHandle_ = new EmbeddedCatalogSourceHandle(embeddedCatalogSource(), this);
+    return catalogHandle_;
 }
 
 QCoro::Task<QList<EmbeddedProductPtr>> OrvexDeckAppState::loadBoardProducts()

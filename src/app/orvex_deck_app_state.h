@@ -6,6 +6,8 @@
 #include "auth/store/saved_device_local_store.h"
 #include "common/save_chain.h"
 #include "embedded/catalog/embedded_catalog_source.h"
+#include "embedded/experience/embedded_catalog_source_handle.h"
+#include "hub/embedded_products_loader.h"
 #include "ui/platform/orvex_platform.h"
 #include "updates/app_update_info.h"
 #include "updates/app_updater.h"
@@ -75,6 +77,10 @@ class OrvexDeckAppState : public AccountSession {
     Q_PROPERTY(QString updateVersion READ updateVersion NOTIFY changed)
     Q_PROPERTY(QString updateNotes READ updateNotes NOTIFY changed)
     Q_PROPERTY(AppUpdater *updater READ updater NOTIFY changed)
+    // The hub's way to the boards catalog's products, and the catalog source the board
+    // screens share (made at the first read).
+    Q_PROPERTY(EmbeddedProductsLoader *embeddedProductsLoader READ embeddedProductsLoader CONSTANT)
+    Q_PROPERTY(EmbeddedCatalogSourceHandle *embeddedCatalogSourceHandle READ embeddedCatalogSourceHandle CONSTANT)
 
 public:
     OrvexDeckAppState(OrvexDeckAppConfig config, OrvexRootServices services, QObject *parent = nullptr);
@@ -124,6 +130,8 @@ public:
     std::shared_ptr<EmbeddedCatalogSource> embeddedCatalogSource();
     // The products of every series of that catalog, in catalog order.
     QCoro::Task<QList<EmbeddedProductPtr>> loadBoardProducts();
+    EmbeddedProductsLoader *embeddedProductsLoader() const { return productsLoader_; }
+    EmbeddedCatalogSourceHandle *embeddedCatalogSourceHandle();
 
 Q_SIGNALS:
     void changed();
@@ -147,6 +155,8 @@ private:
     std::optional<AppUpdateInfo> updateInfo_;
     std::shared_ptr<EmbeddedCatalogSource> embeddedCatalogSource_;
     std::unique_ptr<AppUpdater> updater_;
+    EmbeddedProductsLoader *productsLoader_ = nullptr;
+    EmbeddedCatalogSourceHandle *catalogHandle_ = nullptr;
     // The login store's writes that nobody awaits, queued so they can be flushed.
     SaveChain storeWrites_;
 };

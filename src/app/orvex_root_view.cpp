@@ -12,7 +12,7 @@ namespace {
 const QString kRootViewUrl = QStringLiteral("qrc:/OrvexDeck/OrvexDeckApp.qml");
 // Loaded by the root view by address, asynchronously.
 const QString kLoginScreenUrl = QStringLiteral("qrc:/OrvexDeck/OrvexLoginScreen.qml");
-const QString kHubUrl = QStringLiteral("qrc:/OrvexDeck/JetsonExperienceScreen.qml");
+const QString kHubUrl = QStringLiteral("qrc:/OrvexDeck/OrvexDeckHub.qml");
 
 } // namespace
 

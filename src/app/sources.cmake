@@ -1,5 +1,6 @@
 # The application root: the entry point, the root state and the root view.
-orvex_add_area(app USES common network host_channels ui device_setup updates auth embedded agent)
+orvex_add_area(app USES common network host_channels ui device_setup updates auth embedded agent
+  embedded/experience hub)
 orvex_area_sources(app
   SOURCES
     app/orvex_deck_app_state.h app/orvex_deck_app_state.cpp
@@ -9,4 +10,6 @@ orvex_area_sources(app
   QML_FILES
     app/OrvexDeckApp.qml
     app/BootstrapLoading.qml
+    app/OrvexDeckHub.qml
+    app/ExperienceStandIn.qml
 )

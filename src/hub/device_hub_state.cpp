@@ -4,8 +4,10 @@
 #include "device_setup/discovery/system_udp_device_discoverer.h"
 #include "device_setup/login/device_identity.h"
 #include "device_setup/login/device_ssh_session.h"
+#include "device_setup/login/local_host_resolver.h"
 #include "device_setup/login/simulator_probe.h"
 #include "device_tools/ssh/client_ssh_connector.h"
+#include "device_tools/ssh/ssh_known_hosts.h"
 #include "embedded/experience/embedded_product_value.h"
 #include "hub/hub_picture_warmer.h"
 #include "hub/relative_time_text.h"
@@ -22,12 +24,35 @@ const QString kBoardSeries = QString::fromLatin1(SavedDeviceStore::kBoardSeries)
 
 bool isBoard(const SavedDevice &device) { return device.seriesId == kBoardSeries; }
 
+QHostAddress addressOrLoopback(const QString &host)
+{
+    QHostAddress address(host);
+    return address.isNull() ? QHostAddress(QStringLiteral("127.0.0.1")) : address;
+}
+
 DiscoveredDevice asDiscoveredDevice(const SavedDevice &device)
 {
-    QHostAddress address(device.host);
-    if (address.isNull())
-        address = QHostAddress(QStringLiteral("127.0.0.1"));
-    return DiscoveredDevice{device.productType, device.serial, address, device.port, device.lastConnectedAt, false};
+    return DiscoveredDevice{device.productType, device.serial, addressOrLoopback(device.host), device.port,
+                            device.lastConnectedAt, false};
+}
+
+QVariantMap presentationToVariant(const DeviceProductPresentation &presentation)
+{
+    return QVariantMap{{QStringLiteral("identifier"), presentation.identifier},
+                       {QStringLiteral("displayName"), presentation.displayName},
+                       {QStringLiteral("imageAsset"), presentation.imageAsset},
+                       {QStringLiteral("imageFit"), int(presentation.imageFit)},
+                       {QStringLiteral("imageScale"), presentation.imageScale},
+                       {QStringLiteral("cardKey"), presentation.effectiveCardKey()}};
+}
+
+// Started and not awaited: a close never holds up the hub.
+QCoro::Task<> closeSession(std::shared_ptr<DeviceSshSession> session)
+{
+    if (!session)
+        co_return;
+    auto closing = session->close();
+    co_await closing;
 }
 
 QString reachName(SavedDeviceReach reach)
@@ -39,18 +64,6 @@ QString reachName(SavedDeviceReach reach)
     case SavedDeviceReach::Probing: break;
     }
     return QStringLiteral("probing");
-}
-
-QVariantMap deviceToVariant(const SavedDevice &device)
-{
-    return QVariantMap{{QStringLiteral("id"), device.id},
-                       {QStringLiteral("seriesId"), device.seriesId},
-                       {QStringLiteral("productType"), device.productType},
-                       {QStringLiteral("serial"), device.serial},
-                       {QStringLiteral("host"), device.host},
-                       {QStringLiteral("port"), device.port},
-                       {QStringLiteral("username"), device.username},
-                       {QStringLiteral("lastConnectedAt"), device.lastConnectedAt}};
 }
 
 QCoro::Task<QList<EmbeddedProductPtr>> loadProducts(QPointer<EmbeddedProductsLoader> loader)
@@ -139,6 +152,10 @@ void DeviceHubState::makeServices()
             return probeSavedRobot(std::move(device), connector, simulatorProbe);
         };
         services_.warmPictures = warmHubPictures;
+        services_.deviceConnector = std::make_shared<SystemDeviceSshConnector>(
+            DeviceSshCredentialStore::builtIn(), ClientSshConnector::shared(), 22, std::chrono::seconds(10));
+        services_.resolveHost = [](QString host) { return LocalHostResolver::instance().resolveAsync(std::move(host)); };
+        services_.forgetHostKey = [](QString host, int port) { SshKnownHosts::shared()->forget(host, port); };
     }
 }
 
@@ -168,6 +185,7 @@ void DeviceHubState::close()
     if (!shown_)
         return;
     shown_ = false;
+    replaceOwnedSession(nullptr);
     if (reachability_)
         reachability_->close();
     if (store_) {
@@ -303,6 +321,7 @@ void DeviceHubState::removeDevice(const QString &id)
 void DeviceHubState::dismissConnectionNotice()
 {
     connectionNotice_.clear();
+    hostKeyNotice_.clear();
     Q_EMIT changed();
 }
 
@@ -320,8 +339,172 @@ void DeviceHubState::connectDevice(const QString &id)
             setPhase(QStringLiteral("series"));
         return;
     }
-    const SavedDevice resolved = reachability_->resolvedDevice(*device);
-    Q_EMIT savedRobotConnectRequested(deviceToVariant(resolved), reachability_->isSimulator(device->id));
+    reconnect(reachability_->resolvedDevice(*device), reachability_->isSimulator(device->id));
+}
+
+QCoro::Task<> DeviceHubState::reconnect(SavedDevice device, bool simulated)
+{
+    QPointer<DeviceHubState> self(this);
+    const int generation = ++connectGeneration_;
+    connectingDeviceId_ = device.id;
+    connectionNotice_.clear();
+    hostKeyNotice_.clear();
+    Q_EMIT changed();
+
+    auto resolving = services_.resolveHost(device.host);
+    const QString resolvedHost = co_await resolving;
+    if (!self || !shown_ || generation != connectGeneration_)
+        co_return;
+
+    // The workbench names the saved address; the login goes where this computer reaches it.
+    const DiscoveredDevice shown{device.productType, device.serial, addressOrLoopback(device.host), device.port,
+                                 services_.store.clock ? services_.store.clock->now() : QDateTime::currentDateTime(),
+                                 false};
+    DiscoveredDevice target = shown;
+    target.address = addressOrLoopback(resolvedHost);
+
+    std::shared_ptr<DeviceSshSession> session;
+    QString failure;
+    QVariantMap hostKey;
+    try {
+        auto connecting = services_.deviceConnector->connect(target, std::nullopt);
+        session = co_await connecting;
+    } catch (const DeviceSshHostKeyChangedException &error) {
+        failure = error.message();
+        hostKey = QVariantMap{{QStringLiteral("deviceId"), device.id},
+                              {QStringLiteral("host"), error.change().host},
+                              {QStringLiteral("port"), error.change().port},
+                              {QStringLiteral("fingerprint"), error.change().fingerprint}};
+    } catch (const DeviceSshConnectionException &error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QString::fromUtf8(kConnectFailedText);
+    }
+    if (!self || !shown_ || generation != connectGeneration_) {
+        if (session) {
+            auto closing = session->close();
+            co_await closing;
+        }
+        co_return;
+    }
+    connectingDeviceId_.clear();
+    if (!session) {
+        connectionNotice_ = failure;
+        hostKeyNotice_ = hostKey;
+        Q_EMIT changed();
+        co_return;
+    }
+    // The session names the login target; the workbench shows the saved address.
+    auto handedOver = std::make_shared<DeviceSshSession>(shown, session->credentials(), session->connection());
+    enterWorkbench(std::move(handedOver), simulated, !inWorkbench_);
+}
+
+void DeviceHubState::enterWorkbench(std::shared_ptr<DeviceSshSession> session, bool simulated, bool record)
+{
+    if (!shown_ || !session) {
+        closeSession(std::move(session));
+        return;
+    }
+    replaceOwnedSession(session);
+    if (record && store_)
+        store_->recordConnectedDevice(session->device(), session->credentials());
+    inWorkbench_ = true;
+    workbenchSimulated_ = simulated;
+    ++workbenchGeneration_;
+    connectionNotice_.clear();
+    hostKeyNotice_.clear();
+    Q_EMIT changed();
+    if (!simulated && record)
+        probeWorkbenchSimulator(session->device().address.toString(), workbenchGeneration_);
+}
+
+QCoro::Task<> DeviceHubState::probeWorkbenchSimulator(QString host, int generation)
+{
+    QPointer<DeviceHubState> self(this);
+    if (!services_.reachability.simulatorProbe)
+        co_return;
+    bool simulator = false;
+    try {
+        auto resolving = services_.resolveHost(host);
+        const QString resolved = co_await resolving;
+        auto probing = services_.reachability.simulatorProbe(resolved);
+        simulator = co_await probing;
+    } catch (...) {
+        simulator = false; // a probe that fails says nothing
+    }
+    if (!simulator || !self || !shown_ || !inWorkbench_ || generation != workbenchGeneration_)
+        co_return;
+    workbenchSimulated_ = true;
+    Q_EMIT changed();
+}
+
+void DeviceHubState::replaceOwnedSession(std::shared_ptr<DeviceSshSession> session)
+{
+    if (session == ownedSession_)
+        return;
+    std::shared_ptr<DeviceSshSession> previous = std::move(ownedSession_);
+    ownedSession_ = std::move(session);
+    if (sessionHandle_)
+        sessionHandle_->deleteLater();
+    sessionHandle_ = ownedSession_ ? new DeviceSshSessionHandle(ownedSession_, this) : nullptr;
+    if (previous && (!ownedSession_ || previous->connection() != ownedSession_->connection()))
+        closeSession(std::move(previous));
+}
+
+void DeviceHubState::returnFromWorkbench()
+{
+    if (!inWorkbench_)
+        return;
+    inWorkbench_ = false;
+    workbenchSimulated_ = false;
+    phase_ = QStringLiteral("myDevices");
+    replaceOwnedSession(nullptr);
+    Q_EMIT changed();
+}
+
+void DeviceHubState::forgetHostKeyAndRetry()
+{
+    const QVariantMap notice = hostKeyNotice_;
+    if (notice.isEmpty() || !connectingDeviceId_.isEmpty())
+        return;
+    if (services_.forgetHostKey)
+        services_.forgetHostKey(notice.value(QStringLiteral("host")).toString(),
+                                notice.value(QStringLiteral("port")).toInt());
+    hostKeyNotice_.clear();
+    connectionNotice_.clear();
+    Q_EMIT changed();
+    connectDevice(notice.value(QStringLiteral("deviceId")).toString());
+}
+
+QVariantMap DeviceHubState::workbenchConnection() const
+{
+    if (!inWorkbench_ || !ownedSession_)
+        return {};
+    const DiscoveredDevice &device = ownedSession_->device();
+    const QString address = device.address.toString();
+    return QVariantMap{
+        {QStringLiteral("host"), LocalHostResolver::instance().resolve(address)},
+        {QStringLiteral("username"), ownedSession_->credentials().username},
+        {QStringLiteral("password"), ownedSession_->credentials().password},
+        {QStringLiteral("productType"), device.productType},
+        {QStringLiteral("serial"), device.serial},
+        {QStringLiteral("presentation"), presentationToVariant(presentationForDevice(device))},
+        {QStringLiteral("simulated"), workbenchSimulated_},
+        {QStringLiteral("generation"), workbenchGeneration_},
+    };
+}
+
+QVariant DeviceHubState::embeddedProduct(const QString &productId) const
+{
+    const EmbeddedProductPtr product = store_ ? store_->embeddedProduct(productId) : nullptr;
+    return product ? QVariant::fromValue(EmbeddedProductValue(product)) : QVariant();
+}
+
+void DeviceHubState::rememberEmbeddedProduct(const QVariant &product)
+{
+    if (store_ && product.canConvert<EmbeddedProductValue>())
+        if (const EmbeddedProductPtr chosen = product.value<EmbeddedProductValue>().product())
+            store_->rememberEmbeddedProduct(chosen);
 }
 
 std::optional<SavedDevice> DeviceHubState::deviceById(const QString &id) const

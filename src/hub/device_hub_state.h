@@ -1,6 +1,8 @@
 #pragma once
 
 #include "auth/account_session.h"
+#include "device_setup/login/device_ssh_session.h"
+#include "device_setup/login/device_ssh_session_handle.h"
 #include "hub/embedded_products_loader.h"
 #include "hub/my_devices_probe_cache.h"
 #include "hub/product_series_catalog.h"
@@ -25,6 +27,13 @@ struct DeviceHubServices {
     SavedDeviceReachabilityServices reachability;
     // Loads the saved devices' pictures so My Devices shows them decoded.
     std::function<QCoro::Task<>(QStringList pictures)> warmPictures;
+    // Logs in to a saved robot with its family's login (port 22, at most 10 s).
+    std::shared_ptr<DeviceSshConnector> deviceConnector;
+    // A saved host as the login and the workbench reach it (this computer's own
+    // addresses become the loopback address).
+    std::function<QCoro::Task<QString>(QString host)> resolveHost;
+    // Drops the recorded SSH host key of host:port, once the user accepted the new one.
+    std::function<void(QString host, int port)> forgetHostKey;
 };
 
 struct DeviceHubLimits {
@@ -58,9 +67,19 @@ class DeviceHubState : public QObject {
     Q_PROPERTY(QString connectingDeviceId READ connectingDeviceId NOTIFY changed)
     Q_PROPERTY(QVariantMap selectedSeries READ selectedSeries NOTIFY changed)
     Q_PROPERTY(QVariantList productSeries READ productSeries CONSTANT)
+    // The device workbench: shown over the pages while a robot's login is held.
+    Q_PROPERTY(bool inWorkbench READ inWorkbench NOTIFY changed)
+    // {host, username, password, productType, serial, presentation, simulated,
+    // generation}; the generation changes when the workbench is built for another login.
+    Q_PROPERTY(QVariantMap workbenchConnection READ workbenchConnection NOTIFY changed)
+    Q_PROPERTY(DeviceSshSessionHandle *workbenchSession READ workbenchSession NOTIFY changed)
+    // {deviceId, host, port, fingerprint} while the last reconnect was refused because the
+    // device's host key changed; empty otherwise.
+    Q_PROPERTY(QVariantMap hostKeyNotice READ hostKeyNotice NOTIFY changed)
 
 public:
     static constexpr auto kRemoveFailedText = "移除设备失败，请稍后重试。";
+    static constexpr auto kConnectFailedText = "设备 SSH 连接失败，请确认设备已开机、网络可达，并重试。";
 
     // For views: the real services are made at start() from the properties above.
     explicit DeviceHubState(QObject *parent = nullptr);
@@ -84,6 +103,12 @@ public:
     QVariantMap selectedSeries() const;
     QVariantList productSeries() const;
 
+    bool inWorkbench() const { return inWorkbench_; }
+    QVariantMap workbenchConnection() const;
+    DeviceSshSessionHandle *workbenchSession() const { return sessionHandle_; }
+    const QVariantMap &hostKeyNotice() const { return hostKeyNotice_; }
+    const std::shared_ptr<DeviceSshSession> &ownedSession() const { return ownedSession_; }
+
     SavedDeviceStore *store() const { return store_.get(); }
     SavedDeviceReachability *reachability() const { return reachability_.get(); }
 
@@ -103,16 +128,26 @@ public:
     Q_INVOKABLE void removeDevice(const QString &id);
     Q_INVOKABLE void dismissConnectionNotice();
     // A usable card was tapped: a board opens its experience (or the series page when
-    // its product is unknown), a robot asks for its reconnect.
+    // its product is unknown), a robot is logged in to and its workbench opens.
     Q_INVOKABLE void connectDevice(const QString &id);
+    // The workbench's way back: My Devices, and the login is closed.
+    Q_INVOKABLE void returnFromWorkbench();
+    // After the user compared the new key's fingerprint: forgets the recorded key and
+    // connects again.
+    Q_INVOKABLE void forgetHostKeyAndRetry();
+    // The board product of a saved board (an embeddedProduct value), or undefined.
+    Q_INVOKABLE QVariant embeddedProduct(const QString &productId) const;
+    // A board product opened in the boards experience: remembered first in My Devices.
+    Q_INVOKABLE void rememberEmbeddedProduct(const QVariant &product);
+    // Moves into the workbench of a device with an open login (the setup wizard's
+    // hand-over and a successful reconnect); the hub owns the login from here.
+    void enterWorkbench(std::shared_ptr<DeviceSshSession> session, bool simulated, bool record = true);
 
 Q_SIGNALS:
     void configurationChanged();
     void changed();
     // The board's product, to open in the boards experience.
     void embeddedProductRequested(const QString &productId);
-    // The saved robot at its confirmed address, and whether it is a simulator.
-    void savedRobotConnectRequested(const QVariantMap &device, bool simulated);
 
 private:
     void makeServices();
@@ -121,6 +156,9 @@ private:
     void setPhase(const QString &phase);
     std::optional<SavedDevice> deviceById(const QString &id) const;
     QVariantMap cardFor(const SavedDevice &saved) const;
+    QCoro::Task<> reconnect(SavedDevice device, bool simulated);
+    QCoro::Task<> probeWorkbenchSimulator(QString host, int generation);
+    void replaceOwnedSession(std::shared_ptr<DeviceSshSession> session);
 
     DeviceHubServices services_;
     DeviceHubLimits limits_;
@@ -135,6 +173,14 @@ private:
     ProductSeries selectedSeries_;
     QString connectionNotice_;
     QString connectingDeviceId_;
+    int connectGeneration_ = 0;
+    std::shared_ptr<DeviceSshSession> ownedSession_;
+    QPointer<DeviceSshSessionHandle> sessionHandle_;
+    bool inWorkbench_ = false;
+    bool workbenchSimulated_ = false;
+    QString workbenchHost_;
+    int workbenchGeneration_ = 0;
+    QVariantMap hostKeyNotice_;
     bool shown_ = true;
     bool started_ = false;
 };

@@ -16,5 +16,21 @@ orvex_area_sources(hub
     hub/hub_picture_warmer.h hub/hub_picture_warmer.cpp
     hub/device_hub_state.h hub/device_hub_state.cpp
   QML_FILES
-    hub/JetsonExperienceScreen.qml
+    hub/views/JetsonExperienceScreen.qml
+    hub/views/HubBuiltView.qml
+    hub/views/MyDevicesScreen.qml
+    hub/views/MyDeviceCard.qml
+    hub/views/MyDevicesAddCard.qml
+    hub/views/ProductSeriesGrid.qml
+    hub/views/ProductSeriesCard.qml
+    hub/views/JetsonSetupScreen.qml
 )
+# Series pictures (tools/make_series_pictures.py): :/OrvexDeck/assets/images/product_series/...
+file(GLOB HUB_SERIES_PICTURES
+  ${PROJECT_SOURCE_DIR}/assets/images/product_series/*.svg
+  ${PROJECT_SOURCE_DIR}/assets/images/product_series/logos/*.svg)
+foreach(picture IN LISTS HUB_SERIES_PICTURES)
+  file(RELATIVE_PATH picture_alias ${PROJECT_SOURCE_DIR} ${picture})
+  set_source_files_properties(${picture} PROPERTIES QT_RESOURCE_ALIAS ${picture_alias})
+endforeach()
+orvex_area_sources(hub RESOURCES ${HUB_SERIES_PICTURES})

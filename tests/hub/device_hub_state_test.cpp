@@ -1,113 +1,12 @@
 #include "hub/device_hub_state.h"
 
-#include "reachability_test_support.h"
-#include "scripted_account.h"
+#include "hub_rig.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-const QDateTime kNow(QDate(2025, 3, 1), QTime(12, 0), QTimeZone::utc());
-
-SavedDevice robot(QString id, QString serial, QString host, QDateTime at = kNow.addSecs(-3 * 3600))
-{
-    return SavedDevice{id, QStringLiteral("jetson-raspberry-pi"), QStringLiteral("JETSON_NANO"), serial, host, 9027,
-                       QStringLiteral("jet"), at};
-}
-
-SavedDevice board(QString id, QString product)
-{
-    return SavedDevice{id, QStringLiteral("embedded"), product, product, QStringLiteral("-"), 0, QStringLiteral("-"),
-                       kNow.addDays(-2)};
-}
-
-EmbeddedProductPtr product(QString id, QString title, QString image = QString())
-{
-    auto made = std::make_shared<EmbeddedProduct>();
-    made->id = id;
-    made->title = title;
-    if (!image.isEmpty())
-        made->image = image;
-    return made;
-}
-
-// A hub over a scripted account, a fake clock and probes that find nothing unless told.
-class HubRig {
-public:
-    HubRig()
-    {
-        pinsPath = dir.filePath(QStringLiteral("pins.json"));
-        services.store.authClient = [this] { return &account; };
-        services.store.accessToken = [this] { return token; };
-        services.store.embeddedProductLoader = [this]() -> QCoro::Task<QList<EmbeddedProductPtr>> {
-            if (catalogGate)
-                co_await catalogGate->wait();
-            co_return products;
-        };
-        services.store.pins = std::make_shared<FilePinnedDevicesStore>(pinsPath);
-        services.store.clock = clock;
-        services.store.ensureOwnAddressesLoaded = []() -> QCoro::Task<> { co_return; };
-        services.reachability.clock = clock;
-        services.reachability.discoverer = std::make_shared<ScriptedDiscoverer>(clock);
-        services.reachability.savedDeviceProbe = [this](SavedDevice device) -> QCoro::Task<SavedDeviceProbeAnswer> {
-            co_return reachableHosts.contains(device.host) ? SavedDeviceProbeAnswer::Reachable
-                                                           : SavedDeviceProbeAnswer::Unreachable;
-        };
-        services.reachability.simulatorProbe = [](QString) -> QCoro::Task<bool> { co_return false; };
-        services.reachability.resolveCandidates = [](QString host) -> QCoro::Task<QStringList> {
-            co_return QStringList{host};
-        };
-        services.warmPictures = [this](QStringList pictures) -> QCoro::Task<> {
-            warmed = pictures;
-            if (pictureGate)
-                co_await pictureGate->wait();
-        };
-    }
-
-    std::unique_ptr<DeviceHubState> start()
-    {
-        DeviceHubLimits limits;
-        auto hub = std::make_unique<DeviceHubState>(services, limits);
-        hub->setAuthToken(token.value_or(QString()));
-        hub->start();
-        return hub;
-    }
-
-    bool runUntilPhase(DeviceHubState &hub, const QString &phase)
-    {
-        return clock->runUntil([&] { return hub.phase() == phase; });
-    }
-
-    QTemporaryDir dir;
-    QString pinsPath;
-    ScriptedAccount account;
-    std::optional<QString> token = QStringLiteral("tok");
-    std::shared_ptr<FakeHubClock> clock = std::make_shared<FakeHubClock>(kNow);
-    QList<EmbeddedProductPtr> products;
-    TestGate *catalogGate = nullptr;
-    TestGate *pictureGate = nullptr;
-    QStringList warmed;
-    QSet<QString> reachableHosts;
-    DeviceHubServices services;
-};
-
-QStringList cardIds(const DeviceHubState &hub)
-{
-    QStringList ids;
-    for (const QVariant &card : hub.cards())
-        ids.append(card.toMap().value(QStringLiteral("id")).toString());
-    return ids;
-}
-
-QVariantMap cardOf(const DeviceHubState &hub, const QString &id)
-{
-    for (const QVariant &card : hub.cards())
-        if (card.toMap().value(QStringLiteral("id")).toString() == id)
-            return card.toMap();
-    return {};
-}
 
 TEST(DeviceHubState, OfflineStartShowsMyDevicesAtOnceWithPinsAndNoRemoval)
 {
@@ -261,14 +160,14 @@ TEST(DeviceHubState, CardsShowPinsFirstWithTheirTextsAndReach)
     EXPECT_TRUE(unknownBoard.value(QStringLiteral("canConnect")).toBool());
     EXPECT_TRUE(unknownBoard.value(QStringLiteral("removeMessage")).toString().contains(QStringLiteral("连接新设备")));
 
-    // A tapped robot is asked for at the address it was found at; an unknown board opens
-    // the series page.
-    QSignalSpy robotRequests(hub.get(), &DeviceHubState::savedRobotConnectRequested);
-    hub->connectDevice(QStringLiteral("r1"));
-    ASSERT_EQ(robotRequests.size(), 1);
-    EXPECT_EQ(robotRequests[0][0].toMap().value(QStringLiteral("host")).toString(), QStringLiteral("10.0.0.8"));
+    // An unknown board opens the series page; a tapped robot is logged in to at the
+    // address it was found at.
     hub->connectDevice(QStringLiteral("b1"));
     EXPECT_EQ(hub->phase(), QStringLiteral("series"));
+    hub->connectDevice(QStringLiteral("r1"));
+    ASSERT_TRUE(rig.clock->runUntil([&] { return hub->inWorkbench(); }));
+    ASSERT_EQ(rig.connector->targets.size(), 1u);
+    EXPECT_EQ(rig.connector->targets[0].address.toString(), QStringLiteral("10.0.0.8"));
     hub->close();
     rig.clock->settle();
 }

@@ -7,6 +7,7 @@ orvex_add_gtest(hub_data_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/saved_device_reachability_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/relative_time_and_presentation_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scripted_account.h
+  ${CMAKE_CURRENT_LIST_DIR}/hub_rig.h
   ${CMAKE_CURRENT_LIST_DIR}/device_hub_state_test.cpp
 )
 
@@ -18,3 +19,36 @@ orvex_add_gtest(hub_fleet_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/saved_device_reachability_fleet_test.cpp
 )
 target_link_libraries(hub_fleet_tests PRIVATE orvex_fake_robot_fleet)
+
+# Reconnecting saved robots: scripted logins, and a changed host key on a private sshd.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
+orvex_add_gtest(hub_reconnect_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/hub_rig.h
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
+  ${PROJECT_SOURCE_DIR}/tests/support/await_task.h
+  ${CMAKE_CURRENT_LIST_DIR}/device_hub_reconnect_test.cpp
+)
+target_link_libraries(hub_reconnect_tests PRIVATE orvex_sshd_fixture)
+
+# The hub screen driven with real mouse events over scripted services (offscreen).
+orvex_add_gtest(hub_view_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/hub_rig.h
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
+  ${CMAKE_CURRENT_LIST_DIR}/hub_view_driver.h
+  ${CMAKE_CURRENT_LIST_DIR}/hub_screen_view_test.cpp
+)
+
+# My Devices and the series page in a real window under its own Xvfb server, light and
+# dark; the pictures go to build/screenshots.
+add_executable(hub_screenshot_tests
+  ${CMAKE_CURRENT_LIST_DIR}/hub_rig.h
+  ${CMAKE_CURRENT_LIST_DIR}/hub_view_driver.h
+  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
+  ${CMAKE_CURRENT_LIST_DIR}/hub_screenshot_test.cpp)
+target_link_libraries(hub_screenshot_tests PRIVATE orvex_gtest_main App Qt6::Test GTest::gtest)
+target_include_directories(hub_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(hub_screenshot_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+set_target_properties(hub_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
+add_test(NAME hub_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:hub_screenshot_tests>)
+set_tests_properties(hub_screenshots PROPERTIES TIMEOUT 300)

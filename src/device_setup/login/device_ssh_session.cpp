@@ -7,6 +7,16 @@
 
 QString DeviceSshConnectionException::className() const { return QStringLiteral("DeviceSshConnectionException"); }
 
+DeviceSshHostKeyChangedException::DeviceSshHostKeyChangedException(QString message, SshHostKeyChange change)
+    : DeviceSshConnectionException(std::move(message)), change_(std::move(change))
+{
+}
+
+QString DeviceSshHostKeyChangedException::className() const
+{
+    return QStringLiteral("DeviceSshHostKeyChangedException");
+}
+
 DeviceSshSession::DeviceSshSession(DiscoveredDevice device, DeviceSshCredentials credentials,
                                    std::shared_ptr<SshConnection> connection)
     : device_(std::move(device)), credentials_(std::move(credentials)), connection_(std::move(connection))
@@ -70,6 +80,8 @@ QCoro::Task<std::shared_ptr<DeviceSshSession>> SystemDeviceSshConnector::connect
         auto connecting = sshConnector_->connect(profile);
         auto connection = co_await connecting;
         co_return std::make_shared<DeviceSshSession>(std::move(device), login, std::move(connection));
+    } catch (const SshHostKeyChangedException &error) {
+        throw DeviceSshHostKeyChangedException(error.message(), error.change());
     } catch (const SshConnectionException &error) {
         throw DeviceSshConnectionException(deviceSessionMessageFor(error.message(), error.cause()));
     } catch (const std::system_error &error) {

@@ -4,6 +4,7 @@
 #include "device_setup/discovery/discovered_device.h"
 #include "device_setup/login/device_ssh_credentials.h"
 #include "device_tools/ssh/client_ssh_connector.h"
+#include "device_tools/ssh/ssh_exceptions.h"
 
 #include <chrono>
 #include <memory>
@@ -13,6 +14,18 @@ class DeviceSshConnectionException : public OrvexException {
 public:
     using OrvexException::OrvexException;
     QString className() const override;
+};
+
+// The device presented another SSH host key than the one recorded for it.
+class DeviceSshHostKeyChangedException : public DeviceSshConnectionException {
+public:
+    DeviceSshHostKeyChangedException(QString message, SshHostKeyChange change);
+
+    const SshHostKeyChange &change() const { return change_; }
+    QString className() const override;
+
+private:
+    SshHostKeyChange change_;
 };
 
 // The one open login to a device, shared by every tool of that device. Whoever got it

@@ -3,6 +3,7 @@ orvex_area_sources(device_setup SOURCES
   device_setup/login/device_identity.cpp device_setup/login/device_identity.h
   device_setup/login/device_ssh_credentials.cpp device_setup/login/device_ssh_credentials.h
   device_setup/login/device_ssh_session.cpp device_setup/login/device_ssh_session.h
+  device_setup/login/device_ssh_session_handle.h
   device_setup/login/local_host_resolver.cpp device_setup/login/local_host_resolver.h
   device_setup/login/simulator_probe.cpp device_setup/login/simulator_probe.h
   device_setup/login/saved_device_probe.cpp device_setup/login/saved_device_probe.h

@@ -196,7 +196,7 @@ QCoro::Task<std::shared_ptr<SshConnection>> ClientSshConnector::connect(SshConne
 
     if (knownHosts_->check(host, port, fingerprint) == SshKnownHosts::Verdict::Changed) {
         worker->shutdown();
-        throw SshConnectionException(SshMessages::kHostKeyChanged);
+        throw SshHostKeyChangedException(SshHostKeyChange{host, port, fingerprint});
     }
 
     try {

@@ -1,5 +1,7 @@
 #include "device_tools/ssh/ssh_exceptions.h"
 
+#include "device_tools/ssh/ssh_messages.h"
+
 SshConnectionException::SshConnectionException(QString message, std::optional<QString> cause)
     : OrvexException(std::move(message)), cause_(std::move(cause))
 {
@@ -13,6 +15,13 @@ QString SshConnectionException::toString() const
         return OrvexException::toString();
     return className() + u'(' + message() + QStringLiteral(", cause: ") + *cause_ + u')';
 }
+
+SshHostKeyChangedException::SshHostKeyChangedException(SshHostKeyChange change)
+    : SshConnectionException(SshMessages::kHostKeyChanged), change_(std::move(change))
+{
+}
+
+QString SshHostKeyChangedException::className() const { return QStringLiteral("SshHostKeyChangedException"); }
 
 QString SftpConnectionException::className() const { return QStringLiteral("SftpConnectionException"); }
 

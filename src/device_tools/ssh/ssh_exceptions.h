@@ -18,6 +18,27 @@ private:
     std::optional<QString> cause_;
 };
 
+// Where a host presented another key than the one recorded at its first connection, and
+// the new key's fingerprint ("<key type> SHA256:<base64>"), so the user can compare it
+// with the device before the old record is forgotten.
+struct SshHostKeyChange {
+    QString host;
+    int port = 22;
+    QString fingerprint;
+};
+
+// The connect was refused because the host's key changed.
+class SshHostKeyChangedException : public SshConnectionException {
+public:
+    explicit SshHostKeyChangedException(SshHostKeyChange change);
+
+    const SshHostKeyChange &change() const { return change_; }
+    QString className() const override;
+
+private:
+    SshHostKeyChange change_;
+};
+
 // Failures of an SFTP session and its file operations.
 class SftpConnectionException : public OrvexException {
 public:

@@ -40,9 +40,10 @@ Item {
     // A number from 0 to 1, or null: follows onBack.
     property var backReveal: null
 
-    property Component productCardSurface: null
-    property Component simBadge: null
-    property Component accountChip: null
+    // The device catalog's card and badge and the account chip; tests hand in stand-ins.
+    property Component productCardSurface: Component { DeviceCardSurface {} }
+    property Component simBadge: Component { SimBadge {} }
+    property Component accountChip: Component { AccountChip {} }
     property WorkbenchPortals portals: WorkbenchPortals {}
 
     // The shell's own state.

@@ -1,0 +1,67 @@
+import QtQuick
+import OrvexDeck
+
+// The device hub as the root shows it: the hub screen over the root's account, with the
+// builders of the experiences and of the device workbench. Loaded by address, so none
+// of these types is compiled on the way to the first frame.
+JetsonExperienceScreen {
+    id: hubScreen
+
+    required property OrvexDeckAppState appState
+
+    authApi: appState
+    authToken: appState.signedIn ? appState.token : null
+    accountUsername: appState.signedIn ? appState.username : null
+    accountEmail: appState.signedIn ? appState.email : null
+    onBackToLogin: () => appState.backToLogin()
+    onSignOut: appState.signedIn ? () => appState.signOut() : null
+    embeddedProductsLoader: appState.embeddedProductsLoader
+
+    embeddedSelectionBuilder: Component {
+        EmbeddedProductSelectionPanel {
+            objectName: "embedded-product-selection"
+            catalogSource: hubScreen.appState.embeddedCatalogSourceHandle
+        }
+    }
+    embeddedWorkbenchBuilder: Component {
+        EmbeddedExperienceScreen {
+            objectName: "embedded-experience-screen"
+            catalogSource: hubScreen.appState.embeddedCatalogSourceHandle
+            authApi: hubScreen.authApi
+            authToken: hubScreen.authToken
+            accountUsername: hubScreen.accountUsername
+            accountEmail: hubScreen.accountEmail
+            onSignOut: hubScreen.onSignOut
+        }
+    }
+    leRobotSelectionBuilder: Component {
+        ExperienceStandIn {
+            required property var host
+            objectName: "lerobot-product-selection"
+            title: host && host.seriesTitle ? host.seriesTitle : "LeRobot 机械臂"
+            detail: "LeRobot 产品选择"
+            onBack: host ? host.onBack : null
+        }
+    }
+    leRobotWorkbenchBuilder: Component {
+        ExperienceStandIn {
+            required property var host
+            objectName: "lerobot-experience-screen"
+            title: "LeRobot 机械臂"
+            detail: "LeRobot 工作流"
+            onBack: host ? host.onExit : null
+        }
+    }
+    deviceWorkbenchBuilder: Component {
+        ExperienceStandIn {
+            required property var connection
+            property string heroKey
+            property real productCardOpacity: 1
+            property real backReveal: 1
+            objectName: "device-workbench-stand-in"
+            title: connection && connection.presentation ? connection.presentation.displayName : ""
+            detail: connection ? connection.username + "@" + connection.host : ""
+            onBack: connection ? connection.onBack : null
+        }
+    }
+}

@@ -1,0 +1,346 @@
+#include "hub_view_driver.h"
+
+#include "device_tools/ssh/ssh_messages.h"
+
+#include <QQmlComponent>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The order of the cards on screen: top to bottom, left to right.
+QStringList cardOrder(HubViewDriver &view, const QStringList &ids)
+{
+    QList<QPair<QPointF, QString>> placed;
+    for (const QString &id : ids)
+        if (QQuickItem *card = view.shown(QStringLiteral("my-device-") + id))
+            placed.append({card->mapToScene(QPointF(0, 0)), id});
+    std::sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) {
+        return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+    });
+    QStringList order;
+    for (const auto &entry : placed)
+        order.append(entry.second);
+    return order;
+}
+
+TEST(HubScreenView, OfflineShowsMyDevicesAtOnceWithTheOfflineFooterAndTheWayBackToSignIn)
+{
+    HubRig rig;
+    rig.token.reset();
+    auto hub = rig.start(false);
+    HubViewDriver view(rig);
+    view.load(hub.get());
+
+    EXPECT_EQ(view.shown(QStringLiteral("hub-loading")), nullptr);
+    ASSERT_TRUE(view.waitShown(QStringLiteral("my-devices-empty-hint")));
+    EXPECT_NE(view.shown(QStringLiteral("my-devices-add-card")), nullptr) << "the grid holds only the add tile";
+    const QStringList footer = view.texts(QStringLiteral("workbench-sidebar-footer"));
+    EXPECT_TRUE(footer.contains(QStringLiteral("离线模式"))) << footer.join(u'|').toStdString();
+    EXPECT_TRUE(footer.contains(QStringLiteral("未登录")));
+
+    view.tap(QStringLiteral("workbench-back-button"));
+    EXPECT_EQ(view.root()->property("backToLogin").toInt(), 1);
+    hub->close();
+    rig.clock->settle();
+}
+
+TEST(HubScreenView, SignedInTheSpinnerWaitsForTheStalledCatalogAndPicturesOnlyUpToTheirCaps)
+{
+    HubRig rig;
+    rig.account.lists[QStringLiteral("jetson-raspberry-pi")] = {robot("r1", "S1", "10.0.0.5")};
+    rig.account.lists[QStringLiteral("embedded")] = {board("b1", "esp32-s3")};
+    TestGate catalog;
+    TestGate pictures;
+    rig.catalogGate = &catalog;
+    rig.pictureGate = &pictures;
+    auto hub = rig.start(false);
+    HubViewDriver view(rig);
+    view.load(hub.get());
+
+    ASSERT_TRUE(view.waitShown(QStringLiteral("hub-loading")));
+    EXPECT_EQ(view.shown(QStringLiteral("workbench-back-button")), nullptr) << "no way back while signed in";
+    const qint64 start = rig.clock->elapsedMs();
+    ASSERT_TRUE(view.waitShown(QStringLiteral("my-devices-embedded")));
+    EXPECT_EQ(rig.clock->elapsedMs() - start, 1200 + 800);
+    EXPECT_NE(view.shown(QStringLiteral("my-device-r1")), nullptr);
+    EXPECT_NE(view.shown(QStringLiteral("my-device-b1")), nullptr);
+    EXPECT_NE(view.shown(QStringLiteral("my-device-delete-r1")), nullptr) << "removable while signed in";
+    const QStringList footer = view.texts(QStringLiteral("workbench-sidebar-footer"));
+    EXPECT_FALSE(footer.contains(QStringLiteral("离线模式")));
+    EXPECT_NE(view.shown(QStringLiteral("account-chip-name")), nullptr) << "the account chip, not the plain name";
+    catalog.open();
+    pictures.open();
+    hub->close();
+    rig.clock->settle();
+}
+
+TEST(HubScreenView, CardsShowTheirReachabilityAndAConnectingCardIgnoresTaps)
+{
+    HubRig rig;
+    rig.account.lists[QStringLiteral("jetson-raspberry-pi")] = {
+        robot("on", "S1", "10.0.0.5"), robot("off", "S2", "10.0.0.6"), robot("slow", "S3", "10.0.0.7")};
+    rig.account.lists[QStringLiteral("embedded")] = {board("b1", "esp32-s3")};
+    rig.reachableHosts = {QStringLiteral("10.0.0.5")};
+    TestGate slowProbe;
+    rig.services.reachability.savedDeviceProbe = [&](SavedDevice device) -> QCoro::Task<SavedDeviceProbeAnswer> {
+        if (device.host == QStringLiteral("10.0.0.7"))
+            co_await slowProbe.wait();
+        co_return rig.reachableHosts.contains(device.host) ? SavedDeviceProbeAnswer::Reachable
+                                                           : SavedDeviceProbeAnswer::Unreachable;
+    };
+    TestGate login;
+    rig.connector->gate = &login;
+    auto hub = rig.start(false);
+    HubViewDriver view(rig);
+    view.load(hub.get());
+    ASSERT_TRUE(rig.clock->runUntil([&] { return cardOf(*hub, QStringLiteral("off")).value("reach") == "offline"; }));
+    view.settle();
+
+    struct Expect {
+        const char *id;
+        const char *shownText; // null: none of the status texts
+    };
+    const QStringList statusTexts{QStringLiteral("在线"), QStringLiteral("离线"), QStringLiteral("检测中…"),
+                                  QStringLiteral("正在连接")};
+    const auto statusOf = [&](const QString &id) {
+        QStringList found;
+        for (const QString &text : view.texts(QStringLiteral("my-device-") + id))
+            if (statusTexts.contains(text))
+                found.append(text);
+        return found;
+    };
+    for (const Expect &e : {Expect{"on", "在线"}, Expect{"off", "离线"}, Expect{"slow", "检测中…"}, Expect{"b1", nullptr}}) {
+        SCOPED_TRACE(e.id);
+        EXPECT_EQ(statusOf(QString::fromLatin1(e.id)),
+                  e.shownText ? QStringList{QString::fromUtf8(e.shownText)} : QStringList());
+    }
+
+    view.tap(QStringLiteral("my-device-tap-off")); // offline: no tap action
+    view.tap(QStringLiteral("my-device-tap-on"));
+    ASSERT_TRUE(rig.clock->runUntil([&] { return statusOf(QStringLiteral("on")) == QStringList{"正在连接"}; }));
+    view.tap(QStringLiteral("my-device-tap-on"));
+    view.tap(QStringLiteral("my-device-tap-b1"));
+    EXPECT_EQ(rig.connector->targets.size(), 1u) << "one login, nothing else while it runs";
+    EXPECT_FALSE(view.root()->findChild<QObject *>(QStringLiteral("built-view")));
+
+    login.open();
+    ASSERT_TRUE(view.waitShown(QStringLiteral("built-view-title")));
+    EXPECT_EQ(view.shown(QStringLiteral("built-view-title"))->property("text").toString(), QStringLiteral("workbench S1"));
+    view.tap(QStringLiteral("built-view-back"));
+    ASSERT_TRUE(view.waitShown(QStringLiteral("my-devices-embedded")));
+    EXPECT_TRUE(rig.connector->connections[0]->closed) << "the way back closes the login";
+    slowProbe.open();
+    hub->close();
+    rig.clock->settle();
+}
+
+TEST(HubScreenView, PinningMovesACardToTheFrontAndUnpinningPutsItBack)
+{
+    HubRig rig;
+    rig.account.lists[QStringLiteral("jetson-raspberry-pi")] = {robot("r1", "S1", "10.0.0.5"),
+                                                                 robot("r2", "S2", "10.0.0.6")};
+    rig.account.lists[QStringLiteral("embedded")] = {board("b1", "esp32-s3")};
+    auto hub = rig.start(false);
+    HubViewDriver view(rig);
+    view.load(hub.get());
+    ASSERT_TRUE(view.waitShown(QStringLiteral("my-device-b1")));
+    view.settle();
+    const QStringList ids{"r1", "r2", "b1"};
+    EXPECT_EQ(cardOrder(view, ids), (QStringList{"r1", "r2", "b1"}));
+
+    view.tap(QStringLiteral("my-device-pin-b1"));
+    view.settle();
+    EXPECT_EQ(cardOrder(view, ids), (QStringList{"b1", "r1", "r2"}));
+    EXPECT_TRUE(hub->store()->pinnedIds().contains(QStringLiteral("b1")));
+
+    view.tap(QStringLiteral("my-device-pin-b1"));
+    view.settle();
+    EXPECT_EQ(cardOrder(view, ids), (QStringList{"r1", "r2", "b1"}));
+    hub->close();
+    rig.clock->settle();
+}
+
+TEST(HubScreenView, RemovingAsksFirstWithTheDeviceKindsTextAndAFailureShowsTheNotice)
+{
+    struct Case {
+        const char *id;
+        bool accountDeletes;
+        const char *title;
+        const char *messagePart;
+    };
+    const std::vector<Case> cases = {
+        {"r1", true, "移除“", "将从“我的设备”中移除 10.0.0.5 的连接记录。"},
+        {"b1", false, "移除“", "将从“我的设备”中移除这个产品。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        HubRig rig;
+        rig.account.lists[QStringLiteral("jetson-raspberry-pi")] = {robot("r1", "S1", "10.0.0.5")};
+        rig.account.lists[QStringLiteral("embedded")] = {board("b1", "esp32-s3")};
+        rig.account.deleteSucceeds = c.accountDeletes;
+        auto hub = rig.start(false);
+        HubViewDriver view(rig);
+        view.load(hub.get());
+        const QString id = QString::fromLatin1(c.id);
+        ASSERT_TRUE(view.waitShown(QStringLiteral("my-device-") + id));
+        view.settle();
+
+        // Cancelling keeps the card.
+        view.tap(QStringLiteral("my-device-delete-") + id);
+        ASSERT_TRUE(view.waitShown(QStringLiteral("my-devices-delete-dialog")));
+        const QStringList dialog = view.texts(QStringLiteral("my-devices-delete-dialog"));
+        EXPECT_TRUE(std::any_of(dialog.cbegin(), dialog.cend(), [&](const QString &t) {
+            return t.startsWith(QString::fromUtf8(c.title));
+        })) << dialog.join(u'|').toStdString();
+        EXPECT_TRUE(std::any_of(dialog.cbegin(), dialog.cend(), [&](const QString &t) {
+            return t.contains(QString::fromUtf8(c.messagePart));
+        })) << dialog.join(u'|').toStdString();
+        view.tap(QStringLiteral("orvex-confirm-cancel"));
+        ASSERT_TRUE(view.waitGone(QStringLiteral("my-devices-delete-dialog")));
+        EXPECT_TRUE(cardIds(*hub).contains(id));
+
+        view.tap(QStringLiteral("my-device-delete-") + id);
+        view.tap(QStringLiteral("my-devices-delete-confirm"));
+        rig.clock->runUntil([&] { return !rig.account.deletes.empty(); });
+        rig.clock->settle();
+        EXPECT_EQ(cardIds(*hub).contains(id), !c.accountDeletes);
+        if (!c.accountDeletes) {
+            ASSERT_TRUE(view.waitShown(QStringLiteral("my-devices-connection-notice")));
+            const QStringList notice = view.texts(QStringLiteral("my-devices-connection-notice"));
+            EXPECT_TRUE(notice.contains(QString::fromUtf8(DeviceHubState::kRemoveFailedText)))
+                << notice.join(u'|').toStdString();
+        }
+        hub->close();
+        rig.clock->settle();
+    }
+}
+
+TEST(HubScreenView, TheRecheckButtonStartsAnotherProbePass)
+{
+    HubRig rig;
+    rig.account.lists[QStringLiteral("jetson-raspberry-pi")] = {robot("r1", "S1", "10.0.0.5")};
+    rig.account.lists[QStringLiteral("embedded")] = {};
+    auto hub = rig.start(false);
+    HubViewDriver view(rig);
+    view.load(hub.get());
+    ASSERT_TRUE(view.waitShown(QStringLiteral("my-device-r1")));
+    ASSERT_TRUE(rig.clock->runUntil([&] { return !hub->probing(); }));
+    auto discoverer = std::static_pointer_cast<ScriptedDiscoverer>(rig.services.reachability.discoverer);
+    const size_t scans = discoverer->scans.size();
+    view.tap(QStringLiteral("my-devices-recheck"));
+    ASSERT_TRUE(rig.clock->runUntil([&] { return discoverer->scans.size() > scans; }));
+    hub->close();
+    rig.clock->settle();
+}
+
+TEST(HubScreenView, PickedSeriesLeadToTheWizardOrTheChoosersAndBackOutToWhereTheyBelong)
+{
+    struct Case {
+        const char *series;
+        const char *page;      // key of what opens
+        const char *shownText; // a text it shows
+        const char *backTo;    // key shown after its back
+    };
+    const std::vector<Case> cases = {
+        {"jetson", "jetson-setup-screen", "Jetson 系列产品", "my-devices-embedded"},
+        {"raspberry-pi", "jetson-setup-screen", "树莓派系列产品", "my-devices-embedded"},
+        {"esp32", "hub-embedded-chooser", "chooser esp32", "embedded-product-series"},
+        {"vision-modules", "hub-embedded-chooser", "chooser vision-modules", "embedded-product-series"},
+        {"lerobot-vla", "hub-lerobot-chooser", "chooser lerobot-vla", "embedded-product-series"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.series);
+        HubRig rig;
+        rig.token.reset();
+        auto hub = rig.start(false);
+        HubViewDriver view(rig);
+        view.load(hub.get());
+        view.tap(QStringLiteral("my-devices-add-card"));
+        ASSERT_TRUE(view.waitShown(QStringLiteral("embedded-product-series")));
+        view.settle();
+        view.tap(QStringLiteral("product-series-") + QString::fromLatin1(c.series));
+        ASSERT_TRUE(view.waitShown(QString::fromLatin1(c.page)));
+        view.settle();
+        const QStringList texts = view.texts(QString::fromLatin1(c.page));
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.shownText))) << texts.join(u'|').toStdString();
+        view.tap(QString::fromLatin1(c.page) == QStringLiteral("jetson-setup-screen") ? QStringLiteral("jetson-setup-back")
+                                                                                     : QStringLiteral("built-view-back"));
+        ASSERT_TRUE(view.waitShown(QString::fromLatin1(c.backTo)));
+        hub->close();
+        rig.clock->settle();
+    }
+}
+
+TEST(HubScreenView, ASeriesCardReportsOnlyItsFirstTap)
+{
+    HubRig rig;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import OrvexDeck
+ProductSeriesGrid {
+    width: 900; height: 600
+    property int picks: 0
+    series: [{ id: "esp32", title: "ESP32 系列", photoAsset: "assets/images/product_series/esp32.svg",
+               logoAsset: "assets/images/product_series/logos/esp32.svg" }]
+    onSelected: series => picks++
+}
+)", QUrl(QStringLiteral("qrc:/series_scene.qml")));
+    QQuickWindow window;
+    window.resize(900, 600);
+    std::unique_ptr<QQuickItem> grid(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(grid) << component.errorString().toStdString();
+    grid->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQuickItem *card = findItem(grid.get(), QStringLiteral("product-series-esp32"));
+    ASSERT_NE(card, nullptr);
+    const QPoint centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint();
+    QTest::mouseDClick(&window, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->property("picks").toInt(), 1);
+}
+
+TEST(HubScreenView, AChangedHostKeyIsForgottenOnlyAfterTheUserSawTheNewFingerprint)
+{
+    HubRig rig;
+    rig.account.lists[QStringLiteral("jetson-raspberry-pi")] = {robot("r1", "S1", "10.0.0.5")};
+    rig.account.lists[QStringLiteral("embedded")] = {};
+    rig.reachableHosts = {QStringLiteral("10.0.0.5")};
+    rig.connector->failure = [] {
+        throw DeviceSshHostKeyChangedException(
+            SshMessages::kHostKeyChanged,
+            SshHostKeyChange{QStringLiteral("10.0.0.5"), 22, QStringLiteral("ssh-ed25519 SHA256:n3wKeyPr1nt")});
+    };
+    auto hub = rig.start(false);
+    HubViewDriver view(rig);
+    view.load(hub.get());
+    ASSERT_TRUE(rig.clock->runUntil([&] { return cardOf(*hub, QStringLiteral("r1")).value("canConnect").toBool(); }));
+    view.settle();
+    view.tap(QStringLiteral("my-device-tap-r1"));
+    ASSERT_TRUE(view.waitShown(QStringLiteral("my-devices-forget-host-key")));
+    EXPECT_TRUE(view.texts(QStringLiteral("my-devices-connection-notice")).contains(SshMessages::kHostKeyChanged));
+
+    view.tap(QStringLiteral("my-devices-forget-host-key"));
+    ASSERT_TRUE(view.waitShown(QStringLiteral("my-devices-host-key-dialog")));
+    const QStringList dialog = view.texts(QStringLiteral("my-devices-host-key-dialog"));
+    EXPECT_TRUE(std::any_of(dialog.cbegin(), dialog.cend(), [](const QString &t) {
+        return t.contains(QStringLiteral("ssh-ed25519 SHA256:n3wKeyPr1nt"));
+    })) << dialog.join(u'|').toStdString();
+    view.tap(QStringLiteral("orvex-confirm-cancel"));
+    ASSERT_TRUE(view.waitGone(QStringLiteral("my-devices-host-key-dialog")));
+    EXPECT_TRUE(rig.forgotten.isEmpty()) << "cancelling keeps the old key";
+
+    rig.connector->failure = nullptr;
+    view.tap(QStringLiteral("my-devices-forget-host-key"));
+    view.tap(QStringLiteral("my-devices-host-key-confirm"));
+    ASSERT_TRUE(view.waitShown(QStringLiteral("built-view-title")));
+    EXPECT_EQ(rig.forgotten, QStringList{QStringLiteral("10.0.0.5:22")});
+    hub->close();
+    rig.clock->settle();
+}
+
+} // namespace

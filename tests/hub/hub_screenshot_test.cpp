@@ -1,0 +1,76 @@
+// The hub in a real window (under Xvfb), light and dark: My Devices with 0, 3 and 12
+// saved devices, and the connect-new-device page with its series. The pictures are for
+// people to look at; the test checks that each one rendered and shows its cards.
+#include "ui/theme/orvex_theme.h"
+#include "ui/theme/orvex_theme_controller.h"
+
+#include "hub_view_driver.h"
+#include "support/screenshot_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool applySettledTheme(OrvexThemeController::Mode mode)
+{
+    QCoro::waitFor(OrvexThemeController::instance()->set(mode));
+    return spinUntil([] { return !OrvexTheme::instance()->transitioning(); });
+}
+
+// Robots at a spread of ages and states, with a board among them.
+std::vector<SavedDevice> fleet(int count)
+{
+    std::vector<SavedDevice> devices;
+    for (int i = 0; i < count; ++i) {
+        const QString n = QString::number(i + 1);
+        devices.push_back(robot(QStringLiteral("r") + n, QStringLiteral("S") + n, QStringLiteral("10.0.0.") + n,
+                                kNow.addSecs(-qint64(i) * 7 * 3600)));
+    }
+    return devices;
+}
+
+void shoot(HubViewDriver &view, const QString &name, const QString &mode)
+{
+    view.settle(600);
+    const QImage image = view.window().grabWindow();
+    ASSERT_FALSE(image.isNull());
+    image.save(screenshotPath(QStringLiteral("hub-") + name + QStringLiteral("-") + mode));
+    EXPECT_GT(distinctColours(image, 5), 20) << name.toStdString() << " rendered";
+}
+
+} // namespace
+
+TEST(HubScreenshots, MyDevicesWithNoneThreeAndTwelveDevicesAndTheSeriesPage)
+{
+    for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
+        const QString suffix = OrvexThemeController::modeName(mode);
+        SCOPED_TRACE(suffix.toStdString());
+        ASSERT_TRUE(applySettledTheme(mode));
+        for (const int count : {0, 3, 12}) {
+            SCOPED_TRACE(count);
+            HubRig rig;
+            rig.account.lists[QStringLiteral("jetson-raspberry-pi")] = fleet(count == 0 ? 0 : count - 1);
+            rig.account.lists[QStringLiteral("embedded")] = count == 0 ? std::vector<SavedDevice>{}
+                                                                       : std::vector<SavedDevice>{board("b1", "esp32-s3")};
+            for (int i = 1; i <= count; i += 2)
+                rig.reachableHosts.insert(QStringLiteral("10.0.0.") + QString::number(i));
+            auto hub = rig.start(false);
+            HubViewDriver view(rig);
+            view.load(hub.get(), QSize(1440, 900));
+            ASSERT_TRUE(view.waitShown(QStringLiteral("my-devices-embedded")));
+            ASSERT_TRUE(rig.clock->runUntil([&] { return !hub->probing(); }));
+            if (count > 0)
+                hub->togglePin(QStringLiteral("b1"));
+            EXPECT_EQ(hub->cards().size(), count);
+            shoot(view, QStringLiteral("my-devices-") + QString::number(count), suffix);
+
+            if (count == 0) {
+                view.tap(QStringLiteral("my-devices-connect-new"));
+                ASSERT_TRUE(view.waitShown(QStringLiteral("product-series-lerobot-vla")));
+                shoot(view, QStringLiteral("series"), suffix);
+            }
+            hub->close();
+            rig.clock->settle();
+        }
+    }
+}
