@@ -19,46 +19,8 @@ using terminal_test::allText;
 using terminal_test::connectTo;
 using terminal_test::SshdLogin;
 using terminal_test::waitForText;
-
-// A connection that is not the application's own class.
-class ForeignConnection : public SshConnection {
-public:
-    explicit ForeignConnection(bool *closed) : closed_(closed) {}
-    QCoro::Task<SshCommandResult> runCommand(QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<std::unique_ptr<SshProcessSession>> startCommand(QString, bool) override
-    {
-        throw std::logic_error("unused");
-    }
-    QCoro::Task<std::unique_ptr<SftpConnection>> openSftp() override { throw std::logic_error("unused"); }
-    QCoro::Task<std::unique_ptr<SshForwardChannel>> forwardLocal(QString, int) override
-    {
-        throw std::logic_error("unused");
-    }
-    QCoro::Task<std::unique_ptr<SshRemoteForward>> forwardRemote(QString) override
-    {
-        throw std::logic_error("unused");
-    }
-    QCoro::Task<> close() override
-    {
-        *closed_ = true;
-        co_return;
-    }
-
-private:
-    bool *closed_;
-};
-
-class ForeignConnector : public SshConnector {
-public:
-    explicit ForeignConnector(bool *closed) : closed_(closed) {}
-    QCoro::Task<std::shared_ptr<SshConnection>> connect(SshConnectionProfile) override
-    {
-        co_return std::make_shared<ForeignConnection>(closed_);
-    }
-
-private:
-    bool *closed_;
-};
+using terminal_test::ForeignConnection;
+using terminal_test::ForeignConnector;
 
 class SshTerminalSessionTest : public SshdTestSuite {
 protected:
