@@ -37,6 +37,8 @@ public:
 private:
     bool *closed_;
 };
+using terminal_test::ForeignConnection;
+using terminal_test::ForeignConnector;
 
 class SshTerminalSessionTest : public SshdTestSuite {
 protected:

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <stdexcept>
 
 namespace terminal_test {
 
@@ -69,5 +70,45 @@ inline std::shared_ptr<ClientSshConnection> connectTo(ClientSshConnector &connec
     auto connection = ssh_test::await(connector.connect(ssh_test::profileFor(sshd)));
     return std::dynamic_pointer_cast<ClientSshConnection>(connection);
 }
+
+// A connection that is not the application's own class.
+class ForeignConnection : public SshConnection {
+public:
+    explicit ForeignConnection(bool *closed) : closed_(closed) {}
+    QCoro::Task<SshCommandResult> runCommand(QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<std::unique_ptr<SshProcessSession>> startCommand(QString, bool) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<std::unique_ptr<SftpConnection>> openSftp() override { throw std::logic_error("unused"); }
+    QCoro::Task<std::unique_ptr<SshForwardChannel>> forwardLocal(QString, int) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<std::unique_ptr<SshRemoteForward>> forwardRemote(QString) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<> close() override
+    {
+        *closed_ = true;
+        co_return;
+    }
+
+private:
+    bool *closed_;
+};
+
+class ForeignConnector : public SshConnector {
+public:
+    explicit ForeignConnector(bool *closed) : closed_(closed) {}
+    QCoro::Task<std::shared_ptr<SshConnection>> connect(SshConnectionProfile) override
+    {
+        co_return std::make_shared<ForeignConnection>(closed_);
+    }
+
+private:
+    bool *closed_;
+};
 
 } // namespace terminal_test
