@@ -3,7 +3,9 @@
 #include "agent/model_client/agent_model_exception.h"
 #include "agent/model_client/agent_model_messages.h"
 #include "agent/model_client/agent_one_shot.h"
+#include "agent/model_client/agent_sse_line.h"
 #include "agent/model_client/agent_sse_line_splitter.h"
+#include "agent/model_client/agent_utf8_stream_check.h"
 #include "common/signal_await.h"
 
 #include <QPointer>
@@ -14,18 +16,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-QByteArrayView trimmed(QByteArrayView text)
-{
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isSpace(text[begin]))
-        ++begin;
-    while (end > begin && isSpace(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
 
 // The state of one reading; lives in the reading coroutine's frame.
 class SseReading {
@@ -74,6 +64,10 @@ private:
             return;
         while (!done_.isSettled() && reply_->bytesAvailable() > 0) {
             const QByteArray chunk = reply_->read(kChunkBytes);
+            if (!utf8_.feed(chunk)) {
+                failNotUtf8();
+                return;
+            }
             bool sawLine = false;
             splitter_.feed(chunk, [&](QByteArrayView line) {
                 sawLine = true;
@@ -101,6 +95,10 @@ private:
             }
             return;
         }
+        if (!utf8_.finish()) {
+            failNotUtf8();
+            return;
+        }
         splitter_.finish([&](QByteArrayView line) { return handleLine(line); });
         finish(nullptr);
     }
@@ -110,17 +108,17 @@ private:
     {
         if (done_.isSettled())
             return false;
-        if (!line.isValidUtf8()) {
-            fail(std::make_exception_ptr(AgentModelStreamException(AgentModelMessages::invalidUtf8())));
-            return false;
-        }
-        if (!line.startsWith("data:"))
+        const AgentSseLine read = AgentSseLine::read(line);
+        switch (read.kind) {
+        case AgentSseLine::Kind::ignored:
             return true;
-        const QByteArrayView payload = trimmed(line.sliced(5));
-        if (payload == "[DONE]") {
+        case AgentSseLine::Kind::done:
             finish(nullptr);
             return false;
+        case AgentSseLine::Kind::data:
+            break;
         }
+        const QByteArrayView payload = read.payload;
         Json event = Json::parse(payload.begin(), payload.end(), nullptr, false);
         if (event.is_discarded() || !event.is_object())
             return true;
@@ -134,6 +132,7 @@ private:
     }
 
     void fail(std::exception_ptr failure) { finish(std::move(failure)); }
+    void failNotUtf8() { fail(std::make_exception_ptr(AgentModelStreamException(AgentModelMessages::invalidUtf8()))); }
 
     void finish(std::exception_ptr failure)
     {
@@ -155,6 +154,7 @@ private:
     QPointer<QNetworkReply> reply_;
     std::chrono::milliseconds idleTimeout_;
     AgentSseEventReader::Handler handler_;
+    AgentUtf8StreamCheck utf8_;
     AgentSseLineSplitter splitter_;
     QTimer watchdog_;
     AgentOneShot done_;

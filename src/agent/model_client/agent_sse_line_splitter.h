@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 // Splits an event stream's bytes into lines at "\n", "\r\n" or "\r", across chunk
@@ -23,30 +25,38 @@ public:
             if (data[0] == '\n')
                 start = 1;
         }
-        for (qsizetype i = start; i < size; ++i) {
-            const char c = data[i];
-            if (c != '\n' && c != '\r')
-                continue;
+        // memchr finds the breaks far faster than a loop over the bytes.
+        const auto next = [data, size](char c, qsizetype from) {
+            const void *found = from < size ? std::memchr(data + from, c, std::size_t(size - from)) : nullptr;
+            return found ? qsizetype(static_cast<const char *>(found) - data) : size;
+        };
+        qsizetype lineFeed = next('\n', start);
+        qsizetype carriageReturn = next('\r', start);
+        while (true) {
+            const qsizetype end = std::min(lineFeed, carriageReturn);
+            if (end >= size)
+                break;
             bool go;
             if (partial_.isEmpty()) {
-                go = onLine(QByteArrayView(data + start, i - start));
+                go = onLine(QByteArrayView(data + start, end - start));
             } else {
-                partial_.append(data + start, i - start);
+                partial_.append(data + start, end - start);
                 go = onLine(QByteArrayView(partial_));
                 partial_.resize(0);
             }
-            start = i + 1;
-            if (c == '\r') {
-                if (start < size) {
-                    if (data[start] == '\n')
-                        ++start;
-                } else {
+            start = end + 1;
+            if (data[end] == '\r') {
+                if (start == size)
                     skipLineFeed_ = true;
-                }
-                i = start - 1;
+                else if (data[start] == '\n')
+                    ++start;
             }
             if (!go)
                 return false;
+            if (lineFeed < start)
+                lineFeed = next('\n', start);
+            if (carriageReturn < start)
+                carriageReturn = next('\r', start);
         }
         if (start < size)
             partial_.append(data + start, size - start);

@@ -6,6 +6,7 @@
 #include "agent/model_client/agent_model_endpoint.h"
 #include "agent/model_client/agent_model_messages.h"
 #include "agent/model_client/agent_sse_line_splitter.h"
+#include "agent/model_client/agent_utf8_stream_check.h"
 
 namespace {
 
@@ -44,6 +45,31 @@ TEST(AgentSseLineSplitter, SplitsAtEveryLineBreakWhereverChunksEnd)
         bytes.append(QByteArray(1, c));
     EXPECT_EQ(splitLines(bytes), expected) << "one byte per chunk, a CR and its LF in different chunks";
     EXPECT_EQ(splitLines({"x\r", "\ny\r", "z"}), (QStringList{"x", "y", "z"}));
+}
+
+TEST(AgentUtf8StreamCheck, CharactersCutBetweenChunksAndMalformedBytes)
+{
+    const QByteArray text = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" "b"; // a é € 😀 b
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        for (qsizetype second = cut; second <= text.size(); ++second) {
+            AgentUtf8StreamCheck check;
+            EXPECT_TRUE(check.feed(text.first(cut)) && check.feed(text.sliced(cut, second - cut))
+                        && check.feed(text.sliced(second)) && check.finish())
+                << cut << " " << second;
+        }
+    }
+    struct Case {
+        QList<QByteArray> chunks;
+        bool valid;
+    } cases[] = {{{"ok\xff"}, false},       {{"\xc3", "("}, false},   {{"\xe2\x82"}, false},
+                 {{"\xed\xa0\x80"}, false}, {{"\xc0\xaf"}, false}, {{"\xf0\x9f", "\x98", "\x80"}, true}};
+    for (const Case &c : cases) {
+        AgentUtf8StreamCheck check;
+        bool valid = true;
+        for (const QByteArray &chunk : c.chunks)
+            valid = valid && check.feed(chunk);
+        EXPECT_EQ(valid && check.finish(), c.valid) << c.chunks.join('|').toHex().toStdString();
+    }
 }
 
 TEST(AgentModelDecoding, ArgumentsNeverFail)
