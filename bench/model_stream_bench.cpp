@@ -33,6 +33,7 @@ using Server = FakeModelServer;
 
 constexpr int kEvents = 10000;
 constexpr int kRuns = 7;
+constexpr int kFramingPasses = 20;
 
 QByteArray transcript()
 {
@@ -195,23 +196,31 @@ int main(int argc, char **argv)
         out << "run " << run << ": client " << clientNs / 1e6 << " ms, bare network read and line split "
             << bareNs / 1e6 << " ms" << Qt::endl;
     }
+    // Each timing covers several passes over the stream, so one timing is milliseconds
+    // long and a scheduler hiccup on a loaded machine does not decide a run.
     std::vector<double> ratios;
-    for (int run = 0; run < 5 * kRuns; ++run) {
+    for (int run = 0; run < 3 * kRuns; ++run) {
         qsizetype lines = 0;
         qsizetype payloadBytes = 0;
-        const qint64 bareNs = bareSplit(bytes, lines);
-        const qint64 framingNs = framing(bytes, payloadBytes);
-        if (lines != 2 * (kEvents + 1) || payloadBytes == 0)
+        qint64 bareNs = 0;
+        qint64 framingNs = 0;
+        for (int pass = 0; pass < kFramingPasses; ++pass) {
+            bareNs += bareSplit(bytes, lines);
+            framingNs += framing(bytes, payloadBytes);
+        }
+        if (lines != kFramingPasses * 2 * (kEvents + 1) || payloadBytes == 0)
             qFatal("the framing runs disagree");
         ratios.push_back(double(bareNs) / double(framingNs));
     }
+    // The fake service runs in this process and writes the whole stream at once, so its
+    // send buffer is part of this figure.
     out << "stream of " << kEvents << " events, " << bytes.size() / 1024 << " KiB; resident growth while the client read it: "
-        << growth / 1024 << " KiB" << Qt::endl;
+        << growth / 1024 << " KiB (the in-process fake service's send buffer included)" << Qt::endl;
     out << "whole client over loopback / bare network read and line split (median of " << kRuns << " runs): "
         << QString::number(median(endToEnd), 'f', 3) << Qt::endl;
     out << "cancel of a stalled stream observed after " << QString::number(cancelLatencyMs(client, server, settings), 'f', 2)
         << " ms (bar 50 ms)" << Qt::endl;
-    out << "event-stream framing throughput / bare line split of the same bytes (median of " << 5 * kRuns
+    out << "event-stream framing throughput / bare line split of the same bytes (median of " << 3 * kRuns
         << " runs, bar 0.5): " << QString::number(median(ratios), 'f', 3) << Qt::endl;
     return 0;
 }
