@@ -71,19 +71,12 @@ QCoro::Task<AgentModelTurn> complete(AgentModelCall call)
     const QUrl url = AgentModelEndpoint::normalized(call.settings.endpoint, QStringLiteral("/messages"));
     const AgentModelHeaders requestHeaders = headers(call.settings);
     Json body = requestBody(call.messages, call.settings, call.tools);
-    if (!call.streaming()) {
-        QCoro::Task<Json> plain = AgentStreamedModelExchange::postJson(call, url, requestHeaders, std::move(body));
-        const Json object = co_await std::move(plain);
-        co_return turnFromDecoded(object);
-    }
-    const auto onContent = call.options.onContent;
-    const auto onReasoning = call.options.onReasoning;
-    AgentStreamedModelExchange::AssemblerFactory assembler = [onContent, onReasoning] {
-        return std::make_unique<StreamAssembler>(onContent, onReasoning);
+    AgentStreamedModelExchange::AssemblerFactory assembler = [](auto onContent, auto onReasoning) {
+        return std::make_unique<StreamAssembler>(std::move(onContent), std::move(onReasoning));
     };
-    QCoro::Task<AgentModelTurn> streamed = AgentStreamedModelExchange::stream(
+    QCoro::Task<AgentModelTurn> exchange = AgentStreamedModelExchange::complete(
         call, url, requestHeaders, std::move(body), std::move(assembler), &turnFromDecoded);
-    co_return co_await std::move(streamed);
+    co_return co_await std::move(exchange);
 }
 
 AgentModelHeaders headers(const AgentSettings &settings)

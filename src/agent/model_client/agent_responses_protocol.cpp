@@ -59,21 +59,14 @@ QString outputText(const Json &source)
 QCoro::Task<AgentModelTurn> complete(AgentModelCall call)
 {
     const QUrl url = AgentModelEndpoint::normalized(call.settings.endpoint, QStringLiteral("/responses"));
-    const AgentModelHeaders headers = call.openAiHeaders();
+    const AgentModelHeaders requestHeaders = call.openAiHeaders();
     Json body = requestBody(call.messages, call.settings, call.tools);
-    if (!call.streaming()) {
-        QCoro::Task<Json> plain = AgentStreamedModelExchange::postJson(call, url, headers, std::move(body));
-        const Json object = co_await std::move(plain);
-        co_return turnFromDecoded(object);
-    }
-    const auto onContent = call.options.onContent;
-    const auto onReasoning = call.options.onReasoning;
-    AgentStreamedModelExchange::AssemblerFactory assembler = [onContent, onReasoning] {
-        return std::make_unique<StreamAssembler>(onContent, onReasoning);
+    AgentStreamedModelExchange::AssemblerFactory assembler = [](auto onContent, auto onReasoning) {
+        return std::make_unique<StreamAssembler>(std::move(onContent), std::move(onReasoning));
     };
-    QCoro::Task<AgentModelTurn> streamed = AgentStreamedModelExchange::stream(call, url, headers, std::move(body),
-                                                                              std::move(assembler), &turnFromDecoded);
-    co_return co_await std::move(streamed);
+    QCoro::Task<AgentModelTurn> exchange = AgentStreamedModelExchange::complete(
+        call, url, requestHeaders, std::move(body), std::move(assembler), &turnFromDecoded);
+    co_return co_await std::move(exchange);
 }
 
 Json requestBody(const QList<AgentModelMessage> &messages, const AgentSettings &settings,

@@ -35,6 +35,19 @@ Json decodeResponse(const AgentModelHttpAnswer &answer)
 
 namespace AgentStreamedModelExchange {
 
+QCoro::Task<AgentModelTurn> complete(AgentModelCall call, QUrl url, AgentModelHeaders headers, Json body,
+                                     AssemblerFactory assembler, WholeDecoder decoder)
+{
+    if (call.streaming()) {
+        QCoro::Task<AgentModelTurn> streamed =
+            stream(call, url, headers, std::move(body), std::move(assembler), std::move(decoder));
+        co_return co_await std::move(streamed);
+    }
+    QCoro::Task<Json> plain = postJson(call, url, headers, std::move(body));
+    const Json object = co_await std::move(plain);
+    co_return decoder(object);
+}
+
 QCoro::Task<Json> postJson(AgentModelCall call, QUrl url, AgentModelHeaders headers, Json body)
 {
     AgentModelHttpRequest request{url, headers, AgentModelRequests::encode(body)};
@@ -64,7 +77,8 @@ QCoro::Task<AgentModelTurn> stream(AgentModelCall call, QUrl url, AgentModelHead
 
     if (response->isEventStream()) {
         if (response->isSuccess()) {
-            QCoro::Task<AgentModelTurn> reading = consume(call, response.get(), assembler());
+            QCoro::Task<AgentModelTurn> reading =
+                consume(call, response.get(), assembler(call.options.onContent, call.options.onReasoning));
             co_return co_await std::move(reading);
         }
         QCoro::Task<QByteArray> errorBody =

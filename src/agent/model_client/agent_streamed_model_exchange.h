@@ -17,7 +17,12 @@ namespace AgentStreamedModelExchange {
 
 using Json = nlohmann::ordered_json;
 using WholeDecoder = std::function<AgentModelTurn(const Json &)>;
-using AssemblerFactory = std::function<std::unique_ptr<AgentStreamAssembler>()>;
+using AssemblerFactory = std::function<std::unique_ptr<AgentStreamAssembler>(AgentStreamAssembler::TextCallback onContent,
+                                                                             AgentStreamAssembler::TextCallback onReasoning)>;
+
+// The whole protocol call: plain without onContent, else streamed.
+QCoro::Task<AgentModelTurn> complete(AgentModelCall call, QUrl url, AgentModelHeaders headers, Json body,
+                                     AssemblerFactory assembler, WholeDecoder decoder);
 
 // POST (racing the cancel signal) and decode: a 2xx JSON object, else the server's
 // message or the unavailable text.
