@@ -14,7 +14,10 @@ QList<AgentAttachment> agentGeneratedImageAttachments(const QList<AgentProviderT
     for (const AgentProviderToolEvent &event : events) {
         if (event.name.toLower() != u"imagegeneration")
             continue;
-        for (const AgentProviderImageArtifact &image : agentProviderImageArtifacts(event.arguments, event.output)) {
+        const QList<AgentProviderImageArtifact> images = event.imagesBeforeCut.isEmpty()
+                                                           ? agentProviderImageArtifacts(event.arguments, event.output)
+                                                           : event.imagesBeforeCut;
+        for (const AgentProviderImageArtifact &image : images) {
             if (!image.bytes || image.bytes->isEmpty() || usedSources.contains(image.source))
                 continue;
             usedSources.append(image.source);

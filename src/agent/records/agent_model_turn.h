@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -15,6 +16,10 @@ struct AgentModelTurn {
     QList<AgentToolCall> toolCalls;
     QList<AgentProviderToolEvent> providerToolEvents; // only the Responses protocol fills it
     std::optional<QString> finishReason;
+    // Items the provider wants back with this assistant turn in a follow-up request
+    // (signed thinking blocks on the Anthropic protocol); the session keeps them on the
+    // assistant message.
+    QList<nlohmann::ordered_json> providerContext;
 
     bool operator==(const AgentModelTurn &) const = default;
 };

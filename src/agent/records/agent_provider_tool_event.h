@@ -1,6 +1,9 @@
 #pragma once
 
+#include "agent/artifacts/agent_provider_image_artifact.h"
 #include "agent/records/agent_tool_status.h"
+
+#include <QList>
 
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -14,6 +17,9 @@ struct AgentProviderToolEvent {
     nlohmann::ordered_json arguments = nlohmann::ordered_json::object();
     QString output;
     nlohmann::ordered_json providerContext = nlohmann::ordered_json::object(); // may be empty
+    // Images found in the whole output before it was cut for display (generated images
+    // are far longer than the cut); empty when the output was not cut.
+    QList<AgentProviderImageArtifact> imagesBeforeCut;
 
     bool operator==(const AgentProviderToolEvent &) const = default;
 };

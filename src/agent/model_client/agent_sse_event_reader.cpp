@@ -1,0 +1,179 @@
+#include "agent/model_client/agent_sse_event_reader.h"
+
+#include "agent/model_client/agent_model_exception.h"
+#include "agent/model_client/agent_model_messages.h"
+#include "agent/model_client/agent_one_shot.h"
+#include "agent/model_client/agent_sse_line.h"
+#include "agent/model_client/agent_sse_line_splitter.h"
+#include "agent/model_client/agent_utf8_stream_check.h"
+#include "common/signal_await.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The state of one reading; lives in the reading coroutine's frame.
+class SseReading {
+public:
+    SseReading(QNetworkReply *reply, std::chrono::milliseconds idleTimeout, AgentSseEventReader::Handler handler)
+        : reply_(reply), idleTimeout_(idleTimeout), handler_(std::move(handler))
+    {
+        watchdog_.setSingleShot(true);
+    }
+
+    AgentOneShot &done() { return done_; }
+    std::exception_ptr failure() const { return failure_; }
+
+    void start(AgentCancelSignal *cancelSignal)
+    {
+        QObject::connect(&watchdog_, &QTimer::timeout, &done_, [this] {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(idleTimeout_).count();
+            fail(std::make_exception_ptr(AgentModelException(AgentModelMessages::idle(seconds))));
+        });
+        if (cancelSignal) {
+            QObject::connect(cancelSignal, &AgentCancelSignal::firedNow, &done_,
+                             [this] { fail(std::make_exception_ptr(AgentModelCancelled())); });
+            if (cancelSignal->isFired()) {
+                fail(std::make_exception_ptr(AgentModelCancelled()));
+                return;
+            }
+        }
+        if (!reply_) {
+            fail(std::make_exception_ptr(AgentModelStreamException(
+                AgentModelMessages::streamBroken(QStringLiteral("Connection closed while receiving data")))));
+            return;
+        }
+        QObject::connect(reply_.data(), &QNetworkReply::readyRead, &done_, [this] { readAvailable(); });
+        QObject::connect(reply_.data(), &QNetworkReply::finished, &done_, [this] { end(); });
+        QObject::connect(reply_.data(), &QObject::destroyed, &done_, [this] { end(); });
+        watchdog_.start(idleTimeout_);
+        readAvailable();
+        if (!done_.isSettled() && reply_ && reply_->isFinished())
+            end();
+    }
+
+private:
+    void readAvailable()
+    {
+        if (!reply_)
+            return;
+        while (!done_.isSettled() && reply_->bytesAvailable() > 0) {
+            const QByteArray chunk = reply_->read(kChunkBytes);
+            if (!utf8_.feed(chunk)) {
+                failNotUtf8();
+                return;
+            }
+            bool sawLine = false;
+            splitter_.feed(chunk, [&](QByteArrayView line) {
+                sawLine = true;
+                return handleLine(line);
+            });
+            // Lines of one chunk arrive at the same instant: re-arming once after them
+            // is the same as re-arming per line.
+            if (sawLine && !done_.isSettled())
+                watchdog_.start(idleTimeout_);
+        }
+    }
+
+    void end()
+    {
+        if (done_.isSettled())
+            return;
+        readAvailable();
+        if (done_.isSettled())
+            return;
+        if (reply_ && reply_->error() != QNetworkReply::NoError) {
+            try {
+                AgentModelHttpExchange::throwStreamFailure(reply_->error(), reply_->errorString());
+            } catch (...) {
+                fail(std::current_exception());
+            }
+            return;
+        }
+        if (!utf8_.finish()) {
+            failNotUtf8();
+            return;
+        }
+        splitter_.finish([&](QByteArrayView line) { return handleLine(line); });
+        finish(nullptr);
+    }
+
+    // False once the reading is over.
+    bool handleLine(QByteArrayView line)
+    {
+        if (done_.isSettled())
+            return false;
+        const AgentSseLine read = AgentSseLine::read(line);
+        switch (read.kind) {
+        case AgentSseLine::Kind::ignored:
+            return true;
+        case AgentSseLine::Kind::done:
+            finish(nullptr);
+            return false;
+        case AgentSseLine::Kind::data:
+            break;
+        }
+        const QByteArrayView payload = read.payload;
+        Json event = Json::parse(payload.begin(), payload.end(), nullptr, false);
+        if (event.is_discarded() || !event.is_object())
+            return true;
+        try {
+            handler_(event);
+        } catch (...) {
+            fail(std::current_exception());
+            return false;
+        }
+        return !done_.isSettled();
+    }
+
+    void fail(std::exception_ptr failure) { finish(std::move(failure)); }
+    void failNotUtf8() { fail(std::make_exception_ptr(AgentModelStreamException(AgentModelMessages::invalidUtf8()))); }
+
+    void finish(std::exception_ptr failure)
+    {
+        if (done_.isSettled())
+            return;
+        failure_ = std::move(failure);
+        watchdog_.stop();
+        // Stop the transfer: nothing more of this stream is wanted.
+        if (reply_) {
+            QObject::disconnect(reply_.data(), nullptr, &done_, nullptr);
+            if (!reply_->isFinished())
+                reply_->abort();
+        }
+        done_.settle();
+    }
+
+    static constexpr qint64 kChunkBytes = 64 * 1024;
+
+    QPointer<QNetworkReply> reply_;
+    std::chrono::milliseconds idleTimeout_;
+    AgentSseEventReader::Handler handler_;
+    AgentUtf8StreamCheck utf8_;
+    AgentSseLineSplitter splitter_;
+    QTimer watchdog_;
+    AgentOneShot done_;
+    std::exception_ptr failure_;
+};
+
+} // namespace
+
+namespace AgentSseEventReader {
+
+QCoro::Task<> consume(AgentModelStreamResponse *response, std::shared_ptr<AgentCancelSignal> cancelSignal,
+                      std::chrono::milliseconds idleTimeout, Handler handler)
+{
+    SseReading reading(response->reply(), idleTimeout, std::move(handler));
+    reading.start(cancelSignal.get());
+    if (!reading.done().isSettled())
+        co_await nextSignal(&reading.done(), &AgentOneShot::settledNow);
+    if (reading.failure())
+        std::rethrow_exception(reading.failure());
+}
+
+} // namespace AgentSseEventReader

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "agent/model_client/agent_model_exception.h"
+#include "agent/model_client/open_ai_compatible_agent_model_client.h"
+#include "fixtures/model_server/fake_model_server.h"
+#include "network/orvex_http_client.h"
+#include "support/await_task.h"
+
+#include <QFile>
+#include <QTimer>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+// What one model call did: its turn or the text form of its failure, and every piece
+// the callbacks saw, in order.
+struct ModelCallRecord {
+    std::optional<AgentModelTurn> turn;
+    QString failure;
+    QStringList content;
+    QStringList reasoning;
+    QList<std::tuple<qint64, QString, QString>> previews;
+};
+
+class ModelClientTest : public ::testing::Test {
+protected:
+    using Json = nlohmann::ordered_json;
+    using ms = std::chrono::milliseconds;
+
+    AgentSettings settingsFor(AgentApiProtocol protocol, const QString &path = QStringLiteral("/v1")) const
+    {
+        AgentSettings settings;
+        settings.endpoint = server.baseUrl().toString() + path;
+        settings.model = QStringLiteral(" test-model ");
+        settings.apiKey = QStringLiteral(" sk-test ");
+        settings.protocol = protocol;
+        return settings;
+    }
+
+    static AgentModelMessage message(const QString &role, const QString &content)
+    {
+        AgentModelMessage m;
+        m.role = role;
+        m.content = content;
+        return m;
+    }
+
+    // Streams when streamed is true (onContent given), with every callback recording.
+    ModelCallRecord run(const AgentSettings &settings, bool streamed, QList<AgentModelMessage> messages = {},
+                        QList<AgentToolDefinition> tools = {}, std::shared_ptr<AgentCancelSignal> cancel = nullptr,
+                        ms timeout = ms(20000))
+    {
+        if (messages.isEmpty())
+            messages = {message(QStringLiteral("user"), QStringLiteral("hello"))};
+        ModelCallRecord record;
+        AgentModelCallOptions options;
+        options.cancelSignal = std::move(cancel);
+        options.timeout = timeout;
+        options.onReasoning = [&record](const QString &piece) { record.reasoning.append(piece); };
+        options.onToolCallPreview = [&record](qint64 index, const QString &name, const QString &arguments) {
+            record.previews.append({index, name, arguments});
+        };
+        if (streamed)
+            options.onContent = [&record](const QString &piece) { record.content.append(piece); };
+        try {
+            record.turn = awaitTask(client->complete(messages, settings, tools, options));
+        } catch (const OrvexException &failure) {
+            record.failure = failure.toString();
+        }
+        return record;
+    }
+
+    static QByteArray golden(const QString &name)
+    {
+        QFile file(QStringLiteral(ORVEX_MODEL_CLIENT_GOLDEN_DIR "/") + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll().trimmed();
+    }
+    static QByteArray pretty(const Json &value) { return QByteArray::fromStdString(value.dump(2)); }
+
+    FakeModelServer server;
+    ms idleTimeout{400};
+    std::unique_ptr<OpenAiCompatibleAgentModelClient> client =
+        std::make_unique<OpenAiCompatibleAgentModelClient>(createOrvexHttpClient(), idleTimeout);
+};
