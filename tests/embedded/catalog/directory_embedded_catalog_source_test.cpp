@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kBundledPath = QStringLiteral("assets/embedded/firmwares/esp32/devkit-demo-partitions.bin");
+const QString kBundledPath = QStringLiteral("assets/embedded/firmwares/avr/blink.hex");
 
 EmbeddedFirmwareSegment segmentAt(const QString &path, std::optional<QString> sha256 = std::nullopt)
 {
@@ -72,7 +72,7 @@ TEST(DirectoryEmbeddedCatalogSource, BuiltInAssetsComeFromTheApplicationWithThei
               QStringLiteral("内置固件不可用：assets/embedded/firmwares/none.bin。请重新安装 OrvexDeck 后重试。"));
 
     // The prefix is exact: a capitalised path is a folder path.
-    const QString capitalised = QStringLiteral("Assets/embedded/firmwares/esp32/devkit-demo-partitions.bin");
+    const QString capitalised = QStringLiteral("Assets/embedded/firmwares/avr/blink.hex");
     EXPECT_EQ(failureOf(source, segmentAt(capitalised)), missingMessage(QDir(root.path()).filePath(capitalised)));
     writeFile(QDir(root.path()).filePath(capitalised), "from the folder");
     EXPECT_EQ(awaitTask(source.loadFirmwareSegment(segmentAt(capitalised))), QByteArray("from the folder"));

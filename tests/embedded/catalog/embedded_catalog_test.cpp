@@ -337,7 +337,7 @@ TEST(EmbeddedCatalogParse, BuiltInCatalogIsValidAndCoversTheChipFamilies)
     const EmbeddedCatalogPtr catalog = EmbeddedCatalog::parse(file.readAll());
     QSet<QString> families;
     for (const EmbeddedProductPtr &product : catalog->allProducts()) {
-        EXPECT_TRUE(product->flashSupported()) << product->id.toStdString();
+        // ESP32 and K210 products carry no built-in firmware; their chips still count.
         for (const EmbeddedFlashTargetPtr &target : product->targets)
             families.insert(embeddedChipFamilyId(*target->chipFamily()));
     }

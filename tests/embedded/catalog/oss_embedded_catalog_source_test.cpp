@@ -273,7 +273,7 @@ TEST_F(OssEmbeddedCatalogSourceTest, BuiltInSegmentsNeverTouchTheNetwork)
 {
     auto source = sourceAt(server.baseUrl());
     EmbeddedFirmwareSegment segment;
-    segment.path = QStringLiteral("assets/embedded/firmwares/esp32/devkit-demo-partitions.bin");
+    segment.path = QStringLiteral("assets/embedded/firmwares/avr/blink.hex");
     segment.url = server.url(QStringLiteral("/fw/partitions.bin")).toString();
     segment.sha256 = QString(64, QLatin1Char('a'));
     EXPECT_EQ(segmentFailure(*source, segment), QStringLiteral("内置固件数据校验失败，请更新 OrvexDeck 到最新版本后重试。"));

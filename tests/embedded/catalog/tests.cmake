@@ -10,3 +10,8 @@ orvex_add_gtest(embedded_catalog_source_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/default_embedded_catalog_source_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
 target_link_libraries(embedded_catalog_source_tests PRIVATE orvex_loopback_http_server)
+
+# The firmware the built-in catalog ships, run on simulated chips.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/fixture.cmake)
+orvex_add_gtest(built_in_firmware_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/built_in_firmware_test.cpp)
+target_link_libraries(built_in_firmware_tests PRIVATE orvex_simavr_arduino)

@@ -7,10 +7,13 @@ orvex_add_gtest(embedded_flash_controller_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/embedded_flash_controller_run_test.cpp)
 target_link_libraries(embedded_flash_controller_tests PRIVATE orvex_fake_serial)
 
-# A catalog choice flashed through the controller and the ESP engines into the ROM-loader
-# simulator.
+# Catalog choices flashed through the controller and real engines into the ROM-loader
+# simulator and into simavr.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/embedded_catalog/fixture.cmake)
 orvex_add_gtest(embedded_flash_end_to_end_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/embedded_flash_end_to_end_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
-target_link_libraries(embedded_flash_end_to_end_tests PRIVATE orvex_esp_rom_simulator orvex_flash_test_support)
+target_link_libraries(embedded_flash_end_to_end_tests PRIVATE orvex_esp_rom_simulator orvex_simavr_arduino
+  orvex_flash_test_support orvex_test_embedded_catalog)

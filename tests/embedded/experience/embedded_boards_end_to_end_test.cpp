@@ -3,7 +3,6 @@
 // workbench opens, and the flash wizard's controls write the firmware through the
 // workbench's own engine registry into a simulated board (the ESP ROM loader, or an
 // ATmega328 running the Arduino bootloader in simavr).
-#include "embedded/catalog/directory_embedded_catalog_source.h"
 #include "embedded/experience/embedded_catalog_source_handle.h"
 #include "embedded/experience/flash/embedded_flash_state.h"
 #include "embedded/experience/workbench/embedded_flash_setup.h"
@@ -13,6 +12,7 @@
 
 #include "embedded/experience/boards_view_driver.h"
 #include "fixtures/avr_simavr/simavr_arduino_peer.h"
+#include "fixtures/embedded_catalog/test_embedded_catalog_source.h"
 #include "fixtures/esp_rom_loader/esp_rom_simulator.h"
 #include "support/await_task.h"
 #include "support/virtual_flash_clock.h"
@@ -21,12 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray asset(const QString &key)
-{
-    QFile file(QStringLiteral(":/OrvexDeck/") + key);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 SerialPortInfo usbPort(const char *name, int vendorId)
 {
@@ -48,7 +42,7 @@ public:
         if (clock)
             serial->setClock([clock = clock] { return clock->now(); });
         serial->setPorts(std::move(ports));
-        source = new EmbeddedCatalogSourceHandle(std::make_shared<DirectoryEmbeddedCatalogSource>(), &owner);
+        source = new EmbeddedCatalogSourceHandle(testEmbeddedCatalogSource(), &owner);
         setup = new EmbeddedFlashSetup(serial, clock, nullptr, &owner);
         load(kBoardsScene, {{QStringLiteral("catalogSource"), QVariant::fromValue<QObject *>(source)},
                             {QStringLiteral("flashSetup"), QVariant::fromValue<QObject *>(setup)}});
@@ -142,7 +136,7 @@ TEST(EmbeddedBoardsEndToEnd, PickedEspBoardIsFlashedThroughTheWizard)
 
     const EmbeddedProductPtr devkit = boards.session()->product().product();
     for (const EmbeddedFirmwareSegment &segment : devkit->targets[0]->firmwares[0]->segments) {
-        const QByteArray expected = asset(segment.path);
+        const QByteArray expected = testEmbeddedFirmwareFile(segment.path);
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_EQ(simulator->flash(segment.offset, expected.size()), expected) << segment.path.toStdString();
     }
@@ -174,7 +168,7 @@ TEST(EmbeddedBoardsEndToEnd, PickedArduinoIsFlashedThroughTheRealBootloader)
         << boards.flash()->failureText().toStdString() << "\n" << boards.flash()->logs().join('\n').toStdString();
     ASSERT_TRUE(spinUntil([&] { return boards.visibleItem(QStringLiteral("embedded-flash-success")); }));
     // The chip's own flash, read through simavr, holds the sketch.
-    const QList<IntelHexRegion> sketch = decodeIntelHex(asset(QStringLiteral("assets/embedded/firmwares/avr/uno-blink.hex")));
+    const QList<IntelHexRegion> sketch = decodeIntelHex(testEmbeddedFirmwareFile(QStringLiteral("avr/uno-blink.hex")));
     ASSERT_FALSE(sketch.isEmpty());
     for (const IntelHexRegion &region : sketch)
         EXPECT_EQ(chip->readFlash(quint32(region.start), int(region.bytes.size())), region.bytes);

@@ -2,7 +2,6 @@
 // search, the overview, each step of the flash wizard and its result, and the flash
 // status card during a handed-over flash. The pictures are for people to look at; the
 // test checks that each one rendered and shows what it is named after.
-#include "embedded/catalog/directory_embedded_catalog_source.h"
 #include "embedded/experience/embedded_catalog_source_handle.h"
 #include "embedded/experience/workbench/embedded_flash_setup.h"
 #include "embedded/experience/workbench/embedded_workbench_session.h"
@@ -11,6 +10,7 @@
 
 #include "embedded/controller/embedded_flash_controller_test_support.h"
 #include "embedded/experience/boards_view_driver.h"
+#include "fixtures/embedded_catalog/test_embedded_catalog_source.h"
 #include "support/await_task.h"
 #include "support/screenshot_support.h"
 
@@ -42,7 +42,7 @@ public:
                                    flashEvent(FirmwareFlashStage::writing, "写入 100%", 5376),
                                    flashEvent(FirmwareFlashStage::verifying, "校验并重启…"),
                                    flashEvent(FirmwareFlashStage::completed, "烧录完成")};
-        source = new EmbeddedCatalogSourceHandle(std::make_shared<DirectoryEmbeddedCatalogSource>(), &owner);
+        source = new EmbeddedCatalogSourceHandle(testEmbeddedCatalogSource(), &owner);
         setup = new EmbeddedFlashSetup(serial, nullptr, engines, &owner);
         load(kBoardsScene, {{QStringLiteral("catalogSource"), QVariant::fromValue<QObject *>(source)},
                             {QStringLiteral("flashSetup"), QVariant::fromValue<QObject *>(setup)}});

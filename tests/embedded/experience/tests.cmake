@@ -17,14 +17,17 @@ target_link_libraries(embedded_boards_tests PRIVATE orvex_fake_serial)
 orvex_add_gtest(embedded_boards_end_to_end_tests SOURCES
   ${BOARDS_TEST_DIR}/boards_view_driver.h
   ${BOARDS_TEST_DIR}/embedded_boards_end_to_end_test.cpp)
-target_link_libraries(embedded_boards_end_to_end_tests PRIVATE orvex_esp_rom_simulator orvex_simavr_arduino orvex_flash_test_support)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/embedded_catalog/fixture.cmake)
+target_link_libraries(embedded_boards_end_to_end_tests PRIVATE orvex_esp_rom_simulator orvex_simavr_arduino orvex_flash_test_support
+  orvex_test_embedded_catalog)
 
 # The picker, the overview, the wizard's steps and the status card in a real window
 # under its own Xvfb server, light and dark; the pictures go to build/screenshots.
 add_executable(embedded_boards_screenshot_tests
   ${BOARDS_TEST_DIR}/boards_view_driver.h
   ${BOARDS_TEST_DIR}/embedded_boards_screenshot_test.cpp)
-target_link_libraries(embedded_boards_screenshot_tests PRIVATE orvex_gtest_main orvex_fake_serial App Qt6::Test GTest::gtest)
+target_link_libraries(embedded_boards_screenshot_tests PRIVATE orvex_gtest_main orvex_fake_serial App Qt6::Test GTest::gtest
+  orvex_test_embedded_catalog)
 target_include_directories(embedded_boards_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(embedded_boards_screenshot_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(embedded_boards_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
