@@ -3,7 +3,6 @@
 #include "support/unusable_ssh_connection.h"
 
 #include "fixtures/sshd/sshd_test_suite.h"
-#include "support/closing_ssh_connection.h"
 #include "device_tools/ssh/ssh_connection_profile.h"
 #include "workbench/terminal/ssh_terminal_session.h"
 
@@ -24,21 +23,17 @@ using terminal_test::SshdLogin;
 using terminal_test::waitForText;
 
 // Hands out connections that are not the application's own class.
-// A connection that is not the application's own class.
 class ForeignConnector : public SshConnector {
 public:
     explicit ForeignConnector(bool *closed) : closed_(closed) {}
     QCoro::Task<std::shared_ptr<SshConnection>> connect(SshConnectionProfile) override
     {
         co_return std::make_shared<UnusableSshConnection>([closed = closed_] { *closed = true; });
-        co_return std::make_shared<ClosingSshConnection>(closed_);
     }
 
 private:
     bool *closed_;
 };
-using terminal_test::ForeignConnection;
-using terminal_test::ForeignConnector;
 
 class SshTerminalSessionTest : public SshdTestSuite {
 protected:
