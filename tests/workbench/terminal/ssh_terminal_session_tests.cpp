@@ -1,7 +1,5 @@
 #include "workbench/terminal/terminal_test_support.h"
 
-#include "support/unusable_ssh_connection.h"
-
 #include "fixtures/sshd/sshd_test_suite.h"
 #include "device_tools/ssh/ssh_connection_profile.h"
 #include "workbench/terminal/ssh_terminal_session.h"
@@ -19,21 +17,9 @@ namespace {
 using ssh_test::await;
 using terminal_test::allText;
 using terminal_test::connectTo;
+using terminal_test::ForeignConnector;
 using terminal_test::SshdLogin;
 using terminal_test::waitForText;
-
-// Hands out connections that are not the application's own class.
-class ForeignConnector : public SshConnector {
-public:
-    explicit ForeignConnector(bool *closed) : closed_(closed) {}
-    QCoro::Task<std::shared_ptr<SshConnection>> connect(SshConnectionProfile) override
-    {
-        co_return std::make_shared<UnusableSshConnection>([closed = closed_] { *closed = true; });
-    }
-
-private:
-    bool *closed_;
-};
 
 class SshTerminalSessionTest : public SshdTestSuite {
 protected:

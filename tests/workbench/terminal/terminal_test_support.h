@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/unusable_ssh_connection.h"
+
 #include "device_tools/ssh/ssh_test_support.h"
 #include "support/coro_test_support.h"
 
@@ -72,31 +74,9 @@ inline std::shared_ptr<ClientSshConnection> connectTo(ClientSshConnector &connec
 }
 
 // A connection that is not the application's own class.
-class ForeignConnection : public SshConnection {
+class ForeignConnection : public UnusableSshConnection {
 public:
-    explicit ForeignConnection(bool *closed) : closed_(closed) {}
-    QCoro::Task<SshCommandResult> runCommand(QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<std::unique_ptr<SshProcessSession>> startCommand(QString, bool) override
-    {
-        throw std::logic_error("unused");
-    }
-    QCoro::Task<std::unique_ptr<SftpConnection>> openSftp() override { throw std::logic_error("unused"); }
-    QCoro::Task<std::unique_ptr<SshForwardChannel>> forwardLocal(QString, int) override
-    {
-        throw std::logic_error("unused");
-    }
-    QCoro::Task<std::unique_ptr<SshRemoteForward>> forwardRemote(QString) override
-    {
-        throw std::logic_error("unused");
-    }
-    QCoro::Task<> close() override
-    {
-        *closed_ = true;
-        co_return;
-    }
-
-private:
-    bool *closed_;
+    explicit ForeignConnection(bool *closed) : UnusableSshConnection([closed] { *closed = true; }) {}
 };
 
 class ForeignConnector : public SshConnector {
