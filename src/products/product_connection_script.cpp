@@ -1,6 +1,6 @@
 #include "products/product_connection_script.h"
 
-#include "products/device_ssh_session_handle.h"
+#include "device_setup/login/device_ssh_session_handle.h"
 
 #include "device_setup/discovery/discovered_device.h"
 

@@ -7,7 +7,6 @@ orvex_add_area(products
 orvex_area_sources(products SOURCES
   products/products_exception.h products/products_exception.cpp
   products/product_connection.h products/product_connection.cpp
-  products/device_ssh_session_handle.h products/device_ssh_session_handle.cpp
   products/product_connection_script.h products/product_connection_script.cpp
   products/product_controller.h
   products/product_panel.h products/product_panel.cpp

@@ -1,4 +1,4 @@
-#include "products/device_ssh_session_handle.h"
+#include "device_setup/login/device_ssh_session_handle.h"
 #include "products/product_connection.h"
 #include "products/product_connection_script.h"
 

@@ -4,7 +4,7 @@
 #include "support/screenshot_support.h"
 
 #include "device_setup/login/device_ssh_session.h"
-#include "products/device_ssh_session_handle.h"
+#include "device_setup/login/device_ssh_session_handle.h"
 #include "products/workbench/product_workbench_state.h"
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
