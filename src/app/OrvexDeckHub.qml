@@ -53,15 +53,8 @@ JetsonExperienceScreen {
         }
     }
     deviceWorkbenchBuilder: Component {
-        ExperienceStandIn {
-            required property var connection
-            property string heroKey
-            property real productCardOpacity: 1
-            property real backReveal: 1
-            objectName: "device-workbench-stand-in"
-            title: connection && connection.presentation ? connection.presentation.displayName : ""
-            detail: connection ? connection.username + "@" + connection.host : ""
-            onBack: connection ? connection.onBack : null
+        ProductWorkbench {
+            objectName: "device-workbench-screen"
         }
     }
 }

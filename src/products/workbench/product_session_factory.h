@@ -30,8 +30,8 @@ struct ProductAgentSession : ProductToolSession {
 using ProductSettingsLoader = std::function<QCoro::Task<AgentSettings>()>;
 
 // Makes the device tool sessions that the workbench keeps beside its two terminal
-// sessions. Creating a session never connects it. The tools' own areas fill these in as
-// they land; until then a tool has no session and its panel shows its placeholder.
+// sessions. Creating a session never connects it. A tool whose session is not built
+// yet has none here, and its panel shows its placeholder.
 class ProductSessionFactory {
 public:
     virtual ~ProductSessionFactory() = default;
