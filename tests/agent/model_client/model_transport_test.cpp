@@ -325,3 +325,40 @@ TEST_F(ModelTransportTest, RunTokenIsCapturedFromStreamsAndEchoedByOpenAiProtoco
     run(settingsFor(AgentApiProtocol::openAiChat), true);
     EXPECT_FALSE(server.requests().last().headers.contains("x-orvexdeck-run-token"));
 }
+
+TEST_F(ModelTransportTest, EveryProtocolStopsOnCancelAndOnSilence)
+{
+    struct Case {
+        AgentApiProtocol protocol;
+        const char *path;
+        Json textEvent;
+    } cases[] = {
+        {AgentApiProtocol::openAiChat, "/v1/chat/completions", chatDelta("first")},
+        {AgentApiProtocol::openAiResponses, "/v1/responses", Json{{"type", "response.output_text.delta"}, {"delta", "first"}}},
+        {AgentApiProtocol::anthropicMessages, "/v1/messages",
+         Json{{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "text_delta"}, {"text", "first"}}}}},
+    };
+    for (const Case &c : cases) {
+        Server::Response stalled = Server::eventStream({Server::event(c.textEvent)});
+        stalled.stall = true;
+        server.script(QString::fromUtf8(c.path), {stalled});
+        const AgentSettings settings = settingsFor(c.protocol);
+
+        auto cancel = std::make_shared<AgentCancelSignal>();
+        AgentModelCallOptions options;
+        options.cancelSignal = cancel;
+        QStringList pieces;
+        options.onContent = [&](const QString &piece) {
+            pieces.append(piece);
+            cancel->fire();
+        };
+        EXPECT_THROW(awaitTask(client->complete({message("user", "hi")}, settings, {}, options)), AgentModelCancelled)
+            << c.path;
+        EXPECT_EQ(pieces, QStringList{"first"}) << c.path;
+
+        const ModelCallRecord idle = run(settings, true);
+        EXPECT_TRUE(idle.failure.startsWith(QStringLiteral("AgentModelException(模型连接空转超过 "))) << c.path;
+        EXPECT_EQ(idle.content, QStringList{"first"}) << c.path;
+        EXPECT_TRUE(spinUntil([&] { return server.openConnections() == 0; }, 5000)) << c.path;
+    }
+}
