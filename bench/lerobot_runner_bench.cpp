@@ -15,10 +15,11 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-constexpr int kMegabytes = 50;
+int kMegabytes = 50; // a smaller figure may be given as the first argument, for profiling
 constexpr int kRounds = 3;
 
 // Writes kMegabytes of LeRobot training log lines as fast as Python can.
@@ -86,6 +87,8 @@ double oursRun(qint64 *characters, QString *lastTitle)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        kMegabytes = std::max(1, std::atoi(argv[1]));
 
     UiThreadPulse pulse;
 

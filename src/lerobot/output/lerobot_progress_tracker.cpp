@@ -70,19 +70,28 @@ QString LeRobotProgressTracker::pick(const QString &recording, const QString &ev
 
 std::optional<LeRobotTaskProgress> LeRobotProgressTracker::add(const QString &chunk)
 {
-    static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
     const QString text = pending_ + chunk;
     const bool endsWithBreak = text.endsWith(u'\n') || text.endsWith(u'\r');
-    QStringList pieces = text.split(breaks);
+    // The pieces between runs of line breaks, as views into text.
+    QList<QStringView> pieces;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c != u'\n' && c != u'\r')
+            continue;
+        pieces << QStringView(text).mid(start, at - start);
+        while (at + 1 < text.size() && (text.at(at + 1) == u'\n' || text.at(at + 1) == u'\r'))
+            ++at;
+        start = at + 1;
+    }
     if (endsWithBreak) {
         pending_.clear();
-    } else if (pieces.size() >= 2) {
-        pending_ = pieces.takeLast();
+    } else if (!pieces.isEmpty()) {
+        pending_ = text.mid(start);
     } else {
         // The whole unfinished line waits for its end, and is parsed now as well (a
         // prompt or bar may never get one).
         pending_ = text;
-        pieces.clear();
     }
     if (pending_.size() > kPendingLimit)
         pending_ = pending_.right(kPendingLimit);
@@ -90,7 +99,7 @@ std::optional<LeRobotTaskProgress> LeRobotProgressTracker::add(const QString &ch
     std::optional<LeRobotTaskProgress> newest;
     if (isRecording() || isEvaluation()) {
         // Recorder lines change the episode counts: every line counts, in order.
-        for (const QString &piece : pieces)
+        for (const QStringView piece : pieces)
             if (auto parsed = parseLine(piece))
                 newest = std::move(parsed);
     } else {
@@ -111,11 +120,12 @@ std::optional<LeRobotTaskProgress> LeRobotProgressTracker::add(const QString &ch
     return newest;
 }
 
-std::optional<LeRobotTaskProgress> LeRobotProgressTracker::parseLine(const QString &rawLine)
+std::optional<LeRobotTaskProgress> LeRobotProgressTracker::parseLine(QStringView rawLine)
 {
     static const QRegularExpression ansi(QStringLiteral("\x1B\\[[0-?]*[ -/]*[@-~]"));
-    QString line = rawLine;
-    line.remove(ansi);
+    QString line = rawLine.toString();
+    if (line.contains(u'\x1B'))
+        line.remove(ansi);
     line = line.trimmed();
     if (line.isEmpty())
         return std::nullopt;

@@ -30,7 +30,7 @@ public:
 private:
     bool isRecording() const;
     bool isEvaluation() const;
-    std::optional<LeRobotTaskProgress> parseLine(const QString &rawLine);
+    std::optional<LeRobotTaskProgress> parseLine(QStringView rawLine);
     std::optional<LeRobotTaskProgress> parseRecordingLine(const QString &line);
     std::optional<LeRobotTaskProgress> parseTrainingLine(const QString &line);
     std::optional<LeRobotTaskProgress> parseModelLine(const QString &line) const;

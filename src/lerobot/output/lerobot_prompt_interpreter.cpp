@@ -91,33 +91,54 @@ std::optional<LeRobotPromptHint> interpretLine(const QString &line)
 
 } // namespace
 
-std::optional<LeRobotPromptHint> interpretLeRobotPrompt(const QString &text)
+namespace {
+
+// The prompt of text, testing single lines only from the line that holds position
+// from on (earlier lines are known to hold none), then the flat text.
+std::optional<LeRobotPromptHint> interpretFrom(const QString &text, qsizetype from)
 {
-    static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
     QString flat = text;
     flat.replace(u'\n', u' ');
     flat = flat.trimmed();
     if (flat.isEmpty())
         return std::nullopt;
-    const QStringList lines = text.split(breaks);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        const QString trimmed = line->trimmed();
-        if (trimmed.isEmpty())
-            continue;
-        if (auto hint = interpretLine(trimmed))
-            return hint;
+    qsizetype end = text.size();
+    while (end > 0) {
+        qsizetype start = end;
+        while (start > 0 && text.at(start - 1) != u'\n' && text.at(start - 1) != u'\r')
+            --start;
+        const QString line = text.mid(start, end - start).trimmed();
+        if (!line.isEmpty())
+            if (auto hint = interpretLine(line))
+                return hint;
+        if (start <= from)
+            break;
+        end = start - 1;
     }
     return interpretLine(flat);
 }
+
+} // namespace
+
+std::optional<LeRobotPromptHint> interpretLeRobotPrompt(const QString &text) { return interpretFrom(text, 0); }
 
 std::optional<LeRobotPromptHint> LeRobotPromptAccumulator::add(const QString &chunk)
 {
     if (chunk.isEmpty())
         return std::nullopt;
+    // Lines that ended before this chunk were tested already and held no prompt.
+    qsizetype from = 0;
+    for (qsizetype at = tail_.size(); at > 0; --at)
+        if (tail_.at(at - 1) == u'\n' || tail_.at(at - 1) == u'\r') {
+            from = at;
+            break;
+        }
     tail_ += chunk;
-    if (tail_.size() > kTailLimit)
+    if (tail_.size() > kTailLimit) {
+        from = std::max<qsizetype>(0, from - (tail_.size() - kTailLimit));
         tail_ = tail_.right(kTailLimit);
-    auto hint = interpretLeRobotPrompt(tail_);
+    }
+    auto hint = interpretFrom(tail_, from);
     if (hint)
         tail_.clear();
     return hint;

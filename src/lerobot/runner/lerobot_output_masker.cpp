@@ -71,8 +71,10 @@ LeRobotOutputMasker::LeRobotOutputMasker(const LeRobotEnvironment &taskEnvironme
 QString LeRobotOutputMasker::mask(QString text) const
 {
     for (const QString &secret : secrets_)
-        text.replace(secret, kBullets);
-    text.replace(tokenShape(), QStringLiteral("hf_") + kBullets);
+        if (text.contains(secret))
+            text.replace(secret, kBullets);
+    if (text.contains(QStringLiteral("hf_")))
+        text.replace(tokenShape(), QStringLiteral("hf_") + kBullets);
     return text;
 }
 

@@ -19,6 +19,14 @@ const QString kCannotStart = QStringLiteral("无法启动任务，OrvexDeck 将�
 const QString kFolderUnusable = QStringLiteral("OrvexDeck 工作目录不可访问，请检查磁盘权限。");
 const QString kBroken = QStringLiteral("任务启动失败，请稍后重试。");
 
+// A training log runs to many megabytes: the stream's text grows by doubling.
+void appendOutput(QString &buffer, const QString &text)
+{
+    if (buffer.capacity() < buffer.size() + text.size())
+        buffer.reserve(2 * (buffer.size() + text.size()));
+    buffer += text;
+}
+
 } // namespace
 
 SystemLeRobotRunningCommand::SystemLeRobotRunningCommand(LeRobotCommandSpec spec,
@@ -122,7 +130,7 @@ void SystemLeRobotRunningCommand::show(Stream &stream, const QString &text)
         return;
     const QString shown = stream.masker.push(filtered);
     if (!shown.isEmpty()) {
-        stream.buffer += shown;
+        appendOutput(stream.buffer, shown);
         emitText(shown);
     }
     if (stream.masker.holding())
@@ -134,7 +142,7 @@ void SystemLeRobotRunningCommand::releaseHeld()
     for (Stream *stream : {output_.get(), error_.get()}) {
         const QString rest = stream->masker.flush();
         if (!rest.isEmpty()) {
-            stream->buffer += rest;
+            appendOutput(stream->buffer, rest);
             emitText(rest);
         }
     }

@@ -197,7 +197,7 @@ TEST_F(RunnerTest, CancelStopsTheWholeTreeOnce)
     writeTestFile(folder_.filePath(QStringLiteral("middle.sh")),
                   "echo $$ >> " + pidFile + "\nsh " + folder_.filePath(QStringLiteral("grand.sh")).toUtf8() + "\necho never\n");
     const LeRobotCommandSpec spec =
-        script("sh " + folder_.filePath(QStringLiteral("middle.sh")).toUtf8() + " &\necho $$ >> " + pidFile + "\necho ready\nwait\n");
+        script("sh " + folder_.filePath(QStringLiteral("middle.sh")).toUtf8() + " &\necho $$ >> " + pidFile + "\necho ready\nwait\nexec sleep 60\n");
     const auto recorded = startRecorded(runner, spec);
     ASSERT_TRUE(spinUntil([&] { return recorded->events.join(QString()).contains(QStringLiteral("ready")); }));
     ASSERT_TRUE(spinUntil([&] { return readTestFile(pids).count('\n') == 3; }));
