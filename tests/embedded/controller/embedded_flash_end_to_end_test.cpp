@@ -7,13 +7,16 @@
 #include "embedded/flash/avr_flash_engine.h"
 #include "embedded/flash/esp_flash_engine.h"
 #include "embedded/flash/esp_native_usb_flash_engine.h"
+#include "embedded/flash/stm32_flash_engine.h"
 
 #include "fixtures/avr_simavr/simavr_arduino_peer.h"
 #include "fixtures/embedded_catalog/test_embedded_catalog_source.h"
 #include "fixtures/esp_rom_loader/esp_rom_simulator.h"
+#include "fixtures/stm32_bootloader/stm32_simulator_peer.h"
 #include "support/await_task.h"
 #include "support/virtual_flash_clock.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,6 +31,20 @@ EmbeddedProductPtr productOf(const EmbeddedCatalog &catalog, const QString &id)
             return product;
     }
     return nullptr;
+}
+
+SerialPortInfo usbPort(const char *name, int vendorId)
+{
+    SerialPortInfo port;
+    port.name = QString::fromLatin1(name);
+    port.vendorId = vendorId;
+    return port;
+}
+
+QByteArray builtInAsset(const QString &key)
+{
+    QFile file(QStringLiteral(":/OrvexDeck/") + key);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Walks the wizard from the port step (the port already chosen) and flashes the choice.
@@ -51,10 +68,7 @@ TEST(EmbeddedFlashEndToEnd, CatalogChoiceIsWrittenByteExactIntoTheEspSimulator)
     auto serial = std::make_shared<FakeSerialDeviceService>();
     serial->setPeer(simulator);
     serial->setClock([clock] { return clock->now(); });
-    SerialPortInfo bridge;
-    bridge.name = QStringLiteral("/dev/ttyUSB0");
-    bridge.vendorId = 0x10C4;
-    serial->setPorts({SerialPortInfo{QStringLiteral("/dev/ttyS0")}, bridge});
+    serial->setPorts({SerialPortInfo{QStringLiteral("/dev/ttyS0")}, usbPort("/dev/ttyUSB0", 0x10C4)});
 
     EspSerialFlashSettings settings;
     settings.serialService = serial;
@@ -95,10 +109,7 @@ TEST(EmbeddedFlashEndToEnd, BuiltInAvrBlinkRunsOnTheBoardAfterTheFlash)
     ASSERT_TRUE(board->start(&error)) << error.toStdString();
     auto serial = std::make_shared<FakeSerialDeviceService>();
     serial->setPeer(std::make_shared<SimavrArduinoPeer>(board));
-    SerialPortInfo uno;
-    uno.name = QStringLiteral("/dev/ttyACM0");
-    uno.vendorId = 0x2341;
-    serial->setPorts({uno});
+    serial->setPorts({usbPort("/dev/ttyACM0", 0x2341)});
     // Real time: the bootloader in simavr runs at the chip's own speed.
     auto registry = std::make_shared<MapEmbeddedFlashEngineRegistry>(std::map<EmbeddedChipFamily, std::shared_ptr<EmbeddedFlashEngine>>{
         {EmbeddedChipFamily::avr, std::make_shared<AvrFlashEngine>(serial)}});
@@ -119,4 +130,33 @@ TEST(EmbeddedFlashEndToEnd, BuiltInAvrBlinkRunsOnTheBoardAfterTheFlash)
     while (board->ledChanges() < 4 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GE(board->ledChanges(), 4);
+}
+
+TEST(EmbeddedFlashEndToEnd, BuiltInStm32BlinkLandsAtTheStartOfFlashAndIsStarted)
+{
+    const std::shared_ptr<VirtualFlashClock> clock = VirtualFlashClock::create();
+    auto serial = std::make_shared<FakeSerialDeviceService>();
+    auto peer = std::make_shared<Stm32SimulatorPeer>();
+    serial->setPeer(peer);
+    serial->setClock([clock] { return clock->now(); });
+    serial->setPorts({usbPort("/dev/ttyUSB0", 0x1A86)});
+    Stm32FlashEngineSettings settings;
+    settings.clock = clock;
+    auto registry = std::make_shared<MapEmbeddedFlashEngineRegistry>(std::map<EmbeddedChipFamily, std::shared_ptr<EmbeddedFlashEngine>>{
+        {EmbeddedChipFamily::stm32, std::make_shared<Stm32FlashEngine>(serial, settings)}});
+
+    auto source = std::make_shared<DirectoryEmbeddedCatalogSource>();
+    const EmbeddedProductPtr product = productOf(*awaitTask(source->loadCatalog()), QStringLiteral("orvex-stm32-f103"));
+    ASSERT_NE(product, nullptr);
+    EmbeddedFlashController controller(source, serial, registry, product);
+    awaitTask(controller.refreshPorts());
+    ASSERT_TRUE(controller.selectedPort().has_value());
+    ASSERT_NO_FATAL_FAILURE(flashChoice(controller));
+
+    const QByteArray image = builtInAsset(QStringLiteral("assets/embedded/firmwares/stm32/blink.bin"));
+    ASSERT_FALSE(image.isEmpty());
+    const Stm32BootloaderSimulator &chip = peer->simulator();
+    EXPECT_EQ(chip.flashAt(0x08000000, int(image.size())), image);
+    EXPECT_TRUE(chip.jumped());
+    EXPECT_EQ(chip.jumpAddress(), 0x08000000u);
 }

@@ -2,6 +2,7 @@
 
 #include "embedded/flash/esp_command.h"
 #include "embedded/flash/esp_native_usb_flash_engine.h"
+#include "support/await_task.h"
 
 #include <QtEndian>
 
@@ -57,6 +58,7 @@ TEST(EspSerialFlashEngine, AMultiSegmentJobLandsByteExactInEveryFamily)
         EXPECT_EQ(record.terminalCount(), 1);
         EXPECT_EQ(record.last().stage, FirmwareFlashStage::completed) << record.last().message.toStdString();
         EXPECT_EQ(record.last().message, QStringLiteral("测试固件 烧录完成"));
+        EXPECT_EQ(rig.rom->incompleteFlashEnds(), 0);
         EXPECT_EQ(rig.rom->flash(0x1000, 3000), bootloader);
         EXPECT_EQ(rig.rom->flash(0x1000 + 3000, 72), QByteArray(72, '\xFF')); // the padded last block
         EXPECT_EQ(rig.rom->flash(0x8000, 3072), partitions);
@@ -183,6 +185,7 @@ TEST(EspSerialFlashEngine, AFasterBaudRateIsAskedAtTheBootRateThenUsedForTheData
         ASSERT_EQ(record.last().stage, FirmwareFlashStage::completed) << record.last().message.toStdString();
         EXPECT_EQ(rig.rom->flash(0x10000, 5000), QByteArray(5000, '\x42'));
         EXPECT_EQ(rig.rom->garbledWrites(), 0);
+        EXPECT_EQ(rig.rom->incompleteFlashEnds(), 0);
 
         const auto changes = requestsOf(*rig.rom, EspCommand::changeBaudRate);
         QList<int> portRates;
@@ -448,6 +451,46 @@ TEST(EspSerialFlashEngine, TheChipsOwnUsbPatternIsNeededByANativeUsbChip)
     const FlashRunRecord record = rig.flash(job);
     EXPECT_EQ(record.last().stage, FirmwareFlashStage::failed);
     EXPECT_EQ(rig.rom->bootsIntoLoader(), 0);
+}
+
+TEST(EspRomSimulator, ReadsOnlyAn8N1PortAndRefusesFlashEndBeforeEveryAnnouncedBlock)
+{
+    struct Framing {
+        const char *name;
+        int dataBits, parity, stopBits;
+    };
+    for (const Framing framing : {Framing{"8N1", 8, 0, 1}, Framing{"8E1", 8, 2, 1}, Framing{"7N1", 7, 0, 1},
+                                  Framing{"8N2", 8, 0, 2}}) {
+        SCOPED_TRACE(framing.name);
+        const bool readable = framing.dataBits == 8 && framing.parity == 0 && framing.stopBits == 1;
+        auto rom = std::make_shared<EspRomSimulator>(EspRomSimulator::Options{});
+        FakeSerialDeviceService service;
+        service.setPeer(rom);
+        SerialConnectionOptions port;
+        port.portName = QStringLiteral("/dev/ttyUSB0");
+        port.dataBits = framing.dataBits;
+        port.parity = framing.parity;
+        port.stopBits = framing.stopBits;
+        const std::shared_ptr<SerialConnection> opened = awaitTask(service.open(port));
+        const std::shared_ptr<FakeSerialConnection> connection = service.lastConnection();
+        ASSERT_NE(connection, nullptr);
+        // The bridge's auto-reset: EN low, then IO0 low while EN is released.
+        awaitTask(connection->setSignals(false, true));
+        awaitTask(connection->setSignals(true, false));
+        ASSERT_EQ(rom->bootMode(), EspRomSimulator::BootMode::loader);
+
+        const QByteArray block(0x400, '\x5A');
+        const auto send = [&](quint8 op, const QByteArray &data, quint32 checksum = 0) {
+            awaitTask(connection->write(buildEspCommand(op, data, checksum)));
+        };
+        send(EspCommand::flashBegin, packWords({0x800, 2, 0x400, 0x10000}));
+        send(EspCommand::flashData, packWords({0x400, 0, 0, 0}) + block, espChecksum(block));
+        send(EspCommand::flashEnd, packWords({1}));
+        EXPECT_EQ(rom->requestCodes().size(), readable ? 3 : 0);
+        EXPECT_EQ(rom->garbledWrites(), readable ? 0 : 3);
+        EXPECT_EQ(rom->incompleteFlashEnds(), readable ? 1 : 0) << "the second announced block never came";
+        awaitTask(connection->close());
+    }
 }
 
 TEST(EspNativeUsbFlashEngine, ForwardsExactlyTheSerialEnginesEvents)
