@@ -4,7 +4,7 @@
 #include "device_tools/ssh/ssh_known_hosts.h"
 #include "device_tools/ssh/ssh_messages.h"
 #include "hub_rig.h"
-#include "sshd/sshd_test_suite.h"
+#include "fixtures/sshd/sshd_test_suite.h"
 #include "support/await_task.h"
 
 #include <gtest/gtest.h>
