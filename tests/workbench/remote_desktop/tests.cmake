@@ -3,6 +3,7 @@
 # malformed-session run under AddressSanitizer.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/rfb_server/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/vnc_servers/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
 
 orvex_add_gtest(remote_desktop_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/rfb_test_session.h
@@ -11,6 +12,17 @@ orvex_add_gtest(remote_desktop_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/rfb_real_servers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vnc_view_test.cpp
 )
+
+# Preparing a device for the remote desktop: the set-up script under a real bash with
+# stub commands, the package proxy, and the whole session against the private sshd
+# with x11vnc on an Xvfb display.
+orvex_add_gtest(remote_desktop_session_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/remote_desktop_script_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/package_proxy_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/remote_desktop_session_test.cpp
+)
+target_link_libraries(remote_desktop_session_tests PRIVATE orvex_sshd_fixture)
+target_compile_definitions(remote_desktop_session_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 target_link_libraries(remote_desktop_tests PRIVATE orvex_scripted_rfb_server orvex_vnc_server_process)
 
 # The view showing a real remote desktop (an xterm on the Xvfb display behind x11vnc),
