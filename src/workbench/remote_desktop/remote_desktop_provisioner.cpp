@@ -90,6 +90,12 @@ void RemoteDesktopProvisioner::emitProgress(RemoteDesktopProgress progress)
     }
 }
 
+void RemoteDesktopProvisioner::end(RemoteDesktopProgress last)
+{
+    emitProgress(std::move(last));
+    cleanUp();
+}
+
 void RemoteDesktopProvisioner::cleanUp()
 {
     if (cleaningUp_)
@@ -129,8 +135,7 @@ QCoro::Task<> RemoteDesktopProvisioner::run()
     } catch (const std::exception &) {
         if (!self || cancelled_)
             co_return;
-        emitProgress({RemoteDesktopStage::failed, RemoteDesktopMessages::kSshFailed});
-        cleanUp();
+        end({RemoteDesktopStage::failed, RemoteDesktopMessages::kSshFailed});
         co_return;
     }
 
@@ -165,15 +170,13 @@ QCoro::Task<> RemoteDesktopProvisioner::run()
     } catch (const std::exception &) {
         if (!self || cancelled_)
             co_return;
-        emitProgress({RemoteDesktopStage::failed, RemoteDesktopMessages::kSshFailed});
-        cleanUp();
+        end({RemoteDesktopStage::failed, RemoteDesktopMessages::kSshFailed});
         co_return;
     }
     if (!self || cancelled_)
         co_return;
-    emitProgress(ready ? RemoteDesktopProgress{RemoteDesktopStage::ready, std::nullopt}
-                       : RemoteDesktopProgress{RemoteDesktopStage::failed, RemoteDesktopMessages::kSetupFailed});
-    cleanUp();
+    end(ready ? RemoteDesktopProgress{RemoteDesktopStage::ready, std::nullopt}
+              : RemoteDesktopProgress{RemoteDesktopStage::failed, RemoteDesktopMessages::kSetupFailed});
 }
 
 QCoro::Task<bool> RemoteDesktopProvisioner::runScript(ClientSshConnection &connection, int proxyPort)

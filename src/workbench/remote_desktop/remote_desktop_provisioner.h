@@ -57,6 +57,8 @@ private:
     QCoro::Task<> run();
     QCoro::Task<bool> runScript(ClientSshConnection &connection, int proxyPort);
     void emitProgress(RemoteDesktopProgress progress);
+    // The final event, then the clean-up.
+    void end(RemoteDesktopProgress last);
     void cleanUp();
 
     WorkbenchDeviceLogin login_;

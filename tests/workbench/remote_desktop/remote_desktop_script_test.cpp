@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,12 +108,19 @@ protected:
         QDir(dir_.path()).mkpath(QStringLiteral("home"));
         QDir(dir_.path()).mkpath(QStringLiteral("x11"));
         stub(QStringLiteral("sudo"), QStringLiteral("IFS= read -r pw; printf '%s\\n' \"$pw\" >> \"$ODRD_TEST/sudo-passwords\"; "
-                                                    "exec \"$@\""));
+                                                    "[ \"$1 $2 $3\" = '-S -p ' ] || exit 99; shift 3; exec \"$@\""));
         stub(QStringLiteral("sleep"), QStringLiteral("exit 0"));
         stub(QStringLiteral("pkill"), QStringLiteral("exit 1"));
         stub(QStringLiteral("find"), QStringLiteral("exit 0"));
         stub(QStringLiteral("setsid"), QStringLiteral("exec \"$@\""));
         stub(QStringLiteral("netstat"), QStringLiteral("exit 0"));
+        // The few real tools the script needs; nothing else of this machine (its own
+        // x11vnc included) is on the device's PATH.
+        QDir(dir_.path()).mkpath(QStringLiteral("tools"));
+        for (const char *tool : {"bash", "base64", "tail", "head", "grep", "mktemp", "rm", "cp", "cat"}) {
+            const QString name = QString::fromLatin1(tool);
+            ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable(name), dir_.filePath(QStringLiteral("tools/") + name)));
+        }
     }
 
     void stub(const QString &name, const QString &body)
@@ -133,7 +141,7 @@ protected:
         stub(QStringLiteral("../x11vnc-installed"),
              QStringLiteral("printf '%s\\n' \"$*\" >> \"$ODRD_TEST/x11vnc-calls\"; "
                             "printf 'XAUTHORITY=%s\\n' \"$XAUTHORITY\" >> \"$ODRD_TEST/x11vnc-calls\"; "
-                            "f=\"${*##*-passwdfile }\"; head -n 1 \"${f%% *}\" >> \"$ODRD_TEST/x11vnc-passwords\"; exit 1"));
+                            "a=\"$*\"; f=\"${a##*-passwdfile }\"; head -n 1 \"${f%% *}\" >> \"$ODRD_TEST/x11vnc-passwords\"; exit 1"));
     }
 
     struct Run {
@@ -145,7 +153,8 @@ protected:
     {
         QProcess bash;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PATH"), dir_.filePath(QStringLiteral("bin")) + QStringLiteral(":/usr/bin:/bin"));
+        environment.insert(QStringLiteral("PATH"), dir_.filePath(QStringLiteral("bin")) + QLatin1Char(':') +
+                                                        dir_.filePath(QStringLiteral("tools")));
         environment.insert(QStringLiteral("HOME"), dir_.filePath(QStringLiteral("home")));
         environment.insert(QStringLiteral("ODRD_TEST"), dir_.path());
         environment.remove(QStringLiteral("XAUTHORITY"));
