@@ -26,7 +26,20 @@ orvex_area_sources(workbench
   ${REMOTE_DESKTOP_DIR}/vnc_key_mapping.h ${REMOTE_DESKTOP_DIR}/vnc_key_mapping.cpp
   ${REMOTE_DESKTOP_DIR}/vnc_pointer_mapping.h ${REMOTE_DESKTOP_DIR}/vnc_pointer_mapping.cpp
   ${REMOTE_DESKTOP_DIR}/vnc_framebuffer_item.h ${REMOTE_DESKTOP_DIR}/vnc_framebuffer_item.cpp
+  # Preparing the device, the tunnel to it and the session that ties them to the client.
+  ${REMOTE_DESKTOP_DIR}/remote_desktop_progress.h
+  ${REMOTE_DESKTOP_DIR}/remote_desktop_exception.h ${REMOTE_DESKTOP_DIR}/remote_desktop_exception.cpp
+  ${REMOTE_DESKTOP_DIR}/vnc_password.h ${REMOTE_DESKTOP_DIR}/vnc_password.cpp
+  ${REMOTE_DESKTOP_DIR}/remote_desktop_script.h ${REMOTE_DESKTOP_DIR}/remote_desktop_script.cpp
+  ${REMOTE_DESKTOP_DIR}/remote_desktop_marker_parser.h ${REMOTE_DESKTOP_DIR}/remote_desktop_marker_parser.cpp
+  ${REMOTE_DESKTOP_DIR}/package_proxy.h ${REMOTE_DESKTOP_DIR}/package_proxy.cpp
+  ${REMOTE_DESKTOP_DIR}/package_proxy_channel.h ${REMOTE_DESKTOP_DIR}/package_proxy_channel.cpp
+  ${REMOTE_DESKTOP_DIR}/remote_desktop_provisioner.h ${REMOTE_DESKTOP_DIR}/remote_desktop_provisioner.cpp
+  ${REMOTE_DESKTOP_DIR}/vnc_ssh_tunnel.h ${REMOTE_DESKTOP_DIR}/vnc_ssh_tunnel.cpp
+  ${REMOTE_DESKTOP_DIR}/remote_desktop_session_state.h
+  ${REMOTE_DESKTOP_DIR}/remote_desktop_session.h ${REMOTE_DESKTOP_DIR}/remote_desktop_session.cpp
   QML_FILES
+  ${REMOTE_DESKTOP_DIR}/RemoteDesktopBody.qml
   ${REMOTE_DESKTOP_DIR}/VncView.qml
   ${REMOTE_DESKTOP_DIR}/VncStatusBlock.qml
 )

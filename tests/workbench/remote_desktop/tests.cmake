@@ -3,6 +3,7 @@
 # malformed-session run under AddressSanitizer.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/rfb_server/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/vnc_servers/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
 
 orvex_add_gtest(remote_desktop_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/rfb_test_session.h
@@ -11,6 +12,36 @@ orvex_add_gtest(remote_desktop_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/rfb_real_servers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vnc_view_test.cpp
 )
+
+# Preparing a device for the remote desktop: the set-up script under a real bash with
+# stub commands, the package proxy, and the whole session against the private sshd
+# with x11vnc on an Xvfb display.
+# The script and the proxy need nothing of the application but their own sources, so
+# they build apart from App.
+add_executable(remote_desktop_preparation_tests
+  ${CMAKE_CURRENT_LIST_DIR}/remote_desktop_script_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/package_proxy_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/common/gtest_qt_main.cpp
+  ${PROJECT_SOURCE_DIR}/src/common/shell_quote.h ${PROJECT_SOURCE_DIR}/src/common/shell_quote.cpp
+  ${PROJECT_SOURCE_DIR}/src/device_tools/ssh/ssh_connection.h
+  ${PROJECT_SOURCE_DIR}/src/workbench/remote_desktop/remote_desktop_script.cpp
+  ${PROJECT_SOURCE_DIR}/src/workbench/remote_desktop/remote_desktop_marker_parser.cpp
+  ${PROJECT_SOURCE_DIR}/src/workbench/remote_desktop/vnc_password.cpp
+  ${PROJECT_SOURCE_DIR}/src/workbench/remote_desktop/package_proxy.h
+  ${PROJECT_SOURCE_DIR}/src/workbench/remote_desktop/package_proxy.cpp
+  ${PROJECT_SOURCE_DIR}/src/workbench/remote_desktop/package_proxy_channel.h
+  ${PROJECT_SOURCE_DIR}/src/workbench/remote_desktop/package_proxy_channel.cpp)
+set_target_properties(remote_desktop_preparation_tests PROPERTIES AUTOMOC ON)
+target_include_directories(remote_desktop_preparation_tests PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(remote_desktop_preparation_tests PRIVATE Qt6::Core Qt6::Gui Qt6::Network QCoro6::Core GTest::gtest)
+add_test(NAME remote_desktop_preparation_tests COMMAND remote_desktop_preparation_tests)
+set_tests_properties(remote_desktop_preparation_tests PROPERTIES ENVIRONMENT "ORVEXDECK_TEST_RUNNER=true")
+
+orvex_add_gtest(remote_desktop_session_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/remote_desktop_session_test.cpp
+)
+target_link_libraries(remote_desktop_session_tests PRIVATE orvex_sshd_fixture)
+target_compile_definitions(remote_desktop_session_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 target_link_libraries(remote_desktop_tests PRIVATE orvex_scripted_rfb_server orvex_vnc_server_process)
 
 # The view showing a real remote desktop (an xterm on the Xvfb display behind x11vnc),
