@@ -1,8 +1,16 @@
 #include "products/workbench/product_session_factory.h"
 
 #include "workbench/file_transfer/file_transfer_session.h"
+#include "workbench/remote_desktop/remote_desktop_session.h"
 
-ProductToolSession ProductSessionFactory::remoteDesktop(const WorkbenchDeviceLogin &) { return {}; }
+ProductToolSession ProductSessionFactory::remoteDesktop(const WorkbenchDeviceLogin &login)
+{
+    auto *session = new RemoteDesktopSession(login);
+    return {session, [session] {
+                session->dispose();
+                session->deleteLater();
+            }};
+}
 
 ProductToolSession ProductSessionFactory::fileTransfer(const WorkbenchDeviceLogin &login)
 {
