@@ -147,5 +147,6 @@ TEST(AgentAttachmentReaderTest, ExtensionListIsTheDialogFilter)
     EXPECT_EQ(extensions.size(), 52);
     EXPECT_EQ(extensions.first(), QStringLiteral("png"));
     EXPECT_EQ(extensions.last(), QStringLiteral("log"));
-    EXPECT_EQ(extensions.removeDuplicates(), 0);
+    QStringList unique = extensions;
+    EXPECT_EQ(unique.removeDuplicates(), 0);
 }
