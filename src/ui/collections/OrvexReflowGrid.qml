@@ -4,6 +4,9 @@ import OrvexDeck
 // Keyed tiles in as many columns as the width allows. When the width or the set of
 // tiles changes, tiles glide to their new places; a removed tile stays one frame where
 // it was, then fades out there; one that comes back while fading is current again.
+// A faded tile is kept hidden (up to as many tiles as the grid has shown at once) and
+// shown again at once when its id comes back: a search that narrows and widens a
+// catalogue then moves tiles instead of building hundreds of them per keystroke.
 //
 // items: a list of objects, each with a unique text `id`; the delegate is built once per
 // id and receives its object as `itemData`.
@@ -42,8 +45,11 @@ Item {
         NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve }
     }
 
-    // id -> tile, current and leaving alike.
+    // id -> tile, current, leaving and retired alike.
     property var _tiles: ({})
+    property int _tileCount: 0
+    // The most tiles shown at once: retired tiles are kept up to this many tiles in all.
+    property int _peak: 0
 
     // The band of the grid (in its own coordinates) that the window shows, widened by a
     // row on either side. Tiles wholly outside it are not drawn: a catalogue of hundreds
@@ -62,6 +68,8 @@ Item {
     function _place() {
         for (const id in _tiles) {
             const tile = _tiles[id]
+            if (tile.retired)
+                continue
             const x = (tile.slot % columns) * (tileWidth + spacing)
             const y = Math.floor(tile.slot / columns) * (itemHeight + runSpacing)
             tile.glides = _onScreen(tile.y) || _onScreen(y)
@@ -89,7 +97,10 @@ Item {
         function onAfterAnimating() { grid._followView() }
     }
 
-    function tileFor(id) { return _tiles[id] || null }
+    function tileFor(id) {
+        const tile = _tiles[id]
+        return tile && !tile.retired ? tile : null
+    }
 
     function _slotsFor(list) {
         const slots = {}
@@ -101,9 +112,14 @@ Item {
     function _sync() {
         const slots = _slotsFor(items)
         const fresh = []
+        _followView()
         for (const id in _tiles) {
             const tile = _tiles[id]
-            if (!(id in slots) && !tile.leaving) {
+            if (!(id in slots) && !tile.leaving && !tile.retired) {
+                if (!_onScreen(tile.y)) {
+                    _retire(id) // nobody sees it fade
+                    continue
+                }
                 tile.leaving = true
                 tile.fresh = true
                 fresh.push(tile)
@@ -121,6 +137,20 @@ Item {
                     x: (i % columns) * (tileWidth + spacing), y: Math.floor(i / columns) * (itemHeight + runSpacing),
                     width: tileWidth, height: itemHeight })
                 _tiles[id] = tile
+                ++_tileCount
+            } else if (tile.retired) {
+                // Shown at once in its slot, like a new tile.
+                tile.glides = false
+                tile.appearing = true
+                tile.slot = i
+                tile.itemData = items[i]
+                tile.x = (i % columns) * (tileWidth + spacing)
+                tile.y = Math.floor(i / columns) * (itemHeight + runSpacing)
+                tile.width = tileWidth
+                tile.height = itemHeight
+                tile.opacity = 1
+                tile.retired = false
+                tile.appearing = false
             } else {
                 tile.leaving = false
                 tile.fresh = false
@@ -129,6 +159,7 @@ Item {
                 tile.opacity = 1
             }
         }
+        _peak = Math.max(_peak, items.length)
         _place()
         _countLeaving()
         if (fresh.length > 0)
@@ -150,9 +181,20 @@ Item {
         const tile = _tiles[id]
         if (!tile || !tile.leaving)
             return
-        delete _tiles[id]
-        tile.destroy()
+        _retire(id)
         _countLeaving()
+    }
+
+    function _retire(id) {
+        const tile = _tiles[id]
+        tile.leaving = false
+        if (_tileCount > _peak) {
+            delete _tiles[id]
+            --_tileCount
+            tile.destroy()
+        } else {
+            tile.retired = true
+        }
     }
 
     function _countLeaving() {
@@ -177,26 +219,38 @@ Item {
             property var itemData
             property bool leaving: false
             property bool fresh: false
+            // Faded out and kept hidden until its id comes back.
+            property bool retired: false
+            // Set while a retired tile is shown again: it appears without a fade.
+            property bool appearing: false
             // Placed by the grid, which sets this before each move.
             property bool glides: true
 
             objectName: "reflow-slot-" + tileId
             // Leaving tiles are painted beneath the current ones and take no input.
             z: leaving ? 0 : 1
-            enabled: !leaving
+            enabled: !leaving && !retired
+            visible: !retired
 
             Behavior on x { enabled: tile.glides; NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
             Behavior on y { enabled: tile.glides; NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
             Behavior on width { enabled: tile.glides; NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
-            Behavior on opacity { NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
+            Behavior on opacity { enabled: !tile.appearing; NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
 
             onOpacityChanged: if (leaving && !fresh && opacity <= 0) grid._retireLeaving(tileId)
+
+            readonly property bool onScreen: grid._onScreen(y)
+            // Once on screen, the content is kept (focus and state stay).
+            property bool shown: false
+            onOnScreenChanged: if (onScreen) shown = true
+            Component.onCompleted: if (onScreen) shown = true
 
             Loader {
                 objectName: "reflow-tile-content"
                 anchors.fill: parent
-                // Off screen: kept (focus and state stay), not drawn.
-                opacity: grid._onScreen(tile.y) ? 1 : 0
+                // Built when the tile first comes near the window; off screen, not drawn.
+                active: tile.shown
+                opacity: tile.onScreen ? 1 : 0
                 sourceComponent: grid.delegate
                 onLoaded: item.itemData = Qt.binding(function() { return tile.itemData })
             }

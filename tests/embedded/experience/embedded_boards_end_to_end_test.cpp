@@ -118,7 +118,7 @@ TEST(EmbeddedBoardsEndToEnd, PickedEspBoardIsFlashedThroughTheWizard)
                             VirtualFlashClock::create());
 
     boards.pick(QStringLiteral("  DEVKIT "), QStringLiteral("orvex-esp32-devkit"));
-    EXPECT_TRUE(spinUntil([&] { return boards.item(QStringLiteral("embedded-product-orvex-esp32s3-cam")) == nullptr; }))
+    EXPECT_TRUE(spinUntil([&] { return !boards.visibleItem(QStringLiteral("embedded-product-orvex-esp32s3-cam")); }))
         << "the search hides the others";
     ASSERT_NE(boards.session(), nullptr);
     EXPECT_EQ(boards.session()->section(), QStringLiteral("overview")) << "a product with an overview opens on it";

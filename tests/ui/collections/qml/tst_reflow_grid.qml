@@ -106,6 +106,31 @@ Item {
             compare(grid.tileFor("b"), b)
         }
 
+        function test_a_faded_tile_is_kept_and_comes_back_at_once() {
+            const grid = threeTiles()
+            const b = grid.tileFor("b")
+            findChild(b, "reflow-tile-content").item.clicks = 3
+            grid.items = [{ id: "a" }, { id: "c" }]
+            tryVerify(function() { return grid.tileFor("b") === null }, 2000, "the removed tile retires after its fade")
+            compare(b.visible, false)
+            grid.items = [{ id: "c" }, { id: "b" }, { id: "a" }]
+            compare(grid.tileFor("b"), b, "the kept tile is shown again")
+            compare(findChild(b, "reflow-tile-content").item.clicks, 3, "with its delegate's state")
+            compare(b.visible, true)
+            compare(b.opacity, 1, "without a fade")
+            compare(b.x, 276, "in its new slot at once")
+            compare(grid.tileFor("a").leaving, false)
+        }
+
+        function test_tiles_beyond_the_most_ever_shown_are_not_kept() {
+            OrvexPlatformSettings.disableAnimations = true
+            const grid = threeTiles()
+            grid.items = [{ id: "d" }, { id: "e" }, { id: "f" }]
+            tryVerify(function() { return grid._tileCount === 3 }, 2000, "the replaced tiles are destroyed, not kept")
+            for (const id of ["d", "e", "f"])
+                verify(grid.tileFor(id) !== null)
+        }
+
         function test_removing_every_tile_keeps_one_row_until_faded() {
             OrvexPlatformSettings.disableAnimations = false
             const grid = threeTiles()
