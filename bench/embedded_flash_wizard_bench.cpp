@@ -1,12 +1,12 @@
 // The flash wizard on screen while it writes 1 MiB to an ESP32 at 921600 baud: the
 // workbench's own engines flash a local image into the ESP ROM-loader simulator through
 // its real-time line model, and the wizard's flash step follows every progress event.
-// Frames are requested back to back while a 1 ms timer on the UI thread stamps each
-// turn of its event loop: the longest gap between two turns is the longest time the UI
-// thread was held (events, bindings, polish and the frame synchronisation it waits
-// for; the render thread's software drawing is apart). It is compared with the
-// 16.7 ms of a 60 Hz frame; the longest interval between presented frames is printed
-// beside it.
+// Frames are requested back to back on one thread that renders and animates, while a
+// 1 ms timer on that thread stamps each turn of its event loop: the longest gap between
+// two turns, less the software rasteriser's drawing within it, is the longest time the
+// UI thread was held by the application (events, bindings, polish, synchronisation).
+// It is compared with the 16.7 ms of a 60 Hz frame; the longest interval between
+// presented frames, drawing included, is printed beside it.
 // Last line: the ratio (bar: <= 1.0).
 #include "esp_rom_simulator.h"
 #include "support/fake_serial_device_service.h"
@@ -129,30 +129,30 @@ int main(int argc, char **argv)
         return 1;
 
     // Frames back to back: each presented frame asks for the next one.
-    QElapsedTimer clock;
-    clock.start();
+    FrameDrawingClock drawing(window);
     qint64 lastFrameNs = -1;
     double longestFrameMs = 0;
     int frames = 0;
     bool measuring = false;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
-        const qint64 now = clock.nsecsElapsed();
+        const qint64 now = drawing.nowNs();
         if (measuring && lastFrameNs >= 0) {
             longestFrameMs = std::max(longestFrameMs, (now - lastFrameNs) / 1e6);
             ++frames;
         }
         lastFrameNs = now;
         window.requestUpdate();
-    }, Qt::QueuedConnection);
+    });
     qint64 lastTurnNs = -1;
     double longestMs = 0;
     QTimer turns;
     turns.setTimerType(Qt::PreciseTimer);
     turns.setInterval(1);
     QObject::connect(&turns, &QTimer::timeout, &window, [&] {
-        const qint64 now = clock.nsecsElapsed();
+        const qint64 now = drawing.nowNs();
+        const qint64 drawn = drawing.takeDrawingNs();
         if (measuring && lastTurnNs >= 0)
-            longestMs = std::max(longestMs, (now - lastTurnNs) / 1e6);
+            longestMs = std::max(longestMs, (now - lastTurnNs - drawn) / 1e6);
         lastTurnNs = now;
     });
     turns.start();
@@ -163,8 +163,9 @@ int main(int argc, char **argv)
     QElapsedTimer flashTime;
     flashTime.start();
     measuring = true;
-    lastFrameNs = clock.nsecsElapsed();
+    lastFrameNs = drawing.nowNs();
     lastTurnNs = lastFrameNs;
+    drawing.takeDrawingNs();
     controller.startFlash();
     spin([&] { return controller.isFlashing(); }, 10000);
     spin([&] { return !controller.isFlashing(); }, 300000);
@@ -179,7 +180,7 @@ int main(int argc, char **argv)
     std::printf("1 MiB at 921600 baud through the wizard: %.2f s, %d frames (%.1f per second)\n", seconds, frames,
                 frames / seconds);
     std::printf("longest interval between presented frames (with software drawing): %.2f ms\n", longestFrameMs);
-    std::printf("longest UI-thread stall: %.2f ms\n", longestMs);
+    std::printf("longest UI-thread stall, less the drawing: %.2f ms\n", longestMs);
     std::printf("flash wizard during a 1 MiB ESP flash at 921600 baud, longest UI-thread stall / 16.7 ms frame (bar <= 1.0): %.3f\n",
                 longestMs / kBudgetMs);
     return 0;

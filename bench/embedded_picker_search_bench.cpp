@@ -1,11 +1,10 @@
 // Typing into the boards picker's search box over a 500-product catalog: each keystroke
 // is a key event sent to the search input, after which the picker re-filters, the
-// groups and cards change and the next frame is drawn. The UI thread's time from the
-// key event to the end of that frame's synchronisation (after which the UI thread is
-// free while the render thread draws) is measured for every keystroke (typing queries
-// character by character, then erasing them), and its 90th percentile is compared with
-// the 16.7 ms of a 60 Hz frame. The time to the frame's presentation, which adds the
-// software rasteriser's drawing, is printed beside it.
+// groups and cards change and the next frame is drawn. For every keystroke (typing
+// queries character by character, then erasing them) the UI thread's time from the key
+// event to the frame's presentation is measured, less the software rasteriser's drawing
+// of that frame, and its 90th percentile is compared with the 16.7 ms of a 60 Hz frame.
+// The time with the drawing is printed beside it.
 // Last line: the ratio (bar: <= 1.0).
 #include "boards_bench_scene.h"
 #include "embedded/catalog/embedded_catalog_source.h"
@@ -23,7 +22,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -134,12 +132,7 @@ int main(int argc, char **argv)
     // Each query is typed, then erased: wide result sets, narrow ones and none at all.
     const QStringList queries = {QStringLiteral("esp32s3"), QStringLiteral("board-12"), QStringLiteral("stm32 开发板 3"),
                                  QStringLiteral("第 2 代"), QStringLiteral("zzz")};
-    // The end of each frame's synchronisation, stamped on the render thread.
-    QElapsedTimer clock;
-    clock.start();
-    std::atomic<qint64> syncedNs{0};
-    QObject::connect(&window, &QQuickWindow::afterSynchronizing, &window,
-                     [&] { syncedNs.store(clock.nsecsElapsed()); }, Qt::DirectConnection);
+    FrameDrawingClock drawing(window);
     std::vector<double> keystrokeMs;
     std::vector<double> presentedMs;
     int missedFrames = 0;
@@ -151,14 +144,16 @@ int main(int argc, char **argv)
             for (qsizetype i = 0; i < query.size(); ++i)
                 keys.push_back({Qt::Key_Backspace, QString()});
             for (const auto &[key, text] : keys) {
-                const qint64 pressedNs = clock.nsecsElapsed();
+                drawing.takeDrawingNs();
+                const qint64 pressedNs = drawing.nowNs();
                 press(key, text);
                 window.requestUpdate();
                 if (!waitForFrame())
                     ++missedFrames;
+                const qint64 presentedNs = drawing.nowNs() - pressedNs;
                 if (round > 0) { // the first round warms caches and delegate types
-                    keystrokeMs.push_back((syncedNs.load() - pressedNs) / 1e6);
-                    presentedMs.push_back((clock.nsecsElapsed() - pressedNs) / 1e6);
+                    keystrokeMs.push_back((presentedNs - drawing.takeDrawingNs()) / 1e6);
+                    presentedMs.push_back(presentedNs / 1e6);
                 }
             }
         }
@@ -175,7 +170,7 @@ int main(int argc, char **argv)
     std::printf("products: %d, keystrokes measured: %d\n", kProducts, int(keystrokeMs.size()));
     std::printf("keystroke to frame presented (with software drawing): median %.2f ms, 90th percentile %.2f ms\n",
                 presentedMs[presentedMs.size() / 2], presentedMs[presentedMs.size() * 9 / 10]);
-    std::printf("keystroke to end of the frame's UI-thread work: median %.2f ms, 90th percentile %.2f ms, worst %.2f ms\n",
+    std::printf("keystroke to frame presented, less the drawing: median %.2f ms, 90th percentile %.2f ms, worst %.2f ms\n",
                 median, ninetieth, keystrokeMs.back());
     std::printf("picker search over %d products, 90th-percentile UI-thread time per keystroke / 16.7 ms frame (bar <= 1.0): %.3f\n",
                 kProducts, ninetieth / kBudgetMs);
