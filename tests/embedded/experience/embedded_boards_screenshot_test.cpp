@@ -93,7 +93,7 @@ TEST(EmbeddedBoardsScreenshots, PickerOverviewWizardAndStatusCardInLightAndDark)
 
         ASSERT_TRUE(spinUntil([&] { return screens.visibleItem(QStringLiteral("embedded-product-search-input")); }));
         screens.type(QStringLiteral("embedded-product-search-input"), QStringLiteral("esp32"));
-        ASSERT_TRUE(spinUntil([&] { return screens.item(QStringLiteral("embedded-product-orvex-uno")) == nullptr; }));
+        ASSERT_TRUE(spinUntil([&] { return !screens.visibleItem(QStringLiteral("embedded-product-orvex-uno")); }));
         EXPECT_TRUE(screens.visibleItem(QStringLiteral("embedded-product-orvex-esp32s3-cam")));
         screens.shoot(QStringLiteral("picker-search"), suffix);
 

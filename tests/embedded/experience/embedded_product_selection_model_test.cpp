@@ -40,8 +40,10 @@ EmbeddedCatalogPtr twoSeries()
 QStringList groupTitles(const EmbeddedProductSelectionModel &model)
 {
     QStringList titles;
-    for (const EmbeddedProductGroupList::Group &group : model.groups()->groups())
-        titles << group.title;
+    for (const EmbeddedProductGroupList::Group &group : model.groups()->groups()) {
+        if (!group.items.isEmpty())
+            titles << group.title;
+    }
     return titles;
 }
 
@@ -100,7 +102,9 @@ TEST(EmbeddedProductSelectionModel, EmptyCatalogAndFilteredGroups)
     picker.model.setSearchText(QStringLiteral("  CAM "));
     EXPECT_EQ(picker.model.query(), QStringLiteral("cam"));
     ASSERT_EQ(groupTitles(picker.model), QStringList({QStringLiteral("视觉与 AI 模块")}));
-    const QVariantMap item = picker.model.groups()->groups()[0].items[0].toMap();
+    EXPECT_EQ(picker.model.groups()->count(), 2) << "the group the search misses stays, empty";
+    EXPECT_EQ(picker.model.groups()->shownCount(), 1);
+    const QVariantMap item = picker.model.groups()->groups()[1].items[0].toMap();
     EXPECT_EQ(item.value("id").toString(), QStringLiteral("cam"));
     EXPECT_TRUE(item.value("enabled").toBool());
 }

@@ -147,7 +147,7 @@ Item {
 
                 Column {
                     objectName: "embedded-product-search-empty"
-                    visible: selection.groups.count === 0
+                    visible: selection.groups.shownCount === 0
                     width: column.width
                     topPadding: 36
                     spacing: 8
@@ -180,7 +180,14 @@ Item {
                         required property string title
                         required property var items
 
+                        // The cards last shown: a group the search misses is hidden as it
+                        // was, and shows again with only the cards that changed.
+                        property var shownItems: []
+                        onItemsChanged: if (items.length > 0) shownItems = items
+                        Component.onCompleted: shownItems = items
+
                         objectName: "embedded-product-group-" + groupId
+                        visible: items.length > 0
                         width: column.width
                         spacing: 12
 
@@ -194,7 +201,7 @@ Item {
                         OrvexReflowGrid {
                             width: parent.width
                             height: implicitHeight
-                            items: parent.items
+                            items: parent.shownItems
                             itemHeight: 236
                             itemWidth: 258
                             maxColumns: 6

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 EmbeddedProductGroupList::EmbeddedProductGroupList(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -58,4 +60,9 @@ void EmbeddedProductGroupList::replace(QList<Group> groups)
     }
     if (count() != before)
         Q_EMIT countChanged();
+    const int shown = int(std::count_if(groups_.cbegin(), groups_.cend(), [](const Group &group) { return !group.items.isEmpty(); }));
+    if (shown != shownCount_) {
+        shownCount_ = shown;
+        Q_EMIT shownCountChanged();
+    }
 }

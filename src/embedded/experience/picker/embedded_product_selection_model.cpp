@@ -107,13 +107,16 @@ void EmbeddedProductSelectionModel::rebuildGroups()
 {
     QList<EmbeddedProductGroupList::Group> groups;
     if (index_) {
+        QHash<QString, QVariantList> matching;
         for (const EmbeddedSeriesGroup &group : index_->groups(seriesId_, query_)) {
-            QVariantList items;
+            QVariantList &items = matching[group.id];
             items.reserve(group.products.size());
             for (const EmbeddedProductPtr &product : group.products)
                 items.append(itemFor(product));
-            groups.append({group.id, group.title, items});
         }
+        // Every group of the series, in category order; those the search misses are empty.
+        for (const EmbeddedSeriesGroup &group : index_->groups(seriesId_, QString()))
+            groups.append({group.id, group.title, matching.value(group.id)});
     }
     groups_->replace(std::move(groups));
 }

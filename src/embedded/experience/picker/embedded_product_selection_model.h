@@ -18,8 +18,8 @@
 // the category groups of the chosen hub series. Loading starts once the page has its
 // properties (or at load()).
 //
-// `groups` lists the groups (roles groupId, title, items); an item is {id, product
-// (embeddedProduct), enabled}.
+// `groups` lists every group of the series (roles groupId, title, items), those the
+// search misses without items; an item is {id, product (embeddedProduct), enabled}.
 class EmbeddedProductSelectionModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
