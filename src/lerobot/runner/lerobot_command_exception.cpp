@@ -1,0 +1,3 @@
+#include "lerobot/runner/lerobot_command_exception.h"
+
+QString LeRobotCommandException::className() const { return QStringLiteral("LeRobotCommandException"); }

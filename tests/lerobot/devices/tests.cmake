@@ -1,0 +1,4 @@
+# Camera discovery, the arm check's marker, calibration files and joint limits.
+orvex_add_gtest(lerobot_devices_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_device_readers_test.cpp
+)
