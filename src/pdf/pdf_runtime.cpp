@@ -1,5 +1,6 @@
 #include "pdf/pdf_runtime.h"
 
+#include "pdf/pdf_document_bytes.h"
 #include "pdf/pdf_runtime_start.h"
 
 #include <QBuffer>
@@ -22,28 +23,14 @@ RuntimeState &state()
     return instance;
 }
 
-// A one-page document with a correct cross-reference table, built with its byte
-// offsets counted so the engine opens it without any repair.
+// A one-page document the engine opens without any repair.
 QByteArray tinyPdf()
 {
-    const QByteArrayList objects = {
+    return pdfDocumentBytes({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
-    };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    });
 }
 
 // Runs on a worker: the first document Qt PDF opens initialises its engine.

@@ -1,4 +1,4 @@
 # Tests of the agent engine, one folder per feature as in src/agent.
-foreach(feature records timeline settings stores artifacts compaction)
+foreach(feature records timeline settings stores artifacts compaction extraction attachments)
   include(${CMAKE_CURRENT_LIST_DIR}/${feature}/tests.cmake)
 endforeach()
