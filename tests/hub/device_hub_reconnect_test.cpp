@@ -88,6 +88,7 @@ TEST(DeviceHubReconnect, FailuresShowTheirTextAndAChangedHostKeyCanBeForgottenAn
         EXPECT_EQ(hub->connectionNotice(), c.notice);
         EXPECT_EQ(hub->hostKeyNotice().isEmpty(), !c.hostKey);
 
+        rig.connector->failure = nullptr; // the device answers with its new key from now on
         hub->forgetHostKeyAndRetry();
         if (!c.hostKey) {
             EXPECT_TRUE(rig.forgotten.isEmpty());
@@ -96,7 +97,6 @@ TEST(DeviceHubReconnect, FailuresShowTheirTextAndAChangedHostKeyCanBeForgottenAn
             EXPECT_EQ(hub->hostKeyNotice().value(QStringLiteral("fingerprint")).toString(), QString())
                 << "the notice goes once the key is forgotten";
             EXPECT_EQ(rig.forgotten, QStringList{QStringLiteral("10.0.0.5:22")});
-            rig.connector->failure = nullptr;
             ASSERT_TRUE(rig.clock->runUntil([&] { return hub->inWorkbench(); }));
             EXPECT_TRUE(hub->connectionNotice().isEmpty());
         }

@@ -36,7 +36,7 @@ TEST(HubScreenView, OfflineShowsMyDevicesAtOnceWithTheOfflineFooterAndTheWayBack
     EXPECT_NE(view.shown(QStringLiteral("my-devices-add-card")), nullptr) << "the grid holds only the add tile";
     const QStringList footer = view.texts(QStringLiteral("workbench-sidebar-footer"));
     EXPECT_TRUE(footer.contains(QStringLiteral("离线模式"))) << footer.join(u'|').toStdString();
-    EXPECT_TRUE(footer.contains(QStringLiteral("未登录")));
+    EXPECT_EQ(view.shown(QStringLiteral("account-chip-name")), nullptr) << "the plain name, no account chip";
 
     view.tap(QStringLiteral("workbench-back-button"));
     EXPECT_EQ(view.root()->property("backToLogin").toInt(), 1);

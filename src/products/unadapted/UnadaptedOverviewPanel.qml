@@ -63,7 +63,7 @@ Item {
             lineHeightMode: Text.ProportionalHeight
             lineHeight: 1.6
             text: "OrvexDeck 暂未为该产品提供专属功能。你仍可使用“概览”与“远程连接”（SSH 终端 / 远程桌面）来访问设备。"
-            font.pixelSize: 13.5
+            font: OrvexTextStyles.style(13.5, Font.Normal).font
             color: OrvexTheme.palette.textTertiary
         }
         Item { width: 1; height: 18 }
@@ -91,7 +91,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: panel.host
                     font.family: Qt.fontFamilies().indexOf("Menlo") >= 0 ? "Menlo" : "monospace"
-                    font.pixelSize: 12.5
+                    font.pointSize: OrvexTextStyles.style(12.5, Font.Normal).font.pointSize
                     color: OrvexTheme.palette.textSecondary
                 }
             }

@@ -66,13 +66,14 @@ WorkbenchPanel {
         }
     }
 
-    // The remote desktop and the file transfer live in feature folders of their own;
-    // their views are found by file so that this panel builds without them.
+    // The remote desktop and the file transfer live in feature folders of their own; their
+    // views are loaded by name beside this one in the module (the module keeps no folders),
+    // so the panel takes any session object the scope holds.
     Component {
         id: desktopSegment
         SegmentView {
             objectName: "remote-connection-desktop"
-            file: "../remote_desktop/RemoteDesktopBody.qml"
+            file: "RemoteDesktopBody.qml"
             session: WorkbenchSessionScope.remoteDesktop
         }
     }
@@ -81,7 +82,7 @@ WorkbenchPanel {
         id: transferSegment
         SegmentView {
             objectName: "remote-connection-transfer"
-            file: "../file_transfer/FileTransferView.qml"
+            file: "FileTransferView.qml"
             session: WorkbenchSessionScope.fileTransfer
         }
     }

@@ -2,6 +2,7 @@
 
 #include "embedded/flash/esp_command.h"
 #include "embedded/flash/esp_native_usb_flash_engine.h"
+#include "embedded/flash/slip_codec.h"
 #include "support/await_task.h"
 
 #include <QtEndian>
@@ -481,7 +482,7 @@ TEST(EspRomSimulator, ReadsOnlyAn8N1PortAndRefusesFlashEndBeforeEveryAnnouncedBl
 
         const QByteArray block(0x400, '\x5A');
         const auto send = [&](quint8 op, const QByteArray &data, quint32 checksum = 0) {
-            awaitTask(connection->write(buildEspCommand(op, data, checksum)));
+            awaitTask(connection->write(Slip::encode(buildEspCommand(op, data, checksum))));
         };
         send(EspCommand::flashBegin, packWords({0x800, 2, 0x400, 0x10000}));
         send(EspCommand::flashData, packWords({0x400, 0, 0, 0}) + block, espChecksum(block));
