@@ -7,6 +7,19 @@
 
 namespace {
 
+// Every discovery scan hears the devices: the first list after 100 ms, the next 200 ms later.
+void answerDiscovery(HubRig &rig, QList<DiscoveredDevice> first, QList<DiscoveredDevice> then = {})
+{
+    auto discoverer = std::static_pointer_cast<ScriptedDiscoverer>(rig.services.reachability.discoverer);
+    discoverer->script = [first, then](int) {
+        ScriptedDiscoverer::Scan scan;
+        scan.snapshots.push_back({100, first});
+        if (!then.isEmpty())
+            scan.snapshots.push_back({200, then});
+        return scan;
+    };
+}
+
 // The order of the cards on screen: top to bottom, left to right.
 QStringList cardOrder(HubViewDriver &view, const QStringList &ids)
 {
@@ -60,8 +73,10 @@ TEST(HubScreenView, SignedInTheSpinnerWaitsForTheStalledCatalogAndPicturesOnlyUp
     ASSERT_TRUE(view.waitShown(QStringLiteral("hub-loading")));
     EXPECT_EQ(view.shown(QStringLiteral("workbench-back-button")), nullptr) << "no way back while signed in";
     const qint64 start = rig.clock->elapsedMs();
-    ASSERT_TRUE(view.waitShown(QStringLiteral("my-devices-embedded")));
+    // Timed on the state: while the page fades in, the virtual clock runs on to later sleeps.
+    ASSERT_TRUE(rig.runUntilPhase(*hub, QStringLiteral("myDevices")));
     EXPECT_EQ(rig.clock->elapsedMs() - start, 1200 + 800);
+    ASSERT_TRUE(view.waitShown(QStringLiteral("my-devices-embedded")));
     EXPECT_NE(view.shown(QStringLiteral("my-device-r1")), nullptr);
     EXPECT_NE(view.shown(QStringLiteral("my-device-b1")), nullptr);
     EXPECT_NE(view.shown(QStringLiteral("my-device-delete-r1")), nullptr) << "removable while signed in";
@@ -82,24 +97,23 @@ TEST(HubScreenView, CardsShowTheirReachabilityAndAConnectingCardIgnoresTaps)
     rig.account.lists[QStringLiteral("embedded")] = {board("b1", "esp32-s3")};
     rig.reachableHosts = {QStringLiteral("10.0.0.5")};
     TestGate slowProbe;
+    bool slowAsked = false;
     rig.services.reachability.savedDeviceProbe = [&](SavedDevice device) -> QCoro::Task<SavedDeviceProbeAnswer> {
-        if (device.host == QStringLiteral("10.0.0.7"))
+        if (device.host == QStringLiteral("10.0.0.7")) {
+            slowAsked = true;
             co_await slowProbe.wait();
+        }
         co_return rig.reachableHosts.contains(device.host) ? SavedDeviceProbeAnswer::Reachable
                                                            : SavedDeviceProbeAnswer::Unreachable;
     };
+    // S1 answers discovery first, S3 a moment later and then its login probe hangs.
+    answerDiscovery(rig, {foundDevice("JETSON_NANO", "S1", "10.0.0.5")}, {foundDevice("JETSON_NANO", "S3", "10.0.0.7")});
     TestGate login;
     rig.connector->gate = &login;
     auto hub = rig.start(false);
     HubViewDriver view(rig);
     view.load(hub.get());
-    ASSERT_TRUE(rig.clock->runUntil([&] { return cardOf(*hub, QStringLiteral("off")).value("reach") == "offline"; }));
-    view.settle();
 
-    struct Expect {
-        const char *id;
-        const char *shownText; // null: none of the status texts
-    };
     const QStringList statusTexts{QStringLiteral("在线"), QStringLiteral("离线"), QStringLiteral("检测中…"),
                                   QStringLiteral("正在连接")};
     const auto statusOf = [&](const QString &id) {
@@ -109,11 +123,27 @@ TEST(HubScreenView, CardsShowTheirReachabilityAndAConnectingCardIgnoresTaps)
                 found.append(text);
         return found;
     };
-    for (const Expect &e : {Expect{"on", "在线"}, Expect{"off", "离线"}, Expect{"slow", "检测中…"}, Expect{"b1", nullptr}}) {
-        SCOPED_TRACE(e.id);
-        EXPECT_EQ(statusOf(QString::fromLatin1(e.id)),
-                  e.shownText ? QStringList{QString::fromUtf8(e.shownText)} : QStringList());
-    }
+    struct Expect {
+        const char *id;
+        const char *shownText; // null: none of the status texts
+    };
+    const auto expectShown = [&](std::initializer_list<Expect> expected) {
+        for (const Expect &e : expected) {
+            SCOPED_TRACE(e.id);
+            EXPECT_EQ(statusOf(QString::fromLatin1(e.id)),
+                      e.shownText ? QStringList{QString::fromUtf8(e.shownText)} : QStringList());
+        }
+    };
+
+    ASSERT_TRUE(rig.clock->runUntil(
+        [&] { return cardOf(*hub, QStringLiteral("on")).value("reach") == "online" && slowAsked; }));
+    view.settle();
+    expectShown({{"on", "在线"}, {"off", "检测中…"}, {"slow", "检测中…"}, {"b1", nullptr}});
+
+    slowProbe.open();
+    ASSERT_TRUE(rig.clock->runUntil([&] { return cardOf(*hub, QStringLiteral("off")).value("reach") == "offline"; }));
+    view.settle();
+    expectShown({{"on", "在线"}, {"off", "离线"}, {"slow", "离线"}});
 
     view.tap(QStringLiteral("my-device-tap-off")); // offline: no tap action
     view.tap(QStringLiteral("my-device-tap-on"));
@@ -129,7 +159,6 @@ TEST(HubScreenView, CardsShowTheirReachabilityAndAConnectingCardIgnoresTaps)
     view.tap(QStringLiteral("built-view-back"));
     ASSERT_TRUE(view.waitShown(QStringLiteral("my-devices-embedded")));
     EXPECT_TRUE(rig.connector->connections[0]->closed) << "the way back closes the login";
-    slowProbe.open();
     hub->close();
     rig.clock->settle();
 }
@@ -315,6 +344,7 @@ TEST(HubScreenView, AChangedHostKeyIsForgottenOnlyAfterTheUserSawTheNewFingerpri
             SshMessages::kHostKeyChanged,
             SshHostKeyChange{QStringLiteral("10.0.0.5"), 22, QStringLiteral("ssh-ed25519 SHA256:n3wKeyPr1nt")});
     };
+    answerDiscovery(rig, {foundDevice("JETSON_NANO", "S1", "10.0.0.5")});
     auto hub = rig.start(false);
     HubViewDriver view(rig);
     view.load(hub.get());

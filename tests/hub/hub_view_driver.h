@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hub_rig.h"
+#include "auth/account_session.h"
 #include "support/quick_item_search.h"
 
 #include <QQmlComponent>
@@ -23,6 +24,7 @@ Item {
     height: 820
     property DeviceHubState hubState: null
     property var authToken: null
+    property AccountSession authApi: null
     property int backToLogin: 0
     property int signOuts: 0
     property bool dark: false
@@ -60,6 +62,7 @@ Item {
         objectName: "hub-screen"
         anchors.fill: parent
         hubState: root.hubState
+        authApi: root.authApi
         authToken: root.authToken
         accountUsername: root.authToken ? "ada" : null
         accountEmail: root.authToken ? "ada@example.org" : null
@@ -84,9 +87,29 @@ Item {
 }
 )";
 
+// The root's account session as the account chip reads it: the rig's account client.
+class HubAccountSession : public AccountSession {
+public:
+    explicit HubAccountSession(AuthApi *client) : client_(client) {}
+    AuthApi *authClient() const override { return client_; }
+    const std::shared_ptr<AuthLocalStore> &loginStore() const override { return store_; }
+    const AuthLocalPrefs &localPrefs() const override { return prefs_; }
+    void signInCompleted(AuthClientSession) override {}
+    void continueOffline() override {}
+    bool openWebAddress(const QUrl &) const override { return false; }
+
+private:
+    AuthApi *client_;
+    std::shared_ptr<AuthLocalStore> store_;
+    AuthLocalPrefs prefs_;
+};
+
 class HubViewDriver {
 public:
-    explicit HubViewDriver(HubRig &rig) : rig_(rig) { engine_.addImportPath(QStringLiteral("qrc:/")); }
+    explicit HubViewDriver(HubRig &rig) : rig_(rig), account_(&rig.account)
+    {
+        engine_.addImportPath(QStringLiteral("qrc:/"));
+    }
     ~HubViewDriver()
     {
         root_.reset();
@@ -100,8 +123,10 @@ public:
         QQmlComponent component(&engine_);
         component.setData(kHubScene, QUrl(QStringLiteral("qrc:/hub_scene.qml")));
         QVariantMap properties{{QStringLiteral("hubState"), QVariant::fromValue(hub)}};
-        if (hub->signedIn())
+        if (hub->signedIn()) {
             properties.insert(QStringLiteral("authToken"), hub->authToken());
+            properties.insert(QStringLiteral("authApi"), QVariant::fromValue<QObject *>(&account_));
+        }
         root_.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
         ASSERT_TRUE(root_) << component.errorString().toStdString();
         root_->setParentItem(window_.contentItem());
@@ -183,6 +208,7 @@ private:
     }
 
     HubRig &rig_;
+    HubAccountSession account_;
     QQuickWindow window_;
     QQmlEngine engine_;
     std::unique_ptr<QQuickItem> root_;

@@ -138,7 +138,7 @@ TEST_F(ProductWorkbenchViewTest, EveryChoiceReachesTheHostAndClearsItsOverlay)
     ASSERT_TRUE(select.isCallable());
     select.call({QJSValue(0)});
     EXPECT_EQ(changes(), (QVariantList{0})) << "choosing the panel already selected is reported too";
-    workbench_->setProperty("overlay", QVariant::fromValue<QObject *>(nullptr));
+    ASSERT_TRUE(workbench_->setProperty("overlay", QVariant::fromValue<QQmlComponent *>(nullptr)));
     ASSERT_TRUE(spinUntil([&] { return shown(overview) && count("hub-overlay") == 0; }));
     EXPECT_EQ(only("unadapted-overview-panel"), overview) << "the panel survived the overlay";
 
