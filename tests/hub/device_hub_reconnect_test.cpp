@@ -152,7 +152,9 @@ TEST_F(DeviceHubHostKeyTest, AReinstalledDeviceIsTrustedAgainAfterTheUserForgets
     ASSERT_TRUE(rig.clock->runUntil([&] { return first->isClosed(); }));
 
     ASSERT_TRUE(sshd_->restartWithNewHostKey()) << sshd_->error().toStdString();
-    hub->connectDevice(QStringLiteral("r1"));
+    // The login recorded the device under its own record; the card is the same device.
+    ASSERT_EQ(cardIds(*hub).size(), 1);
+    hub->connectDevice(cardIds(*hub).constFirst());
     ASSERT_TRUE(rig.clock->runUntil([&] { return hub->connectingDeviceId().isEmpty(); }, 3'600'000, 30000));
     EXPECT_FALSE(hub->inWorkbench());
     EXPECT_EQ(hub->connectionNotice(), SshMessages::kHostKeyChanged);
