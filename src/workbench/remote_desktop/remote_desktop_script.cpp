@@ -18,14 +18,20 @@ const char *const kBody = R"ODRD(odrd_main() {
   unset ODRD_SUDO_B64 ODRD_VNC_B64
   odrd_sudo() { printf '%s\n' "$ODRD_SUDO_PW" | sudo -S -p "" "$@"; }
   echo ODRD:connecting
+  # A log left by another user cannot be written: a redirection to it would skip the
+  # command itself. Such a run logs to a fresh private file instead.
+  rd_log=/tmp/orvexdeck-rd.log
+  vnc_log=/tmp/orvexdeck-x11vnc.log
+  { : >>"$rd_log"; } 2>/dev/null || rd_log=$(mktemp /tmp/orvexdeck-rd.XXXXXXXX)
+  { : >>"$vnc_log"; } 2>/dev/null || vnc_log=$(mktemp /tmp/orvexdeck-x11vnc.XXXXXXXX)
   if ! command -v x11vnc >/dev/null 2>&1 || ! command -v netstat >/dev/null 2>&1; then
     echo ODRD:installing
-    if odrd_sudo apt-get @PROXY@ update -y >/tmp/orvexdeck-rd.log 2>&1 &&
-       odrd_sudo apt-get @PROXY@ install -y x11vnc net-tools >>/tmp/orvexdeck-rd.log 2>&1; then
+    if odrd_sudo apt-get @PROXY@ update -y >"$rd_log" 2>&1 &&
+       odrd_sudo apt-get @PROXY@ install -y x11vnc net-tools >>"$rd_log" 2>&1; then
       :
     else
       echo ODRD:diag
-      tail -n 12 /tmp/orvexdeck-rd.log || true
+      tail -n 12 "$rd_log" || true
       echo ODRD:enddiag
       exit 1
     fi
@@ -47,13 +53,13 @@ const char *const kBody = R"ODRD(odrd_main() {
     pkill -x x11vnc >/dev/null 2>&1 || true
     odrd_sudo pkill -x x11vnc >/dev/null 2>&1 || true
     sleep 1
-    : >/tmp/orvexdeck-x11vnc.log
+    : >"$vnc_log"
     if [ "$3" = __GUESS__ ]; then auth=(-auth guess); else auth=(-auth "$3"); fi
     args=(-display "$2" "${auth[@]}" -rfbport @PORT@ -passwdfile "$ODRD_PWFILE" -localhost -forever -shared -bg)
     if [ "$1" = root ]; then
-      odrd_sudo setsid x11vnc "${args[@]}" >>/tmp/orvexdeck-x11vnc.log 2>&1 || true
+      odrd_sudo setsid x11vnc "${args[@]}" >>"$vnc_log" 2>&1 || true
     else
-      XAUTHORITY="$3" setsid x11vnc "${args[@]}" >>/tmp/orvexdeck-x11vnc.log 2>&1 || true
+      XAUTHORITY="$3" setsid x11vnc "${args[@]}" >>"$vnc_log" 2>&1 || true
     fi
     sleep 2
     grep -qx x11vnc /proc/[0-9]*/comm 2>/dev/null || return 1
@@ -70,7 +76,7 @@ const char *const kBody = R"ODRD(odrd_main() {
     done
   done
   echo ODRD:diag
-  tail -n 6 /tmp/orvexdeck-x11vnc.log || true
+  tail -n 6 "$vnc_log" || true
   echo "[displays: ${displays[*]}]"
   echo "[auth tried: ${cookies[*]}]"
   echo ODRD:enddiag
