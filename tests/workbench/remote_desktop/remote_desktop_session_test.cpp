@@ -138,7 +138,7 @@ protected:
     static void SetUpTestSuite()
     {
         SshdTestSuite::SetUpTestSuite();
-        installDeviceSudo();
+        ASSERT_TRUE(sshd_->installSudoStandIn()) << sshd_->error().toStdString();
         display_ = new QProcess;
         display_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                                  QStringLiteral("0"), QStringLiteral("800x600x24"),
@@ -165,25 +165,6 @@ protected:
         }
         xterm_ = display_ = nullptr;
         SshdTestSuite::TearDownTestSuite();
-    }
-
-    // Device images give their user sudo with the login password on standard input. This
-    // machine has none for the test's user: the stand-in reads the password line as sudo
-    // does and runs the command as the user, first on the PATH of every session.
-    static void installDeviceSudo()
-    {
-        const QString bin = sshd_->home() + QStringLiteral("/bin");
-        ASSERT_TRUE(QDir().mkpath(bin));
-        QFile sudo(bin + QStringLiteral("/sudo"));
-        ASSERT_TRUE(sudo.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        sudo.write("#!/bin/bash\nIFS= read -r pw\n[ \"$1 $2 $3\" = '-S -p ' ] || exit 1\nshift 3\nexec \"$@\"\n");
-        sudo.close();
-        ASSERT_TRUE(sudo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                        QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup |
-                                        QFileDevice::ExeGroup));
-        QFile bashrc(sshd_->home() + QStringLiteral("/.bashrc"));
-        ASSERT_TRUE(bashrc.open(QIODevice::WriteOnly | QIODevice::Append));
-        bashrc.write("export PATH=\"$HOME/bin:$PATH\"\n");
     }
 
     // x11vnc keeps running on the device by design; the test's device user must go.
