@@ -1,0 +1,90 @@
+// The agent's read_file over SSH against a bare `cat` of the same file: the median round
+// trip of each on one loopback connection to a private sshd, alternating, in one run.
+// read_file carries its guard script on the command's standard input and numbers the
+// lines with awk; the bar is twice the bare command.
+// Needs root (the sshd fixture creates a throwaway user).
+
+#include "agent/remote_tools/agent_remote_tools.h"
+#include "bench_median.h"
+#include "device_tools/ssh/client_ssh_connector.h"
+#include "fixtures/sshd/sshd_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRounds = 60;
+
+template<typename T>
+T run(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    if (::geteuid() != 0) {
+        std::printf("bench_remote_read: needs root for its private sshd user; skipped\n");
+        return 0;
+    }
+    SshdFixture sshd;
+    if (!sshd.start()) {
+        std::fprintf(stderr, "bench_remote_read: %s\n", qPrintable(sshd.error()));
+        return 1;
+    }
+    QTemporaryDir work;
+    auto connector = std::make_shared<ClientSshConnector>(
+        std::make_shared<SshKnownHosts>(work.filePath(QStringLiteral("known_hosts.json"))));
+    SshConnectionProfile profile;
+    profile.host = sshd.host();
+    profile.port = sshd.port();
+    profile.username = sshd.user();
+    profile.password = sshd.password();
+    std::shared_ptr<SshConnection> connection = run(connector->connect(profile));
+    // 200 lines of source-like text, the size of a typical file the agent reads.
+    run(connection->runCommand(QStringLiteral("for i in $(seq 1 200); do echo \"    value_$i = compute($i)  # line $i\"; "
+                                              "done > ~/sample.py")));
+    AgentRemoteTools tools(sshd.host(), sshd.user(), sshd.password(), connection, connector, sshd.port());
+    run(tools.connect());
+
+    const AgentToolCall read{QStringLiteral("r"), QStringLiteral("read_file"),
+                             nlohmann::ordered_json{{"path", "sample.py"}}};
+    const QString bare = QStringLiteral("cat ") + sshd.home() + QStringLiteral("/sample.py");
+    std::vector<double> toolMs;
+    std::vector<double> bareMs;
+    bool allRead = true;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        const AgentToolResult result = run(tools.execute(read));
+        toolMs.push_back(clock.nsecsElapsed() / 1e6);
+        allRead = allRead && result.success && result.output.count(u'\n') == 199;
+
+        clock.restart();
+        const SshCommandResult plain = run(connection->runCommand(bare));
+        bareMs.push_back(clock.nsecsElapsed() / 1e6);
+        allRead = allRead && plain.exitCode == 0;
+    }
+    run(tools.close());
+    run(connection->close());
+
+    const double tool = median(toolMs);
+    const double plain = median(bareMs);
+    const double ratio = tool / plain;
+    std::printf("%d rounds: read_file median %.2f ms, bare runCommand(cat) median %.2f ms%s\n", kRounds, tool, plain,
+                allRead ? "" : " (SOME READS FAILED)");
+    std::printf("read_file round trip: %.2f of a bare cat (bar <= 2.00: %s)\n", ratio,
+                allRead && ratio <= 2.0 ? "met" : "NOT met");
+    return 0;
+}
