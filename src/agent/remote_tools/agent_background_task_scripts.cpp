@@ -70,15 +70,15 @@ QString start(const QString &workingRoot, const QString &id, const QString &comm
     script += QStringLiteral(": > \"$ORVEXDECK_TASK_DIR/output.log\"\n");
     script += QStringLiteral("date +%s > \"$ORVEXDECK_TASK_DIR/started_at\"\n");
     // The runner is run by bash where there is one; it is written for any POSIX sh.
+    // Devices whose busybox lacks nohup still detach it: setsid leaves no terminal
+    // that could hang it up.
     script += QStringLiteral(
         "if command -v bash >/dev/null 2>&1; then ORVEXDECK_RUNNER_SHELL=bash; else ORVEXDECK_RUNNER_SHELL=sh; fi\n"
-        "if command -v setsid >/dev/null 2>&1; then\n"
-        "  nohup setsid \"$ORVEXDECK_RUNNER_SHELL\" \"$ORVEXDECK_TASK_DIR/runner.sh\" \"$ORVEXDECK_TASK_DIR\" "
+        "set --\n"
+        "if command -v nohup >/dev/null 2>&1; then set -- nohup; fi\n"
+        "if command -v setsid >/dev/null 2>&1; then set -- \"$@\" setsid; fi\n"
+        "\"$@\" \"$ORVEXDECK_RUNNER_SHELL\" \"$ORVEXDECK_TASK_DIR/runner.sh\" \"$ORVEXDECK_TASK_DIR\" "
         "</dev/null >/dev/null 2>&1 &\n"
-        "else\n"
-        "  nohup \"$ORVEXDECK_RUNNER_SHELL\" \"$ORVEXDECK_TASK_DIR/runner.sh\" \"$ORVEXDECK_TASK_DIR\" "
-        "</dev/null >/dev/null 2>&1 &\n"
-        "fi\n"
         "printf '%s\\n' \"$!\" > \"$ORVEXDECK_TASK_DIR/monitor_pid\"\n");
     script += QStringLiteral("ORVEXDECK_CHECKS=%1\n").arg(qint64(waitSeconds) * 5);
     script += QStringLiteral(

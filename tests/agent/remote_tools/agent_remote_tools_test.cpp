@@ -394,7 +394,8 @@ TEST_F(AgentRemoteFileToolsTest, FolderPickerListsResolvedSubFoldersInsideHome)
     EXPECT_EQ(failureOf(QStringLiteral("a\nb")), QStringLiteral("文件夹路径包含无效字符。"));
 
     shell(QStringLiteral("mkdir -p many && cd many && for i in $(seq 1 230); do mkdir d$i; done"));
-    EXPECT_EQ(awaitTask(tools_->listDirectories(QStringLiteral("~/many"))).directories().size(), 200);
+    // Hundreds of folders take a while on a loaded machine; the limit only stops a hang.
+    EXPECT_EQ(awaitTask(tools_->listDirectories(QStringLiteral("~/many")), 180000).directories().size(), 200);
 }
 
 TEST_F(AgentRemoteFileToolsTest, SkillsAreReadFromTheHomeFolderAndFramed)
@@ -477,7 +478,7 @@ TEST_F(AgentRemoteFileToolsTest, ToolsWorkWithABusyboxOnlyPath)
     const auto tasks = awaitTask(tools_->listBackgroundTasks());
     ASSERT_EQ(tasks.size(), 1);
     EXPECT_EQ(tasks[0].status, AgentBackgroundTaskStatus::stopped);
-    EXPECT_EQ(shell(QStringLiteral("pgrep -u %1 -f 'sleep 30'").arg(sshd_->user())).exitCode, 1);
+    EXPECT_EQ(shell(QStringLiteral("/usr/bin/pgrep -u %1 -f 'sleep 30'").arg(sshd_->user())).exitCode, 1);
 }
 
 } // namespace
