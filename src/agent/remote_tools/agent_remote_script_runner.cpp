@@ -66,9 +66,13 @@ QString trimmedEnd(const QString &text)
 
 QString agentRemoteScriptFrame()
 {
-    // The script is read whole before it runs, so commands inside it never consume
-    // the rest of it from standard input, and a script cut short never runs.
-    return QStringLiteral("if command -v bash >/dev/null 2>&1; then exec bash -c 'eval \"$(cat)\"'; "
+    // A login shell that is bash runs the script itself: each process started costs a
+    // tool call time on a small device. The script is read whole before it runs (bash
+    // reads a sourced file to its end), so commands inside it never consume the rest of
+    // it from standard input; it is sent as one brace group, so a script cut short is a
+    // syntax error and never runs.
+    return QStringLiteral("if [ -n \"${BASH_VERSION:-}\" ]; then . /dev/stdin; "
+                          "elif command -v bash >/dev/null 2>&1; then exec bash -c '. /dev/stdin'; "
                           "else exec sh -c 'eval \"$(cat)\"'; fi");
 }
 
@@ -102,7 +106,7 @@ QCoro::Task<SshCommandResult> runAgentRemoteScript(std::shared_ptr<SshConnection
                          [run] { run->settle(Wake::cancelled); });
     }
     watchExit(QPointer<SshProcessSession>(process), run);
-    process->write(script.toUtf8());
+    process->write(QByteArray("{\n") + script.toUtf8() + QByteArray("\n}\n"));
     co_await process->closeInput();
     if (!run->done.isSettled())
         co_await nextSignal(&run->done, &AgentOneShot::settledNow);

@@ -58,10 +58,25 @@ QString resolvePath(const std::optional<QString> &workingRoot, const QString &pa
 
 QString guardedExistingPath(const QString &target, const QString &command, const QString &boundary)
 {
-    QString script = QStringLiteral("set -eu\n");
-    script += QStringLiteral("ORVEXDECK_ROOT=$(readlink -f -- %1)\n").arg(shellQuote(boundary));
-    script += QStringLiteral("ORVEXDECK_RESOLVED_PATH=$(readlink -f -- %1) || { %2; }\n")
-                  .arg(shellQuote(target), refuse(QStringLiteral("目标路径不存在或无法解析。")));
+    const QString quotedBoundary = shellQuote(boundary);
+    const QString quotedTarget = shellQuote(target);
+    QString script = QStringLiteral("set -eu\nORVEXDECK_NL='\n'\nORVEXDECK_RESOLVED_PATH=''\n");
+    // Both resolutions in one readlink where it takes several operands (GNU): every tool
+    // call pays for each process it starts. Anything unusual falls back to one readlink
+    // each, which also gives the precise refusal.
+    script += QStringLiteral("if ORVEXDECK_PAIR=$(readlink -f -- %1 %2 2>/dev/null); then\n"
+                             "  case \"$ORVEXDECK_PAIR\" in\n"
+                             "    *\"$ORVEXDECK_NL\"*\"$ORVEXDECK_NL\"*) ;;\n"
+                             "    ?*\"$ORVEXDECK_NL\"?*) ORVEXDECK_ROOT=${ORVEXDECK_PAIR%%\"$ORVEXDECK_NL\"*}\n"
+                             "      ORVEXDECK_RESOLVED_PATH=${ORVEXDECK_PAIR#*\"$ORVEXDECK_NL\"} ;;\n"
+                             "  esac\n"
+                             "fi\n")
+                  .arg(quotedBoundary, quotedTarget);
+    script += QStringLiteral("if [ -z \"$ORVEXDECK_RESOLVED_PATH\" ]; then\n");
+    script += QStringLiteral("  ORVEXDECK_ROOT=$(readlink -f -- %1)\n").arg(quotedBoundary);
+    script += QStringLiteral("  ORVEXDECK_RESOLVED_PATH=$(readlink -f -- %1) || { %2; }\n")
+                  .arg(quotedTarget, refuse(QStringLiteral("目标路径不存在或无法解析。")));
+    script += QStringLiteral("fi\n");
     script += insideCase(QStringLiteral("ORVEXDECK_RESOLVED_PATH"), QStringLiteral("ORVEXDECK_ROOT"),
                          refuse(QStringLiteral("目标路径通过符号链接离开了设备工作目录，已拒绝访问。")));
     script += command + u'\n';
@@ -123,16 +138,26 @@ QString listDirectories(const QString &home, const QString &candidate)
                   .arg(refuse(QStringLiteral("所选路径不是文件夹。")));
     script += insideCase(QStringLiteral("ORVEXDECK_DIRECTORY"), QStringLiteral("ORVEXDECK_HOME"),
                          refuse(QStringLiteral("只能选择设备用户目录中的文件夹。")));
+    // Per entry only builtins and one base64: a folder of hundreds of entries on a slow
+    // device stays well inside the time limit. A directory's physical path (cd -P) is
+    // its readlink -f resolution.
     script += QStringLiteral(
-        "printf 'ROOT\\t%s\\n' \"$(printf %s \"$ORVEXDECK_DIRECTORY\" | base64 | tr -d '\\n')\"\n"
+        "ORVEXDECK_NL='\n'\n"
+        "orvexdeck_line() {\n"
+        "  ORVEXDECK_B64=$(printf %s \"$2\" | base64)\n"
+        "  while :; do case \"$ORVEXDECK_B64\" in *\"$ORVEXDECK_NL\"*) "
+        "ORVEXDECK_B64=${ORVEXDECK_B64%%\"$ORVEXDECK_NL\"*}${ORVEXDECK_B64#*\"$ORVEXDECK_NL\"} ;; *) break ;; esac; done\n"
+        "  printf '%s\\t%s\\n' \"$1\" \"$ORVEXDECK_B64\"\n"
+        "}\n"
+        "orvexdeck_line ROOT \"$ORVEXDECK_DIRECTORY\"\n"
         "ORVEXDECK_COUNT=0\n"
         "for ORVEXDECK_ENTRY in \"$ORVEXDECK_DIRECTORY\"/[!.]* \"$ORVEXDECK_DIRECTORY\"/.[!.]* "
         "\"$ORVEXDECK_DIRECTORY\"/..?*; do\n"
         "  [ -d \"$ORVEXDECK_ENTRY\" ] || continue\n"
-        "  ORVEXDECK_SUB=$(readlink -f -- \"$ORVEXDECK_ENTRY\" 2>/dev/null) || continue\n"
+        "  ORVEXDECK_SUB=$(cd -P -- \"$ORVEXDECK_ENTRY\" 2>/dev/null && pwd -P) || continue\n"
         "  case \"$ORVEXDECK_SUB\" in \"$ORVEXDECK_HOME\"|\"$ORVEXDECK_HOME\"/*) ;; *) continue ;; esac\n"
         "  [ \"$ORVEXDECK_SUB\" != \"$ORVEXDECK_DIRECTORY\" ] || continue\n"
-        "  printf 'DIR\\t%s\\n' \"$(printf %s \"$ORVEXDECK_SUB\" | base64 | tr -d '\\n')\"\n"
+        "  orvexdeck_line DIR \"$ORVEXDECK_SUB\"\n"
         "  ORVEXDECK_COUNT=$((ORVEXDECK_COUNT + 1))\n"
         "  [ \"$ORVEXDECK_COUNT\" -lt 200 ] || break\n"
         "done\n");

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -393,7 +394,7 @@ TEST_F(AgentRemoteFileToolsTest, FolderPickerListsResolvedSubFoldersInsideHome)
     EXPECT_EQ(failureOf(QStringLiteral("no/such/folder")), QStringLiteral("目录不存在或无法解析。"));
     EXPECT_EQ(failureOf(QStringLiteral("a\nb")), QStringLiteral("文件夹路径包含无效字符。"));
 
-    shell(QStringLiteral("mkdir -p many && cd many && for i in $(seq 1 230); do mkdir d$i; done"));
+    shell(QStringLiteral("mkdir -p many && cd many && for i in $(seq 1 205); do mkdir d$i; done"));
     // Hundreds of folders take a while on a loaded machine; the limit only stops a hang.
     EXPECT_EQ(awaitTask(tools_->listDirectories(QStringLiteral("~/many")), 180000).directories().size(), 200);
 }
@@ -445,15 +446,21 @@ TEST_F(AgentRemoteFileToolsTest, AFailingSharedConnectionGivesWayToAnOwnOne)
     awaitTask(live->close());
 }
 
-// A device whose only tools are busybox applets: sh is busybox ash and there is no bash.
+// A device whose only tools are busybox applets: the login shell and sh are busybox
+// ash and there is no bash.
 TEST_F(AgentRemoteFileToolsTest, ToolsWorkWithABusyboxOnlyPath)
 {
     const QString applets = home() + QStringLiteral("/busybox-bin");
+    const QString loginShell = home() + QStringLiteral("/busybox-login");
     ASSERT_EQ(shell(QStringLiteral("mkdir -p %1 && /bin/busybox --install -s %1 && "
-                                   "echo 'export PATH=%1' > .bashrc")
-                        .arg(applets))
+                                   "printf '#!/bin/busybox sh\\nPATH=%1\\nexport PATH\\nexec %1/sh \"$@\"\\n' > %2 && "
+                                   "chmod 755 %2")
+                        .arg(applets, loginShell))
                   .exitCode,
               0);
+    // Connections opened from now on get busybox ash as the login shell, with only the
+    // applets on its PATH.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("usermod"), {QStringLiteral("-s"), loginShell, sshd_->user()}), 0);
     const auto info = call(QStringLiteral("get_device_info"));
     EXPECT_TRUE(info.success) << s(info.output);
     const QString content = QStringLiteral("it's \"busybox\"\n第二行\n") + QString(60000, u'x') + u'\n';
