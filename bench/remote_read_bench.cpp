@@ -4,6 +4,7 @@
 // lines with awk; the bar is twice the bare command.
 // Needs root (the sshd fixture creates a throwaway user).
 
+#include "agent/remote_tools/agent_remote_scripts.h"
 #include "agent/remote_tools/agent_remote_tools.h"
 #include "bench_median.h"
 #include "device_tools/ssh/client_ssh_connector.h"
@@ -61,8 +62,14 @@ int main(int argc, char **argv)
     const AgentToolCall read{QStringLiteral("r"), QStringLiteral("read_file"),
                              nlohmann::ordered_json{{"path", "sample.py"}}};
     const QString bare = QStringLiteral("cat ") + sshd.home() + QStringLiteral("/sample.py");
+    // The same guarded awk script as one plain command, to tell the script's own cost
+    // from the cost of sending it on standard input.
+    const QString guarded =
+        AgentRemoteScripts::guardedExistingPath(sshd.home() + QStringLiteral("/sample.py"),
+                                                AgentRemoteScripts::readWindowCommand(0, 500), sshd.home());
     std::vector<double> toolMs;
     std::vector<double> bareMs;
+    std::vector<double> plainScriptMs;
     bool allRead = true;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer clock;
@@ -75,6 +82,10 @@ int main(int argc, char **argv)
         const SshCommandResult plain = run(connection->runCommand(bare));
         bareMs.push_back(clock.nsecsElapsed() / 1e6);
         allRead = allRead && plain.exitCode == 0;
+
+        clock.restart();
+        run(connection->runCommand(guarded));
+        plainScriptMs.push_back(clock.nsecsElapsed() / 1e6);
     }
     run(tools.close());
     run(connection->close());
@@ -84,6 +95,7 @@ int main(int argc, char **argv)
     const double ratio = tool / plain;
     std::printf("%d rounds: read_file median %.2f ms, bare runCommand(cat) median %.2f ms%s\n", kRounds, tool, plain,
                 allRead ? "" : " (SOME READS FAILED)");
+    std::printf("the guarded read script as one plain command: median %.2f ms\n", median(plainScriptMs));
     std::printf("read_file round trip: %.2f of a bare cat (bar <= 2.00: %s)\n", ratio,
                 allRead && ratio <= 2.0 ? "met" : "NOT met");
     return 0;

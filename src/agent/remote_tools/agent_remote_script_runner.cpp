@@ -113,11 +113,15 @@ QCoro::Task<SshCommandResult> runAgentRemoteScript(std::shared_ptr<SshConnection
     timer.stop();
 
     switch (run->wake) {
-    case Wake::cancelled:
-        // The channel closes with the session; the hook decides what else must stop.
+    case Wake::cancelled: {
+        // The script itself stops first, so it starts nothing after the hook has run;
+        // the hook stops what it may already have started.
+        auto terminating = process->terminate();
+        co_await terminating;
         session.reset();
         co_await runCancelHook(options);
         throw AgentOperationCancelled();
+    }
     case Wake::timedOut:
         throw AgentRemoteCommandTimeout(QStringLiteral("远程命令超过 %1 秒没有返回，请检查设备状态后重试。")
                                          .arg(qint64(options.timeout.count())));

@@ -60,18 +60,23 @@ QString guardedExistingPath(const QString &target, const QString &command, const
 {
     const QString quotedBoundary = shellQuote(boundary);
     const QString quotedTarget = shellQuote(target);
-    QString script = QStringLiteral("set -eu\nORVEXDECK_NL='\n'\nORVEXDECK_RESOLVED_PATH=''\n");
-    // Both resolutions in one readlink where it takes several operands (GNU): every tool
-    // call pays for each process it starts. Anything unusual falls back to one readlink
-    // each, which also gives the precise refusal.
-    script += QStringLiteral("if ORVEXDECK_PAIR=$(readlink -f -- %1 %2 2>/dev/null); then\n"
-                             "  case \"$ORVEXDECK_PAIR\" in\n"
-                             "    *\"$ORVEXDECK_NL\"*\"$ORVEXDECK_NL\"*) ;;\n"
-                             "    ?*\"$ORVEXDECK_NL\"?*) ORVEXDECK_ROOT=${ORVEXDECK_PAIR%%\"$ORVEXDECK_NL\"*}\n"
-                             "      ORVEXDECK_RESOLVED_PATH=${ORVEXDECK_PAIR#*\"$ORVEXDECK_NL\"} ;;\n"
-                             "  esac\n"
-                             "fi\n")
-                  .arg(quotedBoundary, quotedTarget);
+    QString script = QStringLiteral("set -eu\nORVEXDECK_RESOLVED_PATH=''\n");
+    // Every tool call pays for each process it starts, so the common case resolves with
+    // builtins: when the last component is no symlink, the target's resolution is its
+    // parent's physical path and its name. Anything else takes readlink -f, which also
+    // gives the precise refusal.
+    script += QStringLiteral("ORVEXDECK_TARGET=%1\n"
+                             "ORVEXDECK_NAME=${ORVEXDECK_TARGET##*/}\n"
+                             "ORVEXDECK_PARENT=${ORVEXDECK_TARGET%/*}\n"
+                             "case \"$ORVEXDECK_NAME\" in ''|.|..) ;; *)\n"
+                             "  if [ ! -L \"$ORVEXDECK_TARGET\" ] && cd -P -- %2 2>/dev/null; then\n"
+                             "    ORVEXDECK_ROOT=$PWD\n"
+                             "    if cd -P -- \"${ORVEXDECK_PARENT:-/}\" 2>/dev/null; then\n"
+                             "      ORVEXDECK_RESOLVED_PATH=${PWD%/}/$ORVEXDECK_NAME\n"
+                             "    fi\n"
+                             "  fi ;;\n"
+                             "esac\n")
+                  .arg(quotedTarget, quotedBoundary);
     script += QStringLiteral("if [ -z \"$ORVEXDECK_RESOLVED_PATH\" ]; then\n");
     script += QStringLiteral("  ORVEXDECK_ROOT=$(readlink -f -- %1)\n").arg(quotedBoundary);
     script += QStringLiteral("  ORVEXDECK_RESOLVED_PATH=$(readlink -f -- %1) || { %2; }\n")
