@@ -1,7 +1,8 @@
 // The agent's read_file over SSH against a bare `cat` of the same file: the median round
 // trip of each on one loopback connection to a private sshd, alternating, in one run.
 // read_file carries its guard script on the command's standard input and numbers the
-// lines with awk; the bar is twice the bare command.
+// lines with awk; the bar is twice the bare command. Also printed: how soon a background
+// task's end shows in a task list read every 3 s.
 // Needs root (the sshd fixture creates a throwaway user).
 
 #include "agent/remote_tools/agent_remote_scripts.h"
@@ -11,6 +12,7 @@
 #include "fixtures/sshd/sshd_fixture.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -87,6 +89,34 @@ int main(int argc, char **argv)
         run(connection->runCommand(guarded));
         plainScriptMs.push_back(clock.nsecsElapsed() / 1e6);
     }
+
+    // How soon the end of a background task is reported when the task list is read every
+    // 3 s, as the chat session does: the command writes the moment it exits (the device
+    // is this machine, so both clocks are the same).
+    const AgentToolCall slow{QStringLiteral("b"), QStringLiteral("Bash"),
+                             nlohmann::ordered_json{{"command", "sleep 4; date +%s%3N > ~/ended"}, {"timeout_seconds", 1}}};
+    const AgentToolResult started = run(tools.execute(slow));
+    const QString taskId = QString::fromStdString(started.data.value("backgroundTaskId", ""));
+    std::optional<qint64> reportedAtMs;
+    for (int poll = 0; poll < 10 && !reportedAtMs; ++poll) {
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (const AgentBackgroundTask &task : run(tools.listBackgroundTasks())) {
+            if (task.id == taskId && task.status != AgentBackgroundTaskStatus::running)
+                reportedAtMs = QDateTime::currentMSecsSinceEpoch();
+        }
+    }
+    const qint64 endedAtMs = run(connection->runCommand(QStringLiteral("cat ~/ended"))).stdoutText.trimmed().toLongLong();
+    if (reportedAtMs && endedAtMs > 0) {
+        const double delay = (*reportedAtMs - endedAtMs) / 1000.0;
+        std::printf("background task end reported %.2f s after the command exited, listing every 3 s (bar <= 3.5: %s)\n",
+                    delay, delay <= 3.5 ? "met" : "NOT met");
+    } else {
+        std::printf("background task end NOT reported\n");
+    }
+
     run(tools.close());
     run(connection->close());
 
