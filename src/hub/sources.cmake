@@ -23,7 +23,6 @@ orvex_area_sources(hub
     hub/views/MyDevicesAddCard.qml
     hub/views/ProductSeriesGrid.qml
     hub/views/ProductSeriesCard.qml
-    hub/views/JetsonSetupScreen.qml
 )
 # Series pictures (tools/make_series_pictures.py): :/OrvexDeck/assets/images/product_series/...
 file(GLOB HUB_SERIES_PICTURES

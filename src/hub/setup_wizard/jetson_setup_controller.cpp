@@ -9,6 +9,7 @@
 
 #include <QJSValue>
 #include <QPointer>
+#include <QProcess>
 
 namespace {
 
@@ -315,9 +316,10 @@ QCoro::Task<> JetsonSetupController::runLogin(DiscoveredDevice device, std::opti
     }
     if (!session && failure.isEmpty())
         failure = QString::fromUtf8(kLoginFailedText);
-    // The connecting state stays up long enough to be seen, also after a quick failure.
+    // The connecting state stays up long enough to be seen, also after a quick failure
+    // (not when nothing shows it any more).
     const qint64 elapsed = started.msecsTo(timer->now());
-    if (elapsed < kMinimumConnectingTime.count()) {
+    if (self && !closed_ && elapsed < kMinimumConnectingTime.count()) {
         auto waiting = timer->sleep(std::chrono::milliseconds(kMinimumConnectingTime.count() - elapsed));
         co_await waiting;
     }
@@ -368,6 +370,12 @@ QCoro::Task<> JetsonSetupController::runManualConnect(DiscoveredDevice device)
 bool JetsonSetupController::sessionMatches(const QVariantMap &device) const
 {
     return session_ && session_->matches(discoveredDeviceFromValue(device));
+}
+
+void JetsonSetupController::openLocalNetworkSettings()
+{
+    QProcess::startDetached(QStringLiteral("open"),
+                            {QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_LocalNetwork")});
 }
 
 void JetsonSetupController::close()

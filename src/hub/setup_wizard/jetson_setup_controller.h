@@ -112,6 +112,8 @@ public:
     Q_INVOKABLE void manualConnect(const QVariantMap &device);
     // Whether the open login is to this device (same identity and address).
     Q_INVOKABLE bool sessionMatches(const QVariantMap &device) const;
+    // Opens the Local Network privacy pane of the macOS settings; failures are ignored.
+    Q_INVOKABLE void openLocalNetworkSettings();
     // The wizard is taken down: nothing changes any more, and a held login is closed.
     Q_INVOKABLE void close();
 

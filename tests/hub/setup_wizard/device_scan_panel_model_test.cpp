@@ -28,8 +28,8 @@ TEST(DeviceScanPanelModel, EmptyRunsAreFollowedByANewRun900msLaterUntilSomething
     EXPECT_TRUE(rig.panel.scanning());
     ASSERT_TRUE(rig.clock->runUntil([&] { return rig.panel.deviceCount() == 1; }));
     EXPECT_TRUE(rig.panel.scanning()) << "the run that found it goes on to its end";
+    ASSERT_TRUE(rig.clock->runUntil([&] { return !rig.panel.scanning(); }));
     rig.clock->settle(200'000);
-    EXPECT_FALSE(rig.panel.scanning());
     ASSERT_EQ(rig.discoverer->runStarts.size(), 4u) << "no run after one that found something";
     for (size_t i = 1; i < rig.discoverer->runStarts.size(); ++i)
         EXPECT_EQ(rig.discoverer->runStarts[i] - rig.discoverer->runStarts[i - 1], 6400 + 900);
@@ -47,7 +47,7 @@ TEST(DeviceScanPanelModel, RefreshEmptiesTheListAndTakingThePanelDownStopsTheLoo
         return played;
     };
     rig.panel.start();
-    rig.clock->settle();
+    ASSERT_TRUE(rig.clock->runUntil([&] { return !rig.panel.scanning(); }));
     ASSERT_EQ(rig.panel.deviceCount(), 1);
     rig.panel.refresh();
     EXPECT_EQ(rig.panel.deviceCount(), 0) << "the grid empties until the new run answers";
@@ -71,14 +71,14 @@ TEST(DeviceScanPanelModel, EachAddressIsProbedOncePerRunAndSimulatorsAreMarked)
         return played;
     };
     rig.panel.start();
-    rig.clock->settle(100'000);
+    ASSERT_TRUE(rig.clock->runUntil([&] { return !rig.panel.scanning(); }));
     EXPECT_EQ(rig.probedHosts, (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.6")}));
     EXPECT_FALSE(rig.panel.isSimulator(real));
     EXPECT_TRUE(rig.panel.isSimulator(sim));
     EXPECT_TRUE(rig.panel.devicesValue().at(1).toMap().value(QStringLiteral("simulator")).toBool());
 
     rig.panel.refresh();
-    rig.clock->settle(100'000);
+    ASSERT_TRUE(rig.clock->runUntil([&] { return !rig.panel.scanning(); }));
     EXPECT_EQ(rig.probedHosts.size(), 4) << "a refresh probes again";
 
     // The hand-over says the device is a simulator.

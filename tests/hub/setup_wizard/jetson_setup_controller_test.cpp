@@ -362,6 +362,37 @@ TEST(JetsonSetupController, ManualLoginAsksWithTheAddressAndPiAndLogsInWithTheAn
     EXPECT_EQ(rig.connector->logins.size(), 1u);
 }
 
+TEST(JetsonSetupController, TheHubTakesOverTheHandedOverLoginSavesTheDeviceAndOpensItsWorkbench)
+{
+    HubRig hubRig;
+    hubRig.token.reset();
+    auto hub = hubRig.start();
+    hub->startDeviceWizard();
+    SetupWizardRig rig;
+    auto wizard = rig.start();
+    QObject::connect(wizard.get(), &JetsonSetupController::connected, hub.get(),
+                     [&](DeviceSshSessionHandle *session, bool simulated, const QVariant &) {
+                         hub->takeOverWizardSession(session, simulated);
+                     });
+    rig.toScanStep(*wizard);
+    wizard->connectDevice(robotAt(QStringLiteral("S9"), QStringLiteral("10.0.0.9")));
+    rig.clock->settle();
+    wizard->handlePrimaryAction();
+    wizard.reset(); // the hub leaves the wizard's page
+    rig.clock->settle();
+    ASSERT_TRUE(hub->inWorkbench());
+    ASSERT_TRUE(hub->ownedSession());
+    EXPECT_EQ(hub->ownedSession()->device().serial, QStringLiteral("S9"));
+    EXPECT_FALSE(rig.connector->connections.at(0)->closed);
+    ASSERT_EQ(hub->store()->devices().size(), 1);
+    EXPECT_EQ(hub->store()->devices().at(0).host, QStringLiteral("10.0.0.9"));
+    hub->returnFromWorkbench();
+    rig.clock->settle();
+    hubRig.clock->settle();
+    EXPECT_TRUE(rig.connector->connections.at(0)->closed) << "the hub closes it on the way back";
+    hub->close();
+}
+
 TEST(WifiConnectPanelModel, PicksTheConnectedNetworkElseTheFirstHotspotElseTheFirst)
 {
     struct Case {

@@ -30,7 +30,7 @@ public:
             throw WifiConnectionException(QStringLiteral("扫描失败"));
         if (answers.empty())
             co_return QList<WifiNetwork>();
-        co_return answers[std::min<size_t>(size_t(index), answers.size() - 1)];
+        co_return QList<WifiNetwork>(answers[std::min<size_t>(size_t(index), answers.size() - 1)]);
     }
 };
 
@@ -125,18 +125,18 @@ public:
         };
         services.askWifiPassword = [this]() -> QCoro::Task<std::optional<QString>> {
             ++passwordPrompts;
-            co_return wifiPassword;
+            co_return std::optional<QString>(wifiPassword);
         };
         services.askManualLogin = [this](QString address,
                                          QString initialUsername) -> QCoro::Task<std::optional<DeviceSshCredentials>> {
             manualPrompts.append(address + u'|' + initialUsername);
             if (manualGate)
                 co_await manualGate->wait();
-            co_return manualLogin;
+            co_return std::optional<DeviceSshCredentials>(manualLogin);
         };
         services.confirmNonDeviceWifi = [this]() -> QCoro::Task<bool> {
             ++confirmations;
-            co_return confirmAnswer;
+            co_return bool(confirmAnswer);
         };
     }
 
