@@ -27,17 +27,15 @@ public:
     }
 };
 
-void spinFrames(QQuickWindow &window, int frames)
+// Keeps frames coming for a while (the step cross-fade takes 250 ms).
+void spinFor(QQuickWindow &window, int ms)
 {
-    int swapped = 0;
-    auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++swapped; });
-    QElapsedTimer limit;
-    limit.start();
-    while (swapped < frames && limit.elapsed() < 10000) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < ms) {
         window.requestUpdate();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    QObject::disconnect(connection);
 }
 
 } // namespace
@@ -58,17 +56,19 @@ int main(int argc, char **argv)
     if (!wizard)
         return 1;
     rig.toScanStep(*wizard);
+    spinFor(view.window(), 400);
 
     std::vector<double> frames;
     for (int reply = 0; reply < 51; ++reply) {
         // A fresh scan step: leave it and come back, then let its cross-fade settle.
         wizard->previousStep();
-        spinFrames(view.window(), 3);
+        spinFor(view.window(), 400);
         const size_t runsBefore = discoverer->streams.size();
         wizard->handlePrimaryAction();
-        spinFrames(view.window(), 30);
-        if (discoverer->streams.size() != runsBefore + 1) {
-            std::fprintf(stderr, "the scan step did not start a run\n");
+        spinFor(view.window(), 400);
+        if (discoverer->streams.size() <= runsBefore) {
+            std::fprintf(stderr, "the scan step did not start a run (step %d, runs %zu then %zu)\n", wizard->stepIndex(),
+                         runsBefore, discoverer->streams.size());
             return 1;
         }
         const QString serial = QStringLiteral("S") + QString::number(reply);

@@ -121,13 +121,16 @@ Item {
             GridView {
                 id: grid
                 objectName: "jetson-device-grid"
+                // Each cell carries the 14 gap at its right and bottom, so the grid's own
+                // margin is left and top only.
                 anchors.fill: parent
-                anchors.margins: 14
+                anchors.leftMargin: 14
+                anchors.topMargin: 14
                 visible: scan.deviceCount > 0
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                readonly property int columns: width >= 290 ? 2 : 1
-                cellWidth: Math.floor((width + 14) / columns)
+                readonly property int columns: body.width >= 290 ? 2 : 1
+                cellWidth: Math.floor(width / columns)
                 cellHeight: (cellWidth - 14) / 1.72 + 14
                 model: scan.devices
                 delegate: Item {
