@@ -418,6 +418,13 @@ void DeviceHubState::enterWorkbench(std::shared_ptr<DeviceSshSession> session, b
         probeWorkbenchSimulator(session->device().address.toString(), workbenchGeneration_);
 }
 
+void DeviceHubState::takeOverWizardSession(DeviceSshSessionHandle *session, bool simulated)
+{
+    if (!session || !session->session())
+        return;
+    enterWorkbench(session->session(), simulated);
+}
+
 QCoro::Task<> DeviceHubState::probeWorkbenchSimulator(QString host, int generation)
 {
     QPointer<DeviceHubState> self(this);

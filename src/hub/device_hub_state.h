@@ -142,6 +142,8 @@ public:
     // Moves into the workbench of a device with an open login (the setup wizard's
     // hand-over and a successful reconnect); the hub owns the login from here.
     void enterWorkbench(std::shared_ptr<DeviceSshSession> session, bool simulated, bool record = true);
+    // The setup wizard's hand-over from QML: the hub takes the login the handle carries.
+    Q_INVOKABLE void takeOverWizardSession(DeviceSshSessionHandle *session, bool simulated);
 
 Q_SIGNALS:
     void configurationChanged();

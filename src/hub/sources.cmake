@@ -23,7 +23,6 @@ orvex_area_sources(hub
     hub/views/MyDevicesAddCard.qml
     hub/views/ProductSeriesGrid.qml
     hub/views/ProductSeriesCard.qml
-    hub/views/JetsonSetupScreen.qml
 )
 # Series pictures (tools/make_series_pictures.py): :/OrvexDeck/assets/images/product_series/...
 file(GLOB HUB_SERIES_PICTURES
@@ -34,3 +33,4 @@ foreach(picture IN LISTS HUB_SERIES_PICTURES)
   set_source_files_properties(${picture} PROPERTIES QT_RESOURCE_ALIAS ${picture_alias})
 endforeach()
 orvex_area_sources(hub RESOURCES ${HUB_SERIES_PICTURES})
+include(${CMAKE_CURRENT_LIST_DIR}/setup_wizard/sources.cmake)

@@ -20,23 +20,24 @@ inline const QDateTime kNow(QDate(2025, 3, 1), QTime(12, 0), QTimeZone::utc());
 class ScriptedDeviceConnector : public DeviceSshConnector {
 public:
     std::vector<DiscoveredDevice> targets;
+    std::vector<std::optional<DeviceSshCredentials>> logins;
     std::vector<std::shared_ptr<ClosingSshConnection>> connections;
     std::function<void()> failure;
     TestGate *gate = nullptr;
 
     QCoro::Task<std::shared_ptr<DeviceSshSession>> connect(DiscoveredDevice device,
-                                                           std::optional<DeviceSshCredentials>) override
+                                                           std::optional<DeviceSshCredentials> login) override
     {
         targets.push_back(device);
+        logins.push_back(login);
         if (gate)
             co_await gate->wait();
         if (failure)
             failure();
         auto connection = std::make_shared<ClosingSshConnection>();
         connections.push_back(connection);
-        co_return std::make_shared<DeviceSshSession>(device, DeviceSshCredentials{QStringLiteral("jet"),
-                                                                                  QStringLiteral("pw")},
-                                                     connection);
+        co_return std::make_shared<DeviceSshSession>(
+            device, login.value_or(DeviceSshCredentials{QStringLiteral("jet"), QStringLiteral("pw")}), connection);
     }
 };
 

@@ -271,8 +271,8 @@ TEST(HubScreenView, PickedSeriesLeadToTheWizardOrTheChoosersAndBackOutToWhereThe
         const char *backTo;    // key shown after its back
     };
     const std::vector<Case> cases = {
-        {"jetson", "jetson-setup-screen", "Jetson 系列产品", "my-devices-embedded"},
-        {"raspberry-pi", "jetson-setup-screen", "树莓派系列产品", "my-devices-embedded"},
+        {"jetson", "jetson-setup-embedded", "Jetson 系列产品", "my-devices-embedded"},
+        {"raspberry-pi", "jetson-setup-embedded", "树莓派系列产品", "my-devices-embedded"},
         {"esp32", "hub-embedded-chooser", "chooser esp32", "embedded-product-series"},
         {"vision-modules", "hub-embedded-chooser", "chooser vision-modules", "embedded-product-series"},
         {"lerobot-vla", "hub-lerobot-chooser", "chooser lerobot-vla", "embedded-product-series"},
@@ -292,7 +292,7 @@ TEST(HubScreenView, PickedSeriesLeadToTheWizardOrTheChoosersAndBackOutToWhereThe
         view.settle();
         const QStringList texts = view.texts(QString::fromLatin1(c.page));
         EXPECT_TRUE(texts.contains(QString::fromUtf8(c.shownText))) << texts.join(u'|').toStdString();
-        view.tap(QString::fromLatin1(c.page) == QStringLiteral("jetson-setup-screen") ? QStringLiteral("jetson-setup-back")
+        view.tap(QString::fromLatin1(c.page) == QStringLiteral("jetson-setup-embedded") ? QStringLiteral("jetson-setup-back")
                                                                                      : QStringLiteral("built-view-back"));
         ASSERT_TRUE(view.waitShown(QString::fromLatin1(c.backTo)));
         hub->close();

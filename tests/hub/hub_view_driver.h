@@ -2,7 +2,7 @@
 
 #include "hub_rig.h"
 #include "auth/account_session.h"
-#include "support/quick_item_search.h"
+#include "support/quick_scene_driver.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -104,112 +104,25 @@ private:
     AuthLocalPrefs prefs_;
 };
 
-class HubViewDriver {
+class HubViewDriver : public QuickSceneDriver {
 public:
-    explicit HubViewDriver(HubRig &rig) : rig_(rig), account_(&rig.account)
+    explicit HubViewDriver(HubRig &rig)
+        : QuickSceneDriver([&rig](const std::function<bool()> &done) { return rig.clock->runUntil(done); }),
+          account_(&rig.account)
     {
-        engine_.addImportPath(QStringLiteral("qrc:/"));
-    }
-    ~HubViewDriver()
-    {
-        root_.reset();
-        QCoreApplication::processEvents();
     }
 
     // Builds the scene; the screen starts the state.
     void load(DeviceHubState *hub, QSize size = QSize(1280, 820))
     {
-        window_.resize(size);
-        QQmlComponent component(&engine_);
-        component.setData(kHubScene, QUrl(QStringLiteral("qrc:/hub_scene.qml")));
         QVariantMap properties{{QStringLiteral("hubState"), QVariant::fromValue(hub)}};
         if (hub->signedIn()) {
             properties.insert(QStringLiteral("authToken"), hub->authToken());
             properties.insert(QStringLiteral("authApi"), QVariant::fromValue<QObject *>(&account_));
         }
-        root_.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
-        ASSERT_TRUE(root_) << component.errorString().toStdString();
-        root_->setParentItem(window_.contentItem());
-        root_->setSize(window_.size());
-        window_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        ASSERT_TRUE(loadScene(kHubScene, QStringLiteral("hub_scene.qml"), properties, size));
     }
-
-    QQuickItem *root() const { return root_.get(); }
-    QQuickWindow &window() { return window_; }
-
-    // The first shown item with that key (visible, not faded out), or none.
-    QQuickItem *shown(const QString &key) const
-    {
-        for (QQuickItem *item : itemsNamed(window_.contentItem(), key))
-            if (item->isVisible() && effectiveOpacity(item) > 0.01)
-                return item;
-        return nullptr;
-    }
-    int shownCount(const QString &key) const
-    {
-        int count = 0;
-        for (QQuickItem *item : itemsNamed(window_.contentItem(), key))
-            count += item->isVisible() && effectiveOpacity(item) > 0.01 ? 1 : 0;
-        return count;
-    }
-    bool waitShown(const QString &key) { return rig_.clock->runUntil([&] { return shown(key) != nullptr; }); }
-    bool waitGone(const QString &key) { return rig_.clock->runUntil([&] { return shown(key) == nullptr; }); }
-
-    // The text of every shown Text item under the key, in tree order.
-    QStringList texts(const QString &key) const
-    {
-        QStringList found;
-        if (QQuickItem *item = shown(key))
-            collectTexts(item, found);
-        return found;
-    }
-
-    void tap(const QString &key)
-    {
-        ASSERT_TRUE(waitShown(key)) << key.toStdString();
-        QQuickItem *target = shown(key);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        QCoreApplication::processEvents();
-    }
-    void doubleTap(const QString &key)
-    {
-        ASSERT_TRUE(waitShown(key)) << key.toStdString();
-        QQuickItem *target = shown(key);
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier, centre);
-        QCoreApplication::processEvents();
-    }
-
-    // Lets the animations of the page settle (real time: they run on the window's clock).
-    void settle(int ms = 450) { QTest::qWait(ms); }
 
 private:
-    static qreal effectiveOpacity(QQuickItem *item)
-    {
-        qreal opacity = 1;
-        for (QQuickItem *at = item; at; at = at->parentItem()) {
-            if (!at->isVisible())
-                return 0;
-            opacity *= at->opacity();
-        }
-        return opacity;
-    }
-    static void collectTexts(QQuickItem *item, QStringList &found)
-    {
-        if (!item->isVisible())
-            return;
-        if (item->inherits("QQuickText"))
-            found.append(item->property("text").toString());
-        for (QQuickItem *child : item->childItems())
-            collectTexts(child, found);
-    }
-
-    HubRig &rig_;
     HubAccountSession account_;
-    QQuickWindow window_;
-    QQmlEngine engine_;
-    std::unique_ptr<QQuickItem> root_;
 };

@@ -5,6 +5,7 @@
 #include "device_setup/login/simulator_probe.h"
 #include "device_tools/ssh/client_ssh_connector.h"
 #include "fixtures/robot_fleet/fake_robot_fleet.h"
+#include "support/tcp_connection_count.h"
 #include "hub/saved_device_reachability.h"
 #include "hub/saved_robot_probe.h"
 
@@ -105,22 +106,3 @@ private:
 // Open descriptors of this process.
 inline int openFileDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size()); }
 
-// Established TCP connections on this machine towards the given server port (the client
-// ends: this process is the only client of the fleet's servers).
-inline int establishedConnectionsTo(int port)
-{
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return -1;
-    int count = 0;
-    const QList<QByteArray> lines = table.readAll().split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines[i].simplified().split(' ');
-        if (fields.size() < 4)
-            continue;
-        const QList<QByteArray> remote = fields[2].split(':');
-        if (remote.size() == 2 && remote[1].toInt(nullptr, 16) == port && fields[3] == "01")
-            ++count;
-    }
-    return count;
-}

@@ -163,6 +163,8 @@ Item {
         JetsonSetupScreen {
             title: screen.hub.selectedSeries.title !== undefined ? screen.hub.selectedSeries.title : null
             onBack: () => screen.hub.showMyDevices()
+            // From here the hub owns the login: it saves the device and opens its workbench.
+            onConnected: (session, simulated, cardRect) => screen.hub.takeOverWizardSession(session, simulated)
         }
     }
     // The phase's page with its identity: one page per phase.

@@ -2,6 +2,7 @@
 #include "device_setup/discovery/system_udp_device_discoverer.h"
 #include "support/coro_test_support.h"
 #include "support/discovery_test_network.h"
+#include "support/private_network_test.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -14,33 +15,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs the current test again inside a private network namespace; true when the body
-// should run here (we are inside). Outside, reports the inner run's outcome.
-bool enterPrivateNetwork()
-{
-    if (DiscoveryTestNamespace::inside())
-        return true;
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(info->test_suite_name()),
-                                                                       QString::fromUtf8(info->name()));
-    const DiscoveryTestNamespace::Outcome outcome = DiscoveryTestNamespace::rerunInside({filter});
-    if (!outcome.available) {
-        std::printf("skipped: %s\n", qPrintable(outcome.reason));
-        return false;
-    }
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();
-    return false;
-}
-
-#define ENTER_PRIVATE_NETWORK()                                                                                        \
-    do {                                                                                                               \
-        if (!DiscoveryTestNamespace::inside()                                                                          \
-            && QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("true")}) != 0)    \
-            GTEST_SKIP() << "network namespaces cannot be created here (needs root and unshare -n)";                   \
-        if (!enterPrivateNetwork())                                                                                    \
-            return;                                                                                                    \
-    } while (false)
 
 class DiscoveryInNamespace : public ::testing::Test {
 protected:
