@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import OrvexDeck
 
 // The animated success check: a filled circle whose tick draws itself while the whole
@@ -66,6 +67,12 @@ Item {
             Translate { y: (1 - check.entrance) * 40 }
         ]
         layer.enabled: (1 - check.entrance) * 10 > 0.4
+        layer.effect: GaussianBlur {
+            radius: 30
+            samples: 61
+            deviation: (1 - check.entrance) * 10
+            transparentBorder: true
+        }
         readonly property real drawn: check.stroke
         readonly property color circleColor: tone.success
         readonly property color tickColor: tone.onAccent
