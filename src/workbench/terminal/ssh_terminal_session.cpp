@@ -202,7 +202,7 @@ void SshTerminalSession::restart()
         return;
     // After the old shell's output still queued.
     output_->restartStreams();
-    output_->append(TerminalOutputFeeder::Stream::output, "\r\n");
+    output_->append(TerminalOutputFeeder::Stream::output, QByteArrayLiteral("\r\n"));
     close();
     connect();
 }

@@ -34,21 +34,27 @@ TerminalOutputFeeder::TerminalOutputFeeder(TerminalEmulator *terminal, QObject *
 {
 }
 
-void TerminalOutputFeeder::append(Stream stream, QByteArrayView chunk)
+void TerminalOutputFeeder::append(Stream stream, const QByteArray &chunk)
 {
     if (chunk.isEmpty())
         return;
     QByteArray &partial = partial_[size_t(stream)];
+    QByteArray whole;
     if (partial.isEmpty()) {
-        const qsizetype complete = completeLength(chunk);
-        queue_.append(chunk.first(complete));
-        partial = chunk.sliced(complete).toByteArray();
+        whole = chunk;
     } else {
-        partial.append(chunk);
-        const qsizetype complete = completeLength(partial);
-        queue_.append(QByteArrayView(partial).first(complete));
-        partial.remove(0, complete);
+        whole = partial + chunk;
+        partial.clear();
     }
+    const qsizetype complete = completeLength(whole);
+    if (complete < whole.size()) {
+        partial = whole.sliced(complete);
+        whole.truncate(complete);
+    }
+    if (whole.isEmpty())
+        return;
+    backlog_ += whole.size();
+    queue_.push_back(std::move(whole));
     schedule();
 }
 
@@ -62,7 +68,8 @@ void TerminalOutputFeeder::clear()
 {
     restartStreams();
     queue_.clear();
-    consumed_ = 0;
+    frontConsumed_ = 0;
+    backlog_ = 0;
 }
 
 void TerminalOutputFeeder::schedule()
@@ -84,22 +91,21 @@ void TerminalOutputFeeder::drain()
     }
     QElapsedTimer clock;
     clock.start();
-    while (backlog() > 0 && clock.elapsed() < kBudgetMs) {
-        qsizetype end = std::min(queue_.size(), consumed_ + kSliceBytes);
+    while (!queue_.empty() && clock.elapsed() < kBudgetMs) {
+        const QByteArray &front = queue_.front();
+        qsizetype end = std::min(front.size(), frontConsumed_ + kSliceBytes);
         // Slices end on a character boundary too.
-        const qsizetype limit = std::max(consumed_ + 1, end - 3);
-        while (end < queue_.size() && end > limit && isContinuationByte(queue_[end]))
+        const qsizetype limit = std::max(frontConsumed_ + 1, end - 3);
+        while (end < front.size() && end > limit && isContinuationByte(front[end]))
             --end;
-        terminal_->writeUtf8(QByteArrayView(queue_).sliced(consumed_, end - consumed_));
-        consumed_ = end;
-    }
-    if (backlog() == 0) {
-        // Gives a large backlog's memory back at once.
-        queue_.clear();
-        consumed_ = 0;
-    } else if (consumed_ > queue_.size() / 2) {
-        queue_.remove(0, consumed_);
-        consumed_ = 0;
+        const qsizetype length = end - frontConsumed_;
+        terminal_->writeUtf8(QByteArrayView(front).sliced(frontConsumed_, length));
+        backlog_ -= length;
+        frontConsumed_ = end;
+        if (frontConsumed_ == front.size()) {
+            queue_.pop_front();
+            frontConsumed_ = 0;
+        }
     }
     schedule();
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <array>
+#include <deque>
 
 class TerminalEmulator;
 
@@ -27,22 +28,25 @@ public:
 
     explicit TerminalOutputFeeder(TerminalEmulator *terminal, QObject *parent = nullptr);
 
-    void append(Stream stream, QByteArrayView chunk);
+    void append(Stream stream, const QByteArray &chunk);
     // The streams start over (a new shell): a character cut off at the end of the old
     // ones is dropped. Output already queued is still shown.
     void restartStreams();
     // Drops everything not yet shown.
     void clear();
     // Output queued but not yet shown.
-    qsizetype backlog() const { return queue_.size() - consumed_; }
+    qsizetype backlog() const { return backlog_; }
 
 private:
     void schedule();
     void drain();
 
     QPointer<TerminalEmulator> terminal_;
-    QByteArray queue_;
-    qsizetype consumed_ = 0;
+    // Whole chunks as they arrived (shared, not copied); the front one is shown up to
+    // frontConsumed_.
+    std::deque<QByteArray> queue_;
+    qsizetype frontConsumed_ = 0;
+    qsizetype backlog_ = 0;
     std::array<QByteArray, 2> partial_;
     bool scheduled_ = false;
 };

@@ -48,7 +48,7 @@ TEST(TerminalOutputFeeder, SlicedOutputEndsInTheSameScreenAsOutputWrittenAtOnce)
         TerminalEmulator terminal(10, 40, 100);
         TerminalOutputFeeder feeder(&terminal);
         for (qsizetype at = 0; at < output.size(); at += chunkSize)
-            feeder.append(TerminalOutputFeeder::Stream::output, QByteArrayView(output).sliced(at, std::min(chunkSize, output.size() - at)));
+            feeder.append(TerminalOutputFeeder::Stream::output, output.sliced(at, std::min(chunkSize, output.size() - at)));
         drainAll(feeder);
         EXPECT_EQ(allText(terminal), allText(expected)) << "chunks of " << chunkSize;
         EXPECT_EQ(terminal.cursor(), expected.cursor()) << "chunks of " << chunkSize;
