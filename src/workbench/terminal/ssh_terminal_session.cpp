@@ -31,6 +31,7 @@ SshTerminalSession::SshTerminalSession(WorkbenchDeviceLogin login, const QString
       login_(std::move(login)),
       terminal_(new TerminalEmulator(24, 80, TerminalEmulator::kDefaultScrollbackLines, this)),
       controller_(new TerminalController(terminal_, this)),
+      output_(new TerminalOutputFeeder(terminal_, this)),
       workingDirectory_(workingDirectory.trimmed())
 {
     QObject::connect(terminal_, &TerminalEmulator::input, this, [this](const QByteArray &bytes) {
@@ -132,12 +133,13 @@ QCoro::Task<> SshTerminalSession::connect()
 void SshTerminalSession::wire(SshProcessSession *process, int generation)
 {
     // A new shell starts a new byte stream: no half character of the old one is kept.
-    stdoutDecoder_ = QStringDecoder(QStringDecoder::Utf8);
-    stderrDecoder_ = QStringDecoder(QStringDecoder::Utf8);
-    QObject::connect(process, &SshProcessSession::stdoutData, this,
-                     [this](const QByteArray &chunk) { terminal_->write(QString(stdoutDecoder_(chunk))); });
-    QObject::connect(process, &SshProcessSession::stderrData, this,
-                     [this](const QByteArray &chunk) { terminal_->write(QString(stderrDecoder_(chunk))); });
+    output_->restartStreams();
+    QObject::connect(process, &SshProcessSession::stdoutData, this, [this](const QByteArray &chunk) {
+        output_->append(TerminalOutputFeeder::Stream::output, chunk);
+    });
+    QObject::connect(process, &SshProcessSession::stderrData, this, [this](const QByteArray &chunk) {
+        output_->append(TerminalOutputFeeder::Stream::errors, chunk);
+    });
     QObject::connect(process, &SshProcessSession::stdoutClosed, this, [this, generation] { onDone(generation); });
     watchExit(process, generation);
     // The terminal starts at 80 by 24; an emulator already laid out at another size
@@ -198,7 +200,9 @@ void SshTerminalSession::restart()
 {
     if (disposed_ || connecting_)
         return;
-    terminal_->write(u"\r\n");
+    // After the old shell's output still queued.
+    output_->restartStreams();
+    output_->append(TerminalOutputFeeder::Stream::output, QByteArrayLiteral("\r\n"));
     close();
     connect();
 }
@@ -223,5 +227,6 @@ void SshTerminalSession::dispose()
         return;
     disposed_ = true;
     close();
+    output_->clear();
     controller_->dispose();
 }

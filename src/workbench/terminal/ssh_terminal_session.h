@@ -4,11 +4,11 @@
 #include "workbench/terminal/ssh_terminal_stage.h"
 #include "workbench/terminal/terminal_controller.h"
 #include "workbench/terminal/terminal_emulator.h"
+#include "workbench/terminal/terminal_output_feeder.h"
 
 #include "device_tools/ssh/client_ssh_connection.h"
 
 #include <QObject>
-#include <QStringDecoder>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
@@ -77,6 +77,7 @@ private:
     WorkbenchDeviceLogin login_;
     TerminalEmulator *terminal_;
     TerminalController *controller_;
+    TerminalOutputFeeder *output_;
     SshTerminalStage::Value stage_ = SshTerminalStage::Connecting;
     QString errorMessage_;
     QString workingDirectory_;
@@ -87,6 +88,4 @@ private:
     bool connecting_ = false;
     bool disposed_ = false;
     int generation_ = 0;
-    QStringDecoder stdoutDecoder_;
-    QStringDecoder stderrDecoder_;
 };

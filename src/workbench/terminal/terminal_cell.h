@@ -54,4 +54,8 @@ struct TerminalLine {
     std::vector<TerminalCell> cells;
     // The line ran on into the next one (the text wrapped at the right margin).
     bool wrapped = false;
+    // Every cell from this column on is a default blank (TerminalCell{}), so clearing a
+    // line that scrolled in touches only what was written on it. An upper bound: the
+    // line's width is always a safe value.
+    int written = 0;
 };

@@ -206,11 +206,11 @@ void TerminalEmulator::write(QStringView text)
         writeUtf8(text.toUtf8());
 }
 
-void TerminalEmulator::writeUtf8(const QByteArray &bytes)
+void TerminalEmulator::writeUtf8(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    vterm_input_write(vterm_, bytes.constData(), size_t(bytes.size()));
+    vterm_input_write(vterm_, bytes.data(), size_t(bytes.size()));
     flushInput();
     if (changed_) {
         changed_ = false;
@@ -363,11 +363,21 @@ void TerminalEmulator::eraseCells(int row, int fromColumn, int toColumn, bool se
     fromColumn = std::max(0, fromColumn);
     toColumn = std::min(toColumn, columns_);
     TerminalCell *cells = line.cells.data();
-    for (int column = fromColumn; column < toColumn; ++column) {
-        if (selective && (cells[column].attrs & TerminalAttr::kProtected))
-            continue;
-        cells[column] = blank;
+    const bool defaultBlank = blank.fg == TerminalColor::kDefault && blank.bg == TerminalColor::kDefault;
+    // Default blanks past the written part are left as they are.
+    const int end = defaultBlank ? std::min(toColumn, line.written) : toColumn;
+    if (selective) {
+        for (int column = fromColumn; column < end; ++column) {
+            if (!(cells[column].attrs & TerminalAttr::kProtected))
+                cells[column] = blank;
+        }
+    } else if (fromColumn < end) {
+        std::fill(cells + fromColumn, cells + end, blank);
     }
+    if (!defaultBlank)
+        line.written = std::max(line.written, toColumn);
+    else if (!selective && toColumn >= line.written)
+        line.written = std::min(line.written, fromColumn);
     // Half of a wide character left outside the erased range is blanked too.
     if (fromColumn > 0 && fromColumn < columns_ && cells[fromColumn - 1].width == 2 &&
         cells[fromColumn].ch != TerminalCell::kWideTail)
@@ -411,6 +421,8 @@ void TerminalEmulator::putGlyph(const uint32_t *chars, int width, bool isProtect
     const int end = std::min(column + width, columns_);
     if (end < columns_ && cells[end].ch == TerminalCell::kWideTail)
         cells[end] = blankCell();
+
+    line.written = std::max(line.written, end);
 
     TerminalCell &cell = cells[column];
     cell.ch = storedCharacter(chars);
@@ -500,7 +512,9 @@ void TerminalEmulator::scrollRect(int startRow, int endRow, int startColumn, int
     // A part of the width (margins, inserted or deleted characters): cell by cell.
     const auto copyRow = [&](int toRow, int fromRow) {
         const TerminalCell *from = grid.line(fromRow).cells.data();
-        TerminalCell *to = grid.line(toRow).cells.data();
+        TerminalLine &toLine = grid.line(toRow);
+        toLine.written = std::max(toLine.written, endColumn);
+        TerminalCell *to = toLine.cells.data();
         if (rightward >= 0)
             std::memmove(to + startColumn, from + startColumn + rightward,
                          size_t(width - rightward) * sizeof(TerminalCell));
@@ -593,6 +607,7 @@ void TerminalEmulator::resizeGrid(Grid &grid, int newRows, int newColumns, bool 
             line.cells.back() = TerminalCell{}; // a wide character cut in half
         if (oldWidth != size_t(newColumns))
             line.wrapped = false;
+        line.written = std::min(line.written, newColumns);
     }
     grid.lines = std::move(lines);
     grid.top = 0;

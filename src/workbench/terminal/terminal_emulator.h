@@ -5,6 +5,7 @@
 #include "workbench/terminal/terminal_scrollback.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -36,7 +37,8 @@ public:
 
     // The program's output, in the order it arrived.
     void write(QStringView text);
-    void writeUtf8(const QByteArray &bytes);
+    // Bytes may end inside a character; its rest is expected in the next call.
+    void writeUtf8(QByteArrayView bytes);
     // Sizes below one are ignored; sizeChanged follows a real change.
     void resize(int rows, int columns);
 

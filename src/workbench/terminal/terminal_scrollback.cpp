@@ -18,12 +18,13 @@ void TerminalScrollback::push(const TerminalLine &line)
         head_ = (head_ + 1) % capacity_;
         ++dropped_;
     }
-    auto end = line.cells.end();
+    auto end = line.cells.begin() + std::min<qsizetype>(line.written, qsizetype(line.cells.size()));
     while (end != line.cells.begin() && (end - 1)->isBlank())
         --end;
     // assign() reuses the slot's allocation when it is large enough.
     slot->cells.assign(line.cells.begin(), end);
     slot->wrapped = line.wrapped;
+    slot->written = int(slot->cells.size());
 }
 
 bool TerminalScrollback::popNewest(TerminalLine &into)
@@ -33,6 +34,7 @@ bool TerminalScrollback::popNewest(TerminalLine &into)
     TerminalLine &slot = ring_[slotOf(size_ - 1)];
     into.cells.assign(slot.cells.begin(), slot.cells.end());
     into.wrapped = slot.wrapped;
+    into.written = int(into.cells.size());
     --size_;
     return true;
 }

@@ -1,0 +1,111 @@
+#include "workbench/terminal/terminal_output_feeder.h"
+
+#include "workbench/terminal/terminal_emulator.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+bool isContinuationByte(char byte)
+{
+    return (quint8(byte) & 0xC0) == 0x80;
+}
+
+// The length of the leading part of bytes that ends on a character boundary: only an
+// unfinished sequence at the very end is held back. Malformed bytes are passed on
+// (the emulator shows them as replacement characters).
+qsizetype completeLength(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(4, size); ++back) {
+        const quint8 byte = quint8(bytes[size - back]);
+        if (isContinuationByte(char(byte)))
+            continue;
+        const qsizetype needed = byte < 0x80 ? 1 : byte >= 0xF0 && byte < 0xF8 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return needed > back && byte < 0xF8 ? size - back : size;
+    }
+    return size;
+}
+
+} // namespace
+
+TerminalOutputFeeder::TerminalOutputFeeder(TerminalEmulator *terminal, QObject *parent)
+    : QObject(parent), terminal_(terminal)
+{
+}
+
+void TerminalOutputFeeder::append(Stream stream, const QByteArray &chunk)
+{
+    if (chunk.isEmpty())
+        return;
+    QByteArray &partial = partial_[size_t(stream)];
+    QByteArray whole;
+    if (partial.isEmpty()) {
+        whole = chunk;
+    } else {
+        whole = partial + chunk;
+        partial.clear();
+    }
+    const qsizetype complete = completeLength(whole);
+    if (complete < whole.size()) {
+        partial = whole.sliced(complete);
+        whole.truncate(complete);
+    }
+    if (whole.isEmpty())
+        return;
+    backlog_ += whole.size();
+    queue_.push_back(std::move(whole));
+    schedule();
+}
+
+void TerminalOutputFeeder::restartStreams()
+{
+    for (QByteArray &partial : partial_)
+        partial.clear();
+}
+
+void TerminalOutputFeeder::clear()
+{
+    restartStreams();
+    queue_.clear();
+    frontConsumed_ = 0;
+    backlog_ = 0;
+}
+
+void TerminalOutputFeeder::schedule()
+{
+    if (scheduled_ || backlog() == 0)
+        return;
+    scheduled_ = true;
+    // Queued calls posted while the event loop delivers queued calls wait for its next
+    // turn, so each turn does at most one budget of work.
+    QMetaObject::invokeMethod(this, &TerminalOutputFeeder::drain, Qt::QueuedConnection);
+}
+
+void TerminalOutputFeeder::drain()
+{
+    scheduled_ = false;
+    if (!terminal_) {
+        clear();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (!queue_.empty() && clock.elapsed() < kBudgetMs) {
+        const QByteArray &front = queue_.front();
+        qsizetype end = std::min(front.size(), frontConsumed_ + kSliceBytes);
+        // Slices end on a character boundary too.
+        const qsizetype limit = std::max(frontConsumed_ + 1, end - 3);
+        while (end < front.size() && end > limit && isContinuationByte(front[end]))
+            --end;
+        const qsizetype length = end - frontConsumed_;
+        terminal_->writeUtf8(QByteArrayView(front).sliced(frontConsumed_, length));
+        backlog_ -= length;
+        frontConsumed_ = end;
+        if (frontConsumed_ == front.size()) {
+            queue_.pop_front();
+            frontConsumed_ = 0;
+        }
+    }
+    schedule();
+}
