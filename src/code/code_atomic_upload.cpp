@@ -1,19 +1,13 @@
 #include "code/code_atomic_upload.h"
 
+#include "code/code_time_stamp.h"
 #include "code/code_workspace_exception.h"
 
-#include <chrono>
 #include <exception>
 
 namespace CodeAtomicUpload {
 
 namespace {
-
-QString microsecondStamp()
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return QString::number(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
-}
 
 // The file a write to path lands in: a link's target, or path itself when it does not
 // exist yet or cannot be resolved.
@@ -80,7 +74,7 @@ QCoro::Task<> uploadStream(std::shared_ptr<SftpConnection> sftp, QString path, S
     } catch (...) {
         // Without the old mode the new file keeps the device's default.
     }
-    const QString stamp = microsecondStamp();
+    const QString stamp = codeMicrosecondStamp();
     const QString temporary = target + QStringLiteral(".orvexdeck-") + stamp + QStringLiteral(".tmp");
     const QString backup = target + QStringLiteral(".orvexdeck-") + stamp + QStringLiteral(".bak");
     std::exception_ptr failure;

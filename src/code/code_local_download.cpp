@@ -1,5 +1,6 @@
 #include "code/code_local_download.h"
 
+#include "code/code_time_stamp.h"
 #include "code/code_remote_paths.h"
 #include "common/file_system_exception.h"
 
@@ -8,15 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <chrono>
 
 namespace {
-
-QString microsecondStamp()
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return QString::number(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
-}
 
 bool isReservedDeviceName(const QString &name)
 {
@@ -72,7 +66,7 @@ void writeFileAtomically(const QString &target, const QByteArray &bytes)
     const QFileInfo info(target);
     if (!QDir().mkpath(info.absolutePath()))
         throw FileSystemException(QStringLiteral("无法创建本机文件夹。"), info.absolutePath());
-    const QString stamp = microsecondStamp();
+    const QString stamp = codeMicrosecondStamp();
     const QString temporary = target + QStringLiteral(".orvexdeck-") + stamp + QStringLiteral(".tmp");
     const QString backup = target + QStringLiteral(".orvexdeck-") + stamp + QStringLiteral(".bak");
     bool backedUp = false;

@@ -1,5 +1,6 @@
 // The workspace's operations that change the device's files other than by editing:
 // create, rename, delete, copy, move, uploads and downloads.
+#include "code/code_time_stamp.h"
 #include "code/code_workspace_session.h"
 
 #include "code/code_atomic_upload.h"
@@ -15,17 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <chrono>
 
 using CodeWorkspaceSessionDetail::SessionGone;
 
 namespace {
-
-QString microsecondStamp()
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return QString::number(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
-}
 
 QString quoted(const QString &name) { return QStringLiteral("“") + name + QStringLiteral("”"); }
 
@@ -256,11 +250,26 @@ bool CodeWorkspaceSession::hasDirtyDocumentWithin(const QString &path) const
     return false;
 }
 
-void CodeWorkspaceSession::validateTransferDestination(const CodeWorkspaceEntry &entry,
-                                                       const QString &destination) const
+QCoro::Task<CodeWorkspaceSession::TransferTarget> CodeWorkspaceSession::transferTarget(CodeWorkspaceEntry entry,
+                                                                                       QString destination,
+                                                                                       bool refuseOwnFolder)
 {
-    if (entry.isDirectory && (destination == entry.path || CodeRemotePaths::isWithin(destination, entry.path)))
+    QPointer<CodeWorkspaceSession> self(this);
+    const auto sftp = sftp_;
+    auto resolving = sftp->canonicalize(destination);
+    const QString folder = co_await resolving;
+    if (!self)
+        throw SessionGone();
+    if (refuseOwnFolder && folder == CodeRemotePaths::dirname(entry.path))
+        throw CodeWorkspaceException(QStringLiteral("该项目已经位于所选文件夹中。"));
+    if (entry.isDirectory && (folder == entry.path || CodeRemotePaths::isWithin(folder, entry.path)))
         throw CodeWorkspaceException(QStringLiteral("不能把文件夹复制或移动到自身内部。"));
+    auto listing = loadDirectory(folder);
+    co_await listing;
+    // A name taken in the destination (the entry's own folder included) gets a number.
+    const bool nameAdjusted = findChild(folder, entry.name).has_value();
+    const QString name = nameAdjusted ? availableName(folder, entry.name) : entry.name;
+    co_return TransferTarget{folder, CodeRemotePaths::join(folder, name), nameAdjusted};
 }
 
 QCoro::Task<> CodeWorkspaceSession::copyRemoteFile(std::shared_ptr<SftpConnection> sftp, QString source,
@@ -309,16 +318,11 @@ QCoro::Task<std::optional<CodeWorkspaceTransferResult>> CodeWorkspaceSession::co
         const auto sftp = sftp_;
         if (hasDirtyDocumentWithin(entry.path))
             throw CodeWorkspaceException(QStringLiteral("要复制的内容包含尚未保存的修改，请先保存后再复制。"));
-        auto resolving = sftp->canonicalize(destination);
-        const QString dest = co_await resolving;
-        if (!self)
-            throw SessionGone();
-        validateTransferDestination(entry, dest);
-        auto listing = loadDirectory(dest);
-        co_await listing;
-        const bool nameAdjusted = findChild(dest, entry.name).has_value();
-        const QString name = nameAdjusted ? availableName(dest, entry.name) : entry.name;
-        const QString target = CodeRemotePaths::join(dest, name);
+        auto resolving = transferTarget(entry, destination, false);
+        const TransferTarget resolved = co_await resolving;
+        const QString &dest = resolved.folder;
+        const QString &target = resolved.path;
+        const bool nameAdjusted = resolved.nameAdjusted;
         CodeTransferBudget budget(QStringLiteral("复制"));
         if (!entry.isDirectory) {
             auto copying = copyRemoteFile(sftp, entry.path, target, entry.size, budget);
@@ -327,7 +331,7 @@ QCoro::Task<std::optional<CodeWorkspaceTransferResult>> CodeWorkspaceSession::co
             // Built under a hidden name and renamed into place only when complete, so a
             // failed copy leaves nothing in the destination.
             const QString staging =
-                CodeRemotePaths::join(dest, QStringLiteral(".orvexdeck-copy-") + microsecondStamp() + QStringLiteral(".tmp"));
+                CodeRemotePaths::join(dest, QStringLiteral(".orvexdeck-copy-") + codeMicrosecondStamp() + QStringLiteral(".tmp"));
             std::exception_ptr failure;
             try {
                 auto creating = sftp->createDirectory(staging);
@@ -381,18 +385,12 @@ QCoro::Task<std::optional<CodeWorkspaceTransferResult>> CodeWorkspaceSession::mo
     std::optional<CodeWorkspaceTransferResult> result;
     Action action = [this, self, entry, destination, &result]() -> QCoro::Task<> {
         const auto sftp = sftp_;
-        auto resolving = sftp->canonicalize(destination);
-        const QString dest = co_await resolving;
-        if (!self)
-            throw SessionGone();
+        auto resolving = transferTarget(entry, destination, true);
+        const TransferTarget resolved = co_await resolving;
+        const QString &dest = resolved.folder;
+        const QString &target = resolved.path;
+        const bool nameAdjusted = resolved.nameAdjusted;
         const QString parent = CodeRemotePaths::dirname(entry.path);
-        if (dest == parent)
-            throw CodeWorkspaceException(QStringLiteral("该项目已经位于所选文件夹中。"));
-        validateTransferDestination(entry, dest);
-        auto listing = loadDirectory(dest);
-        co_await listing;
-        const bool nameAdjusted = findChild(dest, entry.name).has_value();
-        const QString target = CodeRemotePaths::join(dest, nameAdjusted ? availableName(dest, entry.name) : entry.name);
         auto renaming = sftp->rename(entry.path, target);
         co_await renaming;
         if (!self)
@@ -623,7 +621,7 @@ QCoro::Task<> CodeWorkspaceSession::downloadDirectoryToLocal(QString remoteFolde
         const QFileInfo target(localPath);
         if (target.exists() || target.isSymLink())
             throw CodeWorkspaceException(QStringLiteral("本机目标位置已经存在，请选择其它保存位置。"));
-        const QString staging = localPath + QStringLiteral(".orvexdeck-") + microsecondStamp() + QStringLiteral(".tmp");
+        const QString staging = localPath + QStringLiteral(".orvexdeck-") + codeMicrosecondStamp() + QStringLiteral(".tmp");
         CodeTransferBudget budget(QStringLiteral("下载"));
         std::exception_ptr failure;
         try {

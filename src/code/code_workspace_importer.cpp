@@ -47,6 +47,19 @@ QString CodeWorkspaceImporter::failureReason(const std::exception_ptr &error)
     return QStringLiteral("读取或传输未完成");
 }
 
+QCoro::Task<> CodeWorkspaceImporter::attemptItem(QString name, Work work)
+{
+    std::exception_ptr failure;
+    try {
+        auto running = work();
+        co_await running;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        summary_.fail(name, failureReason(failure));
+}
+
 bool CodeWorkspaceImporter::skipOversized(const QString &name, qint64 size)
 {
     if (size <= CodeWorkspaceLimits::maxUploadBytes)
@@ -67,17 +80,11 @@ QCoro::Task<CodeWorkspaceImportSummary> CodeWorkspaceImporter::importDroppedItem
         if (onStatus_)
             onStatus_(uploadingStatus(name));
         const bool opened = !item.bookmark.isEmpty() && item.openAccess && item.openAccess();
-        std::exception_ptr failure;
-        try {
-            auto uploading = uploadDroppedItem(item, destination);
-            co_await uploading;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        Work work = [this, &item, &destination] { return uploadDroppedItem(item, destination); };
+        auto attempting = attemptItem(name, work);
+        co_await attempting;
         if (opened && item.closeAccess)
             item.closeAccess();
-        if (failure)
-            summary_.fail(name, failureReason(failure));
     }
     co_return CodeWorkspaceImportSummary(summary_);
 }
@@ -150,24 +157,21 @@ QCoro::Task<> CodeWorkspaceImporter::uploadLocalDirectory(QString folder, QStrin
         const QString entryName = entry.fileName();
         if (onStatus_)
             onStatus_(uploadingStatus(entryName));
-        std::exception_ptr failure;
-        try {
-            if (entry.isSymLink()) {
-                summary_.skip(entryName, QStringLiteral("已跳过符号链接或特殊文件"));
-            } else if (entry.isDir()) {
-                auto uploading = uploadLocalDirectory(entry.absoluteFilePath(), created->path, entryName);
+        const QString target = created->path;
+        Work work = [this, &entry, &entryName, &target]() -> QCoro::Task<> {
+            // Types are taken without following links: a link is never uploaded.
+            if (!entry.isSymLink() && entry.isDir()) {
+                auto uploading = uploadLocalDirectory(entry.absoluteFilePath(), target, entryName);
                 co_await uploading;
-            } else if (entry.isFile()) {
-                auto uploading = uploadLocalFile(entry.absoluteFilePath(), created->path, entryName, std::nullopt);
+            } else if (!entry.isSymLink() && entry.isFile()) {
+                auto uploading = uploadLocalFile(entry.absoluteFilePath(), target, entryName, std::nullopt);
                 co_await uploading;
             } else {
                 summary_.skip(entryName, QStringLiteral("已跳过符号链接或特殊文件"));
             }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            summary_.fail(entryName, failureReason(failure));
+        };
+        auto attempting = attemptItem(entryName, work);
+        co_await attempting;
     }
 }
 
@@ -195,15 +199,9 @@ QCoro::Task<CodeWorkspaceImportSummary> CodeWorkspaceImporter::importLocalFiles(
     for (const CodeLocalImportFile &file : std::as_const(files)) {
         if (onStatus_)
             onStatus_(uploadingStatus(file.name));
-        std::exception_ptr failure;
-        try {
-            auto uploading = uploadLocalFile(file.path, destination, file.name, file.size);
-            co_await uploading;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            summary_.fail(file.name, failureReason(failure));
+        Work work = [this, &file, &destination] { return uploadLocalFile(file.path, destination, file.name, file.size); };
+        auto attempting = attemptItem(file.name, work);
+        co_await attempting;
     }
     co_return CodeWorkspaceImportSummary(summary_);
 }

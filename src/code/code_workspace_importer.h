@@ -53,6 +53,9 @@ public:
     static QString droppedItemName(const CodeDroppedItem &item);
 
 private:
+    using Work = std::function<QCoro::Task<>()>;
+    // Runs the work of one item; an exception counts the item as failed.
+    QCoro::Task<> attemptItem(QString name, Work work);
     bool skipOversized(const QString &name, qint64 size);
     QCoro::Task<> uploadDroppedItem(const CodeDroppedItem &item, QString parent);
     QCoro::Task<> uploadLocalDirectory(QString folder, QString parent, QString name);

@@ -166,9 +166,7 @@ QCoro::Task<CodeReplaceSummary> CodeWorkspaceSession::replaceAll(QString query, 
     if (needle.isEmpty() || !readyForAction() || busy_)
         co_return summary;
     QPointer<CodeWorkspaceSession> self(this);
-    busy_ = true;
-    errorMessage_.reset();
-    notify();
+    beginBusy();
     const QString root = CodeRemotePaths::normalize(rootPath_);
     const auto sftp = sftp_;
     std::exception_ptr failure;
@@ -245,9 +243,6 @@ QCoro::Task<CodeReplaceSummary> CodeWorkspaceSession::replaceAll(QString query, 
         co_return summary;
     if (failure)
         errorMessage_ = codeFailureText(failure);
-    busy_ = false;
-    notify();
-    if (autoSave_)
-        scheduleDirtyAutoSaves();
+    endBusy();
     co_return summary;
 }

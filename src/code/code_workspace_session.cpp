@@ -113,9 +113,7 @@ QCoro::Task<bool> CodeWorkspaceSession::guard(Action action)
     if (!readyForAction() || busy_)
         co_return false;
     QPointer<CodeWorkspaceSession> self(this);
-    busy_ = true;
-    errorMessage_.reset();
-    notify();
+    beginBusy();
     std::exception_ptr failure;
     try {
         auto running = action();
@@ -127,11 +125,34 @@ QCoro::Task<bool> CodeWorkspaceSession::guard(Action action)
         co_return false;
     if (failure)
         errorMessage_ = codeFailureText(failure);
+    endBusy();
+    co_return !failure;
+}
+
+void CodeWorkspaceSession::beginBusy()
+{
+    busy_ = true;
+    errorMessage_.reset();
+    notify();
+}
+
+void CodeWorkspaceSession::endBusy()
+{
     busy_ = false;
     notify();
     if (autoSave_)
         scheduleDirtyAutoSaves();
-    co_return !failure;
+}
+
+CodeWorkspaceSession::Connection CodeWorkspaceSession::takeConnection()
+{
+    Connection taken{std::move(connection_), std::move(sftp_), ownsConnection_};
+    connection_.reset();
+    sftp_.reset();
+    ownsConnection_ = false;
+    if (!taken.owned)
+        taken.ssh.reset();
+    return taken;
 }
 
 QCoro::Task<> CodeWorkspaceSession::start()
@@ -215,13 +236,8 @@ QCoro::Task<> CodeWorkspaceSession::start()
 
 void CodeWorkspaceSession::releaseOwnedConnection()
 {
-    std::shared_ptr<SftpConnection> sftp = std::move(sftp_);
-    sftp_.reset();
-    std::shared_ptr<SshConnection> connection = std::move(connection_);
-    connection_.reset();
-    const bool owned = ownsConnection_;
-    ownsConnection_ = false;
-    closeInBackground(sftp, owned ? connection : nullptr);
+    const Connection taken = takeConnection();
+    closeInBackground(taken.sftp, taken.ssh);
 }
 
 QCoro::Task<> CodeWorkspaceSession::retry()
@@ -245,16 +261,11 @@ void CodeWorkspaceSession::dispose()
             pending.append({document.path, document.content.toUtf8()});
     }
     cancelAllAutoSaves();
-    std::shared_ptr<SftpConnection> sftp = std::move(sftp_);
-    sftp_.reset();
-    std::shared_ptr<SshConnection> connection = std::move(connection_);
-    connection_.reset();
-    const bool owned = ownsConnection_;
-    ownsConnection_ = false;
-    if (sftp && !pending.isEmpty())
-        flushThenClose(sftp, owned ? connection : nullptr, pending);
+    const Connection taken = takeConnection();
+    if (taken.sftp && !pending.isEmpty())
+        flushThenClose(taken.sftp, taken.ssh, pending);
     else
-        closeInBackground(sftp, owned ? connection : nullptr);
+        closeInBackground(taken.sftp, taken.ssh);
 }
 
 void CodeWorkspaceSession::recordRoot(const QString &root)

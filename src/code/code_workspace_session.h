@@ -128,6 +128,11 @@ private:
 
     bool readyForAction() const;
     void notify();
+    void beginBusy();
+    // Clears busy, notifies and arms the auto-saves of dirty documents.
+    void endBusy();
+    // Hands over the connection in use and forgets it; owned is what must be closed.
+    Connection takeConnection();
     // Runs action under the busy flag; false when dropped or failed (errorMessage set).
     QCoro::Task<bool> guard(Action action);
     ConnectionOpener defaultOpener() const;
@@ -155,7 +160,14 @@ private:
     void relocateDirectoryCache(const QString &from, const QString &to);
     QCoro::Task<> deleteRecursively(std::shared_ptr<SftpConnection> sftp, QString path, bool isDirectory);
     bool hasDirtyDocumentWithin(const QString &path) const;
-    void validateTransferDestination(const CodeWorkspaceEntry &entry, const QString &destination) const;
+    struct TransferTarget {
+        QString folder; // the canonical destination
+        QString path;
+        bool nameAdjusted = false;
+    };
+    // Where a copy or move of entry into destination lands; refuses a folder into itself
+    // and, for a move (refuseOwnFolder), the folder the entry is already in.
+    QCoro::Task<TransferTarget> transferTarget(CodeWorkspaceEntry entry, QString destination, bool refuseOwnFolder);
     QCoro::Task<> copyRemoteFile(std::shared_ptr<SftpConnection> sftp, QString source, QString target, qint64 size,
                                  CodeTransferBudget &budget);
     QCoro::Task<> copyRemoteDirectory(std::shared_ptr<SftpConnection> sftp, QString source, QString target,

@@ -7,6 +7,7 @@ orvex_area_sources(code SOURCES
   ${CODE_DIR}/code_file_kind.cpp ${CODE_DIR}/code_file_kind.h
   ${CODE_DIR}/code_local_download.cpp ${CODE_DIR}/code_local_download.h
   ${CODE_DIR}/code_remote_paths.cpp ${CODE_DIR}/code_remote_paths.h
+  ${CODE_DIR}/code_time_stamp.cpp ${CODE_DIR}/code_time_stamp.h
   ${CODE_DIR}/code_transfer_budget.cpp ${CODE_DIR}/code_transfer_budget.h
   ${CODE_DIR}/code_workspace_document.h
   ${CODE_DIR}/code_workspace_entry.h
