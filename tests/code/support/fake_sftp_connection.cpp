@@ -155,6 +155,8 @@ QCoro::Task<> FakeSftpConnection::setPermissions(QString path, quint32 mode)
 QCoro::Task<SshCommandResult> LocalShellConnection::runCommand(QString command)
 {
     commands.append(command);
+    if (failure)
+        throw SshConnectionException(*failure);
     QProcess process;
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
     process.waitForFinished(60000);

@@ -64,4 +64,6 @@ public:
     }
     bool closed = false;
     QStringList commands;
+    // When set, every command fails with this SSH failure.
+    std::optional<QString> failure;
 };
