@@ -313,8 +313,8 @@ QCoro::Task<std::optional<CodeWorkspaceTransferResult>> CodeWorkspaceSession::co
     if (!readyForAction())
         co_return std::nullopt;
     QPointer<CodeWorkspaceSession> self(this);
-    std::optional<CodeWorkspaceTransferResult> result;
-    Action action = [this, self, entry, destination, &result]() -> QCoro::Task<> {
+    std::function<QCoro::Task<CodeWorkspaceTransferResult>()> step =
+        [this, self, entry, destination]() -> QCoro::Task<CodeWorkspaceTransferResult> {
         const auto sftp = sftp_;
         if (hasDirtyDocumentWithin(entry.path))
             throw CodeWorkspaceException(QStringLiteral("要复制的内容包含尚未保存的修改，请先保存后再复制。"));
@@ -367,13 +367,10 @@ QCoro::Task<std::optional<CodeWorkspaceTransferResult>> CodeWorkspaceSession::co
             throw SessionGone();
         auto relisting = loadDirectory(dest);
         co_await relisting;
-        result = CodeWorkspaceTransferResult{target, nameAdjusted};
+        co_return CodeWorkspaceTransferResult{target, nameAdjusted};
     };
-    auto guarded = guard(action);
-    const bool done = co_await guarded;
-    if (!done)
-        co_return std::nullopt;
-    co_return result;
+    auto guarded = guardValue(step);
+    co_return co_await guarded;
 }
 
 QCoro::Task<std::optional<CodeWorkspaceTransferResult>> CodeWorkspaceSession::moveEntry(CodeWorkspaceEntry entry,
@@ -382,8 +379,8 @@ QCoro::Task<std::optional<CodeWorkspaceTransferResult>> CodeWorkspaceSession::mo
     if (!readyForAction())
         co_return std::nullopt;
     QPointer<CodeWorkspaceSession> self(this);
-    std::optional<CodeWorkspaceTransferResult> result;
-    Action action = [this, self, entry, destination, &result]() -> QCoro::Task<> {
+    std::function<QCoro::Task<CodeWorkspaceTransferResult>()> step =
+        [this, self, entry, destination]() -> QCoro::Task<CodeWorkspaceTransferResult> {
         const auto sftp = sftp_;
         auto resolving = transferTarget(entry, destination, true);
         const TransferTarget resolved = co_await resolving;
@@ -401,13 +398,10 @@ QCoro::Task<std::optional<CodeWorkspaceTransferResult>> CodeWorkspaceSession::mo
         co_await listingParent;
         auto listingDest = loadDirectory(dest);
         co_await listingDest;
-        result = CodeWorkspaceTransferResult{target, nameAdjusted};
+        co_return CodeWorkspaceTransferResult{target, nameAdjusted};
     };
-    auto guarded = guard(action);
-    const bool done = co_await guarded;
-    if (!done)
-        co_return std::nullopt;
-    co_return result;
+    auto guarded = guardValue(step);
+    co_return co_await guarded;
 }
 
 QCoro::Task<CodeUploadResult> CodeWorkspaceSession::uploadSource(CodeUploadConflictPolicy policy, QString name,
@@ -463,16 +457,8 @@ QCoro::Task<std::optional<CodeUploadResult>> CodeWorkspaceSession::guardedUpload
         co_return std::nullopt;
     if (!validatedName(name))
         co_return std::nullopt;
-    std::optional<CodeUploadResult> result;
-    Action action = [&result, step]() -> QCoro::Task<> {
-        auto running = step();
-        result = co_await running;
-    };
-    auto guarded = guard(action);
-    const bool done = co_await guarded;
-    if (!done)
-        co_return std::nullopt;
-    co_return result;
+    auto guarded = guardValue(step);
+    co_return co_await guarded;
 }
 
 QCoro::Task<std::optional<CodeUploadResult>> CodeWorkspaceSession::uploadFileStream(
@@ -556,17 +542,12 @@ QCoro::Task<std::optional<QByteArray>> CodeWorkspaceSession::downloadFileBytes(Q
 {
     if (!readyForAction())
         co_return std::nullopt;
-    std::optional<QByteArray> result;
-    Action action = [this, path, &result]() -> QCoro::Task<> {
-        const auto sftp = sftp_;
-        auto reading = sftp->downloadBytes(path, CodeWorkspaceLimits::maxCallerReadBytes);
-        result = co_await reading;
+    const auto sftp = sftp_;
+    std::function<QCoro::Task<QByteArray>()> step = [sftp, path]() {
+        return sftp->downloadBytes(path, CodeWorkspaceLimits::maxCallerReadBytes);
     };
-    auto guarded = guard(action);
-    const bool done = co_await guarded;
-    if (!done)
-        co_return std::nullopt;
-    co_return result;
+    auto guarded = guardValue(step);
+    co_return co_await guarded;
 }
 
 QCoro::Task<> CodeWorkspaceSession::downloadFileToLocal(QString remotePath, QString localPath)

@@ -135,6 +135,21 @@ private:
     Connection takeConnection();
     // Runs action under the busy flag; false when dropped or failed (errorMessage set).
     QCoro::Task<bool> guard(Action action);
+    // The same for a step with a result: none when dropped or failed.
+    template<typename T>
+    QCoro::Task<std::optional<T>> guardValue(std::function<QCoro::Task<T>()> step)
+    {
+        std::optional<T> result;
+        Action action = [&result, step]() -> QCoro::Task<> {
+            auto running = step();
+            result = co_await running;
+        };
+        auto guarded = guard(action);
+        const bool done = co_await guarded;
+        if (!done)
+            co_return std::nullopt;
+        co_return result;
+    }
     ConnectionOpener defaultOpener() const;
     void releaseOwnedConnection();
     void recordRoot(const QString &root);
