@@ -402,6 +402,33 @@ QCoro::Task<> ClientSftpConnection::createDirectory(QString path)
                   [](sftp_session sftp, const char *target) { return sftp_mkdir(sftp, target, 0777); });
 }
 
+QCoro::Task<std::optional<quint32>> ClientSftpConnection::permissions(QString path)
+{
+    throwIfClosed();
+    auto request = onSession<std::optional<quint32>>(
+        link_, [path = path.toUtf8()](SftpSessionResource &session) -> std::optional<quint32> {
+            sftp_attributes attributes = sftp_stat(session.sftp(), path.constData());
+            if (!attributes)
+                return std::nullopt;
+            std::optional<quint32> mode;
+            if (attributes->flags & SSH_FILEXFER_ATTR_PERMISSIONS)
+                mode = attributes->permissions & 07777;
+            sftp_attributes_free(attributes);
+            return mode;
+        });
+    try {
+        co_return co_await request;
+    } catch (...) {
+        throw wrapped(QStringLiteral("无法读取远端文件信息："), std::current_exception());
+    }
+}
+
+QCoro::Task<> ClientSftpConnection::setPermissions(QString path, quint32 mode)
+{
+    return simple(QStringLiteral("修改远端文件权限失败："), path.toUtf8(),
+                  [mode](sftp_session sftp, const char *target) { return sftp_chmod(sftp, target, mode); });
+}
+
 QCoro::Task<QString> ClientSftpConnection::canonicalize(QString path)
 {
     throwIfClosed();

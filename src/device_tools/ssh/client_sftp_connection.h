@@ -23,6 +23,8 @@ public:
     QCoro::Task<> deleteDirectory(QString path) override;
     QCoro::Task<> createDirectory(QString path) override;
     QCoro::Task<QString> canonicalize(QString path) override;
+    QCoro::Task<std::optional<quint32>> permissions(QString path) override;
+    QCoro::Task<> setPermissions(QString path, quint32 mode) override;
     void close() override;
 
     // Shared with the streams this connection hands out, which outlive no check of it.

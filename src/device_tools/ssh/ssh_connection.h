@@ -111,6 +111,19 @@ public:
     virtual QCoro::Task<> deleteDirectory(QString path) = 0;
     virtual QCoro::Task<> createDirectory(QString path) = 0;
     virtual QCoro::Task<QString> canonicalize(QString path) = 0;
+    // The permission bits of path (links followed); nothing when the path does not exist
+    // or the server does not say. Lets a replaced file keep its mode.
+    virtual QCoro::Task<std::optional<quint32>> permissions(QString path)
+    {
+        Q_UNUSED(path);
+        co_return std::nullopt;
+    }
+    virtual QCoro::Task<> setPermissions(QString path, quint32 mode)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(mode);
+        co_return;
+    }
     virtual void close() = 0;
 };
 

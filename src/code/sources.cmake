@@ -1,0 +1,24 @@
+# The remote code workspace: its session (connection, tree, documents, file operations,
+# search and replace), preferences store, file kinds and the importer.
+orvex_add_area(code USES common device_tools/ssh workbench)
+set(CODE_DIR code)
+orvex_area_sources(code SOURCES
+  ${CODE_DIR}/code_atomic_upload.cpp ${CODE_DIR}/code_atomic_upload.h
+  ${CODE_DIR}/code_file_kind.cpp ${CODE_DIR}/code_file_kind.h
+  ${CODE_DIR}/code_local_download.cpp ${CODE_DIR}/code_local_download.h
+  ${CODE_DIR}/code_remote_paths.cpp ${CODE_DIR}/code_remote_paths.h
+  ${CODE_DIR}/code_time_stamp.cpp ${CODE_DIR}/code_time_stamp.h
+  ${CODE_DIR}/code_transfer_budget.cpp ${CODE_DIR}/code_transfer_budget.h
+  ${CODE_DIR}/code_workspace_document.h
+  ${CODE_DIR}/code_workspace_entry.h
+  ${CODE_DIR}/code_workspace_exception.cpp ${CODE_DIR}/code_workspace_exception.h
+  ${CODE_DIR}/code_workspace_file_operations.cpp
+  ${CODE_DIR}/code_workspace_import_summary.cpp ${CODE_DIR}/code_workspace_import_summary.h
+  ${CODE_DIR}/code_workspace_importer.cpp ${CODE_DIR}/code_workspace_importer.h
+  ${CODE_DIR}/code_workspace_preferences.cpp ${CODE_DIR}/code_workspace_preferences.h
+  ${CODE_DIR}/code_workspace_search.cpp
+  ${CODE_DIR}/code_workspace_session.cpp ${CODE_DIR}/code_workspace_session.h
+  ${CODE_DIR}/code_workspace_session_gone.h
+  ${CODE_DIR}/code_workspace_store.cpp ${CODE_DIR}/code_workspace_store.h
+  ${CODE_DIR}/code_workspace_types.h
+)
