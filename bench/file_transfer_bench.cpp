@@ -126,8 +126,8 @@ int main(int argc, char **argv)
     const qint64 memoryBar = 64LL * 1048576;
     const bool met = uploadRatio >= 0.9 && downloadRatio >= 0.9 && uploadGrowth < memoryBar &&
                      downloadGrowth < memoryBar && uploadOk && downloadOk;
-    std::printf("file transfer queue vs OpenSSH sftp (1 GiB): upload %.2f, download %.2f (bar 0.90; memory growth "
-                "< 64 MiB: %s)\n",
+    std::printf("file transfer queue vs OpenSSH sftp (1 GiB): upload %.2f, download %.2f (bars: each ratio >= 0.90, "
+                "memory growth < 64 MiB, same content; all %s)\n",
                 uploadRatio, downloadRatio, met ? "met" : "NOT met");
     return 0;
 }
