@@ -164,6 +164,17 @@ void CodeWorkspaceSession::relocateDirectoryCache(const QString &from, const QSt
     expanded_ = expanded;
 }
 
+QCoro::Task<> CodeWorkspaceSession::renameOnDevice(std::shared_ptr<SftpConnection> sftp, QString from, QString to)
+{
+    QPointer<CodeWorkspaceSession> self(this);
+    auto renaming = sftp->rename(from, to);
+    co_await renaming;
+    if (!self)
+        throw SessionGone();
+    relocateOpenDocuments(from, to);
+    relocateDirectoryCache(from, to);
+}
+
 QCoro::Task<> CodeWorkspaceSession::renameEntry(CodeWorkspaceEntry entry, QString newName)
 {
     const std::optional<QString> valid = validatedName(newName);
@@ -177,12 +188,8 @@ QCoro::Task<> CodeWorkspaceSession::renameEntry(CodeWorkspaceEntry entry, QStrin
         auto listing = loadDirectory(parent);
         co_await listing;
         throwIfNameExists(parent, *valid, entry.path);
-        auto renaming = sftp->rename(entry.path, target);
+        auto renaming = renameOnDevice(sftp, entry.path, target);
         co_await renaming;
-        if (!self)
-            throw SessionGone();
-        relocateOpenDocuments(entry.path, target);
-        relocateDirectoryCache(entry.path, target);
         auto relisting = loadDirectory(parent);
         co_await relisting;
     };
@@ -388,12 +395,8 @@ QCoro::Task<std::optional<CodeWorkspaceTransferResult>> CodeWorkspaceSession::mo
         const QString &target = resolved.path;
         const bool nameAdjusted = resolved.nameAdjusted;
         const QString parent = CodeRemotePaths::dirname(entry.path);
-        auto renaming = sftp->rename(entry.path, target);
+        auto renaming = renameOnDevice(sftp, entry.path, target);
         co_await renaming;
-        if (!self)
-            throw SessionGone();
-        relocateOpenDocuments(entry.path, target);
-        relocateDirectoryCache(entry.path, target);
         auto listingParent = loadDirectory(parent);
         co_await listingParent;
         auto listingDest = loadDirectory(dest);

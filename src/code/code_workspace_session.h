@@ -171,6 +171,8 @@ private:
     void throwIfNameExists(const QString &folder, const QString &name, const QString &exceptPath = QString()) const;
     std::optional<CodeWorkspaceEntry> findChild(const QString &folder, const QString &name) const;
     QString availableName(const QString &folder, const QString &name) const;
+    // Renames on the device, then moves open documents and listed folders along.
+    QCoro::Task<> renameOnDevice(std::shared_ptr<SftpConnection> sftp, QString from, QString to);
     void relocateOpenDocuments(const QString &from, const QString &to);
     void relocateDirectoryCache(const QString &from, const QString &to);
     QCoro::Task<> deleteRecursively(std::shared_ptr<SftpConnection> sftp, QString path, bool isDirectory);
