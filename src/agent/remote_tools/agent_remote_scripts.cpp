@@ -143,29 +143,25 @@ QString listDirectories(const QString &home, const QString &candidate)
                   .arg(refuse(QStringLiteral("所选路径不是文件夹。")));
     script += insideCase(QStringLiteral("ORVEXDECK_DIRECTORY"), QStringLiteral("ORVEXDECK_HOME"),
                          refuse(QStringLiteral("只能选择设备用户目录中的文件夹。")));
-    // Per entry only builtins and one base64: a folder of hundreds of entries on a slow
-    // device stays well inside the time limit. A directory's physical path (cd -P) is
-    // its readlink -f resolution.
+    // Per entry only builtins (a process per entry costs tens of milliseconds on a busy
+    // device): `cd -P` leaves the directory's physical path, its readlink -f resolution,
+    // in PWD. The records (kind, tab, path; NUL after each) go through one base64.
     script += QStringLiteral(
-        "ORVEXDECK_NL='\n'\n"
-        "orvexdeck_line() {\n"
-        "  ORVEXDECK_B64=$(printf %s \"$2\" | base64)\n"
-        "  while :; do case \"$ORVEXDECK_B64\" in *\"$ORVEXDECK_NL\"*) "
-        "ORVEXDECK_B64=${ORVEXDECK_B64%%\"$ORVEXDECK_NL\"*}${ORVEXDECK_B64#*\"$ORVEXDECK_NL\"} ;; *) break ;; esac; done\n"
-        "  printf '%s\\t%s\\n' \"$1\" \"$ORVEXDECK_B64\"\n"
-        "}\n"
-        "orvexdeck_line ROOT \"$ORVEXDECK_DIRECTORY\"\n"
+        "{\n"
+        "printf 'ROOT\\t%s\\0' \"$ORVEXDECK_DIRECTORY\"\n"
         "ORVEXDECK_COUNT=0\n"
         "for ORVEXDECK_ENTRY in \"$ORVEXDECK_DIRECTORY\"/[!.]* \"$ORVEXDECK_DIRECTORY\"/.[!.]* "
         "\"$ORVEXDECK_DIRECTORY\"/..?*; do\n"
         "  [ -d \"$ORVEXDECK_ENTRY\" ] || continue\n"
-        "  ORVEXDECK_SUB=$(cd -P -- \"$ORVEXDECK_ENTRY\" 2>/dev/null && pwd -P) || continue\n"
+        "  cd -P -- \"$ORVEXDECK_ENTRY\" 2>/dev/null || continue\n"
+        "  ORVEXDECK_SUB=$PWD\n"
         "  case \"$ORVEXDECK_SUB\" in \"$ORVEXDECK_HOME\"|\"$ORVEXDECK_HOME\"/*) ;; *) continue ;; esac\n"
         "  [ \"$ORVEXDECK_SUB\" != \"$ORVEXDECK_DIRECTORY\" ] || continue\n"
-        "  orvexdeck_line DIR \"$ORVEXDECK_SUB\"\n"
+        "  printf 'DIR\\t%s\\0' \"$ORVEXDECK_SUB\"\n"
         "  ORVEXDECK_COUNT=$((ORVEXDECK_COUNT + 1))\n"
         "  [ \"$ORVEXDECK_COUNT\" -lt 200 ] || break\n"
-        "done\n");
+        "done\n"
+        "} | base64\n");
     return script;
 }
 

@@ -533,24 +533,27 @@ QCoro::Task<AgentRemoteDirectoryListing> AgentRemoteTools::listDirectories(QStri
     std::optional<QString> folder;
     QStringList directories;
     QSet<QString> seen;
-    for (const QString &line : result.stdoutText.split(u'\n')) {
-        const QStringList fields = line.split(u'\t');
-        if (fields.size() != 2)
+    // One base64 stream of records: kind, a tab, the path, a NUL.
+    QByteArray encoded = result.stdoutText.toLatin1();
+    encoded.removeIf([](char c) { return c == '\n' || c == '\r' || c == ' '; });
+    const auto stream = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+    if (!stream)
+        throw SshConnectionException(QStringLiteral("设备返回的文件夹列表无效。"));
+    for (const QByteArray &record : stream.decoded.split('\0')) {
+        const qsizetype tab = record.indexOf('\t');
+        if (tab < 0)
             continue;
-        const auto decoded =
-            QByteArray::fromBase64Encoding(fields[1].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            continue;
+        const QByteArray kind = record.left(tab);
         QStringDecoder strict(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-        const QString value = QString(strict.decode(*decoded)).trimmed();
+        const QString value = QString(strict.decode(record.mid(tab + 1))).trimmed();
         if (strict.hasError() || value.isEmpty() || value.contains(QChar(u'\0')) || value.contains(u'\n') ||
             value.contains(u'\r'))
             continue;
         if (value != home && !value.startsWith(home + u'/'))
             continue;
-        if (fields[0] == QStringLiteral("ROOT"))
+        if (kind == "ROOT")
             folder = value;
-        else if (fields[0] == QStringLiteral("DIR") && !seen.contains(value)) {
+        else if (kind == "DIR" && !seen.contains(value)) {
             seen.insert(value);
             directories.append(value);
         }
