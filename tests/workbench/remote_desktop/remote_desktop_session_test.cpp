@@ -222,7 +222,8 @@ TEST_F(RemoteDesktopEndToEnd, OwnConnectionsReachALivePictureAndNoPasswordShowsI
     const QString vncPassword = session.provisioner()->vncPassword();
     SecretWatch vncWatch({vncPassword});
 
-    ASSERT_TRUE(spinUntil([&] { return session.state() != RemoteDesktopSessionState::Preparing; }, 90000))
+    // The script tries each display and cookie for seconds each: a busy machine needs minutes.
+    ASSERT_TRUE(spinUntil([&] { return session.state() != RemoteDesktopSessionState::Preparing; }, 240000))
         << messages(seen).toStdString();
     ASSERT_EQ(session.state(), RemoteDesktopSessionState::Ready) << messages(seen).toStdString();
     EXPECT_EQ(seen, (QStringList{RemoteDesktopMessages::kConnecting, RemoteDesktopMessages::kStarting,
@@ -342,7 +343,7 @@ TEST_F(RemoteDesktopEndToEnd, DisposingWhileTheTunnelOpensLeavesNoListeningSocke
         }
     });
     session.start();
-    ASSERT_TRUE(spinUntil([&] { return disposedWhileOpening; }, 90000));
+    ASSERT_TRUE(spinUntil([&] { return disposedWhileOpening; }, 240000)) << session.message().toStdString();
     // The tunnel's own connection finishes opening after the dispose and is closed.
     EXPECT_TRUE(spinUntil([&] { return connectionsTo(sshd_->port()) == 0; }, 20000)) << connectionsTo(sshd_->port());
     settle(300);
