@@ -37,7 +37,7 @@ target_link_libraries(remote_desktop_preparation_tests PRIVATE Qt6::Core Qt6::Gu
 add_test(NAME remote_desktop_preparation_tests COMMAND remote_desktop_preparation_tests)
 set_tests_properties(remote_desktop_preparation_tests PROPERTIES ENVIRONMENT "ORVEXDECK_TEST_RUNNER=true")
 
-orvex_add_gtest(remote_desktop_session_tests SOURCES
+orvex_add_gtest(remote_desktop_session_tests SERIAL SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/remote_desktop_session_test.cpp
 )
 target_link_libraries(remote_desktop_session_tests PRIVATE orvex_sshd_fixture)
