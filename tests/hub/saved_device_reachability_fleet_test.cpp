@@ -43,7 +43,7 @@ TEST_F(ReachabilityFleetTest, OnePassFindsTheMovedRobotTheSimulatorAndTheLockedO
     spinUntil([&] { return rig_.failedLogins(RobotFleetRig::kLocked) >= 1; }, 3000);
     EXPECT_EQ(rig_.failedLogins(RobotFleetRig::kLocked), 1) << "a refused login is not tried again in the pass";
 
-    EXPECT_TRUE(spinUntil([&] { return establishedConnectionsTo(rig_.fleet().sshPort()) == 0; }, 5000))
+    EXPECT_TRUE(pollUntil([&] { return establishedConnectionsTo(rig_.fleet().sshPort()) == 0; }, 5000))
         << "every probe login is closed";
 }
 
@@ -62,7 +62,7 @@ TEST_F(ReachabilityFleetTest, TwoHundredPassesLeaveNoDescriptorOrConnectionBehin
     };
     // The first pass brings up what lives for the run (network stack, thread pools).
     ASSERT_TRUE(runPass(1));
-    ASSERT_TRUE(spinUntil([&] { return establishedConnectionsTo(sshPort) == 0; }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return establishedConnectionsTo(sshPort) == 0; }, 5000));
     spinUntil([] { return false; }, 300);
     const int descriptors = openFileDescriptors();
 
@@ -71,7 +71,7 @@ TEST_F(ReachabilityFleetTest, TwoHundredPassesLeaveNoDescriptorOrConnectionBehin
         for (const SavedDevice &device : rig_.savedDevices(true))
             ASSERT_EQ(prober->reachOf(device.id), SavedDeviceReach::Online) << "pass " << pass;
     }
-    EXPECT_TRUE(spinUntil([&] { return establishedConnectionsTo(sshPort) == 0; }, 5000));
+    EXPECT_TRUE(pollUntil([&] { return establishedConnectionsTo(sshPort) == 0; }, 5000));
     EXPECT_TRUE(spinUntil([&] { return openFileDescriptors() <= descriptors; }, 5000))
         << openFileDescriptors() << " descriptors open, " << descriptors << " after the first pass";
 }

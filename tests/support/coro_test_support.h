@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
+#include <QTimer>
 #include <qcoro/qcorotask.h>
 
 // A gate a fake service can wait on, so tests decide when a pending call finishes.
@@ -39,5 +41,21 @@ bool spinUntil(Predicate predicate, int limitMs = 10000)
     timer.start();
     while (!predicate() && timer.elapsed() < limitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return predicate();
+}
+
+// Like spinUntil, for predicates that cost (reading /proc tables): the event loop waits
+// between checks instead of spinning, so the check itself cannot starve the peers it
+// waits for.
+template<typename Predicate>
+bool pollUntil(Predicate predicate, int limitMs = 10000, int everyMs = 50)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!predicate() && timer.elapsed() < limitMs) {
+        QEventLoop wait;
+        QTimer::singleShot(everyMs, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
     return predicate();
 }

@@ -68,7 +68,7 @@ TEST_F(SetupWizardSshd, TheHandedOverSessionIsTheHubsAndStaysOpenAfterTheWizardC
     EXPECT_FALSE(rig.handedOver[0].session->isClosed());
     EXPECT_EQ(establishedConnectionsTo(sshd_->port()), 1);
     auto closing = rig.handedOver[0].session->close();
-    EXPECT_TRUE(spinUntil([&] { return establishedConnectionsTo(sshd_->port()) == 0; }, 30000));
+    EXPECT_TRUE(pollUntil([&] { return establishedConnectionsTo(sshd_->port()) == 0; }, 30000));
 }
 
 } // namespace

@@ -209,10 +209,6 @@ protected:
 
 TEST_F(RemoteDesktopEndToEnd, OwnConnectionsReachALivePictureAndNoPasswordShowsInAnyProcess)
 {
-    // Intermittent: in some whole-suite runs the session is ready but no picture comes
-    // within 30 s, with no client error. Skipped until the cause is found.
-    if (!qEnvironmentVariableIsSet("ORVEXDECK_REMOTE_DESKTOP_PICTURE_TEST"))
-        GTEST_SKIP() << "intermittent first-picture wait; set ORVEXDECK_REMOTE_DESKTOP_PICTURE_TEST=1 to run";
     RemoteDesktopSession session(login_->login(), options());
     QStringList seen;
     QObject::connect(&session, &RemoteDesktopSession::changed, [&] {
@@ -243,7 +239,7 @@ TEST_F(RemoteDesktopEndToEnd, OwnConnectionsReachALivePictureAndNoPasswordShowsI
     // The provisioning connection closed at its end; the tunnel's stays while it runs.
     ASSERT_TRUE(session.tunnel() && session.tunnel()->ownsConnection());
     const int tunnelPort = session.tunnel()->localPort();
-    EXPECT_TRUE(spinUntil([&] { return connectionsTo(sshd_->port()) == 1; })) << connectionsTo(sshd_->port());
+    EXPECT_TRUE(pollUntil([&] { return connectionsTo(sshd_->port()) == 1; })) << connectionsTo(sshd_->port());
 
     session.dispose();
     watch.finish();
@@ -251,7 +247,7 @@ TEST_F(RemoteDesktopEndToEnd, OwnConnectionsReachALivePictureAndNoPasswordShowsI
     EXPECT_GT(watch.samples(), 20);
     EXPECT_EQ(watch.found(), std::string());
     EXPECT_EQ(vncWatch.found(), std::string());
-    EXPECT_TRUE(spinUntil([&] { return connectionsTo(sshd_->port()) == 0; })) << connectionsTo(sshd_->port());
+    EXPECT_TRUE(pollUntil([&] { return connectionsTo(sshd_->port()) == 0; })) << connectionsTo(sshd_->port());
     EXPECT_FALSE(ownListeningPorts().contains(tunnelPort));
 }
 
@@ -279,7 +275,7 @@ TEST_F(RemoteDesktopEndToEnd, CancellingProvisioningClosesTheForwardAndOnlyAnOwn
         provisioner.cancel();
         ASSERT_TRUE(spinUntil([&] { return finished; }, 20000));
         EXPECT_EQ(provisioner.proxy()->channelCount(), 0);
-        EXPECT_TRUE(spinUntil([&] { return !portAccepts(proxyPort); }));
+        EXPECT_TRUE(pollUntil([&] { return !portAccepts(proxyPort); }));
         settle(500);
         EXPECT_EQ(stages.size(), 2u);
         if (shared) {
@@ -288,7 +284,7 @@ TEST_F(RemoteDesktopEndToEnd, CancellingProvisioningClosesTheForwardAndOnlyAnOwn
             EXPECT_EQ(result.stdoutText, QStringLiteral("still\n"));
             ssh_test::await(connection->close());
         }
-        EXPECT_TRUE(spinUntil([&] { return connectionsTo(sshd_->port()) == before - (shared ? 1 : 0); }));
+        EXPECT_TRUE(pollUntil([&] { return connectionsTo(sshd_->port()) == before - (shared ? 1 : 0); }));
     }
 }
 
@@ -348,8 +344,11 @@ TEST_F(RemoteDesktopEndToEnd, DisposingWhileTheTunnelOpensLeavesNoListeningSocke
     });
     session.start();
     ASSERT_TRUE(spinUntil([&] { return disposedWhileOpening; }, 240000)) << session.message().toStdString();
-    // The tunnel's own connection finishes opening after the dispose and is closed.
-    EXPECT_TRUE(spinUntil([&] { return connectionsTo(sshd_->port()) == 0; }, 20000)) << connectionsTo(sshd_->port());
+    // The tunnel's own connection finishes opening after the dispose and is closed. Until
+    // it has logged in, no connection may just mean it has not connected yet.
+    ASSERT_TRUE(pollUntil([&] { return sshd_->log().count(QStringLiteral("Accepted password")) >= 2; }, 60000))
+        << sshd_->log().toStdString();
+    EXPECT_TRUE(pollUntil([&] { return connectionsTo(sshd_->port()) == 0; }, 20000)) << connectionsTo(sshd_->port());
     settle(300);
     EXPECT_EQ(ownListeningPorts(), before);
     EXPECT_EQ(session.state(), RemoteDesktopSessionState::Preparing);
