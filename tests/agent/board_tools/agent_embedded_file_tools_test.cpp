@@ -69,7 +69,7 @@ TEST_F(AgentEmbeddedFileToolsTest, ListingShowsSizesHiddenEntriesAndNearbyNamesO
     EXPECT_EQ(failure([&] { tools().listDirectory(QStringLiteral("blink/src/deep")); }),
               QStringLiteral("目录不存在：blink/src/deep。blink 下实际有：blink.ino、pins.h。"));
     EXPECT_EQ(failure([&] { tools().readFile(QStringLiteral("nope.ino"), std::nullopt); }),
-              QStringLiteral("文件不存在：nope.ino。工程根目录 下实际有：.hidden/、blink/、build/、managed_components/、"
+              QStringLiteral("文件不存在：nope.ino。工程根目录 下实际有：.hidden/、blink/、build/、empty/、managed_components/、"
                              "notes.log。"));
     EXPECT_EQ(failure([&] { tools().listDirectory(QStringLiteral("../..")); }),
               QStringLiteral("路径超出工作区范围：../..。Agent 只能读写本产品的源码副本。"));
