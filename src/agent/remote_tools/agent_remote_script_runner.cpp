@@ -104,10 +104,15 @@ QCoro::Task<SshCommandResult> runAgentRemoteScript(std::shared_ptr<SshConnection
     if (options.cancelSignal) {
         QObject::connect(options.cancelSignal.get(), &AgentCancelSignal::firedNow, &run->done,
                          [run] { run->settle(Wake::cancelled); });
+        // A cancel that came while the channel opened has already been signalled.
+        if (options.cancelSignal->isFired())
+            run->settle(Wake::cancelled);
     }
     watchExit(QPointer<SshProcessSession>(process), run);
-    process->write(QByteArray("{\n") + script.toUtf8() + QByteArray("\n}\n"));
-    co_await process->closeInput();
+    if (!run->done.isSettled()) {
+        process->write(QByteArray("{\n") + script.toUtf8() + QByteArray("\n}\n"));
+        co_await process->closeInput();
+    }
     if (!run->done.isSettled())
         co_await nextSignal(&run->done, &AgentOneShot::settledNow);
     timer.stop();

@@ -194,17 +194,29 @@ TEST_F(AgentRemoteCommandsTest, ListingPrunesWeekOldFinishedTasksAndFailsVanishe
 
 TEST_F(AgentRemoteCommandsTest, CancellingACommandStopsItOnTheDevice)
 {
-    auto cancel = std::make_shared<AgentCancelSignal>();
-    QTimer::singleShot(1500, cancel.get(), [cancel] { cancel->fire(); });
-    AgentToolCall toolCall{QStringLiteral("c"), QStringLiteral("Bash"), Json{{"command", "sleep 46"}}};
-    try {
-        awaitTask(tools_->execute(toolCall, cancel), 60000);
-        FAIL() << "a cancelled command gave a result";
-    } catch (const AgentOperationCancelled &) {
+    // While the command's channel still opens (the device is frozen until after the
+    // cancel) and while the command runs.
+    for (const bool whileOpening : {true, false}) {
+        SCOPED_TRACE(whileOpening ? "while the channel opens" : "while the command runs");
+        auto cancel = std::make_shared<AgentCancelSignal>();
+        if (whileOpening) {
+            call(QStringLiteral("Bash"), Json{{"command", "true"}}); // connected before the freeze
+            sshd_->freeze();
+            QTimer::singleShot(300, cancel.get(), [cancel] { cancel->fire(); });
+            QTimer::singleShot(1000, cancel.get(), [] { sshd_->thaw(); });
+        } else {
+            QTimer::singleShot(1500, cancel.get(), [cancel] { cancel->fire(); });
+        }
+        AgentToolCall toolCall{QStringLiteral("c"), QStringLiteral("Bash"), Json{{"command", "sleep 46"}}};
+        try {
+            awaitTask(tools_->execute(toolCall, cancel), 60000);
+            ADD_FAILURE() << "a cancelled command gave a result";
+        } catch (const AgentOperationCancelled &) {
+        }
+        EXPECT_EQ(shell(QStringLiteral("pgrep -u %1 -f 'sleep 46'").arg(sshd_->user())).exitCode, 1);
+        for (const auto &task : tasks())
+            EXPECT_EQ(task.status, AgentBackgroundTaskStatus::stopped);
     }
-    EXPECT_EQ(shell(QStringLiteral("pgrep -u %1 -f 'sleep 46'").arg(sshd_->user())).exitCode, 1);
-    for (const auto &task : tasks())
-        EXPECT_EQ(task.status, AgentBackgroundTaskStatus::stopped);
 }
 
 } // namespace
