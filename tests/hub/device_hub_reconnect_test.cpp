@@ -333,6 +333,7 @@ class DeviceHubHostKeyTest : public SshdTestSuite {};
 
 TEST_F(DeviceHubHostKeyTest, AReinstalledDeviceIsTrustedAgainAfterTheUserForgetsItsOldKey)
 {
+    StillMotion still;
     QTemporaryDir dir;
     auto knownHosts = std::make_shared<SshKnownHosts>(dir.filePath(QStringLiteral("known_hosts.json")));
     const DeviceSshCredentialStore logins = DeviceSshCredentialStore::builtIn().withOverrides(
@@ -352,7 +353,6 @@ TEST_F(DeviceHubHostKeyTest, AReinstalledDeviceIsTrustedAgainAfterTheUserForgets
     ASSERT_TRUE(rig.clock->runUntil([&] { return hub->inWorkbench(); }, 3'600'000, 30000))
         << hub->connectionNotice().toStdString();
     const std::shared_ptr<DeviceSshSession> first = hub->ownedSession();
-    StillMotion still;
     hub->returnFromWorkbench();
     hub->runReturnFlight();
     ASSERT_TRUE(rig.clock->runUntil([&] { return first->isClosed(); }));
