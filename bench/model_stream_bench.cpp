@@ -8,7 +8,6 @@
 #include "agent/model_client/agent_model_exception.h"
 #include "agent/model_client/agent_sse_line.h"
 #include "agent/model_client/agent_sse_line_splitter.h"
-#include "agent/model_client/agent_utf8_stream_check.h"
 #include "agent/model_client/open_ai_compatible_agent_model_client.h"
 #include "bench_median.h"
 #include "fixtures/model_server/fake_model_server.h"
@@ -137,16 +136,15 @@ qint64 framing(const QByteArray &bytes, qsizetype &payloadBytes)
 {
     QElapsedTimer timer;
     timer.start();
-    AgentUtf8StreamCheck utf8;
-    if (!utf8.feed(bytes) || !utf8.finish())
-        qFatal("the stream is not UTF-8");
     AgentSseLineSplitter splitter;
-    splitter.feed(bytes, [&](QByteArrayView line) {
+    const auto onLine = [&](QByteArrayView line) {
         const AgentSseLine read = AgentSseLine::read(line);
         if (read.kind == AgentSseLine::Kind::data)
             payloadBytes += read.payload.size();
         return read.kind != AgentSseLine::Kind::done;
-    });
+    };
+    if (splitter.feed(bytes, onLine) == AgentSseLineSplitter::Fed::notUtf8 || !splitter.finish(onLine))
+        qFatal("the stream is not UTF-8");
     return timer.nsecsElapsed();
 }
 

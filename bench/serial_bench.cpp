@@ -2,7 +2,7 @@
 // plain read() loop on the same kind of pair in the same run; and the event loop's longest
 // stall while the service reads 1 MB/s. The last line is the throughput ratio.
 #include "device_tools/serial/lib_serial_device_service.h"
-#include "device_tools/serial/termios_serial_port_api.h"
+#include "fixtures/serial_pty/termios_serial_port_api.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

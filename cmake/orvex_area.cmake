@@ -63,6 +63,28 @@ function(orvex_add_area area)
   endif()
   target_precompile_headers(${target} REUSE_FROM orvex_pch)
   set_property(GLOBAL APPEND PROPERTY ORVEX_AREA_TARGETS ${target})
+  set_property(GLOBAL PROPERTY ORVEX_AREA_USES_${target} ${ARG_USES})
+endfunction()
+
+# The area targets an area stands on, itself first, then everything below it that it
+# reaches through USES. Object libraries do not pass their objects on, so a program
+# linked against a few areas without App needs this whole list.
+function(orvex_area_closure area out)
+  orvex_area_target(${area} target)
+  set(closure ${target})
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    get_property(uses GLOBAL PROPERTY ORVEX_AREA_USES_${current})
+    foreach(use IN LISTS uses)
+      orvex_area_target(${use} use_target)
+      if(NOT use_target IN_LIST closure)
+        list(APPEND closure ${use_target})
+        list(APPEND pending ${use_target})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${closure} PARENT_SCOPE)
 endfunction()
 
 function(orvex_area_sources area)

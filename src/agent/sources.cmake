@@ -1,10 +1,11 @@
 # The AI agent engine: its records (records/), the timeline (timeline/), settings and
 # model choices (settings/), the settings and conversation stores (stores/), provider
 # artifacts (artifacts/), context compaction (compaction/), the model client
-# (model_client/) and the tools on a network robot (remote_tools/).
+# (model_client/), the tools on a network robot (remote_tools/) and
+# on a board project (board_tools/).
 orvex_add_area(agent USES common network pdf auth device_tools/ssh)
 orvex_area_sources(agent SOURCES agent/agent_gateway_credentials.h agent/agent_gateway_credentials.cpp)
 foreach(feature records timeline settings stores artifacts compaction model_client extraction attachments
-    remote_tools)
+    remote_tools board_tools)
   include(${CMAKE_CURRENT_LIST_DIR}/${feature}/sources.cmake)
 endforeach()

@@ -40,10 +40,9 @@ add_executable(products_sanitized_tests
   ${products_test_dir}/product_workbench_cycles_tests.cpp
   ${products_sanitized_sources})
 set_target_properties(products_sanitized_tests PROPERTIES AUTOMOC ON)
-target_link_libraries(products_sanitized_tests PRIVATE orvex_gtest_main
-  orvex_common orvex_network orvex_host_channels orvex_ui orvex_pdf orvex_media orvex_device_tools_serial
-  orvex_device_tools_ssh orvex_device_setup orvex_updates orvex_auth orvex_agent orvex_workbench
-  Qt6::Test GTest::gtest)
+orvex_area_closure(products products_areas)
+list(REMOVE_ITEM products_areas orvex_products)
+target_link_libraries(products_sanitized_tests PRIVATE orvex_gtest_main ${products_areas} Qt6::Test GTest::gtest)
 target_include_directories(products_sanitized_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(products_sanitized_tests PRIVATE -fsanitize=address -fno-omit-frame-pointer)
 target_link_options(products_sanitized_tests PRIVATE -fsanitize=address)

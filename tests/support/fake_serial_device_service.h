@@ -69,6 +69,8 @@ public:
     void failNextConfiguration(QString message) { nextConfigurationFailure_ = std::move(message); }
 
     const SerialConnectionOptions &options() const { return options_; }
+    // The connection clock's time (what its events are recorded with).
+    std::chrono::milliseconds now() const { return clock_ ? clock_() : std::chrono::milliseconds(0); }
     bool dtr() const { return dtr_; }
     bool rts() const { return rts_; }
     int baudRate() const { return baudRate_; }

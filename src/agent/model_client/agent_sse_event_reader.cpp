@@ -5,7 +5,6 @@
 #include "agent/model_client/agent_one_shot.h"
 #include "agent/model_client/agent_sse_line.h"
 #include "agent/model_client/agent_sse_line_splitter.h"
-#include "agent/model_client/agent_utf8_stream_check.h"
 #include "common/signal_await.h"
 
 #include <QPointer>
@@ -64,15 +63,15 @@ private:
             return;
         while (!done_.isSettled() && reply_->bytesAvailable() > 0) {
             const QByteArray chunk = reply_->read(kChunkBytes);
-            if (!utf8_.feed(chunk)) {
-                failNotUtf8();
-                return;
-            }
             bool sawLine = false;
-            splitter_.feed(chunk, [&](QByteArrayView line) {
+            const auto fed = splitter_.feed(chunk, [&](QByteArrayView line) {
                 sawLine = true;
                 return handleLine(line);
             });
+            if (fed == AgentSseLineSplitter::Fed::notUtf8) {
+                failNotUtf8();
+                return;
+            }
             // Lines of one chunk arrive at the same instant: re-arming once after them
             // is the same as re-arming per line.
             if (sawLine && !done_.isSettled())
@@ -95,11 +94,10 @@ private:
             }
             return;
         }
-        if (!utf8_.finish()) {
+        if (!splitter_.finish([&](QByteArrayView line) { return handleLine(line); })) {
             failNotUtf8();
             return;
         }
-        splitter_.finish([&](QByteArrayView line) { return handleLine(line); });
         finish(nullptr);
     }
 
@@ -154,7 +152,6 @@ private:
     QPointer<QNetworkReply> reply_;
     std::chrono::milliseconds idleTimeout_;
     AgentSseEventReader::Handler handler_;
-    AgentUtf8StreamCheck utf8_;
     AgentSseLineSplitter splitter_;
     QTimer watchdog_;
     AgentOneShot done_;

@@ -15,10 +15,11 @@
 // Each line is one event: multi-line data is not joined and "event:" lines are not
 // read (every protocol names its events in the object's own "type").
 //
-// The body must be UTF-8 (checked strictly, line by line). Every line re-arms the idle
-// watchdog; a stream quiet for the whole idle period fails with the idle message. The
-// handler's exception, a broken stream, the watchdog and the cancel signal each end the
-// reading; the first of them decides.
+// The body must be UTF-8 (checked strictly, a received chunk at a time before any of
+// its lines is read). Every line re-arms the idle watchdog; a stream quiet for the whole
+// idle period fails with the idle message. The handler's exception, a broken stream,
+// the watchdog and the cancel signal each end the reading; the first of them decides.
+
 namespace AgentSseEventReader {
 
 using Handler = std::function<void(const nlohmann::ordered_json &)>;

@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include <cstring>
+
 // What one line of an event stream says (its bytes already checked as UTF-8). Only
 // "data:" at the very start counts; its payload is the rest of the line, trimmed. Event
 // names, ids and comments are ignored.
@@ -13,10 +15,11 @@ struct AgentSseLine {
 
     static AgentSseLine read(QByteArrayView line)
     {
-        if (!line.startsWith("data:"))
+        // Compared in place: this runs for every line of a long stream.
+        if (line.size() < 5 || std::memcmp(line.data(), "data:", 5) != 0)
             return {Kind::ignored, {}};
         const QByteArrayView payload = trimmed(line.sliced(5));
-        if (payload == "[DONE]")
+        if (payload.size() == 6 && std::memcmp(payload.data(), "[DONE]", 6) == 0)
             return {Kind::done, {}};
         return {Kind::data, payload};
     }
@@ -24,7 +27,8 @@ struct AgentSseLine {
 private:
     static QByteArrayView trimmed(QByteArrayView text)
     {
-        const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; };
+        // The ASCII spaces: "\t", "\n", "\v", "\f", "\r" and " ".
+        const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
         qsizetype begin = 0;
         qsizetype end = text.size();
         while (begin < end && isSpace(text[begin]))

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "agent/model_client/agent_utf8_stream_check.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,14 +15,21 @@
 
 // Splits an event stream's bytes into lines at "\n", "\r\n" or "\r", across chunk
 // boundaries (a "\r" at the end of one chunk and "\n" at the start of the next make
-// one break). Only the unfinished last line is kept between chunks, so memory stays
-// at one line whatever the stream's length.
+// one break), and checks that they are strict UTF-8. A chunk is checked as a whole
+// before any of its lines is handed on, in the same pass that finds its line breaks.
+// Only the unfinished last line is kept between chunks, so memory stays at one line
+// whatever the stream's length.
 class AgentSseLineSplitter {
 public:
-    // onLine(QByteArrayView) gives false to stop; returns false when it was stopped.
+    enum class Fed { read, stopped, notUtf8 };
+
+    // onLine(QByteArrayView) gives false to stop. notUtf8: the bytes so far are not UTF-8
+    // and no line of this chunk was handed on.
     template<typename OnLine>
-    bool feed(QByteArrayView chunk, OnLine &&onLine)
+    Fed feed(QByteArrayView chunk, OnLine &&onLine)
     {
+        if (!scan(chunk))
+            return Fed::notUtf8;
         const char *data = chunk.data();
         const qsizetype size = chunk.size();
         qsizetype start = 0;
@@ -29,11 +38,9 @@ public:
             if (data[0] == '\n')
                 start = 1;
         }
-        BreakFinder breaks(data, size, start);
-        while (true) {
-            const qsizetype end = breaks.next(start);
-            if (end >= size)
-                break;
+        for (const qsizetype end : breaks_) {
+            if (end < start)
+                continue; // the "\n" of a "\r\n"
             bool go;
             if (partial_.isEmpty()) {
                 go = onLine(QByteArrayView(data + start, end - start));
@@ -50,82 +57,89 @@ public:
                     ++start;
             }
             if (!go)
-                return false;
+                return Fed::stopped;
         }
         if (start < size)
             partial_.append(data + start, size - start);
-        return true;
+        return Fed::read;
     }
 
-    // The end of the stream: an unfinished last line still counts as a line.
+    // The end of the stream: an unfinished last line still counts as a line. False (and
+    // no line) when the stream stopped inside a character.
     template<typename OnLine>
-    void finish(OnLine &&onLine)
+    bool finish(OnLine &&onLine)
     {
+        if (!utf8_.finish())
+            return false;
         if (!partial_.isEmpty()) {
             const QByteArray last = std::exchange(partial_, QByteArray());
             onLine(QByteArrayView(last));
         }
+        return true;
     }
 
     qsizetype pendingBytes() const { return partial_.size(); }
 
 private:
-    // Finds the next "\n" or "\r" a block of bytes at a time (a loop over single bytes
-    // made the split several times slower than the read it serves).
-    class BreakFinder {
-    public:
-        BreakFinder(const char *data, qsizetype size, qsizetype from) : data_(data), size_(size)
-        {
-#if !defined(__SSE2__)
-            lineFeed_ = find('\n', from);
-            carriageReturn_ = find('\r', from);
-#else
-            Q_UNUSED(from);
-#endif
-        }
-
-        // The position of the next break at or after from, or the size.
-        qsizetype next(qsizetype from)
-        {
+    // One pass over the chunk, a block of bytes at a time: the positions of "\n" and
+    // "\r" go to breaks_, and bytes that are not ASCII are checked as UTF-8 where they
+    // are met. False when they are not UTF-8.
+    bool scan(QByteArrayView chunk)
+    {
+        breaks_.clear();
+        const char *data = chunk.data();
+        const qsizetype size = chunk.size();
+        // Bytes before this position are checked already.
+        qsizetype checked = utf8_.resume(chunk);
+        if (checked < 0)
+            return false;
+        qsizetype i = 0;
 #if defined(__SSE2__)
-            const __m128i lineFeed = _mm_set1_epi8('\n');
-            const __m128i carriageReturn = _mm_set1_epi8('\r');
-            qsizetype i = from;
-            for (; i + 16 <= size_; i += 16) {
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data_ + i));
-                const int hits = _mm_movemask_epi8(
-                    _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn)));
-                if (hits)
-                    return i + __builtin_ctz(unsigned(hits));
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        const __m128i carriageReturn = _mm_set1_epi8('\r');
+        const auto breaksIn = [&](__m128i block) {
+            return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn))));
+        };
+        for (; i + 32 <= size; i += 32) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + 16));
+            // Bytes that are not ASCII have their top bit set.
+            const unsigned high = unsigned(_mm_movemask_epi8(first)) | unsigned(_mm_movemask_epi8(second)) << 16;
+            unsigned hits = breaksIn(first) | breaksIn(second) << 16;
+            if ((hits | high) == 0)
+                continue;
+            while (hits) {
+                breaks_.push_back(i + __builtin_ctz(hits));
+                hits &= hits - 1;
             }
-            for (; i < size_; ++i) {
-                if (data_[i] == '\n' || data_[i] == '\r')
-                    return i;
+            if (high && i + 32 > checked) {
+                for (qsizetype at = std::max(i, checked); at < i + 32; ++at) {
+                    if (uchar(data[at]) < 0x80)
+                        continue;
+                    at = utf8_.checkRun(chunk, at);
+                    if (at < 0)
+                        return false;
+                    checked = at;
+                }
             }
-            return size_;
-#else
-            if (lineFeed_ < from)
-                lineFeed_ = find('\n', from);
-            if (carriageReturn_ < from)
-                carriageReturn_ = find('\r', from);
-            return std::min(lineFeed_, carriageReturn_);
-#endif
         }
-
-    private:
-#if !defined(__SSE2__)
-        qsizetype find(char c, qsizetype from) const
-        {
-            const void *found = from < size_ ? std::memchr(data_ + from, c, std::size_t(size_ - from)) : nullptr;
-            return found ? qsizetype(static_cast<const char *>(found) - data_) : size_;
-        }
-        qsizetype lineFeed_ = 0;
-        qsizetype carriageReturn_ = 0;
 #endif
-        const char *data_;
-        qsizetype size_;
-    };
+        for (; i < size; ++i) {
+            const char c = data[i];
+            if (c == '\n' || c == '\r') {
+                breaks_.push_back(i);
+            } else if (uchar(c) >= 0x80 && i >= checked) {
+                checked = utf8_.checkRun(chunk, i);
+                if (checked < 0)
+                    return false;
+            }
+        }
+        return true;
+    }
 
     QByteArray partial_;
     bool skipLineFeed_ = false;
+    AgentUtf8StreamCheck utf8_;
+    // The break positions of the chunk being read; kept to reuse its memory.
+    std::vector<qsizetype> breaks_;
 };

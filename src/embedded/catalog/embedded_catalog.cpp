@@ -3,6 +3,7 @@
 #include "embedded/catalog/embedded_catalog_format_exception.h"
 #include "embedded/catalog/embedded_firmware_blob_cache.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -246,6 +247,12 @@ bool EmbeddedProduct::flashSupported() const
             return true;
     }
     return false;
+}
+
+bool EmbeddedProduct::offersFlashing() const
+{
+    return std::any_of(targets.begin(), targets.end(),
+                       [](const EmbeddedFlashTargetPtr &target) { return target->chipFamily().has_value(); });
 }
 
 std::shared_ptr<const EmbeddedProduct> EmbeddedProduct::withSourcePackages(QList<EmbeddedSourcePackage> packages) const

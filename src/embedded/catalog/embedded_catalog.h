@@ -99,6 +99,9 @@ struct EmbeddedProduct {
     QList<EmbeddedSourcePackage> sourcePackages;
 
     bool flashSupported() const;
+    // Whether its flash wizard opens: some target's chip is known. A board whose firmware
+    // no catalog lists is flashed from a local file.
+    bool offersFlashing() const;
     std::shared_ptr<const EmbeddedProduct> withSourcePackages(QList<EmbeddedSourcePackage> packages) const;
     static std::shared_ptr<const EmbeddedProduct> fromJson(const EmbeddedCatalogJson &json, const QString &seriesTitle);
 };

@@ -130,6 +130,15 @@ EmbeddedFlashController::EmbeddedFlashController(std::shared_ptr<EmbeddedCatalog
             break;
         }
     }
+    // No catalog firmware for any target: the first known chip, for a local file.
+    for (const EmbeddedFlashTargetPtr &target : product_->targets) {
+        if (selectedTarget_)
+            break;
+        if (target->chipFamily()) {
+            selectedTarget_ = target;
+            localChip_ = *target->chipFamily();
+        }
+    }
 }
 
 EmbeddedFlashController::~EmbeddedFlashController()

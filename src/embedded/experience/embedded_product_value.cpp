@@ -47,7 +47,7 @@ QVariantList EmbeddedProductValue::specs() const
 
 bool EmbeddedProductValue::flashSupported() const
 {
-    return product_ && product_->flashSupported();
+    return product_ && product_->offersFlashing();
 }
 
 QVariantMap EmbeddedProductValue::presentation() const

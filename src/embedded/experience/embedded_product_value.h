@@ -43,7 +43,8 @@ public:
     QString summary() const;
     // [{label, value}] in catalog order.
     QVariantList specs() const;
-    // At least one flash target whose chip is known and that lists a firmware.
+    // Whether its flash wizard opens (EmbeddedProduct::offersFlashing): a target whose chip
+    // is known, with catalog firmware or for a local file.
     bool flashSupported() const;
     QVariantMap presentation() const;
 

@@ -19,6 +19,25 @@ const QString kModel = QStringLiteral("model.smolvla.prepare");
 // that a stream without line breaks is not parsed over and over.
 constexpr qsizetype kPendingLimit = 4096;
 
+bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r'; }
+
+// The position of the next "\n" or "\r" at or after from, or -1.
+qsizetype nextLineBreak(QStringView text, qsizetype from)
+{
+    for (qsizetype at = from; at < text.size(); ++at)
+        if (isLineBreak(text[at]))
+            return at;
+    return -1;
+}
+
+// The position after the run of line breaks that starts at from.
+qsizetype skipLineBreaks(QStringView text, qsizetype from)
+{
+    while (from < text.size() && isLineBreak(text[from]))
+        ++from;
+    return from;
+}
+
 std::optional<qint64> firstCount(const QStringList &arguments, const QString &prefix)
 {
     for (const QString &argument : arguments)
@@ -70,45 +89,51 @@ QString LeRobotProgressTracker::pick(const QString &recording, const QString &ev
 
 std::optional<LeRobotTaskProgress> LeRobotProgressTracker::add(const QString &chunk)
 {
-    const QString text = pending_ + chunk;
-    const bool endsWithBreak = text.endsWith(u'\n') || text.endsWith(u'\r');
-    // The pieces between runs of line breaks, as views into text.
-    QList<QStringView> pieces;
-    qsizetype start = 0;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar c = text.at(at);
-        if (c != u'\n' && c != u'\r')
-            continue;
-        pieces << QStringView(text).mid(start, at - start);
-        while (at + 1 < text.size() && (text.at(at + 1) == u'\n' || text.at(at + 1) == u'\r'))
-            ++at;
-        start = at + 1;
-    }
-    if (endsWithBreak) {
-        pending_.clear();
-    } else if (!pieces.isEmpty()) {
-        pending_ = text.mid(start);
-    } else {
+    // Lines are the pieces between runs of line breaks. Only the first can begin in the
+    // unfinished line kept from before; the others are read in place, so a chunk of a
+    // log of many megabytes is neither copied nor split into a list.
+    const QStringView text(chunk);
+    const qsizetype firstBreak = nextLineBreak(text, 0);
+    std::optional<LeRobotTaskProgress> newest;
+    if (firstBreak < 0) {
         // The whole unfinished line waits for its end, and is parsed now as well (a
         // prompt or bar may never get one).
-        pending_ = text;
+        pending_ += chunk;
+    } else {
+        const QString firstLine = pending_ + chunk.first(firstBreak);
+        const qsizetype afterFirst = skipLineBreaks(text, firstBreak);
+        // Where the unfinished last line begins (the size when the chunk ends with a break).
+        qsizetype lastStart = text.size();
+        while (lastStart > afterFirst && !isLineBreak(text[lastStart - 1]))
+            --lastStart;
+        pending_ = lastStart < text.size() ? chunk.sliced(lastStart) : QString();
+        if (isRecording() || isEvaluation()) {
+            // Recorder lines change the episode counts: every line counts, in order.
+            newest = parseLine(firstLine);
+            for (qsizetype start = afterFirst; start < lastStart;) {
+                const qsizetype end = nextLineBreak(text, start);
+                if (auto parsed = parseLine(text.sliced(start, end - start)))
+                    newest = std::move(parsed);
+                start = skipLineBreaks(text, end);
+            }
+        } else {
+            // Training and model lines only read the snapshot from before this chunk, so
+            // the last line that parses is the newest: lines are read from the end.
+            for (qsizetype end = lastStart; end > afterFirst && !newest;) {
+                while (isLineBreak(text[end - 1]))
+                    --end;
+                qsizetype start = end;
+                while (start > afterFirst && !isLineBreak(text[start - 1]))
+                    --start;
+                newest = parseLine(text.sliced(start, end - start));
+                end = start;
+            }
+            if (!newest)
+                newest = parseLine(firstLine);
+        }
     }
     if (pending_.size() > kPendingLimit)
         pending_ = pending_.right(kPendingLimit);
-
-    std::optional<LeRobotTaskProgress> newest;
-    if (isRecording() || isEvaluation()) {
-        // Recorder lines change the episode counts: every line counts, in order.
-        for (const QStringView piece : pieces)
-            if (auto parsed = parseLine(piece))
-                newest = std::move(parsed);
-    } else {
-        // Training and model lines only read the snapshot from before this chunk, so the
-        // last line that parses is the newest; a log of many megabytes is not parsed
-        // line by line.
-        for (auto piece = pieces.crbegin(); piece != pieces.crend() && !newest; ++piece)
-            newest = parseLine(*piece);
-    }
     if (!pending_.isEmpty()) {
         if (auto parsed = parseLine(pending_)) {
             pending_.clear();

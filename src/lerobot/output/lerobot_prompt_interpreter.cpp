@@ -58,11 +58,13 @@ std::optional<LeRobotPromptHint> interpretLine(const QString &line)
         return notice(QStringLiteral("未检测到端口变化。请确认只拔下目标机械臂的 USB 线后重试。"));
     if (has("could not detect the port") && has("more than one port was found"))
         return notice(QStringLiteral("检测到多个端口变化。请一次只拔下一个机械臂 USB 线后重试。"));
-    if (const auto match = connectMotor.match(line); match.hasMatch())
+    // Both patterns hold a quote; most lines of a long log have none.
+    const bool quoted = line.contains(u'\'');
+    if (const auto match = quoted ? connectMotor.match(line) : QRegularExpressionMatch(); match.hasMatch())
         return enter(QStringLiteral("先关闭机械臂电源，只把 Lattivo 三针总线线连接到") + motorName(match.captured(1))
                          + QStringLiteral("，确认该舵机没有再串联其他舵机；重新接通电源后点击“已单独连接并通电”。"),
                      QStringLiteral("已单独连接并通电"));
-    if (const auto match = idSet.match(line); match.hasMatch())
+    if (const auto match = quoted ? idSet.match(line) : QRegularExpressionMatch(); match.hasMatch())
         return notice(motorName(match.captured(1)) + QStringLiteral(" ID 已写入为 ") + match.captured(2) + QStringLiteral("。"));
     if (has("press enter to use provided calibration file"))
         return LeRobotPromptHint{QStringLiteral("检测到已有校准文件。可直接复用，也可以重新校准。"),
@@ -133,7 +135,14 @@ std::optional<LeRobotPromptHint> LeRobotPromptAccumulator::add(const QString &ch
             from = at;
             break;
         }
-    tail_ += chunk;
+    if (chunk.size() >= kTailLimit) {
+        // Only the chunk's own end stays: it is taken from the chunk, not from a copy of
+        // the tail and the whole chunk.
+        tail_ = chunk.right(kTailLimit);
+        from = 0;
+    } else {
+        tail_ += chunk;
+    }
     if (tail_.size() > kTailLimit) {
         from = std::max<qsizetype>(0, from - (tail_.size() - kTailLimit));
         tail_ = tail_.right(kTailLimit);

@@ -25,6 +25,18 @@ const QRegularExpression &tokenStartAtEnd()
     return start;
 }
 
+// Whether text holds needle, looking for its last character first: a character search
+// runs a block at a time, far faster than a search for the whole text over megabytes of
+// log where the character is rare.
+bool containsByLastCharacter(QStringView text, QStringView needle)
+{
+    const qsizetype last = needle.size() - 1;
+    for (qsizetype at = text.indexOf(needle[last], last); at >= 0; at = text.indexOf(needle[last], at + 1))
+        if (text.sliced(at - last, last) == needle.first(last))
+            return true;
+    return false;
+}
+
 bool isSecretName(const QString &name)
 {
     const QString upper = name.trimmed().toUpper();
@@ -37,7 +49,7 @@ bool isSecretName(const QString &name)
 
 QString filterLeRobotRuntimeNoise(const QString &chunk)
 {
-    if (!chunk.contains(QStringLiteral("objc[")))
+    if (!containsByLastCharacter(chunk, u"objc["))
         return chunk;
     static const QRegularExpression warning(QStringLiteral("^objc\\[\\d+\\]: Class AVF"));
     QStringList lines = chunk.split(u'\n');
@@ -73,7 +85,7 @@ QString LeRobotOutputMasker::mask(QString text) const
     for (const QString &secret : secrets_)
         if (text.contains(secret))
             text.replace(secret, kBullets);
-    if (text.contains(QStringLiteral("hf_")))
+    if (containsByLastCharacter(text, u"hf_"))
         text.replace(tokenShape(), QStringLiteral("hf_") + kBullets);
     return text;
 }
@@ -119,7 +131,9 @@ qsizetype LeRobotOutputMasker::safeEnd(const QString &text) const
 
 QString LeRobotOutputMasker::push(const QString &chunk)
 {
-    const QString text = held_ + chunk;
+    // Without a held tail the chunk is read as it is: an empty held_ is not null, and
+    // adding the chunk to it would copy the whole chunk.
+    const QString text = held_.isEmpty() ? chunk : held_ + chunk;
     const qsizetype end = safeEnd(text);
     held_ = text.mid(end);
     return mask(text.left(end));

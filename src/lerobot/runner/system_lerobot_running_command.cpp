@@ -32,8 +32,8 @@ void appendOutput(QString &buffer, const QString &text)
 SystemLeRobotRunningCommand::SystemLeRobotRunningCommand(LeRobotCommandSpec spec,
                                                          SystemLeRobotCommandRunner::Options options)
     : spec_(std::move(spec)), options_(std::move(options)),
-      output_(std::make_unique<Stream>(Stream{QStringDecoder(QStringDecoder::Utf8), LeRobotOutputMasker(spec_.environment), {}})),
-      error_(std::make_unique<Stream>(Stream{QStringDecoder(QStringDecoder::Utf8), LeRobotOutputMasker(spec_.environment), {}}))
+      output_(std::make_unique<Stream>(Stream{QStringDecoder(QStringDecoder::Utf8), LeRobotOutputMasker(spec_.environment), {}, {}})),
+      error_(std::make_unique<Stream>(Stream{QStringDecoder(QStringDecoder::Utf8), LeRobotOutputMasker(spec_.environment), {}, {}}))
 {
     releaseTimer_.setSingleShot(true);
     connect(&releaseTimer_, &QTimer::timeout, this, &SystemLeRobotRunningCommand::releaseHeld);
@@ -119,8 +119,13 @@ void SystemLeRobotRunningCommand::readStream(Stream &stream, const QByteArray &b
 {
     if (bytes.isEmpty())
         return;
-    // Undecodable bytes become U+FFFD; the task goes on.
-    show(stream, stream.decoder.decode(bytes));
+    // Undecodable bytes become U+FFFD; the task goes on. The text is decoded into the
+    // stream's own scratch string, whose memory serves chunk after chunk unless a
+    // listener kept the last one: fresh memory costs more than decoding here.
+    stream.text.resize(stream.decoder.requiredSpace(bytes.size()));
+    QChar *const begin = stream.text.data();
+    stream.text.truncate(stream.decoder.appendToBuffer(begin, bytes) - begin);
+    show(stream, stream.text);
 }
 
 void SystemLeRobotRunningCommand::show(Stream &stream, const QString &text)

@@ -35,6 +35,8 @@ private:
         QStringDecoder decoder{QStringDecoder::Utf8};
         LeRobotOutputMasker masker;
         QString buffer;
+        // The last chunk as decoded.
+        QString text;
     };
 
     void emitText(const QString &text);

@@ -33,6 +33,31 @@ QStringList splitLines(const QList<QByteArray> &chunks)
     return lines;
 }
 
+// The splitter's verdict on a whole stream fed in the given chunks, and the lines it
+// handed on.
+struct SplitVerdict {
+    bool utf8 = true;
+    QList<QByteArray> lines;
+};
+
+SplitVerdict splitChecked(const QList<QByteArray> &chunks)
+{
+    AgentSseLineSplitter splitter;
+    SplitVerdict verdict;
+    const auto collect = [&](QByteArrayView line) {
+        verdict.lines.append(line.toByteArray());
+        return true;
+    };
+    for (const QByteArray &chunk : chunks) {
+        if (splitter.feed(chunk, collect) == AgentSseLineSplitter::Fed::notUtf8) {
+            verdict.utf8 = false;
+            return verdict;
+        }
+    }
+    verdict.utf8 = splitter.finish(collect);
+    return verdict;
+}
+
 } // namespace
 
 TEST(AgentSseLineSplitter, SplitsAtEveryLineBreakWhereverChunksEnd)
@@ -69,6 +94,70 @@ TEST(AgentUtf8StreamCheck, CharactersCutBetweenChunksAndMalformedBytes)
         for (const QByteArray &chunk : c.chunks)
             valid = valid && check.feed(chunk);
         EXPECT_EQ(valid && check.finish(), c.valid) << c.chunks.join('|').toHex().toStdString();
+    }
+}
+
+TEST(AgentSseLineSplitter, Utf8VerdictMatchesStrictDecodingForEveryShortSequence)
+{
+    // Every lead byte with every second byte, and third and fourth bytes at the edges
+    // of the continuation range and outside it; each placed in a short line and in a
+    // long one, where the split reads blocks of bytes, across a block boundary.
+    QList<QByteArray> sequences;
+    const uchar edges[] = {0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0};
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int second = 0; second <= 0xFF; ++second) {
+            const QByteArray two = QByteArray(1, char(lead)) + char(second);
+            sequences.append(two);
+            if (lead < 0xE0)
+                continue;
+            for (const uchar third : edges) {
+                sequences.append(two + char(third));
+                if (lead >= 0xF0 && (second & 0x0F) == 0)
+                    for (const uchar fourth : {uchar(0x41), uchar(0x80), uchar(0xBF)})
+                        sequences.append(two + char(third) + char(fourth));
+            }
+        }
+    }
+    const QByteArray longHead(30, 'a');
+    for (const QByteArray &sequence : sequences) {
+        const bool strict = QByteArrayView(sequence).isValidUtf8();
+        for (const QByteArray &stream : {"x" + sequence + "y\n", longHead + sequence + QByteArray(40, 'b') + "\n"})
+            ASSERT_EQ(splitChecked({stream}).utf8, strict) << sequence.toHex().toStdString();
+    }
+}
+
+TEST(AgentSseLineSplitter, Utf8CheckedWhereverChunksEndAndBeforeAnyLineOfTheChunk)
+{
+    // Text and breaks of several blocks' length, with characters of two to four bytes.
+    QByteArray stream;
+    for (int i = 0; i < 4; ++i)
+        stream += "data: {\"t\":\"a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 token " + QByteArray::number(i) + "\"}\r\n\r\n";
+    const SplitVerdict whole = splitChecked({stream});
+    ASSERT_TRUE(whole.utf8);
+    ASSERT_EQ(whole.lines.size(), 8);
+    for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+        for (qsizetype second = cut; second <= stream.size(); second += 7) {
+            const SplitVerdict split = splitChecked({stream.first(cut), stream.sliced(cut, second - cut), stream.sliced(second)});
+            ASSERT_TRUE(split.utf8) << cut << " " << second;
+            ASSERT_EQ(split.lines, whole.lines) << cut << " " << second;
+        }
+    }
+
+    struct Case {
+        const char *name;
+        QList<QByteArray> chunks;
+        QList<QByteArray> linesBeforeFailure;
+    } cases[] = {
+        {"a bad byte after whole lines of the same chunk", {"data: [DONE]\nok\n\xff\n"}, {}},
+        {"a bad byte in a later chunk", {"one\ntwo\n", QByteArray(40, 'c') + "\xc0\xaf\n"}, {"one", "two"}},
+        {"a character cut at the end and never completed", {"one\n\xe2\x82"}, {"one"}},
+        {"a cut character completed wrongly", {"one\n\xe2\x82", "(\n"}, {"one"}},
+        {"a surrogate", {QByteArray(33, 'd') + "\xed\xa0\x80\n"}, {}},
+    };
+    for (const Case &c : cases) {
+        const SplitVerdict verdict = splitChecked(c.chunks);
+        EXPECT_FALSE(verdict.utf8) << c.name;
+        EXPECT_EQ(verdict.lines, c.linesBeforeFailure) << c.name;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "device_tools/serial/lib_serial_connection.h"
 #include "device_tools/serial/lib_serial_device_service.h"
 #include "device_tools/serial/serial_task_support.h"
-#include "device_tools/serial/termios_serial_port_api.h"
+#include "fixtures/serial_pty/termios_serial_port_api.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

@@ -226,9 +226,13 @@ TEST(EmbeddedCatalogParse, LenientValuesTakeTheirDefaults)
          [](const EmbeddedProduct &p) {
              EXPECT_FALSE(p.targets[0]->flashSupported());
              EXPECT_FALSE(p.flashSupported());
+             EXPECT_FALSE(p.offersFlashing());
          }},
         {"no firmwares", [](Json &d) { target(d)["firmwares"] = Json::array(); },
-         [](const EmbeddedProduct &p) { EXPECT_FALSE(p.flashSupported()); }},
+         [](const EmbeddedProduct &p) {
+             EXPECT_FALSE(p.flashSupported());
+             EXPECT_TRUE(p.offersFlashing()) << "flashed from a local file";
+         }},
         {"blank url is no url", [](Json &d) { segment(d)["url"] = "   "; },
          [](const EmbeddedProduct &p) { EXPECT_FALSE(p.targets[0]->firmwares[0]->segments[0].url.has_value()); }},
         {"upper-case digest without url", [](Json &d) { segment(d)["sha256"] = "ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789"; },

@@ -52,6 +52,23 @@ TEST_F(FlashControllerChoice, ProductWithoutFlashableTargetNeedsALocalFile)
     EXPECT_FALSE(controller->canAdvance());
 }
 
+TEST_F(FlashControllerChoice, BoardWhoseFirmwareNoCatalogListsStartsOnItsChipForALocalFile)
+{
+    auto controller = controllerFor(productFrom(R"({"id": "p", "title": "P", "targets": [
+        {"id": "x", "title": "X", "chip": "rp2040", "firmwares": []},
+        {"id": "k", "title": "K", "chip": "k210", "firmwares": []}]})"));
+    ASSERT_NE(controller->selectedTarget(), nullptr);
+    EXPECT_EQ(controller->selectedTarget()->id, QStringLiteral("k"));
+    EXPECT_EQ(controller->selectedFirmware(), nullptr);
+    EXPECT_EQ(controller->localChip(), EmbeddedChipFamily::k210);
+    controller->selectPort(port("/dev/ttyUSB0"));
+    controller->nextStep();
+    EXPECT_FALSE(controller->canAdvance());
+    controller->useLocalFirmware(QStringLiteral("/tmp/kmodel.bin"));
+    EXPECT_TRUE(controller->canAdvance());
+    EXPECT_EQ(controller->effectiveChip(), EmbeddedChipFamily::k210);
+}
+
 TEST_F(FlashControllerChoice, ChoiceOperationsFollowTheirRules)
 {
     const EmbeddedProductPtr product = testProduct();

@@ -18,6 +18,7 @@
 #include "support/virtual_flash_clock.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,15 +35,17 @@ SerialPortInfo usbPort(const char *name, int vendorId)
 class BoardsExperience : public BoardsViewDriver {
 public:
     // clock: the engines' waits (null: real time, which a board in simavr needs).
+    // catalog: the tests' catalog unless given (the built-in one, say).
     BoardsExperience(std::shared_ptr<FakeSerialPeer> board, QList<SerialPortInfo> ports,
-                     std::shared_ptr<VirtualFlashClock> virtualClock)
+                     std::shared_ptr<VirtualFlashClock> virtualClock,
+                     std::shared_ptr<EmbeddedCatalogSource> catalog = testEmbeddedCatalogSource())
         : clock(std::move(virtualClock))
     {
         serial->setPeer(std::move(board));
         if (clock)
             serial->setClock([clock = clock] { return clock->now(); });
         serial->setPorts(std::move(ports));
-        source = new EmbeddedCatalogSourceHandle(testEmbeddedCatalogSource(), &owner);
+        source = new EmbeddedCatalogSourceHandle(std::move(catalog), &owner);
         setup = new EmbeddedFlashSetup(serial, clock, nullptr, &owner);
         load(kBoardsScene, {{QStringLiteral("catalogSource"), QVariant::fromValue<QObject *>(source)},
                             {QStringLiteral("flashSetup"), QVariant::fromValue<QObject *>(setup)}});
@@ -74,6 +77,7 @@ public:
             << "the board's port is picked by itself";
         tap(QStringLiteral("embedded-step-next"));
         ASSERT_TRUE(spinUntil([&] { return flash()->step() == 1 && enabledItem(QStringLiteral("embedded-step-next")); }));
+        EXPECT_FALSE(visibleItem(QStringLiteral("embedded-no-firmware-notice"))) << "the catalog lists this board's firmware";
         tap(QStringLiteral("embedded-step-next"));
         ASSERT_TRUE(spinUntil([&] { return flash()->step() == 2 && enabledItem(QStringLiteral("embedded-flash-start")); }));
     }
@@ -172,4 +176,46 @@ TEST(EmbeddedBoardsEndToEnd, PickedArduinoIsFlashedThroughTheRealBootloader)
     ASSERT_FALSE(sketch.isEmpty());
     for (const IntelHexRegion &region : sketch)
         EXPECT_EQ(chip->readFlash(quint32(region.start), int(region.bytes.size())), region.bytes);
+}
+
+// The built-in catalog carries no ESP32 firmware: the board is still offered, and its
+// wizard says so and flashes the file the user picks.
+TEST(EmbeddedBoardsEndToEnd, BoardWithoutCarriedFirmwareIsFlashedFromALocalFile)
+{
+    auto simulator = std::make_shared<EspRomSimulator>(EspRomSimulator::Options{});
+    BoardsExperience boards(simulator, {usbPort("/dev/ttyUSB0", 0x10C4)}, VirtualFlashClock::create(),
+                            std::make_shared<DirectoryEmbeddedCatalogSource>());
+
+    boards.pick(QStringLiteral("devkit"), QStringLiteral("orvex-esp32-devkit"));
+    ASSERT_NE(boards.session(), nullptr);
+    ASSERT_TRUE(boards.session()->product().product()->targets[0]->firmwares.isEmpty());
+    boards.tap(QStringLiteral("embedded-nav-flash"));
+    ASSERT_TRUE(spinUntil([&] { return boards.flash()->canAdvance() && boards.enabledItem(QStringLiteral("embedded-step-next")); }));
+    boards.tap(QStringLiteral("embedded-step-next"));
+    ASSERT_TRUE(spinUntil([&] { return boards.flash()->step() == 1 && boards.visibleItem(QStringLiteral("embedded-no-firmware-notice")); }));
+    EXPECT_EQ(boards.text(QStringLiteral("embedded-no-firmware-notice")),
+              QStringLiteral("这块板卡没有随应用内置的固件：请使用本地固件文件，或在联网后从在线固件目录中选择。"));
+    EXPECT_TRUE(boards.visibleItem(QStringLiteral("embedded-local-firmware-link")));
+    EXPECT_FALSE(boards.flash()->canAdvance());
+
+    // What the file dialog answers.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("app.bin"));
+    QByteArray image(12000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < image.size(); ++i)
+        image[i] = char((i * 7 + 3) & 0xFF);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(image) == image.size());
+    file.close();
+    boards.flash()->useLocalFirmware(path);
+    ASSERT_TRUE(spinUntil([&] { return boards.enabledItem(QStringLiteral("embedded-step-next")) && boards.visibleItem(QStringLiteral("embedded-local-firmware-row")); }));
+    EXPECT_FALSE(boards.visibleItem(QStringLiteral("embedded-no-firmware-notice")));
+    EXPECT_EQ(boards.flash()->localFirmware().value(QStringLiteral("chipLabel")).toString(), QStringLiteral("ESP32"));
+    boards.tap(QStringLiteral("embedded-step-next"));
+    ASSERT_TRUE(spinUntil([&] { return boards.flash()->step() == 2 && boards.enabledItem(QStringLiteral("embedded-flash-start")); }));
+
+    boards.flashOnce();
+    ASSERT_EQ(boards.flash()->stage(), EmbeddedFlashState::Completed)
+        << boards.flash()->failureText().toStdString() << "\n" << boards.flash()->logs().join('\n').toStdString();
+    EXPECT_EQ(simulator->flash(0, image.size()), image);
 }

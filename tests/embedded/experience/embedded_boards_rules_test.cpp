@@ -117,7 +117,7 @@ TEST(EmbeddedProductPicker, SearchFiltersGroupsAndDropsEmptyOnes)
     EXPECT_TRUE(index.groups(QStringLiteral("esp32"), QStringLiteral("stm32")).isEmpty());
 }
 
-TEST(EmbeddedProductPicker, CardsOfProductsWithoutAFlashableTargetAreDisabled)
+TEST(EmbeddedProductPicker, CardsOfProductsWithoutAKnownChipAreDisabled)
 {
     struct Case {
         QByteArray json;
@@ -126,7 +126,8 @@ TEST(EmbeddedProductPicker, CardsOfProductsWithoutAFlashableTargetAreDisabled)
     const Case cases[] = {
         {boardsProductJson("ok"), true},
         {boardsProductJson("unknown-chip", {}, QStringLiteral("rp2040")), false},
-        {R"({"id": "no-firmware", "title": "T", "targets": [{"id": "t", "title": "T", "chip": "esp32", "firmwares": []}]})", false},
+        // No carried firmware: a local file or the online catalog's firmware is flashed.
+        {R"({"id": "no-firmware", "title": "T", "targets": [{"id": "t", "title": "T", "chip": "esp32", "firmwares": []}]})", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(EmbeddedProductValue(boardsProduct(c.json)).flashSupported(), c.enabled) << c.json.constData();

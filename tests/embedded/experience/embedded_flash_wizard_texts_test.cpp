@@ -153,6 +153,30 @@ TEST(EmbeddedFlashWizardTexts, FirmwareSubtitleOrderBadgeAndCaption)
     EXPECT_EQ(embeddedFirmwareSourceHeader(false, false), u("可用固件"));
 }
 
+TEST(EmbeddedFlashWizardTexts, BoardWithoutCarriedFirmwareSaysWhereFirmwareComesFrom)
+{
+    const EmbeddedProductPtr bare = boardsProduct(
+        R"({"id": "k", "title": "K", "targets": [{"id": "t", "title": "T", "chip": "k210", "firmwares": []}]})");
+    const EmbeddedProductPtr carried = boardsProduct(boardsProductJson(u("esp")));
+    const QString notice = u("这块板卡没有随应用内置的固件：请使用本地固件文件，或在联网后从在线固件目录中选择。");
+    struct Case {
+        const EmbeddedFlashTarget *target;
+        bool provided;
+        bool local;
+        QString expected;
+    };
+    const Case cases[] = {
+        {bare->targets[0].get(), false, false, notice},
+        {bare->targets[0].get(), false, true, QString()},
+        {bare->targets[0].get(), true, false, QString()},
+        {carried->targets[0].get(), false, false, QString()},
+        {nullptr, false, false, QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(embeddedNoFirmwareNotice(c.target, c.provided, c.local), c.expected) << c.provided << c.local;
+    EXPECT_EQ(embeddedFlashSupportedTargets(*bare).size(), 1) << "a known chip is flashed from a local file";
+}
+
 TEST(EmbeddedFlashWizardTexts, GuidedStepStates)
 {
     using S = ProductGuidedStepState::Value;

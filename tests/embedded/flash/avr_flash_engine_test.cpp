@@ -1,5 +1,6 @@
 #include "embedded/flash/avr_command.h"
 #include "embedded/flash/avr_flash_engine.h"
+#include "embedded/flash/avr_session.h"
 
 #include "embedded/flash/flash_test_images.h"
 #include "fixtures/avr_simavr/simavr_arduino_peer.h"
@@ -8,6 +9,7 @@
 #include "support/task_outcome.h"
 #include "support/virtual_flash_clock.h"
 
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -467,6 +469,89 @@ TEST_F(AvrFlashEngineTest, ABoardThatKeepsPrintingIsStillFlashed)
     // with an unexpected reply; what matters is that it ends.
     EXPECT_TRUE(record.finished);
     EXPECT_TRUE(closedOrNeverOpened(service));
+}
+
+// What the board sends after its sync answer: bursts of `burst` bytes 10 ms apart
+// (`bursts` of them, or for ever when 0).
+struct DrainScript {
+    int burst;
+    int bursts;
+};
+
+struct DrainResult {
+    std::atomic_bool finished{false};
+    qint64 endedAfterMs = -1;
+    qsizetype sent = 0;
+};
+
+// One drain on a fake port, the board sending on the virtual clock.
+QCoro::Task<> drainAgainst(std::shared_ptr<VirtualFlashClock> clock, DrainScript script, DrainResult &result)
+{
+    SerialConnectionOptions options;
+    options.portName = QStringLiteral("/dev/ttyACM0");
+    auto connection = std::make_shared<FakeSerialConnection>(
+        options, nullptr, [clock] { return clock->now(); }, std::make_shared<std::vector<FakeSerialEvent>>());
+    AvrSession session(connection, *clock, AvrSession::Limits{});
+    connection->input()->listen();
+
+    int burstsSent = 0;
+    std::vector<std::unique_ptr<FlashClockTimer>> timers;
+    std::function<void()> sendBurst = [&] {
+        connection->sendToHost(QByteArray(script.burst, 'p'));
+        result.sent += script.burst;
+        if (script.bursts == 0 || ++burstsSent < script.bursts)
+            timers.push_back(clock->startTimer(10ms, sendBurst));
+    };
+    timers.push_back(clock->startTimer(10ms, sendBurst));
+
+    const qint64 start = clock->now().count();
+    auto draining = session.drainUntilQuiet();
+    co_await draining;
+    result.endedAfterMs = clock->now().count() - start;
+    timers.clear();
+    session.dispose();
+    result.finished = true;
+}
+
+TEST(AvrSessionDrain, EndsAfterSilenceOrAtItsTimeAndByteLimits)
+{
+    // The drain ends 60 ms after the last byte, or at the latest 1 s after it began or
+    // once 4096 bytes came.
+    const AvrSession::Limits limits;
+    ASSERT_EQ(limits.quietGap, 60ms);
+    ASSERT_EQ(limits.drainLimit, 1000ms);
+    ASSERT_EQ(limits.drainByteLimit, 4096);
+    struct Row {
+        const char *name;
+        DrainScript script;
+        qint64 earliestEndMs;
+        qint64 latestEndMs;
+        qsizetype sentAtMost;
+    };
+    const Row rows[] = {
+        {"five bytes, then silence", {1, 5}, 50 + 60, 50 + 60, 5},
+        {"a sketch printing slowly", {1, 0}, 1000, 1010, 101},
+        {"a sketch printing fast", {64, 0}, 640, 650, 4096 + 64},
+    };
+    for (const Row &row : rows) {
+        // Flashes run on workers started after the virtual clock (its plain event dispatcher).
+        auto clock = VirtualFlashClock::create();
+        QThread worker;
+        worker.start();
+        QObject anchor;
+        anchor.moveToThread(&worker);
+        DrainResult result;
+        std::shared_ptr<TaskOutcome> outcome;
+        QMetaObject::invokeMethod(&anchor, [&] { outcome = startTask(drainAgainst(clock, row.script, result)); },
+                                  Qt::BlockingQueuedConnection);
+        const bool ended = spinUntil([&] { return result.finished.load(); }, 10000);
+        worker.quit();
+        worker.wait();
+        ASSERT_TRUE(ended) << row.name;
+        EXPECT_GE(result.endedAfterMs, row.earliestEndMs) << row.name;
+        EXPECT_LE(result.endedAfterMs, row.latestEndMs) << row.name;
+        EXPECT_LE(result.sent, row.sentAtMost) << row.name;
+    }
 }
 
 } // namespace

@@ -396,6 +396,18 @@ TEST(EspSerialFlashEngine, ACancelDuringSilentSyncWaitsOutTheAttemptsThenRelease
     EXPECT_EQ(requestsOf(*rig.rom, EspCommand::sync).size(), 1); // silent after the first
 }
 
+// A ten-byte flash through a board with the given reset circuit, the job naming vendorId.
+static std::pair<std::unique_ptr<EspFlashRig>, FlashRunRecord> flashThroughReset(bool nativeRom, std::optional<int> vendorId)
+{
+    EspRomSimulator::Options options;
+    options.nativeUsb = nativeRom;
+    auto rig = std::make_unique<EspFlashRig>(options);
+    EmbeddedFlashJob job = EspFlashRig::job(EmbeddedChipFamily::esp32, {{0x10000, QByteArray(10, 'x')}});
+    job.vendorId = vendorId;
+    FlashRunRecord record = rig->flash(job);
+    return {std::move(rig), std::move(record)};
+}
+
 TEST(EspSerialFlashEngine, ResetPatternsFollowTheVendorId)
 {
     using Change = std::tuple<qint64, bool, bool>;
@@ -416,12 +428,8 @@ TEST(EspSerialFlashEngine, ResetPatternsFollowTheVendorId)
          {{0, false, true}, {200, false, false}}},
     };
     for (const Row &row : rows) {
-        EspRomSimulator::Options options;
-        options.nativeUsb = row.nativeRom;
-        EspFlashRig rig(options);
-        EmbeddedFlashJob job = EspFlashRig::job(EmbeddedChipFamily::esp32, {{0x10000, QByteArray(10, 'x')}});
-        job.vendorId = row.vendorId;
-        const FlashRunRecord record = rig.flash(job);
+        const auto [rigOwner, record] = flashThroughReset(row.nativeRom, row.vendorId);
+        const EspFlashRig &rig = *rigOwner;
         ASSERT_EQ(record.last().stage, FirmwareFlashStage::completed) << row.name;
         const QList<Change> changes = rig.lineChanges();
         const qsizetype loaderSteps = row.intoLoader.size();
@@ -441,17 +449,63 @@ TEST(EspSerialFlashEngine, ResetPatternsFollowTheVendorId)
     }
 }
 
-TEST(EspSerialFlashEngine, TheChipsOwnUsbPatternIsNeededByANativeUsbChip)
+TEST(EspSerialFlashEngine, EachResetPatternReachesTheLoaderOnlyOnItsOwnCircuit)
 {
-    // A bridge's pattern on the chip's own USB port leaves it in the firmware: SYNC fails.
-    EspRomSimulator::Options options;
-    options.nativeUsb = false;
-    EspFlashRig rig(options);
-    EmbeddedFlashJob job = EspFlashRig::job(EmbeddedChipFamily::esp32, {{0x10000, QByteArray(10, 'x')}});
-    job.vendorId = 0x303A; // the native pattern on a bridge circuit boots the firmware
-    const FlashRunRecord record = rig.flash(job);
-    EXPECT_EQ(record.last().stage, FirmwareFlashStage::failed);
-    EXPECT_EQ(rig.rom->bootsIntoLoader(), 0);
+    struct Row {
+        const char *name;
+        bool nativeRom;
+        std::optional<int> vendorId;
+        bool reachesLoader;
+    };
+    const Row rows[] = {
+        {"bridge pattern on a bridge board", false, 0x10C4, true},
+        {"native pattern on the chip's own USB port", true, 0x303A, true},
+        // The native pattern releases EN with IO0 high: the firmware boots.
+        {"native pattern on a bridge board", false, 0x303A, false},
+        // The bridge pattern releases the reset in the step that asks for the loader.
+        {"bridge pattern on the chip's own USB port", true, 0x10C4, false},
+    };
+    for (const Row &row : rows) {
+        const auto [rig, record] = flashThroughReset(row.nativeRom, row.vendorId);
+        EXPECT_EQ(record.last().stage == FirmwareFlashStage::completed, row.reachesLoader) << row.name;
+        EXPECT_EQ(rig->rom->bootsIntoLoader() > 0, row.reachesLoader) << row.name;
+    }
+}
+
+TEST(EspRomSimulator, ABridgeBoardSamplesIo0OnlyWhileEnIsRising)
+{
+    // RTS is released first, as the serial library sets the lines one at a time; DTR
+    // follows after the given delay.
+    struct Row {
+        const char *name;
+        qint64 dtrAfterReleaseMs;
+        EspRomSimulator::BootMode expected;
+    };
+    const Row rows[] = {
+        {"DTR in the same instant", 0, EspRomSimulator::BootMode::loader},
+        {"DTR within the EN delay", 4, EspRomSimulator::BootMode::loader},
+        {"DTR after the chip booted", 20, EspRomSimulator::BootMode::running},
+    };
+    for (const Row &row : rows) {
+        auto rom = std::make_shared<EspRomSimulator>(EspRomSimulator::Options{});
+        qint64 now = 0;
+        SerialConnectionOptions options;
+        options.portName = QStringLiteral("/dev/ttyUSB0");
+        auto connection = std::make_shared<FakeSerialConnection>(
+            options, rom, [&now] { return std::chrono::milliseconds(now); },
+            std::make_shared<std::vector<FakeSerialEvent>>());
+        rom->opened(*connection, options);
+        rom->linesChanged(*connection, false, true); // EN low
+        EXPECT_EQ(rom->bootMode(), EspRomSimulator::BootMode::inReset) << row.name;
+        now = 100;
+        rom->linesChanged(*connection, false, false); // EN rising
+        now += row.dtrAfterReleaseMs;
+        rom->linesChanged(*connection, true, false); // IO0 low
+        now = 150;
+        rom->linesChanged(*connection, false, false);
+        EXPECT_EQ(rom->bootMode(), row.expected) << row.name;
+        EXPECT_EQ(rom->bootsIntoLoader() + rom->bootsIntoFirmware(), 1) << row.name;
+    }
 }
 
 TEST(EspRomSimulator, ReadsOnlyAn8N1PortAndRefusesFlashEndBeforeEveryAnnouncedBlock)

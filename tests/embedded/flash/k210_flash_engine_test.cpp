@@ -216,6 +216,20 @@ TEST(K210FlashEngine, OpensThePortPlainAndResetsIntoIsp)
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(firstWrite, std::optional<qint64>(start + 500));
     EXPECT_EQ(rig.simulator->ispEntries(), 1);
+
+    // The same pulse as the chip saw it.
+    const K210IspSimulator::IspReset seen = rig.simulator->lastIspReset();
+    const struct {
+        const char *what;
+        qint64 seenMs;
+        qint64 expectedMs;
+    } pulse[] = {
+        {"reset held", seen.resetHeldMs, 100},
+        {"boot pin held after the release", seen.bootPinHeldMs, 100},
+        {"release to the first NOP", seen.firstFrameAfterMs, 300},
+    };
+    for (const auto &row : pulse)
+        EXPECT_EQ(row.seenMs, row.expectedMs) << row.what;
 }
 
 TEST(K210FlashEngine, SynchronisesWithinEightNops)

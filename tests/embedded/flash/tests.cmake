@@ -83,3 +83,10 @@ target_link_libraries(esp_rom_simulator_crosscheck_tests PRIVATE orvex_esp_rom_s
 target_compile_definitions(esp_rom_simulator_crosscheck_tests PRIVATE
   ESPTOOL_JS_FOLDER="${CMAKE_BINARY_DIR}/esptool-js"
   ESPTOOL_JS_BRIDGE="${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/esptool_js_bridge.mjs")
+
+# Every serial engine over the production serial service, bound to a pty whose far end
+# is the chip's simulator.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/serial_pty/fixture.cmake)
+orvex_add_gtest(flash_over_serial_pty_tests SOURCES ${FLASH_TEST_DIR}/flash_over_serial_pty_test.cpp)
+target_link_libraries(flash_over_serial_pty_tests PRIVATE orvex_serial_pty orvex_flash_test_support orvex_esp_rom_simulator
+  orvex_stm32_simulator orvex_simavr_arduino orvex_k210_isp_simulator)

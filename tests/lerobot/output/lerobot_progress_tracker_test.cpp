@@ -144,6 +144,50 @@ TEST(LeRobotProgressTrackerTest, TrainingLogBarsAndCheckpoints)
     EXPECT_EQ(joined->current, 50);
 }
 
+TEST(LeRobotProgressTrackerTest, ChunksReadLineByLineWhereverTheyAreCut)
+{
+    // Recorder output: every line counts in order, so chunks cut after any line break
+    // (also between a "\r" and its "\n", or inside a run of breaks) give the counts of
+    // the whole text.
+    const QString recorder = QStringLiteral("ORVEXDECK_RECORD_STATE phase=recording episode=40\r\n\n"
+                                            "noise\rRecording episode 41\nORVEXDECK_RECORD_STATE phase=saved total=42\n"
+                                            "Recording episode 42\r\r\nplain");
+    LeRobotProgressTracker whole = recording();
+    whole.add(recorder);
+    ASSERT_TRUE(whole.latest());
+    EXPECT_EQ(whole.latest()->current, 3);
+    QList<qsizetype> cuts{0};
+    for (qsizetype at = 0; at < recorder.size(); ++at)
+        if (recorder[at] == u'\n' || recorder[at] == u'\r')
+            cuts.append(at + 1);
+    for (const qsizetype cut : cuts) {
+        for (const qsizetype second : cuts) {
+            if (second < cut)
+                continue;
+            LeRobotProgressTracker split = recording();
+            split.add(recorder.first(cut));
+            split.add(recorder.sliced(cut, second - cut));
+            split.add(recorder.sliced(second));
+            ASSERT_TRUE(split.latest()) << cut << " " << second;
+            EXPECT_EQ(split.latest()->title, whole.latest()->title) << cut << " " << second;
+            EXPECT_EQ(split.latest()->current, whole.latest()->current) << cut << " " << second;
+        }
+    }
+
+    // Training output: the last line of a chunk that parses is the snapshot, with the
+    // line begun in the chunk before as its first line.
+    LeRobotProgressTracker training(QStringLiteral("policy.train"), std::nullopt, 2000);
+    EXPECT_FALSE(training.add(QStringLiteral("INFO step:1")));
+    auto newest = training.add(QStringLiteral("0 loss:0.5\nINFO step:20 loss:0.25\r\n\nunrelated\n\npartial"));
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->current, 20);
+    EXPECT_FALSE(training.add(QStringLiteral(" line\nunrelated\n")));
+    EXPECT_FALSE(training.add(QStringLiteral("INFO step:3")));
+    auto joined = training.add(QStringLiteral("0 loss:0.1\nunrelated\n"));
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->current, 30);
+}
+
 TEST(LeRobotProgressTrackerTest, ModelPreparation)
 {
     LeRobotProgressTracker model(QStringLiteral("model.smolvla.prepare"));

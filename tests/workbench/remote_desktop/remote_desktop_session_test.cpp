@@ -168,6 +168,7 @@ protected:
     }
 
     // x11vnc keeps running on the device by design; the test's device user must go.
+    // SIGTERM lets it remove its shared memory segments.
     static void stopDeviceVncServers()
     {
         const passwd *user = sshd_ ? getpwnam(sshd_->user().toLocal8Bit().constData()) : nullptr;
@@ -175,7 +176,7 @@ protected:
             return;
         for (const QFileInfo &entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             if (entry.ownerId() == user->pw_uid && readWhole((entry.filePath() + QStringLiteral("/comm")).toStdString()) == "x11vnc\n")
-                ::kill(entry.fileName().toInt(), SIGKILL);
+                ::kill(entry.fileName().toInt(), SIGTERM);
         }
     }
 

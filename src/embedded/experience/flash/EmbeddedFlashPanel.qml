@@ -544,6 +544,15 @@ WorkbenchPanel {
                             onTap: () => panel.flash.selectFirmware(card.id),
                         })) : []
                     }
+                    Text {
+                        objectName: "embedded-no-firmware-notice"
+                        visible: text.length > 0
+                        width: parent.width
+                        text: panel.flash ? panel.flash.noFirmwareNotice : ""
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 13
+                        color: OrvexTheme.palette.textSecondary
+                    }
                     TextLink {
                         objectName: "embedded-local-firmware-link"
                         visible: !firmware.provided && !firmware.local

@@ -113,6 +113,11 @@ QString EmbeddedFlashState::sourceHeader() const
     return embeddedFirmwareSourceHeader(snapshot_.provided.has_value(), snapshot_.localPath.has_value());
 }
 
+QString EmbeddedFlashState::noFirmwareNotice() const
+{
+    return embeddedNoFirmwareNotice(snapshot_.target.get(), snapshot_.provided.has_value(), snapshot_.localPath.has_value());
+}
+
 QVariantList EmbeddedFlashState::firmwareCards() const
 {
     QVariantList cards;

@@ -40,6 +40,7 @@ class EmbeddedFlashState : public QObject {
     Q_PROPERTY(QString firmwareStepBody READ firmwareStepBody CONSTANT)
     Q_PROPERTY(QString sourceHeader READ sourceHeader NOTIFY changed)
     Q_PROPERTY(QVariantList firmwareCards READ firmwareCards NOTIFY changed)
+    Q_PROPERTY(QString noFirmwareNotice READ noFirmwareNotice NOTIFY changed)
     Q_PROPERTY(bool hasLocalFirmware READ hasLocalFirmware NOTIFY changed)
     Q_PROPERTY(QVariantMap localFirmware READ localFirmware NOTIFY changed)
     Q_PROPERTY(QVariantList chipEntries READ chipEntries NOTIFY changed)
@@ -102,6 +103,7 @@ public:
     QString firmwareStepBody() const;
     QString sourceHeader() const;
     QVariantList firmwareCards() const;
+    QString noFirmwareNotice() const;
     bool hasLocalFirmware() const { return snapshot_.localPath.has_value(); }
     QVariantMap localFirmware() const;
     QVariantList chipEntries() const;

@@ -121,6 +121,12 @@ QList<EmbeddedFlashTargetPtr> embeddedFlashSupportedTargets(const EmbeddedProduc
         if (target->flashSupported())
             targets.append(target);
     }
+    if (!targets.isEmpty())
+        return targets;
+    for (const EmbeddedFlashTargetPtr &target : product.targets) {
+        if (target->chipFamily())
+            targets.append(target);
+    }
     return targets;
 }
 
@@ -129,6 +135,13 @@ QString embeddedFirmwareStepBody(const QString &productTitle, qsizetype supporte
     if (supportedTargets < 2)
         return QStringLiteral("从列表中挑选要写入 ") + productTitle + QStringLiteral(" 的固件。");
     return QStringLiteral("先确认要写入的烧录目标，再从列表中挑选固件。");
+}
+
+QString embeddedNoFirmwareNotice(const EmbeddedFlashTarget *target, bool provided, bool local)
+{
+    if (!target || provided || local || !target->firmwares.isEmpty())
+        return QString();
+    return QStringLiteral("这块板卡没有随应用内置的固件：请使用本地固件文件，或在联网后从在线固件目录中选择。");
 }
 
 QString embeddedFirmwareSourceHeader(bool provided, bool local)

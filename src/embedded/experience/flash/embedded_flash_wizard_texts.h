@@ -25,9 +25,13 @@ std::optional<QString> embeddedPortSubtitle(const SerialPortInfo &port);
 
 // ---- Firmware step -----------------------------------------------------------------
 
-// The product's targets whose chip is known and that list a firmware, in catalog order.
+// The product's targets whose chip is known and that list a firmware, in catalog order;
+// when none lists one, those whose chip is known (flashed from a local file).
 QList<EmbeddedFlashTargetPtr> embeddedFlashSupportedTargets(const EmbeddedProduct &product);
 QString embeddedFirmwareStepBody(const QString &productTitle, qsizetype supportedTargets);
+// The line shown instead of the firmware list when the target lists no firmware and
+// neither a local file nor a workshop firmware is chosen; empty otherwise.
+QString embeddedNoFirmwareNotice(const EmbeddedFlashTarget *target, bool provided, bool local);
 // "创意工坊固件", "本地固件" or "可用固件".
 QString embeddedFirmwareSourceHeader(bool provided, bool local);
 // The width of each target segment for the space available.

@@ -2,7 +2,7 @@ import QtQuick
 import OrvexDeck
 
 // One board product of the picker: its picture, title and generation. A product with
-// no flash-supported target is dimmed, marked "即将支持" and cannot be picked. A hidden
+// no target of a known chip is dimmed, marked "即将支持" and cannot be picked. A hidden
 // card keeps its place while the hub's card flight lands on it.
 WorkbenchHoverable {
     id: card

@@ -96,7 +96,7 @@ QVariant EmbeddedProductSelectionModel::itemFor(const EmbeddedProductPtr &produc
         const QVariantMap item{
             {QStringLiteral("id"), product->id},
             {QStringLiteral("product"), QVariant::fromValue(EmbeddedProductValue(product))},
-            {QStringLiteral("enabled"), product->flashSupported()},
+            {QStringLiteral("enabled"), product->offersFlashing()},
         };
         found = items_.insert(product.get(), item);
     }
