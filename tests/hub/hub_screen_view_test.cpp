@@ -176,6 +176,7 @@ TEST(HubScreenView, SavedCardsFlyIntoTheirWorkbenchOrExperienceAndBack)
     rig.account.lists[QStringLiteral("embedded")] = {board("b1", "esp32-s3")};
     rig.products = {product(QStringLiteral("esp32-s3"), QStringLiteral("ESP32-S3"))};
     rig.reachableHosts = {QStringLiteral("10.0.0.5")};
+    answerDiscovery(rig, {foundDevice("JETSON_NANO", "S1", "10.0.0.5")});
     TestGate login;
     rig.connector->gate = &login;
     auto hub = rig.start(false);
@@ -200,13 +201,15 @@ TEST(HubScreenView, SavedCardsFlyIntoTheirWorkbenchOrExperienceAndBack)
     EXPECT_NEAR(card->x(), (from.x() + to.x()) / 2, 0.5);
     EXPECT_NEAR(card->width(), (from.width() + to.width()) / 2, 0.5);
     const auto item = [&](const QString &key) { return findItem(view.window().contentItem(), key); };
-    ASSERT_TRUE(item(QStringLiteral("jetson-sidebar-product-card")));
-    EXPECT_EQ(item(QStringLiteral("jetson-sidebar-product-card"))->opacity(), 0) << "hidden under the flight";
+    // The workbench's own card (the main shell under it has one of that name too).
+    const auto workbenchCard = [&] { return findItem(item(QStringLiteral("device-workbench")), QStringLiteral("jetson-sidebar-product-card")); };
+    ASSERT_TRUE(workbenchCard());
+    EXPECT_EQ(workbenchCard()->opacity(), 0) << "hidden under the flight";
 
     hub->workbenchFlight()->run(1);
     ASSERT_TRUE(spinUntil([&] { return !hub->heroTransitionRunning(); }));
     view.settle(50);
-    EXPECT_EQ(item(QStringLiteral("jetson-sidebar-product-card"))->opacity(), 1);
+    EXPECT_EQ(workbenchCard()->opacity(), 1);
     EXPECT_FALSE(view.shown(QStringLiteral("jetson-device-card-flight")));
 
     view.tap(QStringLiteral("built-view-back"));
@@ -225,7 +228,7 @@ TEST(HubScreenView, SavedCardsFlyIntoTheirWorkbenchOrExperienceAndBack)
     EXPECT_EQ(item(savedKey)->opacity(), 1);
 
     // The saved board opens its experience over My Devices and flies back onto its card.
-    QObject *screen = view.root()->findChild<QObject *>(QStringLiteral("orvexdeck-main-screen"));
+    QObject *screen = view.root()->findChild<QObject *>(QStringLiteral("hub-screen"));
     ASSERT_TRUE(screen);
     view.tap(QStringLiteral("my-device-tap-b1"));
     ASSERT_TRUE(screen->property("experienceFlying").toBool());

@@ -16,15 +16,17 @@ QQuickItem *findKeyed(QQuickItem *item, const QString &key)
 {
     if (!item || !item->isVisible())
         return nullptr;
+    // The innermost keyed item wins: a view handed the key for its card (a workbench,
+    // an experience) carries it as `heroKey` too, and fills the window.
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = findKeyed(child, key))
+            return found;
     // A card carries the key as its name, or as its `heroKey` (a chooser's card keeps its
     // own name and takes the hub's key while a flight returns to it).
     const bool keyed = item->objectName() == key || item->property("heroKey").toString() == key;
     if (keyed && item->width() > 0 && item->height() > 0)
         return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        if (QQuickItem *found = findKeyed(child, key))
-            return found;
     return nullptr;
 }
 

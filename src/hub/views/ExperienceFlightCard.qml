@@ -19,6 +19,8 @@ Item {
     readonly property real _startTitleSize: selection && selection.titleSize ? selection.titleSize : 16
     readonly property string _subtitle: selection && selection.subtitle ? String(selection.subtitle) : ""
     readonly property var _colors: OrvexTheme.colors
+    // Titles are sized in fractional logical pixels; font.pixelSize takes whole ones only.
+    readonly property real _pointsPerPixel: OrvexTextStyles.style(100, Font.Normal).font.pointSize / 100
 
     function _lerp(x, y, t) { return x + (y - x) * t }
     function _mix(c, d, t) {
@@ -49,8 +51,8 @@ Item {
 
     objectName: "experience-product-card-flight"
 
-    Text { id: startTitle; visible: false; text: "Ag"; font.pixelSize: morph._startTitleSize; font.weight: Font.DemiBold }
-    Text { id: endTitle; visible: false; text: "Ag"; font.pixelSize: 15.5; font.weight: Font.DemiBold }
+    Text { id: startTitle; visible: false; text: "Ag"; font.pointSize: morph._startTitleSize * morph._pointsPerPixel; font.weight: Font.DemiBold }
+    Text { id: endTitle; visible: false; text: "Ag"; font.pointSize: 15.5 * morph._pointsPerPixel; font.weight: Font.DemiBold }
     Text { id: subtitleMeasure; visible: false; text: "Ag"; font.pixelSize: 12; font.weight: Font.Medium }
 
     Rectangle {
@@ -95,7 +97,7 @@ Item {
             text: morph.selection && morph._presentation.displayName ? morph._presentation.displayName : ""
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.pixelSize: morph._lerp(morph._startTitleSize, 15.5, morph.a)
+            font.pointSize: morph._lerp(morph._startTitleSize, 15.5, morph.a) * morph._pointsPerPixel
             font.weight: Font.DemiBold
             color: morph._mix(morph._fullBleed ? Qt.rgba(1, 1, 1, 1) : OrvexTheme.palette.textPrimary,
                               morph._endCovers ? Qt.rgba(1, 1, 1, 1) : morph._colors.textPrimary, morph.a)

@@ -63,7 +63,11 @@ Item {
             })
         }
         hub.start()
+        _started = true
     }
+    // The main shell is built once the hub has started, so its first page is the
+    // started hub's phase and not the one before it.
+    property bool _started: false
     Component.onDestruction: {
         if (hub)
             hub.close()
@@ -342,9 +346,9 @@ Item {
             generation: screen.hub.workbenchConnection.generation
             initialProperties: ({
                 connection: screen._productConnection(),
+                // productCardOpacity and backReveal come from the Bindings below:
+                // this record is assigned again whenever the hub changes.
                 heroKey: screen.hub.workbenchHeroKey,
-                productCardOpacity: 1,
-                backReveal: 1,
             })
         }
     }
@@ -387,6 +391,7 @@ Item {
         objectName: "hub-main-layer"
         anchors.fill: parent
         sourceComponent: mainShell
+        active: screen._started
         visible: !screen._experienceAlone && (!screen._inWorkbench || (screen._heroRunning && screen._backwards))
         opacity: screen._heroRunning && screen._backwards && !screen._hasHero ? 1 - screen._e : 1
     }
