@@ -8,6 +8,7 @@
 #include "device_setup/login/simulator_probe.h"
 #include "device_tools/ssh/client_ssh_connector.h"
 #include "device_tools/ssh/ssh_known_hosts.h"
+#include "device_tools/ssh/ssh_messages.h"
 #include "embedded/experience/embedded_product_value.h"
 #include "hub/hub_picture_warmer.h"
 #include "hub/relative_time_text.h"
@@ -83,6 +84,21 @@ QCoro::Task<> reportFailedRemoval(QPointer<DeviceHubState> hub, QCoro::Task<bool
         report();
 }
 
+std::optional<QRectF> rectFromValue(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QRectF>() || value.metaType() == QMetaType::fromType<QRect>()) {
+        const QRectF rect = value.toRectF();
+        if (rect.width() > 0 && rect.height() > 0)
+            return rect;
+    }
+    return std::nullopt;
+}
+
+QVariant rectToValue(const std::optional<QRectF> &rect)
+{
+    return rect ? QVariant(*rect) : QVariant::fromValue(nullptr);
+}
+
 QCoro::Task<bool> finished(QCoro::Task<> work)
 {
     co_await std::move(work);
@@ -91,11 +107,16 @@ QCoro::Task<bool> finished(QCoro::Task<> work)
 
 } // namespace
 
-DeviceHubState::DeviceHubState(QObject *parent) : QObject(parent) {}
+DeviceHubState::DeviceHubState(QObject *parent) : QObject(parent), workbenchFlight_(new HeroFlight(this))
+{
+    connect(workbenchFlight_, &HeroFlight::finished, this, &DeviceHubState::onWorkbenchFlightFinished);
+}
 
 DeviceHubState::DeviceHubState(DeviceHubServices services, DeviceHubLimits limits, QObject *parent)
-    : QObject(parent), services_(std::move(services)), limits_(limits), injected_(true)
+    : QObject(parent), services_(std::move(services)), limits_(limits), injected_(true),
+      workbenchFlight_(new HeroFlight(this))
 {
+    connect(workbenchFlight_, &HeroFlight::finished, this, &DeviceHubState::onWorkbenchFlightFinished);
 }
 
 DeviceHubState::~DeviceHubState()
@@ -325,7 +346,7 @@ void DeviceHubState::dismissConnectionNotice()
     Q_EMIT changed();
 }
 
-void DeviceHubState::connectDevice(const QString &id)
+void DeviceHubState::connectDevice(const QString &id, const QVariant &cardRect)
 {
     if (!store_ || !connectingDeviceId_.isEmpty())
         return;
@@ -334,15 +355,28 @@ void DeviceHubState::connectDevice(const QString &id)
         return;
     if (isBoard(*device)) {
         if (store_->embeddedProduct(device->serial))
-            Q_EMIT embeddedProductRequested(device->serial);
+            Q_EMIT embeddedProductRequested(device->serial, cardRect, device->id);
         else
             setPhase(QStringLiteral("series"));
         return;
     }
-    reconnect(reachability_->resolvedDevice(*device), reachability_->isSimulator(device->id));
+    reconnect(reachability_->resolvedDevice(*device), reachability_->isSimulator(device->id), rectFromValue(cardRect),
+              std::nullopt);
 }
 
-QCoro::Task<> DeviceHubState::reconnect(SavedDevice device, bool simulated)
+void DeviceHubState::connectWithLogin(const QString &id, const QString &username, const QString &password)
+{
+    if (!store_ || !connectingDeviceId_.isEmpty() || username.trimmed().isEmpty())
+        return;
+    const std::optional<SavedDevice> device = deviceById(id);
+    if (!device || isBoard(*device))
+        return;
+    reconnect(reachability_->resolvedDevice(*device), reachability_->isSimulator(device->id), std::nullopt,
+              DeviceSshCredentials{username.trimmed(), password});
+}
+
+QCoro::Task<> DeviceHubState::reconnect(SavedDevice device, bool simulated, std::optional<QRectF> cardRect,
+                                        std::optional<DeviceSshCredentials> login)
 {
     QPointer<DeviceHubState> self(this);
     const int generation = ++connectGeneration_;
@@ -366,8 +400,9 @@ QCoro::Task<> DeviceHubState::reconnect(SavedDevice device, bool simulated)
     std::shared_ptr<DeviceSshSession> session;
     QString failure;
     QVariantMap hostKey;
+    bool loginRefused = false;
     try {
-        auto connecting = services_.deviceConnector->connect(target, std::nullopt);
+        auto connecting = services_.deviceConnector->connect(target, login);
         session = co_await connecting;
     } catch (const DeviceSshHostKeyChangedException &error) {
         failure = error.message();
@@ -377,10 +412,18 @@ QCoro::Task<> DeviceHubState::reconnect(SavedDevice device, bool simulated)
                               {QStringLiteral("fingerprint"), error.change().fingerprint}};
     } catch (const DeviceSshConnectionException &error) {
         failure = error.message();
+        loginRefused = failure == SshMessages::kLoginFailed;
     } catch (...) {
         failure = QString::fromUtf8(kConnectFailedText);
     }
-    if (!self || !shown_ || generation != connectGeneration_) {
+    // A login that nothing waits for any more is closed. So is one that completes while
+    // a workbench is already shown (reached through the wizard meanwhile): taking it
+    // would tear down the terminals and editors the user is working in.
+    if (!self || !shown_ || generation != connectGeneration_ || (session && inWorkbench_)) {
+        if (self && shown_ && generation == connectGeneration_) {
+            connectingDeviceId_.clear();
+            Q_EMIT changed();
+        }
         if (session) {
             auto closing = session->close();
             co_await closing;
@@ -389,6 +432,12 @@ QCoro::Task<> DeviceHubState::reconnect(SavedDevice device, bool simulated)
     }
     connectingDeviceId_.clear();
     if (!session) {
+        // A refused login is asked for (the saved user filled in) rather than reported.
+        if (loginRefused) {
+            Q_EMIT changed();
+            Q_EMIT loginRequested(device.id, device.host, device.username);
+            co_return;
+        }
         connectionNotice_ = failure;
         hostKeyNotice_ = hostKey;
         Q_EMIT changed();
@@ -396,26 +445,67 @@ QCoro::Task<> DeviceHubState::reconnect(SavedDevice device, bool simulated)
     }
     // The session names the login target; the workbench shows the saved address.
     auto handedOver = std::make_shared<DeviceSshSession>(shown, session->credentials(), session->connection());
-    enterWorkbench(std::move(handedOver), simulated, !inWorkbench_);
+    enterWorkbench(std::move(handedOver), WorkbenchEntry{simulated, true, device, cardRect});
 }
 
-void DeviceHubState::enterWorkbench(std::shared_ptr<DeviceSshSession> session, bool simulated, bool record)
+void DeviceHubState::enterWorkbench(std::shared_ptr<DeviceSshSession> session, WorkbenchEntry entry)
 {
     if (!shown_ || !session) {
         closeSession(std::move(session));
         return;
     }
     replaceOwnedSession(session);
-    if (record && store_)
+    if (entry.record && store_)
         store_->recordConnectedDevice(session->device(), session->credentials());
     inWorkbench_ = true;
-    workbenchSimulated_ = simulated;
+    workbenchSimulated_ = entry.simulated;
+    workbenchOrigin_ = entry.heroSaved ? QStringLiteral("myDevices") : QStringLiteral("wizard");
+    heroTransitionRunning_ = true;
+    returningFromWorkbench_ = false;
+    heroSaved_ = entry.heroSaved;
+    heroFrom_ = entry.heroFrom;
+    heroTo_.reset();
     ++workbenchGeneration_;
     connectionNotice_.clear();
     hostKeyNotice_.clear();
+    workbenchFlight_->jumpTo(0);
     Q_EMIT changed();
-    if (!simulated && record)
+    if (!entry.simulated && entry.record)
         probeWorkbenchSimulator(session->device().address.toString(), workbenchGeneration_);
+    // The motion starts at once; the destination is measured by the view after the
+    // workbench's first frame (setHeroDestination).
+    workbenchFlight_->run(1);
+    if (heroFrom_ && heroTransitionRunning_)
+        Q_EMIT heroDestinationWanted();
+}
+
+void DeviceHubState::setHeroDestination(const QVariant &productCardRect)
+{
+    if (!shown_ || !heroTransitionRunning_ || returningFromWorkbench_)
+        return;
+    heroTo_ = rectFromValue(productCardRect);
+    Q_EMIT changed();
+}
+
+void DeviceHubState::onWorkbenchFlightFinished()
+{
+    if (!shown_ || !heroTransitionRunning_)
+        return;
+    heroTransitionRunning_ = false;
+    if (!returningFromWorkbench_) {
+        Q_EMIT changed();
+        return;
+    }
+    // Landed on My Devices: the workbench goes, and with it the login.
+    returningFromWorkbench_ = false;
+    inWorkbench_ = false;
+    workbenchSimulated_ = false;
+    heroSaved_.reset();
+    heroFrom_.reset();
+    heroTo_.reset();
+    phase_ = QStringLiteral("myDevices");
+    replaceOwnedSession(nullptr);
+    Q_EMIT changed();
 }
 
 void DeviceHubState::takeOverWizardSession(DeviceSshSessionHandle *session, bool simulated)
@@ -458,15 +548,66 @@ void DeviceHubState::replaceOwnedSession(std::shared_ptr<DeviceSshSession> sessi
         closeSession(std::move(previous));
 }
 
-void DeviceHubState::returnFromWorkbench()
+bool DeviceHubState::returnFromWorkbench(const QVariant &productCardRect)
 {
-    if (!inWorkbench_)
-        return;
-    inWorkbench_ = false;
-    workbenchSimulated_ = false;
-    phase_ = QStringLiteral("myDevices");
-    replaceOwnedSession(nullptr);
+    if (!shown_ || !inWorkbench_ || heroTransitionRunning_)
+        return false;
+    std::optional<SavedDevice> target;
+    if (store_ && ownedSession_) {
+        for (const SavedDevice &saved : store_->devices())
+            if (saved.serial == ownedSession_->device().serial) {
+                target = saved;
+                break;
+            }
+    }
+    heroTransitionRunning_ = true;
+    returningFromWorkbench_ = true;
+    workbenchOrigin_ = QStringLiteral("myDevices");
+    setPhase(QStringLiteral("myDevices"));
+    heroSaved_ = target;
+    heroFrom_.reset();
+    heroTo_ = rectFromValue(productCardRect);
+    workbenchFlight_->jumpTo(1);
     Q_EMIT changed();
+    return true;
+}
+
+void DeviceHubState::runReturnFlight(const QVariant &savedCardRect)
+{
+    if (!shown_ || !returningFromWorkbench_ || workbenchFlight_->running())
+        return;
+    heroFrom_ = rectFromValue(savedCardRect);
+    Q_EMIT changed();
+    workbenchFlight_->run(0);
+}
+
+QVariantMap DeviceHubState::heroCard() const
+{
+    if (!heroSaved_ || !store_ || !reachability_)
+        return {};
+    QVariantMap card = cardFor(*heroSaved_);
+    card.insert(QStringLiteral("workbenchSimulated"), workbenchSimulated_);
+    return card;
+}
+
+QVariant DeviceHubState::heroFrom() const
+{
+    return rectToValue(heroFrom_);
+}
+
+QVariant DeviceHubState::heroTo() const
+{
+    return rectToValue(heroTo_);
+}
+
+QString DeviceHubState::workbenchHeroKey() const
+{
+    return QStringLiteral("jetson-sidebar-product-card");
+}
+
+QString DeviceHubState::myDevicesHeroKey() const
+{
+    return heroSaved_ ? QStringLiteral("my-device-") + heroSaved_->id : QString();
 }
 
 void DeviceHubState::forgetHostKeyAndRetry()

@@ -4,6 +4,7 @@
 #include "device_setup/login/device_ssh_session.h"
 #include "device_setup/login/device_ssh_session_handle.h"
 #include "hub/embedded_products_loader.h"
+#include "hub/flight/hero_flight.h"
 #include "hub/my_devices_probe_cache.h"
 #include "hub/product_series_catalog.h"
 #include "hub/saved_device_reachability.h"
@@ -11,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -76,6 +78,21 @@ class DeviceHubState : public QObject {
     // {deviceId, host, port, fingerprint} while the last reconnect was refused because the
     // device's host key changed; empty otherwise.
     Q_PROPERTY(QVariantMap hostKeyNotice READ hostKeyNotice NOTIFY changed)
+    // The move into a workbench and back: the spring's progress (0 = My Devices or the
+    // wizard, 1 = the workbench), whether it runs and which way, where it came from
+    // ("wizard" or "myDevices"), and the flying saved card (a card of `cards`, empty:
+    // no card flies) with its two window rectangles (null until measured).
+    Q_PROPERTY(HeroFlight *workbenchFlight READ workbenchFlight CONSTANT)
+    Q_PROPERTY(bool heroTransitionRunning READ heroTransitionRunning NOTIFY changed)
+    Q_PROPERTY(bool returningFromWorkbench READ returningFromWorkbench NOTIFY changed)
+    Q_PROPERTY(QString workbenchOrigin READ workbenchOrigin NOTIFY changed)
+    Q_PROPERTY(QVariantMap heroCard READ heroCard NOTIFY changed)
+    Q_PROPERTY(QVariant heroFrom READ heroFrom NOTIFY changed)
+    Q_PROPERTY(QVariant heroTo READ heroTo NOTIFY changed)
+    // The key the workbench puts on its sidebar product card, and the key of the card
+    // the return flight lands on in My Devices.
+    Q_PROPERTY(QString workbenchHeroKey READ workbenchHeroKey NOTIFY changed)
+    Q_PROPERTY(QString myDevicesHeroKey READ myDevicesHeroKey NOTIFY changed)
 
 public:
     static constexpr auto kRemoveFailedText = "移除设备失败，请稍后重试。";
@@ -129,9 +146,18 @@ public:
     Q_INVOKABLE void dismissConnectionNotice();
     // A usable card was tapped: a board opens its experience (or the series page when
     // its product is unknown), a robot is logged in to and its workbench opens.
-    Q_INVOKABLE void connectDevice(const QString &id);
-    // The workbench's way back: My Devices, and the login is closed.
-    Q_INVOKABLE void returnFromWorkbench();
+    // `cardRect` is the tapped card's window rectangle (or null): the hero flight starts there.
+    Q_INVOKABLE void connectDevice(const QString &id, const QVariant &cardRect = QVariant());
+    // The workbench's way back, given the sidebar product card's window rectangle (or
+    // null): the return flight is prepared; false when a move already runs. The view
+    // then measures the My Devices card after the next frame and calls runReturnFlight.
+    Q_INVOKABLE bool returnFromWorkbench(const QVariant &productCardRect = QVariant());
+    // Flies back onto `savedCardRect` (or nowhere) and, once landed, closes the login.
+    Q_INVOKABLE void runReturnFlight(const QVariant &savedCardRect = QVariant());
+    // The entry's destination, measured after the workbench's first frame.
+    Q_INVOKABLE void setHeroDestination(const QVariant &productCardRect);
+    // A reconnect refused for its login: the login the user typed into the dialog.
+    Q_INVOKABLE void connectWithLogin(const QString &id, const QString &username, const QString &password);
     // After the user compared the new key's fingerprint: forgets the recorded key and
     // connects again.
     Q_INVOKABLE void forgetHostKeyAndRetry();
@@ -141,7 +167,28 @@ public:
     Q_INVOKABLE void rememberEmbeddedProduct(const QVariant &product);
     // Moves into the workbench of a device with an open login (the setup wizard's
     // hand-over and a successful reconnect); the hub owns the login from here.
-    void enterWorkbench(std::shared_ptr<DeviceSshSession> session, bool simulated, bool record = true);
+    struct WorkbenchEntry {
+        bool simulated = false;
+        bool record = true;
+        // The saved card the flight starts from (a reconnect from My Devices).
+        std::optional<SavedDevice> heroSaved;
+        std::optional<QRectF> heroFrom;
+    };
+    void enterWorkbench(std::shared_ptr<DeviceSshSession> session, WorkbenchEntry entry);
+    void enterWorkbench(std::shared_ptr<DeviceSshSession> session, bool simulated)
+    {
+        enterWorkbench(std::move(session), WorkbenchEntry{simulated});
+    }
+
+    HeroFlight *workbenchFlight() const { return workbenchFlight_; }
+    bool heroTransitionRunning() const { return heroTransitionRunning_; }
+    bool returningFromWorkbench() const { return returningFromWorkbench_; }
+    const QString &workbenchOrigin() const { return workbenchOrigin_; }
+    QVariantMap heroCard() const;
+    QVariant heroFrom() const;
+    QVariant heroTo() const;
+    QString workbenchHeroKey() const;
+    QString myDevicesHeroKey() const;
     // The setup wizard's hand-over from QML: the hub takes the login the handle carries.
     Q_INVOKABLE void takeOverWizardSession(DeviceSshSessionHandle *session, bool simulated);
 
@@ -149,7 +196,13 @@ Q_SIGNALS:
     void configurationChanged();
     void changed();
     // The board's product, to open in the boards experience.
-    void embeddedProductRequested(const QString &productId);
+    void embeddedProductRequested(const QString &productId, const QVariant &cardRect, const QString &deviceId);
+    // The family's login was refused: the view asks for the device's login, the saved
+    // user name filled in, and answers through connectWithLogin.
+    void loginRequested(const QString &deviceId, const QString &address, const QString &username);
+    // A card flies into the workbench: the view measures the sidebar card after the
+    // workbench's first frame and answers through setHeroDestination.
+    void heroDestinationWanted();
 
 private:
     void makeServices();
@@ -158,7 +211,9 @@ private:
     void setPhase(const QString &phase);
     std::optional<SavedDevice> deviceById(const QString &id) const;
     QVariantMap cardFor(const SavedDevice &saved) const;
-    QCoro::Task<> reconnect(SavedDevice device, bool simulated);
+    QCoro::Task<> reconnect(SavedDevice device, bool simulated, std::optional<QRectF> cardRect,
+                            std::optional<DeviceSshCredentials> login);
+    void onWorkbenchFlightFinished();
     QCoro::Task<> probeWorkbenchSimulator(QString host, int generation);
     void replaceOwnedSession(std::shared_ptr<DeviceSshSession> session);
 
@@ -183,6 +238,13 @@ private:
     QString workbenchHost_;
     int workbenchGeneration_ = 0;
     QVariantMap hostKeyNotice_;
+    HeroFlight *workbenchFlight_ = nullptr;
+    bool heroTransitionRunning_ = false;
+    bool returningFromWorkbench_ = false;
+    QString workbenchOrigin_ = QStringLiteral("wizard");
+    std::optional<SavedDevice> heroSaved_;
+    std::optional<QRectF> heroFrom_;
+    std::optional<QRectF> heroTo_;
     bool shown_ = true;
     bool started_ = false;
 };

@@ -23,6 +23,8 @@ orvex_area_sources(hub
     hub/views/MyDevicesAddCard.qml
     hub/views/ProductSeriesGrid.qml
     hub/views/ProductSeriesCard.qml
+    hub/views/HubFlyingDeviceCard.qml
+    hub/views/ExperienceFlightCard.qml
 )
 # Series pictures (tools/make_series_pictures.py): :/OrvexDeck/assets/images/product_series/...
 file(GLOB HUB_SERIES_PICTURES
@@ -34,3 +36,4 @@ foreach(picture IN LISTS HUB_SERIES_PICTURES)
 endforeach()
 orvex_area_sources(hub RESOURCES ${HUB_SERIES_PICTURES})
 include(${CMAKE_CURRENT_LIST_DIR}/setup_wizard/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/flight/sources.cmake)

@@ -1,6 +1,7 @@
 #include "hub_view_driver.h"
 
 #include "device_tools/ssh/ssh_messages.h"
+#include "support/quick_item_search.h"
 
 #include <QQmlComponent>
 #include <gtest/gtest.h>
@@ -156,9 +157,91 @@ TEST(HubScreenView, CardsShowTheirReachabilityAndAConnectingCardIgnoresTaps)
     login.open();
     ASSERT_TRUE(view.waitShown(QStringLiteral("built-view-title")));
     EXPECT_EQ(view.shown(QStringLiteral("built-view-title"))->property("text").toString(), QStringLiteral("workbench S1"));
+    ASSERT_TRUE(spinUntil([&] { return !hub->heroTransitionRunning(); })) << "the card has landed";
     view.tap(QStringLiteral("built-view-back"));
     ASSERT_TRUE(view.waitShown(QStringLiteral("my-devices-embedded")));
-    EXPECT_TRUE(rig.connector->connections[0]->closed) << "the way back closes the login";
+    ASSERT_TRUE(spinUntil([&] { return rig.connector->connections[0]->closed; })) << "the way back closes the login";
+    EXPECT_FALSE(hub->inWorkbench());
+    hub->close();
+    rig.clock->settle();
+}
+
+// The flights between My Devices and a workbench or a saved board's experience, in
+// the window: the tapped card's twin flies onto the sidebar card while the real one is
+// hidden, and flies back before the login closes.
+TEST(HubScreenView, SavedCardsFlyIntoTheirWorkbenchOrExperienceAndBack)
+{
+    HubRig rig;
+    rig.account.lists[QStringLiteral("jetson-raspberry-pi")] = {robot("r1", "S1", "10.0.0.5")};
+    rig.account.lists[QStringLiteral("embedded")] = {board("b1", "esp32-s3")};
+    rig.products = {product(QStringLiteral("esp32-s3"), QStringLiteral("ESP32-S3"))};
+    rig.reachableHosts = {QStringLiteral("10.0.0.5")};
+    answerDiscovery(rig, {foundDevice("JETSON_NANO", "S1", "10.0.0.5")});
+    TestGate login;
+    rig.connector->gate = &login;
+    auto hub = rig.start(false);
+    HubViewDriver view(rig);
+    view.load(hub.get());
+    ASSERT_TRUE(rig.clock->runUntil([&] { return cardOf(*hub, QStringLiteral("r1")).value("reach") == "online"; }));
+    view.settle();
+
+    view.tap(QStringLiteral("my-device-tap-r1"));
+    rig.clock->runUntil([&] { return !rig.connector->targets.empty(); });
+    hub->workbenchFlight()->jumpTo(0); // held still once it starts, to look at it
+    login.open();
+    ASSERT_TRUE(rig.clock->runUntil([&] { return hub->inWorkbench(); }));
+    hub->workbenchFlight()->jumpTo(0.5);
+    ASSERT_TRUE(hub->heroFrom().isValid() && !hub->heroFrom().isNull()) << "starts at the tapped card";
+    ASSERT_TRUE(spinUntil([&] { return !hub->heroTo().isNull(); })) << "the sidebar card is measured";
+    ASSERT_TRUE(view.waitShown(QStringLiteral("jetson-device-card-flight")));
+    const QRectF to = hub->heroTo().toRectF();
+    EXPECT_EQ(to, QRectF(16, 120, 220, 190));
+    QQuickItem *card = view.shown(QStringLiteral("jetson-device-card-flight"));
+    const QRectF from = hub->heroFrom().toRectF();
+    EXPECT_NEAR(card->x(), (from.x() + to.x()) / 2, 0.5);
+    EXPECT_NEAR(card->width(), (from.width() + to.width()) / 2, 0.5);
+    const auto item = [&](const QString &key) { return findItem(view.window().contentItem(), key); };
+    // The workbench's own card (the main shell under it has one of that name too).
+    const auto workbenchCard = [&] { return findItem(item(QStringLiteral("device-workbench")), QStringLiteral("jetson-sidebar-product-card")); };
+    ASSERT_TRUE(workbenchCard());
+    EXPECT_EQ(workbenchCard()->opacity(), 0) << "hidden under the flight";
+
+    hub->workbenchFlight()->run(1);
+    ASSERT_TRUE(spinUntil([&] { return !hub->heroTransitionRunning(); }));
+    view.settle(50);
+    EXPECT_EQ(workbenchCard()->opacity(), 1);
+    EXPECT_FALSE(view.shown(QStringLiteral("jetson-device-card-flight")));
+
+    view.tap(QStringLiteral("built-view-back"));
+    ASSERT_TRUE(hub->returningFromWorkbench());
+    const QString savedKey = hub->myDevicesHeroKey();
+    EXPECT_EQ(savedKey, QStringLiteral("my-device-jetson-raspberry-pi:S1")) << "the recorded entry";
+    ASSERT_TRUE(spinUntil([&] { return !hub->heroFrom().isNull() || !hub->inWorkbench(); }));
+    if (hub->inWorkbench()) {
+        ASSERT_TRUE(item(savedKey));
+        EXPECT_EQ(item(savedKey)->opacity(), 0) << "the real card waits for its twin";
+        EXPECT_FALSE(rig.connector->connections[0]->closed);
+    }
+    ASSERT_TRUE(spinUntil([&] { return !hub->inWorkbench(); }));
+    ASSERT_TRUE(spinUntil([&] { return rig.connector->connections[0]->closed; }));
+    view.settle(50);
+    EXPECT_EQ(item(savedKey)->opacity(), 1);
+
+    // The saved board opens its experience over My Devices and flies back onto its card.
+    QObject *screen = view.root()->findChild<QObject *>(QStringLiteral("hub-screen"));
+    ASSERT_TRUE(screen);
+    view.tap(QStringLiteral("my-device-tap-b1"));
+    ASSERT_TRUE(screen->property("experienceFlying").toBool());
+    ASSERT_TRUE(spinUntil([&] { return !screen->property("experienceFlying").toBool(); }));
+    ASSERT_TRUE(view.waitShown(QStringLiteral("built-view-title")));
+    EXPECT_EQ(cardIds(*hub).first(), QStringLiteral("b1")) << "remembered first";
+    EXPECT_FALSE(view.shown(QStringLiteral("my-devices-embedded"))) << "the experience shows alone";
+    view.tap(QStringLiteral("built-view-back"));
+    EXPECT_TRUE(screen->property("experienceReturning").toBool());
+    ASSERT_TRUE(spinUntil([&] { return screen->property("experience").isNull()
+                                       || !screen->property("experience").value<QJSValue>().isObject(); }));
+    ASSERT_TRUE(view.waitShown(QStringLiteral("my-devices-embedded")));
+    EXPECT_EQ(item(QStringLiteral("my-device-b1"))->opacity(), 1);
     hub->close();
     rig.clock->settle();
 }

@@ -74,3 +74,52 @@ TEST(HubScreenshots, MyDevicesWithNoneThreeAndTwelveDevicesAndTheSeriesPage)
         }
     }
 }
+
+// The saved card's flight into its workbench held at 0, 0.5 and 1, and a saved board's
+// flight into its experience half-way.
+TEST(HubScreenshots, HeroFlightsAtTheStartHalfWayAndTheEnd)
+{
+    ASSERT_TRUE(applySettledTheme(OrvexThemeController::Mode::Light));
+    HubRig rig;
+    rig.account.lists[QStringLiteral("jetson-raspberry-pi")] = fleet(3);
+    rig.account.lists[QStringLiteral("embedded")] = {board("b1", "esp32-s3")};
+    rig.products = {product(QStringLiteral("esp32-s3"), QStringLiteral("ESP32-S3"))};
+    rig.reachableHosts = {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.3")};
+    TestGate login;
+    rig.connector->gate = &login;
+    auto hub = rig.start(false);
+    HubViewDriver view(rig);
+    view.load(hub.get(), QSize(1440, 900));
+    ASSERT_TRUE(rig.clock->runUntil([&] { return !hub->probing(); }));
+    view.settle();
+
+    view.tap(QStringLiteral("my-device-tap-r2"));
+    rig.clock->runUntil([&] { return !rig.connector->targets.empty(); });
+    login.open();
+    ASSERT_TRUE(rig.clock->runUntil([&] { return hub->inWorkbench(); }));
+    hub->workbenchFlight()->jumpTo(0);
+    ASSERT_TRUE(spinUntil([&] { return !hub->heroTo().isNull(); }));
+    for (const double progress : {0.0, 0.5, 1.0}) {
+        hub->workbenchFlight()->jumpTo(progress);
+        ASSERT_TRUE(view.waitShown(QStringLiteral("jetson-device-card-flight")));
+        shoot(view, QStringLiteral("workbench-flight-") + QString::number(progress), QStringLiteral("light"));
+    }
+    hub->workbenchFlight()->run(1);
+    ASSERT_TRUE(spinUntil([&] { return !hub->heroTransitionRunning(); }));
+    view.tap(QStringLiteral("built-view-back"));
+    ASSERT_TRUE(spinUntil([&] { return !hub->inWorkbench(); }));
+    view.settle();
+
+    QObject *screen = view.root()->findChild<QObject *>(QStringLiteral("orvexdeck-main-screen"));
+    ASSERT_TRUE(screen);
+    auto *experienceFlight = qobject_cast<HeroFlight *>(screen->property("experienceMotion").value<QObject *>());
+    ASSERT_TRUE(experienceFlight);
+    view.tap(QStringLiteral("my-device-tap-b1"));
+    experienceFlight->jumpTo(0.5);
+    ASSERT_TRUE(view.waitShown(QStringLiteral("experience-product-card-flight")));
+    shoot(view, QStringLiteral("experience-flight-0.5"), QStringLiteral("light"));
+    experienceFlight->run(1);
+    ASSERT_TRUE(spinUntil([&] { return !screen->property("experienceFlying").toBool(); }));
+    hub->close();
+    rig.clock->settle();
+}

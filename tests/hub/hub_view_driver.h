@@ -46,6 +46,16 @@ Item {
                 text: view.connection ? "workbench " + view.connection.serial
                       : (view.host && view.host.seriesId ? "chooser " + view.host.seriesId : "experience")
             }
+            // The sidebar's product card the hub's flights land on.
+            Rectangle {
+                objectName: view.heroKey.length > 0 ? view.heroKey
+                            : view.host && typeof view.host.heroKey === "string" ? view.host.heroKey : "built-view-card"
+                x: 16; y: 120; width: 220; height: 190
+                radius: 14
+                color: "#d8dde6"
+                opacity: view.host && view.host.productCardOpacity !== undefined ? view.host.productCardOpacity
+                                                                                 : view.productCardOpacity
+            }
             Rectangle {
                 objectName: "built-view-back"
                 x: 200; width: 60; height: 40

@@ -11,6 +11,9 @@ Item {
     property DeviceHubState hub: null
     property var onAddDevice: null
     property var onConnect: null
+    // The card whose twin flies to or from a workbench: drawn at flyingOpacity meanwhile.
+    property string flyingId: ""
+    property real flyingOpacity: 1
 
     readonly property var _colors: OrvexTheme.colors
     readonly property var _cards: hub ? hub.cards : []
@@ -227,6 +230,7 @@ Item {
                         id: deviceTile
                         MyDeviceCard {
                             card: itemData
+                            flyingOpacity: page.flyingId.length > 0 && itemData.id === page.flyingId ? page.flyingOpacity : 1
                             onConnect: (card, item) => { if (typeof page.onConnect === "function") page.onConnect(card, item) }
                             onTogglePin: id => { if (page.hub) page.hub.togglePin(id) }
                             onRemove: page.hub && page.hub.signedIn ? card => page._confirmRemove(card) : null

@@ -1,5 +1,7 @@
 #include "setup_wizard_rig.h"
 
+#include "hub/flight/still_motion.h"
+
 #include "hub/setup_wizard/setup_wizard_values.h"
 
 #include <gtest/gtest.h>
@@ -364,6 +366,7 @@ TEST(JetsonSetupController, ManualLoginAsksWithTheAddressAndPiAndLogsInWithTheAn
 
 TEST(JetsonSetupController, TheHubTakesOverTheHandedOverLoginSavesTheDeviceAndOpensItsWorkbench)
 {
+    StillMotion still;
     HubRig hubRig;
     hubRig.token.reset();
     auto hub = hubRig.start();
@@ -386,7 +389,8 @@ TEST(JetsonSetupController, TheHubTakesOverTheHandedOverLoginSavesTheDeviceAndOp
     EXPECT_FALSE(rig.connector->connections.at(0)->closed);
     ASSERT_EQ(hub->store()->devices().size(), 1);
     EXPECT_EQ(hub->store()->devices().at(0).host, QStringLiteral("10.0.0.9"));
-    hub->returnFromWorkbench();
+    ASSERT_TRUE(hub->returnFromWorkbench());
+    hub->runReturnFlight();
     rig.clock->settle();
     hubRig.clock->settle();
     EXPECT_TRUE(rig.connector->connections.at(0)->closed) << "the hub closes it on the way back";
