@@ -1,4 +1,4 @@
-#include "updates/archive_fetch.h"
+#include "network/archive_fetch.h"
 
 #include "common/background_hasher.h"
 #include "common/signal_await.h"
@@ -6,6 +6,8 @@
 #include "network/orvex_app_version.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QNetworkProxyFactory>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -207,7 +209,8 @@ private:
                 stopped_ = ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::cancelled};
                 break;
             }
-            if (sinceData_.elapsed() >= job_.idleTimeout.count()) {
+            const auto limit = status_ == 0 && job_.headTimeout.count() > 0 ? job_.headTimeout : job_.idleTimeout;
+            if (sinceData_.elapsed() >= limit.count()) {
                 stopped_ = ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::idle};
                 break;
             }
@@ -230,7 +233,9 @@ private:
             if (isMalformed(*done))
                 return transport(false, malformedResponse());
             const QString text = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(*done));
-            return transport(isSocketLevel(*done), text);
+            ArchiveFetchOutcome failed = transport(isSocketLevel(*done), text);
+            failed.cutShort = *done == CURLE_PARTIAL_FILE;
+            return failed;
         }
         if (isRedirect(status_)) {
             redirectTarget_ = QUrl::fromEncoded(location, QUrl::StrictMode);
@@ -240,6 +245,8 @@ private:
         }
         if (status_ != 200 && status_ != 206)
             return ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::badStatus, int(status_)};
+        if (!rangeAgrees())
+            return ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::rangeMismatch, int(status_)};
         // An empty body still gets its file: a restarted download truncates the old one.
         if (!file_.isOpen() && !openFile())
             return fileError();
@@ -262,6 +269,9 @@ private:
             // "HTTP/1.1 206 Partial Content", "HTTP/2 200"
             const QList<QByteArray> parts = line.simplified().split(' ');
             run->status_ = parts.size() > 1 ? parts.at(1).toLong() : 0;
+            run->contentRange_.clear();
+        } else if (line.toLower().startsWith("content-range:")) {
+            run->contentRange_ = line.mid(qsizetype(sizeof("content-range:") - 1)).trimmed();
         }
         return size * count;
     }
@@ -279,6 +289,10 @@ private:
             return length; // the body of a redirect is not the archive
         if (run->status_ != 200 && run->status_ != 206) {
             run->stopped_ = ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::badStatus, int(run->status_)};
+            return CURL_WRITEFUNC_ERROR;
+        }
+        if (!run->file_.isOpen() && !run->rangeAgrees()) {
+            run->stopped_ = ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::rangeMismatch, int(run->status_)};
             return CURL_WRITEFUNC_ERROR;
         }
         if (!run->file_.isOpen() && !run->openFile()) {
@@ -311,6 +325,14 @@ private:
         return true;
     }
 
+    // Whether a resumed answer continues where the ".part" file ends.
+    bool rangeAgrees() const
+    {
+        if (!job_.checkContentRange || status_ != 206 || received_ == 0)
+            return true;
+        return contentRange_.startsWith("bytes " + QByteArray::number(received_) + '-');
+    }
+
     bool openFile()
     {
         if (status_ == 200 && received_ > 0) {
@@ -337,11 +359,37 @@ private:
     std::unique_ptr<BackgroundHasher> hashing_;
     QByteArray pending_;
     long status_ = 0;
+    QByteArray contentRange_;
     QUrl redirectTarget_;
     std::optional<ArchiveFetchOutcome> stopped_;
     QElapsedTimer sinceData_;
     QElapsedTimer sinceProgress_;
 };
+
+QNetworkProxy archiveFetchProxy(QNetworkAccessManager &http, const QUrl &url)
+{
+    if (QNetworkProxyFactory *factory = http.proxyFactory()) {
+        const QList<QNetworkProxy> proxies = factory->queryProxy(QNetworkProxyQuery(url));
+        if (!proxies.isEmpty())
+            return proxies.first();
+    }
+    return http.proxy();
+}
+
+bool PartDigest::matches(const QString &file) const
+{
+    if (!hasher || path != file)
+        return false;
+    const QFileInfo info(file);
+    return info.exists() && info.size() == length && info.lastModified() == modified;
+}
+
+void PartDigest::record(const QString &file, qint64 writtenLength)
+{
+    path = file;
+    length = writtenLength;
+    modified = QFileInfo(file).lastModified();
+}
 
 namespace {
 
