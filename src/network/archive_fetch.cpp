@@ -156,6 +156,7 @@ private:
     std::optional<ArchiveFetchOutcome> fetchOnce(const QUrl &url)
     {
         status_ = 0;
+        requestedFrom_ = received_;
         stopped_.reset();
         CURL *easy = curl_easy_init();
         CURLM *multi = curl_multi_init();
@@ -328,9 +329,9 @@ private:
     // Whether a resumed answer continues where the ".part" file ends.
     bool rangeAgrees() const
     {
-        if (!job_.checkContentRange || status_ != 206 || received_ == 0)
+        if (!job_.checkContentRange || status_ != 206 || requestedFrom_ == 0)
             return true;
-        return contentRange_.startsWith("bytes " + QByteArray::number(received_) + '-');
+        return contentRange_.startsWith("bytes " + QByteArray::number(requestedFrom_) + '-');
     }
 
     bool openFile()
@@ -359,6 +360,7 @@ private:
     std::unique_ptr<BackgroundHasher> hashing_;
     QByteArray pending_;
     long status_ = 0;
+    qint64 requestedFrom_ = 0; // the start the current request asked for
     QByteArray contentRange_;
     QUrl redirectTarget_;
     std::optional<ArchiveFetchOutcome> stopped_;

@@ -72,7 +72,7 @@ TEST_F(RuntimeExtractionTest, HostileArchivesWriteNothingAnywhere)
         {"climbing-link", unsafeLink},    {"chained-links", unsafeLink},
         {"link-through-link", unsafeLink}, {"file-behind-link", unsafeLink},
         {"duplicate-file", unsafePath},   {"duplicate-kinds", unsafePath},
-        {"special-file", unsafePath},     {"dot-slash-dotdot", unsafePath},
+        {"link-then-file", unsafePath},   {"dot-slash-dotdot", unsafePath},
     };
     ASSERT_EQ(QDir(corpus).entryList(QDir::Files).size(), expected.size());
     for (auto it = expected.begin(); it != expected.end(); ++it) {

@@ -1,4 +1,4 @@
-#include "../fixtures/lerobot_runtime/lerobot_test_runtime.h"
+#include "fixtures/lerobot_runtime/lerobot_test_runtime.h"
 #include "common/sha256_hasher.h"
 #include "runtime/runtime_disk_space_probe.h"
 #include "runtime/runtime_install_exception.h"
