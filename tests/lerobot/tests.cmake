@@ -9,6 +9,6 @@ function(lerobot_add_area_gtest name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
 
-foreach(feature profile ports paths workflow commands output runner devices runtime_tools storage guidance)
+foreach(feature profile ports paths workflow commands output runner devices runtime_tools storage guidance inspection)
   include(${CMAKE_CURRENT_LIST_DIR}/${feature}/tests.cmake)
 endforeach()

@@ -20,6 +20,17 @@ const QString kReprobeCameras = QStringLiteral("重新探测相机");
 
 } // namespace
 
+LeRobotHostPlatform currentLeRobotHostPlatform()
+{
+#if defined(Q_OS_MACOS)
+    return LeRobotHostPlatform::macos;
+#elif defined(Q_OS_WIN)
+    return LeRobotHostPlatform::windows;
+#else
+    return LeRobotHostPlatform::linux;
+#endif
+}
+
 LeRobotPermissionGuidance serialDiscoveryGuidance(LeRobotHostPlatform platform)
 {
     return {QStringLiteral("尚未发现机械臂控制板"),

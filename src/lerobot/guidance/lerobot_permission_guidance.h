@@ -6,6 +6,9 @@
 
 enum class LeRobotHostPlatform { macos, windows, linux };
 
+// The platform the application runs on.
+LeRobotHostPlatform currentLeRobotHostPlatform();
+
 // The texts of a recovery card for a serial port or camera that cannot be found or
 // opened, and the actions it offers.
 struct LeRobotPermissionGuidance {

@@ -1,17 +1,7 @@
 #include "lerobot/storage/system_lerobot_storage_service.h"
 
-#include "lerobot/paths/lerobot_process_environment.h"
-#include "lerobot/runner/lerobot_process_tree.h"
-#include "lerobot/runner/lerobot_process_wait.h"
-
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
-
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -59,38 +49,7 @@ LeRobotStorageReport failed(const QString &target, const QString &message)
 
 } // namespace
 
-QCoro::Task<std::optional<LeRobotProbeOutput>> runLeRobotProbeProcess(QString executable, QStringList arguments,
-                                                                      std::chrono::milliseconds limit)
-{
-    auto process = std::make_unique<QProcess>();
-    QProcessEnvironment environment;
-    const LeRobotEnvironment built = buildLeRobotProcessEnvironment(executable);
-    for (const auto &[name, value] : built.entries())
-        environment.insert(name, value);
-    process->setProcessEnvironment(environment);
-    process->setProgram(executable);
-    process->setArguments(arguments);
-    process->setChildProcessModifier([] {
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    });
-    process->start();
-    QCoro::Task<bool> waiting = waitForLeRobotProcessEnd(process.get(), limit);
-    const bool ended = co_await std::move(waiting);
-    if (!ended) {
-        // Not left running: a probe stuck on a dead network disk would pile up.
-        const qint64 pid = process->processId();
-        LeRobotProcessTreeTerminator terminate = leRobotProcessTreeTerminator(std::chrono::milliseconds(500));
-        QCoro::Task<> ending = terminate(QPointer<QProcess>(process.get()), pid);
-        co_await std::move(ending);
-        co_return std::nullopt;
-    }
-    if (process->error() == QProcess::FailedToStart || process->exitStatus() != QProcess::NormalExit)
-        co_return std::nullopt;
-    co_return LeRobotProbeOutput{process->exitCode(), QString::fromUtf8(process->readAllStandardOutput())};
-}
-
-SystemLeRobotStorageService::SystemLeRobotStorageService(LeRobotRuntimePaths runtime, LeRobotProbeProcessRunner runner,
+SystemLeRobotStorageService::SystemLeRobotStorageService(LeRobotRuntimePaths runtime, LeRobotProbeRunner runner,
                                                          std::chrono::milliseconds limit)
     : runtime_(std::move(runtime)), runner_(std::move(runner)), limit_(limit)
 {
@@ -123,15 +82,15 @@ QCoro::Task<LeRobotStorageReport> SystemLeRobotStorageService::inspect(QString p
     const QString target = path.trimmed();
     if (target.isEmpty())
         co_return failed(target, emptyPathMessage());
-    std::optional<LeRobotProbeOutput> output;
     const QStringList arguments{QStringLiteral("-c"), QString::fromUtf8(kProbeScript), target};
+    LeRobotProbeResult result;
     try {
-        QCoro::Task<std::optional<LeRobotProbeOutput>> running = runner_(runtime_.pythonExecutable(), arguments, limit_);
-        output = co_await std::move(running);
+        QCoro::Task<LeRobotProbeResult> running = runner_(runtime_.pythonExecutable(), arguments, limit_);
+        result = co_await std::move(running);
     } catch (...) {
-        output.reset();
+        result = LeRobotProbeResult{};
     }
-    if (!output || output->exitCode != 0)
+    if (result.exitCode != 0)
         co_return failed(target, probeFailedMessage());
-    co_return reportFromOutput(target, output->standardOutput);
+    co_return reportFromOutput(target, result.standardOutput);
 }

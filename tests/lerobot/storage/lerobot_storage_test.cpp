@@ -107,10 +107,10 @@ TEST(LeRobotStorageReportTest, ReadsTheFirstMarkerLine)
 TEST(LeRobotStorageServiceTest, AnEmptyLocationStartsNothing)
 {
     int runs = 0;
-    LeRobotProbeProcessRunner counting = [&runs](QString, QStringList, std::chrono::milliseconds)
-        -> QCoro::Task<std::optional<LeRobotProbeOutput>> {
+    LeRobotProbeRunner counting = [&runs](QString, QStringList,
+                                          std::chrono::milliseconds) -> QCoro::Task<LeRobotProbeResult> {
         ++runs;
-        co_return std::nullopt;
+        co_return LeRobotProbeResult{};
     };
     SystemLeRobotStorageService service(pythonAt("/usr/bin/python3"), counting);
     const LeRobotStorageReport report = awaitTask(service.inspect("   "));
@@ -150,7 +150,7 @@ TEST(LeRobotStorageServiceTest, EndsAHangingProbeWithItsTreeAndFailsOnABadExit)
     const QString pidFile = QDir(folder.path()).filePath("child.pid");
     const QString hanging = QDir(folder.path()).filePath("hanging-python");
     writeScript(hanging, "#!/bin/sh\nsleep 600 &\necho $! > '" + QFile::encodeName(pidFile) + "'\nwait\n");
-    SystemLeRobotStorageService slow(pythonAt(hanging), runLeRobotProbeProcess, 500ms);
+    SystemLeRobotStorageService slow(pythonAt(hanging), runLeRobotProbe, 500ms);
     EXPECT_EQ(awaitTask(slow.inspect("/tmp/x")).message.value_or(""), kFailed);
     QFile pid(pidFile);
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
