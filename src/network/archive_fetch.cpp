@@ -109,15 +109,18 @@ struct ArchiveFetchShared {
 // to the ".part" file and hashed beside it.
 class ArchiveFetchRun {
 public:
-    ArchiveFetchRun(ArchiveFetchJob job, QByteArray authorities, std::shared_ptr<ArchiveFetchShared> shared,
+    ArchiveFetchRun(ArchiveFetchJob job, std::shared_ptr<ArchiveFetchShared> shared,
                     std::function<void(qint64)> progressed)
-        : job_(std::move(job)), authorities_(std::move(authorities)), shared_(std::move(shared)),
+        : job_(std::move(job)), shared_(std::move(shared)),
           progressed_(std::move(progressed)), received_(job_.offset), file_(job_.partPath)
     {
     }
 
     ArchiveFetchOutcome run()
     {
+        // Read here rather than on the caller's thread: turning every trusted
+        // certificate into PEM takes long enough to stall a UI thread.
+        authorities_ = trustedAuthorities();
         sinceData_.start();
         sinceProgress_.start();
         QUrl url = job_.url;
@@ -432,7 +435,7 @@ QCoro::Task<ArchiveFetchOutcome> fetchArchive(ArchiveFetchJob job, std::shared_p
             QMetaObject::invokeMethod(progressTarget.data(), [progress, received] { (*progress)(received); },
                                       Qt::QueuedConnection);
     };
-    auto run = std::make_shared<ArchiveFetchRun>(std::move(job), trustedAuthorities(), shared, report);
+    auto run = std::make_shared<ArchiveFetchRun>(std::move(job), shared, report);
     QPointer<ArchiveFetchListener> endTarget(listener.get());
     QThread *thread = QThread::create([run, shared, endTarget] {
         ArchiveFetchOutcome outcome = run->run();

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -286,11 +288,10 @@ QCoro::Task<> runInstall(std::shared_ptr<InstallRun> run)
     else if (failure)
         run->events->push({RuntimeInstallStage::failed, 0, 0, failure});
     // Clean-up: the archive and the partial download stay for the next run unless
-    // the runtime is in place.
-    if (!paused && !failure)
-        QDir(run->work).removeRecursively();
-    else
-        removeEntry(QDir(run->work).filePath(QStringLiteral("extract")));
+    // the runtime is in place. On a worker: deleting a large archive takes a while.
+    const QString leftover = !paused && !failure ? run->work : QDir(run->work).filePath(QStringLiteral("extract"));
+    QFuture<bool> cleaning = QtConcurrent::run([leftover] { return removeEntry(leftover); });
+    co_await cleaning;
     run->events->close();
 }
 
