@@ -5,6 +5,7 @@
 // longest stall meanwhile as a ratio to one 60 Hz frame.
 
 #include "common/sha256_hasher.h"
+#include "fixtures/http/loopback_nginx.h"
 #include "runtime/runtime_installer.h"
 #include "ui_thread_pulse.h"
 
@@ -73,62 +74,6 @@ QString makePackage(const QString &work)
     QDir(tree).removeRecursively();
     return zip;
 }
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// nginx on loopback with the fixtures' certificate, serving the package folder.
-class Nginx {
-public:
-    Nginx(const QString &work, const QString &root)
-    {
-        port_ = freePort();
-        const QString config = QDir(work).filePath(QStringLiteral("nginx.conf"));
-        QFile file(config);
-        file.open(QIODevice::WriteOnly);
-        file.write(QStringLiteral("daemon off;\nmaster_process off;\nerror_log %1/nginx-error.log;\npid %1/nginx.pid;\n"
-                                  "events {}\nhttp {\n  access_log off;\n  client_body_temp_path %1/body;\n"
-                                  "  proxy_temp_path %1/proxy;\n  fastcgi_temp_path %1/fastcgi;\n"
-                                  "  uwsgi_temp_path %1/uwsgi;\n  scgi_temp_path %1/scgi;\n  sendfile on;\n"
-                                  "  server {\n    listen 127.0.0.1:%2 ssl;\n    ssl_certificate %3;\n"
-                                  "    ssl_certificate_key %4;\n    root %5;\n  }\n}\n")
-                       .arg(work)
-                       .arg(port_)
-                       .arg(kCertificate, kKey, root)
-                       .toUtf8());
-        file.close();
-        process_.setProcessChannelMode(QProcess::ForwardedChannels);
-        process_.start(QStringLiteral("nginx"), {QStringLiteral("-c"), config, QStringLiteral("-p"), work});
-        for (int i = 0; i < 200 && !listening(); ++i)
-            QThread::msleep(25);
-    }
-    ~Nginx()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished(5000);
-    }
-    QUrl url(const QString &name) const
-    {
-        return QUrl(QStringLiteral("https://127.0.0.1:%1/%2").arg(port_).arg(name));
-    }
-
-private:
-    bool listening() const
-    {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port_);
-        return socket.waitForConnected(100);
-    }
-
-    quint16 port_ = 0;
-    QProcess process_;
-};
 
 // curl -o, sha256sum and unzip of the package, one after the other.
 double peerSeconds(const QUrl &url, const QString &work, const QString &sha256)
@@ -230,7 +175,11 @@ int main(int argc, char **argv)
     RuntimePackage package;
     package.size = QFileInfo(zip).size();
     package.sha256 = Sha256Hasher::ofFile(zip).hexDigest();
-    Nginx nginx(work.path(), QFileInfo(zip).path());
+    LoopbackNginx nginx(work.path(), QFileInfo(zip).path(), kCertificate, kKey);
+    if (!nginx.listening()) {
+        std::printf("nginx did not start\n");
+        return 1;
+    }
     package.url = nginx.url(QStringLiteral("runtime.zip")).toString();
     std::printf("package: %.1f MiB\n", double(package.size) / kMiB);
 

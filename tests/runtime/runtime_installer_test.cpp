@@ -1,5 +1,6 @@
 #include "fixtures/lerobot_runtime/lerobot_test_runtime.h"
 #include "common/sha256_hasher.h"
+#include "fixtures/http/loopback_nginx.h"
 #include "runtime/runtime_disk_space_probe.h"
 #include "runtime/runtime_install_exception.h"
 #include "runtime/runtime_installer.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QNetworkProxy>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -275,6 +277,38 @@ TEST_F(RuntimeInstallerTest, PausesAtOnceAndResumesInTheNextRun)
     ASSERT_EQ(resumed.last().stage, RuntimeInstallStage::ready) << resumed.message().toStdString();
     EXPECT_EQ(server_.requests().last().range, "bytes=" + QByteArray::number(held) + "-");
     EXPECT_EQ(fileBytes(target_ + "/archive.bin"), bytes);
+}
+
+TEST_F(RuntimeInstallerTest, ResumesFromNginxWithARealRangeAnswer)
+{
+    const QByteArray bytes = randomBytes(3 << 20, 23);
+    writeBytes(path("www/runtime.zip"), bytes);
+    const QString certificates = UpdateFeedServer::certificatePath();
+    LoopbackNginx nginx(path(""), path("www"), certificates,
+                        QFileInfo(certificates).absolutePath() + "/loopback_tls.key");
+    ASSERT_TRUE(nginx.listening());
+    RuntimePackage package;
+    package.url = nginx.url("runtime.zip").toString();
+    package.size = bytes.size();
+    package.sha256 = sha256Of(bytes);
+    writeBytes(partFile(package), bytes.left(1234567));
+    const InstallRecord record = install(package);
+    ASSERT_EQ(record.last().stage, RuntimeInstallStage::ready) << record.message().toStdString();
+    EXPECT_EQ(record.events.at(1).doneBytes, 1234567);
+    EXPECT_EQ(fileBytes(target_ + "/archive.bin"), bytes);
+}
+
+TEST_F(RuntimeInstallerTest, APeerThatNeverAnswersEndsAtTheHeadLimit)
+{
+    QTcpServer silent; // accepts, then says nothing (not even the TLS handshake)
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    RuntimePackage package;
+    package.url = QStringLiteral("https://127.0.0.1:%1/runtime.zip").arg(silent.serverPort());
+    package.size = 1000;
+    package.sha256 = sha256Of("x");
+    options_.connectTimeout = 300ms; // the idle limit stays at 45 s
+    const InstallRecord record = install(package);
+    EXPECT_EQ(record.message(), "网络长时间无响应，已保留下载进度。恢复网络后重试即可继续。");
 }
 
 TEST_F(RuntimeInstallerTest, EndsFailedDownloadsWithTheirMessages)
