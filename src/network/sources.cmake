@@ -1,5 +1,8 @@
-# The shared HTTP client, proxies, web addresses and the request with a time limit.
-orvex_add_area(network USES common)
+# The shared HTTP client, proxies, web addresses, the request with a time limit and the
+# resumable archive download (libcurl).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
+orvex_add_area(network USES common LIBRARIES PkgConfig::LIBCURL)
 orvex_area_sources(network SOURCES
   network/orvex_app_version.h
   network/web_address.h network/web_address.cpp
@@ -8,4 +11,5 @@ orvex_area_sources(network SOURCES
   network/orvex_proxy_factory.h network/orvex_proxy_factory.cpp
   network/orvex_http_client.h network/orvex_http_client.cpp
   network/timed_http_request.h network/timed_http_request.cpp
+  network/archive_fetch.h network/archive_fetch.cpp
 )

@@ -1,41 +1,9 @@
 #include "updates/archive_download.h"
 
-#include "updates/archive_fetch.h"
 #include "updates/update_stage_exception.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkProxyFactory>
-
-namespace {
-
-// The way the caller's client would take to this address.
-QNetworkProxy proxyFor(QNetworkAccessManager &http, const QUrl &url)
-{
-    if (QNetworkProxyFactory *factory = http.proxyFactory()) {
-        const QList<QNetworkProxy> proxies = factory->queryProxy(QNetworkProxyQuery(url));
-        if (!proxies.isEmpty())
-            return proxies.first();
-    }
-    return http.proxy();
-}
-
-} // namespace
-
-bool PartDigest::matches(const QString &file) const
-{
-    if (!hasher || path != file)
-        return false;
-    const QFileInfo info(file);
-    return info.exists() && info.size() == length && info.lastModified() == modified;
-}
-
-void PartDigest::record(const QString &file, qint64 writtenLength)
-{
-    path = file;
-    length = writtenLength;
-    modified = QFileInfo(file).lastModified();
-}
 
 QCoro::Task<bool> downloadArchive(QPointer<QNetworkAccessManager> http, QUrl url, qint64 size, QString partPath,
                                   std::chrono::milliseconds idleTimeout, std::shared_ptr<StageCancelRequest> cancel,
@@ -61,7 +29,7 @@ QCoro::Task<bool> downloadArchive(QPointer<QNetworkAccessManager> http, QUrl url
         digest->forget();
     }
 
-    ArchiveFetchJob job{url, proxyFor(*http, url), received, partPath, idleTimeout, digest};
+    ArchiveFetchJob job{url, archiveFetchProxy(*http, url), received, partPath, idleTimeout, digest};
     auto onProgress = [onEvent, size](qint64 got) {
         onEvent({UpdateStagePhase::downloading, got, size, QString()});
     };
@@ -79,6 +47,7 @@ QCoro::Task<bool> downloadArchive(QPointer<QNetworkAccessManager> http, QUrl url
     case ArchiveFetchOutcome::Kind::fileError:
         throw UpdateStageException(QStringLiteral("无法写入安装包：") + outcome.message);
     case ArchiveFetchOutcome::Kind::transport:
+    case ArchiveFetchOutcome::Kind::rangeMismatch: // not asked for here
         break;
     }
     throw ArchiveTransportFailure{outcome.socketLevel, outcome.message};

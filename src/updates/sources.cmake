@@ -1,8 +1,6 @@
 # Self-update: the feed check, the download and its stage, installing and relaunching,
 # and the banner that offers it.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
-orvex_add_area(updates USES common network LIBRARIES PkgConfig::LIBCURL)
+orvex_add_area(updates USES common network)
 orvex_area_sources(updates
   SOURCES
   updates/app_update_info.h updates/app_update_info.cpp
@@ -15,7 +13,6 @@ orvex_area_sources(updates
   updates/update_stage_progress.h
   updates/update_lock.h updates/update_lock.cpp
   updates/archive_download.h updates/archive_download.cpp
-  updates/archive_fetch.h updates/archive_fetch.cpp
   updates/update_stage.h updates/update_stage.cpp
   updates/app_installer.h updates/app_installer.cpp
   updates/manual_only_app_installer.h updates/manual_only_app_installer.cpp

@@ -5,6 +5,7 @@ orvex_area_sources(lerobot SOURCES
   lerobot/runner/lerobot_output_masker.h lerobot/runner/lerobot_output_masker.cpp
   lerobot/runner/lerobot_process_wait.h lerobot/runner/lerobot_process_wait.cpp
   lerobot/runner/lerobot_process_tree.h lerobot/runner/lerobot_process_tree.cpp
+  lerobot/runner/lerobot_probe_process.h lerobot/runner/lerobot_probe_process.cpp
   lerobot/runner/lerobot_running_command.h
   lerobot/runner/lerobot_command_runner.h lerobot/runner/lerobot_command_runner.cpp
   lerobot/runner/system_lerobot_command_runner.h lerobot/runner/system_lerobot_command_runner.cpp

@@ -1,4 +1,4 @@
-#include "updates/archive_fetch.h"
+#include "network/archive_fetch.h"
 
 #include "common/background_hasher.h"
 #include "common/signal_await.h"
@@ -6,6 +6,8 @@
 #include "network/orvex_app_version.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QNetworkProxyFactory>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -107,15 +109,18 @@ struct ArchiveFetchShared {
 // to the ".part" file and hashed beside it.
 class ArchiveFetchRun {
 public:
-    ArchiveFetchRun(ArchiveFetchJob job, QByteArray authorities, std::shared_ptr<ArchiveFetchShared> shared,
+    ArchiveFetchRun(ArchiveFetchJob job, std::shared_ptr<ArchiveFetchShared> shared,
                     std::function<void(qint64)> progressed)
-        : job_(std::move(job)), authorities_(std::move(authorities)), shared_(std::move(shared)),
+        : job_(std::move(job)), shared_(std::move(shared)),
           progressed_(std::move(progressed)), received_(job_.offset), file_(job_.partPath)
     {
     }
 
     ArchiveFetchOutcome run()
     {
+        // Read here rather than on the caller's thread: turning every trusted
+        // certificate into PEM takes long enough to stall a UI thread.
+        authorities_ = trustedAuthorities();
         sinceData_.start();
         sinceProgress_.start();
         QUrl url = job_.url;
@@ -154,6 +159,7 @@ private:
     std::optional<ArchiveFetchOutcome> fetchOnce(const QUrl &url)
     {
         status_ = 0;
+        requestedFrom_ = received_;
         stopped_.reset();
         CURL *easy = curl_easy_init();
         CURLM *multi = curl_multi_init();
@@ -207,7 +213,8 @@ private:
                 stopped_ = ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::cancelled};
                 break;
             }
-            if (sinceData_.elapsed() >= job_.idleTimeout.count()) {
+            const auto limit = status_ == 0 && job_.headTimeout.count() > 0 ? job_.headTimeout : job_.idleTimeout;
+            if (sinceData_.elapsed() >= limit.count()) {
                 stopped_ = ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::idle};
                 break;
             }
@@ -230,7 +237,9 @@ private:
             if (isMalformed(*done))
                 return transport(false, malformedResponse());
             const QString text = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(*done));
-            return transport(isSocketLevel(*done), text);
+            ArchiveFetchOutcome failed = transport(isSocketLevel(*done), text);
+            failed.cutShort = *done == CURLE_PARTIAL_FILE;
+            return failed;
         }
         if (isRedirect(status_)) {
             redirectTarget_ = QUrl::fromEncoded(location, QUrl::StrictMode);
@@ -240,6 +249,8 @@ private:
         }
         if (status_ != 200 && status_ != 206)
             return ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::badStatus, int(status_)};
+        if (!rangeAgrees())
+            return ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::rangeMismatch, int(status_)};
         // An empty body still gets its file: a restarted download truncates the old one.
         if (!file_.isOpen() && !openFile())
             return fileError();
@@ -262,6 +273,9 @@ private:
             // "HTTP/1.1 206 Partial Content", "HTTP/2 200"
             const QList<QByteArray> parts = line.simplified().split(' ');
             run->status_ = parts.size() > 1 ? parts.at(1).toLong() : 0;
+            run->contentRange_.clear();
+        } else if (line.toLower().startsWith("content-range:")) {
+            run->contentRange_ = line.mid(qsizetype(sizeof("content-range:") - 1)).trimmed();
         }
         return size * count;
     }
@@ -279,6 +293,10 @@ private:
             return length; // the body of a redirect is not the archive
         if (run->status_ != 200 && run->status_ != 206) {
             run->stopped_ = ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::badStatus, int(run->status_)};
+            return CURL_WRITEFUNC_ERROR;
+        }
+        if (!run->file_.isOpen() && !run->rangeAgrees()) {
+            run->stopped_ = ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::rangeMismatch, int(run->status_)};
             return CURL_WRITEFUNC_ERROR;
         }
         if (!run->file_.isOpen() && !run->openFile()) {
@@ -311,6 +329,14 @@ private:
         return true;
     }
 
+    // Whether a resumed answer continues where the ".part" file ends.
+    bool rangeAgrees() const
+    {
+        if (!job_.checkContentRange || status_ != 206 || requestedFrom_ == 0)
+            return true;
+        return contentRange_.startsWith("bytes " + QByteArray::number(requestedFrom_) + '-');
+    }
+
     bool openFile()
     {
         if (status_ == 200 && received_ > 0) {
@@ -337,11 +363,38 @@ private:
     std::unique_ptr<BackgroundHasher> hashing_;
     QByteArray pending_;
     long status_ = 0;
+    qint64 requestedFrom_ = 0; // the start the current request asked for
+    QByteArray contentRange_;
     QUrl redirectTarget_;
     std::optional<ArchiveFetchOutcome> stopped_;
     QElapsedTimer sinceData_;
     QElapsedTimer sinceProgress_;
 };
+
+QNetworkProxy archiveFetchProxy(QNetworkAccessManager &http, const QUrl &url)
+{
+    if (QNetworkProxyFactory *factory = http.proxyFactory()) {
+        const QList<QNetworkProxy> proxies = factory->queryProxy(QNetworkProxyQuery(url));
+        if (!proxies.isEmpty())
+            return proxies.first();
+    }
+    return http.proxy();
+}
+
+bool PartDigest::matches(const QString &file) const
+{
+    if (!hasher || path != file)
+        return false;
+    const QFileInfo info(file);
+    return info.exists() && info.size() == length && info.lastModified() == modified;
+}
+
+void PartDigest::record(const QString &file, qint64 writtenLength)
+{
+    path = file;
+    length = writtenLength;
+    modified = QFileInfo(file).lastModified();
+}
 
 namespace {
 
@@ -382,7 +435,7 @@ QCoro::Task<ArchiveFetchOutcome> fetchArchive(ArchiveFetchJob job, std::shared_p
             QMetaObject::invokeMethod(progressTarget.data(), [progress, received] { (*progress)(received); },
                                       Qt::QueuedConnection);
     };
-    auto run = std::make_shared<ArchiveFetchRun>(std::move(job), trustedAuthorities(), shared, report);
+    auto run = std::make_shared<ArchiveFetchRun>(std::move(job), shared, report);
     QPointer<ArchiveFetchListener> endTarget(listener.get());
     QThread *thread = QThread::create([run, shared, endTarget] {
         ArchiveFetchOutcome outcome = run->run();

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "updates/archive_download.h"
+#include "common/sha256_hasher.h"
 
+#include <QDateTime>
+#include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <qcoro/qcorotask.h>
@@ -10,6 +13,43 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+
+// The cancel request of one download run. Each run has its own, so a request meant
+// for a run that is still winding down cannot leak into the next one.
+class StageCancelRequest : public QObject {
+    Q_OBJECT
+public:
+    bool requested() const { return requested_; }
+    void request()
+    {
+        requested_ = true;
+        Q_EMIT requestedNow();
+    }
+
+Q_SIGNALS:
+    void requestedNow();
+
+private:
+    bool requested_ = false;
+};
+
+// The running SHA-256 of a ".part" file as this process wrote it, so a finished
+// download need not be read back. It counts only while the file still has the length
+// and modification time recorded after the last write.
+struct PartDigest {
+    QString path;
+    qint64 length = -1;
+    QDateTime modified;
+    std::optional<Sha256Hasher> hasher;
+
+    bool matches(const QString &file) const;
+    void record(const QString &file, qint64 writtenLength);
+    void forget() { *this = PartDigest(); }
+};
+
+// The proxy the client would take to this address (the fetch runs outside the client).
+QNetworkProxy archiveFetchProxy(QNetworkAccessManager &http, const QUrl &url);
 
 // One GET of the archive, from `offset` on, into its ".part" file.
 struct ArchiveFetchJob {
@@ -21,6 +61,11 @@ struct ArchiveFetchJob {
     // Hashed along while it covers the kept bytes (see PartDigest); the fetch owns it
     // until it ends.
     std::shared_ptr<PartDigest> digest;
+    // The limit until the answer's head has arrived; zero: the idle limit.
+    std::chrono::milliseconds headTimeout{0};
+    // A 206 answer to a range request must say it starts at `offset` ("content-range:
+    // bytes <offset>-..."); otherwise the fetch ends as rangeMismatch, writing nothing.
+    bool checkContentRange = false;
 };
 
 // How a fetch ended.
@@ -32,11 +77,14 @@ struct ArchiveFetchOutcome {
         idle,       // nothing arrived for the idle limit
         transport,  // connection, TLS or protocol failure (`socketLevel`, `message`)
         fileError,  // the ".part" file could not be written (`message`)
+        rangeMismatch, // a 206 answer starting elsewhere than asked (checkContentRange)
     };
     Kind kind = Kind::transport;
     int status = 0;
     bool socketLevel = false;
     QString message;
+    // A transport failure where the connection closed before the announced body end.
+    bool cutShort = false;
 };
 
 // Runs the fetch with libcurl on a worker thread of its own, so the body goes from the

@@ -1,0 +1,3 @@
+#include "runtime/runtime_install_exception.h"
+
+QString RuntimeInstallException::className() const { return QStringLiteral("RuntimeInstallException"); }
