@@ -51,6 +51,8 @@ QCoro::Task<TimedHttpOutcome> sendTimedHttpRequest(QPointer<QNetworkAccessManage
         QObject::connect(reply.data(), &QNetworkReply::downloadProgress, &timer, [&timer] { timer.start(); });
         QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, &timer, [&timer] { timer.start(); });
     }
+    if (request.abortSender && request.abortSignal)
+        QObject::connect(request.abortSender.data(), request.abortSignal, reply.data(), SLOT(abort()));
     timer.start(request.limit);
     if (!reply->isFinished())
         co_await nextSignal(reply.data(), &QNetworkReply::finished);

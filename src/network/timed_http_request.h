@@ -29,6 +29,10 @@ struct TimedHttpRequest {
     std::optional<QByteArray> body;
     std::chrono::milliseconds limit{30000};
     Limit limitKind = Limit::WholeExchange;
+    // When set, the exchange is aborted as soon as this object emits this signal (a
+    // SIGNAL() text); the outcome is then Failed with QNetworkReply::OperationCanceledError.
+    QPointer<QObject> abortSender;
+    const char *abortSignal = nullptr;
 };
 
 struct TimedHttpOutcome {

@@ -59,8 +59,6 @@ bool walk(const QString &folder, OnFile &onFile)
     return true;
 }
 
-QString utf8Lossy(const QByteArray &bytes) { return QString::fromUtf8(bytes); }
-
 } // namespace
 
 AgentEmbeddedFileTools::AgentEmbeddedFileTools(AgentEmbeddedWorkspace workspace) : workspace_(std::move(workspace)) {}
@@ -314,7 +312,8 @@ QString AgentEmbeddedFileTools::searchFiles(const QString &query, const QString 
         QFile input(file);
         if (!input.open(QIODevice::ReadOnly))
             return true;
-        const QStringList lines = utf8Lossy(input.readAll()).split(QLatin1Char('\n'));
+        // Malformed bytes become replacement characters: a search never refuses a file.
+        const QStringList lines = QString::fromUtf8(input.readAll()).split(QLatin1Char('\n'));
         for (int index = 0; index < lines.size() && matches.size() < kMatchLimit; ++index) {
             if (lines[index].contains(query))
                 matches << QStringLiteral("%1:%2: %3").arg(workspace_.display(file)).arg(index + 1).arg(lines[index].trimmed());

@@ -1,0 +1,3 @@
+#include "agent/board_tools/agent_cloud_workspace_exception.h"
+
+QString AgentCloudWorkspaceException::className() const { return QStringLiteral("AgentCloudWorkspaceException"); }
