@@ -49,3 +49,5 @@ target_link_options(products_sanitized_tests PRIVATE -fsanitize=address)
 add_test(NAME products_sanitized COMMAND products_sanitized_tests)
 set_tests_properties(products_sanitized PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEXDECK_TEST_RUNNER=true;ASAN_OPTIONS=detect_leaks=1")
+
+include(${products_test_dir}/portals/tests.cmake)

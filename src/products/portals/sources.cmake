@@ -1,0 +1,12 @@
+# The community and resource portals of the workbench shell: the sites they show, the
+# embedded browser's navigation policy, the course catalogue and its loader, the two
+# portal controllers and their views.
+orvex_area_sources(products
+  SOURCES
+    products/portals/portal_sites.h products/portals/portal_sites.cpp
+    products/portals/portal_navigation_policy.h products/portals/portal_navigation_policy.cpp
+    products/portals/html_selector.h products/portals/html_selector.cpp
+    products/portals/resource_catalog_exception.h products/portals/resource_catalog_exception.cpp
+    products/portals/resource_catalog.h products/portals/resource_catalog.cpp
+    products/portals/resource_catalog_loader.h products/portals/resource_catalog_loader.cpp
+)
