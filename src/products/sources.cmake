@@ -2,9 +2,9 @@
 # plug-ins with their panel list (here), the workbench itself (workbench/), the overview
 # building blocks of the robot families (overview/) and the fallback plug-in
 # (unadapted/). A feature folder is one word in the list.
-# The course catalogue is read with gumbo.
+# The course catalogue is read with gumbo (global: the sanitized products tests link it too).
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET GLOBAL gumbo)
 orvex_add_area(products
   USES common network ui device_tools/ssh device_setup auth agent workbench
   LIBRARIES PkgConfig::GUMBO)

@@ -9,4 +9,8 @@ orvex_area_sources(products
     products/portals/resource_catalog_exception.h products/portals/resource_catalog_exception.cpp
     products/portals/resource_catalog.h products/portals/resource_catalog.cpp
     products/portals/resource_catalog_loader.h products/portals/resource_catalog_loader.cpp
+    products/portals/portal_external_opener.h products/portals/portal_external_opener.cpp
+    products/portals/portal_navigator.h products/portals/portal_navigator.cpp
+    products/portals/resource_portal_controller.h products/portals/resource_portal_controller.cpp
+    products/portals/community_portal_controller.h products/portals/community_portal_controller.cpp
 )

@@ -6,6 +6,8 @@ orvex_add_gtest(portals_tests SOURCES
   ${portals_test_dir}/portal_navigation_policy_tests.cpp
   ${portals_test_dir}/resource_catalog_tests.cpp
   ${portals_test_dir}/resource_catalog_loader_tests.cpp
+  ${portals_test_dir}/resource_portal_controller_tests.cpp
+  ${portals_test_dir}/community_portal_controller_tests.cpp
 )
 target_link_libraries(portals_tests PRIVATE orvex_loopback_http_server)
 target_compile_definitions(portals_tests PRIVATE ORVEXDECK_PORTAL_PAGES="${portals_test_dir}/pages")
