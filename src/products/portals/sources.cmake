@@ -13,4 +13,18 @@ orvex_area_sources(products
     products/portals/portal_navigator.h products/portals/portal_navigator.cpp
     products/portals/resource_portal_controller.h products/portals/resource_portal_controller.cpp
     products/portals/community_portal_controller.h products/portals/community_portal_controller.cpp
+  QML_FILES
+    products/portals/PortalUnavailable.qml
+    products/portals/EmbeddedPortalWebView.qml
+    products/portals/ResourceProductCard.qml
+    products/portals/ResourceCatalogView.qml
+    products/portals/ResourcePortalSidebar.qml
+    products/portals/ResourcePortalContent.qml
+    products/portals/CommunityPortalSidebar.qml
+    products/portals/CommunityPortalContent.qml
+    products/portals/OrvexDeckPortals.qml
+  # Loaded by address on a portal's first visit, so the browser engine's QML module is
+  # neither compiled into the application nor loaded at start-up.
+  RESOURCES
+    products/portals/EmbeddedPortalWebEngine.qml
 )

@@ -11,3 +11,4 @@ orvex_add_gtest(portals_tests SOURCES
 )
 target_link_libraries(portals_tests PRIVATE orvex_loopback_http_server)
 target_compile_definitions(portals_tests PRIVATE ORVEXDECK_PORTAL_PAGES="${portals_test_dir}/pages")
+orvex_add_qml_test(portals_qml_tests ${portals_test_dir}/qml)
