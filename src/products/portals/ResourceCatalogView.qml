@@ -92,7 +92,7 @@ Item {
                     elide: Text.ElideRight
                     text: catalog.hasSelected
                           ? catalog.selected.groups.length + " 个分组 · " + catalog.selected.productCount + " 个产品课程" : ""
-                    font.pixelSize: 12.5
+                    font: OrvexTextStyles.style(12.5, Font.Normal, 0).font
                     color: OrvexTheme.palette.textSecondary
                 }
             }

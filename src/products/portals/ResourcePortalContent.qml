@@ -66,8 +66,8 @@ Item {
         id: courseDetail
         Item {
             objectName: "resource-course-detail"
-            readonly property var product: content.controller.selectedProduct
-            readonly property url address: content.controller.contentUri
+            readonly property var product: content.controller ? content.controller.selectedProduct : null
+            readonly property url address: content.controller ? content.controller.contentUri : ""
 
             Rectangle {
                 id: bar
@@ -109,7 +109,7 @@ Item {
                 height: parent.height - y
                 initialUri: parent.address
                 background: OrvexTheme.dark ? "#1c1c1e" : "#f2f2f4"
-                allowedHosts: content.controller.allowedHosts
+                allowedHosts: content.controller ? content.controller.allowedHosts : []
                 iosStyle: false
                 pageScript: content.coursePageScript
                 engineSource: content.engineSource
