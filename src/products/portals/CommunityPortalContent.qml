@@ -9,7 +9,7 @@ Item {
 
     property var controller: null
     // The page engine (tests hand in a stand-in).
-    property url engineSource: Qt.resolvedUrl("products/portals/EmbeddedPortalWebEngine.qml")
+    property url engineSource
 
     // Hides the forum's own sidebar, header menu and title, centres the content, and
     // keeps links that would open new windows in this browser.

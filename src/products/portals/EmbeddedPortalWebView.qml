@@ -7,8 +7,8 @@ import OrvexDeck
 // open-in-browser, a script run after every load, and the course sign-in return.
 //
 // Inputs are read once, when the view is first shown. The page itself lives in a file
-// loaded by address at that moment, so the browser engine stays out of start-up;
-// `engineSource` names it (tests hand in a stand-in). The page item is the browser
+// loaded by address at that moment, so the browser engine stays out of start-up
+// (tests hand in a stand-in page as `engineSource`). The page item is the browser
 // controller handed to onControllerReady: load(address) and reload().
 Item {
     id: view
@@ -20,7 +20,8 @@ Item {
     property string pageScript
     property var onControllerReady: null
     property var onNavigated: null
-    property url engineSource: Qt.resolvedUrl("products/portals/EmbeddedPortalWebEngine.qml")
+    // Empty: the browser engine.
+    property url engineSource
 
     readonly property Item controller: _controller
     readonly property int progress: _progress
@@ -53,7 +54,14 @@ Item {
         _initialized = true
         navigator.initialUri = initialUri
         navigator.allowedHosts = allowedHosts
-        const component = Qt.createComponent(engineSource, Component.PreferSynchronous)
+        const standIn = String(engineSource) !== ""
+        if (!standIn && !navigator.browserEngineUsable()) {
+            _unsupported = true
+            console.warn("Failed to initialize embedded WebView: no shared OpenGL context")
+            return
+        }
+        const source = standIn ? engineSource : Qt.resolvedUrl("products/portals/EmbeddedPortalWebEngine.qml")
+        const component = Qt.createComponent(source, Component.PreferSynchronous)
         if (component.status !== Component.Ready) {
             // Without the engine's QML module the platform has no embedded browser.
             _unsupported = component.errorString().indexOf("QtWebEngine") >= 0

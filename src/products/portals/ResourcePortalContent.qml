@@ -10,7 +10,7 @@ Item {
 
     property var controller: null
     // The page engine of the course pages (tests hand in a stand-in).
-    property url engineSource: Qt.resolvedUrl("products/portals/EmbeddedPortalWebEngine.qml")
+    property url engineSource
 
     readonly property bool productOpen: controller !== null && controller.selectedProduct !== undefined
                                         && controller.selectedProduct !== null

@@ -2,6 +2,8 @@
 
 #include "products/portals/portal_external_opener.h"
 
+#include <QOpenGLContext>
+
 PortalNavigator::PortalNavigator(QObject *parent)
     : QObject(parent)
 {
@@ -45,3 +47,5 @@ void PortalNavigator::openExternally(const QUrl &address)
     if (!openPortalUrl(address))
         Q_EMIT externalOpenFailed();
 }
+
+bool PortalNavigator::browserEngineUsable() const { return QOpenGLContext::globalShareContext() != nullptr; }

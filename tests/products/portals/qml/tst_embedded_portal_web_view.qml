@@ -104,6 +104,16 @@ TestCase {
         compare(view.controller.loads.length, 1)
     }
 
+    function test_without_the_shared_graphics_context_the_platform_has_no_embedded_browser() {
+        // This runner starts without the shared OpenGL context the engine renders through.
+        const view = makeView({ engineSource: "" })
+        verify(!view.controller)
+        compare(readyPages.length, 0)
+        const unavailable = findChild(view, "portal-unavailable")
+        verify(unavailable.visible)
+        compare(findChild(unavailable, "portal-unavailable-message").text, "当前系统暂不支持内嵌浏览")
+    }
+
     function test_a_hidden_view_waits_for_its_first_show() {
         const view = makeView({ visible: false })
         verify(!view.controller)
