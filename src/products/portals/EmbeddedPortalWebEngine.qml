@@ -22,8 +22,10 @@ WebEngineView {
 
     onNavigationRequested: request => {
         const decision = page.navigator.decide(request.url.toString(), request.isMainFrame)
-        request.action = decision.allow ? WebEngineNavigationRequest.AcceptRequest
-                                        : WebEngineNavigationRequest.IgnoreRequest
+        if (decision.allow)
+            request.accept()
+        else
+            request.reject()
         if (decision.load !== "") {
             const next = decision.load
             Qt.callLater(() => { page.url = next })
