@@ -23,7 +23,8 @@ target_include_directories(portals_web_engine_tests PRIVATE ${PROJECT_SOURCE_DIR
 target_compile_definitions(portals_web_engine_tests PRIVATE
   ORVEXDECK_PORTAL_SITE="${portals_test_dir}/web_engine/portal_site.py"
   ORVEXDECK_LOOPBACK_CERT="${PROJECT_SOURCE_DIR}/tests/fixtures/account_service/loopback_tls.crt"
-  ORVEXDECK_LOOPBACK_KEY="${PROJECT_SOURCE_DIR}/tests/fixtures/account_service/loopback_tls.key")
+  ORVEXDECK_LOOPBACK_KEY="${PROJECT_SOURCE_DIR}/tests/fixtures/account_service/loopback_tls.key"
+  ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(portals_web_engine_tests PROPERTIES AUTOMOC ON BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 add_test(NAME portals_web_engine
   COMMAND xvfb-run -a -s "-screen 0 1280x1000x24" env QT_QPA_PLATFORM=xcb ORVEXDECK_TEST_RUNNER=true

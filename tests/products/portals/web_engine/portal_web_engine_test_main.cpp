@@ -8,7 +8,10 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QSslConfiguration>
+#include <QStandardPaths>
 #include <QNetworkCookie>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -30,9 +33,16 @@ class PortalTestRecorder : public QObject {
     Q_PROPERTY(QStringList handedOver MEMBER handedOver_ NOTIFY changed)
     Q_PROPERTY(int port MEMBER port_ CONSTANT)
     Q_PROPERTY(QStringList requests READ requests)
+    Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
 
 public:
     explicit PortalTestRecorder(int port) : port_(port) {}
+
+    QString screenshotDir() const
+    {
+        QDir().mkpath(QStringLiteral(ORVEXDECK_SCREENSHOT_DIR));
+        return QStringLiteral(ORVEXDECK_SCREENSHOT_DIR);
+    }
 
     void recordOpen(const QUrl &url)
     {
@@ -134,6 +144,14 @@ public Q_SLOTS:
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
         qputenv("ORVEXDECK_COURSE_BASE_URL", QByteArray("https://127.0.0.1:") + QByteArray::number(port));
         qputenv("ORVEXDECK_COURSE_DOCS_URL", QByteArray("https://127.0.0.2:") + QByteArray::number(port));
+        qputenv("ORVEXDECK_FORUM_URL", QByteArray("https://127.0.0.1:") + QByteArray::number(port));
+        // The catalogue loader and the card pictures use Qt's own TLS: trust the loopback
+        // certificate there too.
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(certificate);
+        QSslConfiguration::setDefaultConfiguration(tls);
+        // The theme switch of the screenshots stores its choice; keep it out of the real folder.
+        QStandardPaths::setTestModeEnabled(true);
 
         recorder_ = std::make_unique<PortalTestRecorder>(port);
         setPortalUrlOpener([recorder = recorder_.get()](const QUrl &url) {

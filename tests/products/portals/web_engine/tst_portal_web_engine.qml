@@ -114,15 +114,81 @@ TestCase {
                "the view's default profile is the primer's store")
     }
 
+    Component {
+        id: resourceScene
+        Rectangle {
+            readonly property alias controller: resources
+            anchors.fill: parent
+            color: OrvexTheme.dark ? "#1c1c1e" : "#f5f5f7"
+            ResourcePortalController { id: resources }
+            ResourcePortalSidebar { x: 16; y: 16; width: 220; height: parent.height - 32; controller: resources }
+            ResourcePortalContent { x: 252; width: parent.width - 252; height: parent.height; controller: resources }
+        }
+    }
+
+    Component {
+        id: communityScene
+        Rectangle {
+            readonly property alias controller: community
+            anchors.fill: parent
+            color: OrvexTheme.dark ? "#1c1c1e" : "#f5f5f7"
+            CommunityPortalController { id: community }
+            CommunityPortalSidebar { x: 16; y: 16; width: 220; height: parent.height - 32; controller: community }
+            CommunityPortalContent { x: 252; width: parent.width - 252; height: parent.height; controller: community }
+        }
+    }
+
+    function shoot(name) {
+        wait(300)
+        const image = grabImage(window.contentItem)
+        image.save(PortalTestRecorder.screenshotDir + "/" + name + ".png")
+    }
+
+    function test_screenshots_light_and_dark() {
+        for (const mode of ["light", "dark"]) {
+            OrvexThemeController.setMode(mode === "dark" ? OrvexThemeController.Dark : OrvexThemeController.Light)
+            tryVerify(() => OrvexTheme.dark === (mode === "dark"), 5000)
+
+            const resources = createTemporaryObject(resourceScene, window.contentItem)
+            resources.controller.refresh()
+            tryVerify(() => resources.controller.hasCatalogs && !resources.controller.loading, 15000, "the catalogue loads")
+            compare(resources.controller.selectedCatalog.productCount, 5)
+            shoot("portal-catalog-" + mode)
+            resources.controller.openProductAt(0, 0)
+            tryVerify(() => {
+                const browser = findChild(resources, "resource-course-browser")
+                return browser !== null && browser.controller !== null && browser.controller.title === "course page"
+                       && browser.progress === 100
+            }, 15000, "the course page loads")
+            shoot("portal-course-page-" + mode)
+            resources.destroy()
+
+            const community = createTemporaryObject(communityScene, window.contentItem)
+            const forum = () => findChild(community, "community-portal-browser")
+            tryVerify(() => forum() !== null && forum().controller !== null && forum().progress === 100
+                            && forum().controller.title === "forum", 15000, "the forum loads")
+            shoot("portal-community-" + mode)
+            community.destroy()
+
+            const dead = makeView({ initialUri: "https://127.0.0.1:" + (PortalTestRecorder.port === 65535 ? 1 : PortalTestRecorder.port + 1) + "/" })
+            tryVerify(() => dead.error !== "", 15000)
+            shoot("portal-unavailable-" + mode)
+            dead.destroy()
+        }
+        OrvexThemeController.setMode(OrvexThemeController.System)
+    }
+
     function test_course_sign_in_return() {
         const view = makeView({ initialUri: site + "/two.html" })
         waitForTitle(view, "two")
+        const courseHomeVisits = PortalTestRecorder.requests.filter(path => path === "/course.html").length
         const target = "https://127.0.0.2:" + PortalTestRecorder.port + "/book/1?part=2"
         view.controller.load("https://127.0.0.2:" + PortalTestRecorder.port + "/access.php?return=" + encodeURIComponent(target))
         waitForTitle(view, "login")
         const url = String(view.controller.url)
         compare(url.split("?")[0], site + "/login.html")
         compare(decodeURIComponent(url.split("?ref=")[1]), target)
-        verify(PortalTestRecorder.requests.indexOf("/course.html") < 0, "the course home itself was never shown")
+        compare(PortalTestRecorder.requests.filter(path => path === "/course.html").length, courseHomeVisits,
+                "the course home itself was never shown")
     }
 }
