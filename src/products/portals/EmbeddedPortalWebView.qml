@@ -55,7 +55,7 @@ Item {
         navigator.initialUri = initialUri
         navigator.allowedHosts = allowedHosts
         const standIn = String(engineSource) !== ""
-        if (!standIn && !navigator.browserEngineUsable()) {
+        if (!standIn && !navigator.prepareBrowserEngine()) {
             _unsupported = true
             console.warn("Failed to initialize embedded WebView: no shared OpenGL context")
             return

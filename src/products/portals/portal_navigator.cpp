@@ -4,6 +4,8 @@
 
 #include <QOpenGLContext>
 
+#include <unistd.h>
+
 PortalNavigator::PortalNavigator(QObject *parent)
     : QObject(parent)
 {
@@ -48,4 +50,13 @@ void PortalNavigator::openExternally(const QUrl &address)
         Q_EMIT externalOpenFailed();
 }
 
-bool PortalNavigator::browserEngineUsable() const { return QOpenGLContext::globalShareContext() != nullptr; }
+bool PortalNavigator::prepareBrowserEngine()
+{
+    if (!QOpenGLContext::globalShareContext())
+        return false;
+    // The engine's sandbox cannot start for the superuser and aborts the process there
+    // unless told to go without it (as the sign-in priming's page factory does too).
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return true;
+}

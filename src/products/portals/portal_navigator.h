@@ -33,9 +33,11 @@ public:
     Q_INVOKABLE QVariantMap decide(const QString &address, bool mainFrame);
     // Hands an address to the system (the unavailable view's open-in-browser).
     Q_INVOKABLE void openExternally(const QUrl &address);
-    // The browser engine renders through the application's shared OpenGL context; a
-    // process started without one has no embedded browser (creating it would abort).
-    Q_INVOKABLE bool browserEngineUsable() const;
+    // Readies the process for the browser engine, before its first page is created:
+    // false when the engine cannot run here (it renders through the application's shared
+    // OpenGL context; a process started without one has no embedded browser, creating it
+    // would abort).
+    Q_INVOKABLE bool prepareBrowserEngine();
 
 Q_SIGNALS:
     void inputsChanged();
