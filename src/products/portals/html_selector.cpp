@@ -185,6 +185,37 @@ bool HtmlSelector::walk(const GumboNode *scope, Visit &&visit) const
     return true;
 }
 
+template<typename Visit>
+void HtmlSelector::walkElements(const GumboNode *scope, Visit &&visit)
+{
+    const GumboVector *children = nullptr;
+    if (scope->type == GUMBO_NODE_DOCUMENT)
+        children = &scope->v.document.children;
+    else if (isElement(scope))
+        children = &scope->v.element.children;
+    if (!children)
+        return;
+    for (unsigned int i = 0; i < children->length; ++i) {
+        const auto *child = static_cast<const GumboNode *>(children->data[i]);
+        if (!isElement(child))
+            continue;
+        visit(child);
+        walkElements(child, visit);
+    }
+}
+
+std::vector<std::vector<const GumboNode *>> HtmlSelector::selectAll(const GumboNode *scope,
+                                                                    const std::vector<const HtmlSelector *> &selectors)
+{
+    std::vector<std::vector<const GumboNode *>> found(selectors.size());
+    walkElements(scope, [&](const GumboNode *node) {
+        for (std::size_t i = 0; i < selectors.size(); ++i)
+            if (selectors[i]->matches(node))
+                found[i].push_back(node);
+    });
+    return found;
+}
+
 std::vector<const GumboNode *> HtmlSelector::selectAll(const GumboNode *scope) const
 {
     std::vector<const GumboNode *> found;

@@ -21,6 +21,10 @@ public:
     std::vector<const GumboNode *> selectAll(const GumboNode *scope) const;
     // The first such element, or null.
     const GumboNode *selectFirst(const GumboNode *scope) const;
+    // The matches of several selectors in one walk of the tree (each list in document
+    // order), for selections over a whole page.
+    static std::vector<std::vector<const GumboNode *>> selectAll(const GumboNode *scope,
+                                                                 const std::vector<const HtmlSelector *> &selectors);
 
 private:
     struct AttributeTest {
@@ -39,6 +43,8 @@ private:
     // Visits matches in document order until the visitor answers false.
     template<typename Visit>
     bool walk(const GumboNode *scope, Visit &&visit) const;
+    template<typename Visit>
+    static void walkElements(const GumboNode *scope, Visit &&visit);
 
     // Outermost first; the last one is the element itself.
     std::vector<Compound> compounds_;

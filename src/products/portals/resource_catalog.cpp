@@ -123,8 +123,10 @@ QList<ResourceCatalogCategory> parseResourceCatalog(const QByteArray &utf8Html)
         gumbo_parse_with_options(&kGumboDefaultOptions, utf8Html.constData(), std::size_t(utf8Html.size())));
     const CatalogSelectors &s = selectors();
     const QUrl base = resourceCourseHome();
-    const std::vector<const GumboNode *> tabs = s.tabs.selectAll(output->document);
-    const std::vector<const GumboNode *> bodies = s.bodies.selectAll(output->document);
+    // Tabs and bodies are found in one walk of the page.
+    const std::vector<std::vector<const GumboNode *>> found = HtmlSelector::selectAll(output->document, {&s.tabs, &s.bodies});
+    const std::vector<const GumboNode *> &tabs = found[0];
+    const std::vector<const GumboNode *> &bodies = found[1];
     if (tabs.empty() || bodies.empty())
         throw ResourceCatalogException(ResourceCatalogException::Kind::Format,
                                        QStringLiteral("Course catalog DOM was not found."));
