@@ -20,6 +20,14 @@ bool isElement(const GumboNode *node)
     return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
 }
 
+// The child nodes of a document or element, or null.
+const GumboVector *childrenOf(const GumboNode *node)
+{
+    if (node->type == GUMBO_NODE_DOCUMENT)
+        return &node->v.document.children;
+    return isElement(node) ? &node->v.element.children : nullptr;
+}
+
 bool hasClass(std::string_view classes, std::string_view wanted)
 {
     std::size_t i = 0;
@@ -166,11 +174,7 @@ bool HtmlSelector::matches(const GumboNode *node) const
 template<typename Visit>
 bool HtmlSelector::walk(const GumboNode *scope, Visit &&visit) const
 {
-    const GumboVector *children = nullptr;
-    if (scope->type == GUMBO_NODE_DOCUMENT)
-        children = &scope->v.document.children;
-    else if (isElement(scope))
-        children = &scope->v.element.children;
+    const GumboVector *children = childrenOf(scope);
     if (!children)
         return true;
     for (unsigned int i = 0; i < children->length; ++i) {
@@ -188,11 +192,7 @@ bool HtmlSelector::walk(const GumboNode *scope, Visit &&visit) const
 template<typename Visit>
 void HtmlSelector::walkElements(const GumboNode *scope, Visit &&visit)
 {
-    const GumboVector *children = nullptr;
-    if (scope->type == GUMBO_NODE_DOCUMENT)
-        children = &scope->v.document.children;
-    else if (isElement(scope))
-        children = &scope->v.element.children;
+    const GumboVector *children = childrenOf(scope);
     if (!children)
         return;
     for (unsigned int i = 0; i < children->length; ++i) {
