@@ -2,8 +2,12 @@
 # plug-ins with their panel list (here), the workbench itself (workbench/), the overview
 # building blocks of the robot families (overview/) and the fallback plug-in
 # (unadapted/). A feature folder is one word in the list.
+# The course catalogue is read with gumbo (global: the sanitized products tests link it too).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET GLOBAL gumbo)
 orvex_add_area(products
-  USES common network ui device_tools/ssh device_setup auth agent workbench)
+  USES common network ui device_tools/ssh device_setup auth agent workbench
+  LIBRARIES PkgConfig::GUMBO)
 orvex_area_sources(products SOURCES
   products/products_exception.h products/products_exception.cpp
   products/product_connection.h products/product_connection.cpp
@@ -14,6 +18,6 @@ orvex_area_sources(products SOURCES
   products/product_experience.h products/product_experience.cpp
   products/product_registry.h products/product_registry.cpp
 )
-foreach(feature unadapted overview workbench)
+foreach(feature unadapted overview workbench portals)
   include(${CMAKE_CURRENT_LIST_DIR}/${feature}/sources.cmake)
 endforeach()

@@ -42,10 +42,12 @@ add_executable(products_sanitized_tests
 set_target_properties(products_sanitized_tests PROPERTIES AUTOMOC ON)
 orvex_area_closure(products products_areas)
 list(REMOVE_ITEM products_areas orvex_products)
-target_link_libraries(products_sanitized_tests PRIVATE orvex_gtest_main ${products_areas} Qt6::Test GTest::gtest)
+target_link_libraries(products_sanitized_tests PRIVATE orvex_gtest_main ${products_areas} PkgConfig::GUMBO Qt6::Test GTest::gtest)
 target_include_directories(products_sanitized_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(products_sanitized_tests PRIVATE -fsanitize=address -fno-omit-frame-pointer)
 target_link_options(products_sanitized_tests PRIVATE -fsanitize=address)
 add_test(NAME products_sanitized COMMAND products_sanitized_tests)
 set_tests_properties(products_sanitized PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEXDECK_TEST_RUNNER=true;ASAN_OPTIONS=detect_leaks=1")
+
+include(${products_test_dir}/portals/tests.cmake)

@@ -44,7 +44,7 @@ Item {
     property Component productCardSurface: Component { DeviceCardSurface {} }
     property Component simBadge: Component { SimBadge {} }
     property Component accountChip: Component { AccountChip {} }
-    property WorkbenchPortals portals: WorkbenchPortals {}
+    property WorkbenchPortals portals: OrvexDeckPortals {}
 
     // The shell's own state.
     readonly property int primaryTab: _primaryTab
