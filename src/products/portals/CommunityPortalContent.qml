@@ -4,7 +4,7 @@ import OrvexDeck
 // The community forum in the embedded browser, starting where the controller is; later
 // pages are opened through the controller, which drives this browser.
 Item {
-    id: content
+    id: portalContent
     objectName: "community-portal-content"
 
     property var controller: null
@@ -31,17 +31,17 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: content.controller !== null
+        active: portalContent.controller !== null
         sourceComponent: EmbeddedPortalWebView {
             objectName: "community-portal-browser"
-            initialUri: content.controller.currentUri
+            initialUri: portalContent.controller.currentUri
             background: "#161618"
-            allowedHosts: content.controller.allowedHosts
+            allowedHosts: portalContent.controller.allowedHosts
             iosStyle: false
-            pageScript: content.forumPageScript
-            engineSource: content.engineSource
-            onControllerReady: page => content.controller.attachContent(page)
-            onNavigated: address => content.controller.syncContentUri(address)
+            pageScript: portalContent.forumPageScript
+            engineSource: portalContent.engineSource
+            onControllerReady: page => portalContent.controller.attachContent(page)
+            onNavigated: address => portalContent.controller.syncContentUri(address)
         }
     }
 }

@@ -5,7 +5,7 @@ import OrvexDeck
 // in the embedded browser; changing the category, opening a course or moving to another
 // address cross-fades to a new page.
 Item {
-    id: content
+    id: portalContent
     objectName: "resource-portal-content"
 
     property var controller: null
@@ -42,15 +42,15 @@ Item {
 })();"
 
     Connections {
-        target: content.controller
+        target: portalContent.controller
         function onNotice(message) { OrvexToasts.show(message, OrvexToastTone.Error) }
     }
 
     OrvexFadePageSwitcher {
         anchors.fill: parent
         stackKey: "resource-portal-fade"
-        pageKey: content.pageKey
-        page: content.productOpen ? courseDetail : catalogView
+        pageKey: portalContent.pageKey
+        page: portalContent.productOpen ? courseDetail : catalogView
         duration: OrvexAccessibility.reduceNonEssentialMotion ? 0 : OrvexPageMotion.duration(250)
         fit: OrvexFadeIndexedStack.Expand
     }
@@ -58,7 +58,7 @@ Item {
     Component {
         id: catalogView
         ResourceCatalogView {
-            controller: content.controller
+            controller: portalContent.controller
         }
     }
 
@@ -66,8 +66,8 @@ Item {
         id: courseDetail
         Item {
             objectName: "resource-course-detail"
-            readonly property var product: content.controller ? content.controller.selectedProduct : null
-            readonly property url address: content.controller ? content.controller.contentUri : ""
+            readonly property var product: portalContent.controller ? portalContent.controller.selectedProduct : null
+            readonly property url address: portalContent.controller ? portalContent.controller.contentUri : ""
 
             Rectangle {
                 id: bar
@@ -87,7 +87,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: 0xE048
                     tooltip: "返回产品列表"
-                    onPressed: () => content.controller.closeProduct()
+                    onPressed: () => portalContent.controller.closeProduct()
                 }
                 Text {
                     objectName: "resource-course-title"
@@ -109,10 +109,10 @@ Item {
                 height: parent.height - y
                 initialUri: parent.address
                 background: OrvexTheme.dark ? "#1c1c1e" : "#f2f2f4"
-                allowedHosts: content.controller ? content.controller.allowedHosts : []
+                allowedHosts: portalContent.controller ? portalContent.controller.allowedHosts : []
                 iosStyle: false
-                pageScript: content.coursePageScript
-                engineSource: content.engineSource
+                pageScript: portalContent.coursePageScript
+                engineSource: portalContent.engineSource
             }
         }
     }
