@@ -144,3 +144,15 @@ inline QVariantMap cardOf(const DeviceHubState &hub, const QString &id)
     return {};
 }
 
+// Every discovery scan hears the devices: the first list after 100 ms, the next 200 ms later.
+inline void answerDiscovery(HubRig &rig, QList<DiscoveredDevice> first, QList<DiscoveredDevice> then = {})
+{
+    auto discoverer = std::static_pointer_cast<ScriptedDiscoverer>(rig.services.reachability.discoverer);
+    discoverer->script = [first, then](int) {
+        ScriptedDiscoverer::Scan scan;
+        scan.snapshots.push_back({100, first});
+        if (!then.isEmpty())
+            scan.snapshots.push_back({200, then});
+        return scan;
+    };
+}

@@ -85,6 +85,8 @@ TEST(HubScreenshots, HeroFlightsAtTheStartHalfWayAndTheEnd)
     rig.account.lists[QStringLiteral("embedded")] = {board("b1", "esp32-s3")};
     rig.products = {product(QStringLiteral("esp32-s3"), QStringLiteral("ESP32-S3"))};
     rig.reachableHosts = {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.3")};
+    answerDiscovery(rig, {foundDevice("JETSON_NANO", "S1", "10.0.0.1"), foundDevice("JETSON_NANO", "S2", "10.0.0.2"),
+                          foundDevice("JETSON_NANO", "S3", "10.0.0.3")});
     TestGate login;
     rig.connector->gate = &login;
     auto hub = rig.start(false);
@@ -110,7 +112,7 @@ TEST(HubScreenshots, HeroFlightsAtTheStartHalfWayAndTheEnd)
     ASSERT_TRUE(spinUntil([&] { return !hub->inWorkbench(); }));
     view.settle();
 
-    QObject *screen = view.root()->findChild<QObject *>(QStringLiteral("orvexdeck-main-screen"));
+    QObject *screen = view.root()->findChild<QObject *>(QStringLiteral("hub-screen"));
     ASSERT_TRUE(screen);
     auto *experienceFlight = qobject_cast<HeroFlight *>(screen->property("experienceMotion").value<QObject *>());
     ASSERT_TRUE(experienceFlight);
