@@ -18,15 +18,15 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
 
     HubRig rig;
-    rig.token.reset();
     rig.account.lists[QStringLiteral("jetson-raspberry-pi")] = {robot("r1", "S1", "10.0.0.5"),
                                                                  robot("r2", "S2", "10.0.0.6")};
     rig.reachableHosts = {QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.6")};
+    answerDiscovery(rig, {foundDevice("JETSON_NANO", "S1", "10.0.0.5"), foundDevice("JETSON_NANO", "S2", "10.0.0.6")});
     auto hub = rig.start(false);
     HubViewDriver view(rig);
     view.load(hub.get(), QSize(1280, 820));
     if (!rig.clock->runUntil([&] { return !hub->probing() && cardOf(*hub, QStringLiteral("r1")).value("reach") == "online"; })) {
-        std::fprintf(stderr, "the saved robots were never found reachable\n");
+        std::fprintf(stderr, "the saved robots were never found reachable (%s, probing %d)\n", qPrintable(cardOf(*hub, QStringLiteral("r1")).value("reach").toString()), int(hub->probing()));
         return 1;
     }
     QQuickWindow &window = view.window();
