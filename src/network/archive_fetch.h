@@ -15,14 +15,17 @@
 #include <memory>
 #include <optional>
 
-// The cancel request of one download run. Each run has its own, so a request meant
-// for a run that is still winding down cannot leak into the next one.
+// The cancel request of one download run (an update stage, a runtime install). Each
+// run has its own, so a request meant for a run that is still winding down cannot leak
+// into the next one. A second request does nothing.
 class StageCancelRequest : public QObject {
     Q_OBJECT
 public:
     bool requested() const { return requested_; }
     void request()
     {
+        if (requested_)
+            return;
         requested_ = true;
         Q_EMIT requestedNow();
     }

@@ -38,7 +38,7 @@ bool removeEntry(const QString &path)
 
 // What one run works with.
 struct InstallRun {
-    std::shared_ptr<RuntimeInstallCancellationToken> token;
+    std::shared_ptr<StageCancelRequest> token;
     std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
     RuntimePackage package;
     QString target;
@@ -59,7 +59,7 @@ struct InstallRun {
 
     void checkToken() const
     {
-        if (token->cancelled())
+        if (token->requested())
             throw RuntimeInstallCancelled{};
     }
 
@@ -133,18 +133,13 @@ QCoro::Task<> download(InstallRun &run)
     job.checkContentRange = true;
     job.digest = std::make_shared<PartDigest>(); // verified afterwards from the file
 
-    auto cancel = std::make_shared<StageCancelRequest>();
-    QObject::connect(run.token.get(), &RuntimeInstallCancellationToken::cancelledNow, cancel.get(),
-                     [request = cancel.get()] { request->request(); });
-    if (run.token->cancelled())
-        cancel->request();
     const qint64 total = size > 0 ? size : 0;
     std::shared_ptr<RuntimeInstallEvents> events = run.events;
     run.emitEvent(RuntimeInstallStage::downloading, offset, total);
     auto onProgress = [events, total](qint64 received) {
         events->push({RuntimeInstallStage::downloading, received, total, std::nullopt});
     };
-    QCoro::Task<ArchiveFetchOutcome> fetching = fetchArchive(std::move(job), cancel, onProgress);
+    QCoro::Task<ArchiveFetchOutcome> fetching = fetchArchive(std::move(job), run.token, onProgress);
     const ArchiveFetchOutcome outcome = co_await std::move(fetching);
     offset = fileExists(run.part) ? lengthOf(run.part) : 0;
     switch (outcome.kind) {
@@ -310,7 +305,7 @@ QString RuntimeInstaller::archiveFileName(const RuntimePackage &package)
     return QStringLiteral("runtime-") + key + QLatin1Char('.') + package.format;
 }
 
-std::shared_ptr<RuntimeInstallEvents> RuntimeInstaller::install(std::shared_ptr<RuntimeInstallCancellationToken> token,
+std::shared_ptr<RuntimeInstallEvents> RuntimeInstaller::install(std::shared_ptr<StageCancelRequest> token,
                                                                 RuntimePackage package, QString targetFolder,
                                                                 QString workFolder)
 {
@@ -324,9 +319,9 @@ std::shared_ptr<RuntimeInstallEvents> RuntimeInstaller::install(std::shared_ptr<
     run->events = std::make_shared<RuntimeInstallEvents>();
     run->http = http_;
     run->options = options_;
-    if (run->token->cancelled())
+    if (run->token->requested())
         *run->cancelled = true;
-    QObject::connect(run->token.get(), &RuntimeInstallCancellationToken::cancelledNow, run->events.get(),
+    QObject::connect(run->token.get(), &StageCancelRequest::requestedNow, run->events.get(),
                      [flag = run->cancelled] { *flag = true; });
     std::shared_ptr<RuntimeInstallEvents> events = run->events;
     runInstall(std::move(run)); // runs on by itself; the stream reports its end

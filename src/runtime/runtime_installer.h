@@ -1,8 +1,8 @@
 #pragma once
 
+#include "network/archive_fetch.h"
 #include "runtime/runtime_archive_extractor.h"
 #include "runtime/runtime_disk_space_probe.h"
-#include "runtime/runtime_install_cancellation_token.h"
 #include "runtime/runtime_install_events.h"
 #include "runtime/runtime_manifest.h"
 
@@ -30,7 +30,7 @@ public:
 
     // Starts at once. The stream's last event is ready, paused or failed; a paused or
     // failed run keeps the archive and the partial download in `workFolder`.
-    std::shared_ptr<RuntimeInstallEvents> install(std::shared_ptr<RuntimeInstallCancellationToken> token,
+    std::shared_ptr<RuntimeInstallEvents> install(std::shared_ptr<StageCancelRequest> token,
                                                   RuntimePackage package, QString targetFolder, QString workFolder);
 
     // The archive's file name in the work folder ("runtime-<sha256 prefix or size>.<format>").

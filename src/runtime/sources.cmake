@@ -13,7 +13,6 @@ orvex_area_sources(runtime SOURCES
   runtime/runtime_download_exception.h runtime/runtime_download_exception.cpp
   runtime/runtime_bundle_source.h runtime/runtime_bundle_source.cpp
   runtime/runtime_install_progress.h
-  runtime/runtime_install_cancellation_token.h
   runtime/runtime_install_events.h runtime/runtime_install_events.cpp
   runtime/runtime_install_exception.h runtime/runtime_install_exception.cpp
   runtime/runtime_archive_extractor.h runtime/runtime_archive_extractor.cpp
