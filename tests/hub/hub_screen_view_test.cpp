@@ -177,9 +177,10 @@ TEST(HubScreenView, SavedCardsFlyIntoTheirWorkbenchOrExperienceAndBack)
     hub->workbenchFlight()->jumpTo(0); // held still once it starts, to look at it
     login.open();
     ASSERT_TRUE(rig.clock->runUntil([&] { return hub->inWorkbench(); }));
-    hub->workbenchFlight()->jumpTo(0.5);
     ASSERT_TRUE(hub->heroFrom().isValid() && !hub->heroFrom().isNull()) << "starts at the tapped card";
     ASSERT_TRUE(spinUntil([&] { return !hub->heroTo().isNull(); })) << "the sidebar card is measured";
+    // The measured destination sets the flight going: held half-way after that.
+    hub->workbenchFlight()->jumpTo(0.5);
     ASSERT_TRUE(view.waitShown(QStringLiteral("jetson-device-card-flight")));
     const QRectF to = hub->heroTo().toRectF();
     EXPECT_EQ(to, QRectF(16, 120, 220, 190));
