@@ -3,6 +3,8 @@
 #include "device_tools/ssh/ssh_messages.h"
 #include "support/quick_item_search.h"
 
+#include <QAbstractAnimation>
+#include <QPointer>
 #include <QQmlComponent>
 #include <gtest/gtest.h>
 
@@ -174,12 +176,21 @@ TEST(HubScreenView, SavedCardsFlyIntoTheirWorkbenchOrExperienceAndBack)
 
     view.tap(QStringLiteral("my-device-tap-r1"));
     rig.clock->runUntil([&] { return !rig.connector->targets.empty(); });
-    hub->workbenchFlight()->jumpTo(0); // held still once it starts, to look at it
+    // The flight's clock is paused the moment it starts, so however slow this machine
+    // is, it cannot land before it was looked at.
+    auto *springClock = hub->workbenchFlight()->findChild<QAbstractAnimation *>();
+    ASSERT_TRUE(springClock);
+    const auto hold = QObject::connect(springClock, &QAbstractAnimation::stateChanged, springClock,
+                                       [springClock](QAbstractAnimation::State state) {
+                                           if (state == QAbstractAnimation::Running)
+                                               springClock->pause();
+                                       });
     login.open();
     ASSERT_TRUE(rig.clock->runUntil([&] { return hub->inWorkbench(); }));
     ASSERT_TRUE(hub->heroFrom().isValid() && !hub->heroFrom().isNull()) << "starts at the tapped card";
     ASSERT_TRUE(spinUntil([&] { return !hub->heroTo().isNull(); })) << "the sidebar card is measured";
-    // The measured destination sets the flight going: held half-way after that.
+    ASSERT_TRUE(hub->heroTransitionRunning());
+    QObject::disconnect(hold);
     hub->workbenchFlight()->jumpTo(0.5);
     ASSERT_TRUE(view.waitShown(QStringLiteral("jetson-device-card-flight")));
     const QRectF to = hub->heroTo().toRectF();
@@ -192,6 +203,10 @@ TEST(HubScreenView, SavedCardsFlyIntoTheirWorkbenchOrExperienceAndBack)
     // The workbench's own card (the main shell under it has one of that name too).
     const auto workbenchCard = [&] { return findItem(item(QStringLiteral("device-workbench")), QStringLiteral("jetson-sidebar-product-card")); };
     ASSERT_TRUE(workbenchCard());
+    // Built once: the hub's own changes (the measured destination among them) keep
+    // the workbench the user works in.
+    const QPointer<QQuickItem> builtWorkbench = findItem(item(QStringLiteral("device-workbench")), QStringLiteral("built-view"));
+    EXPECT_EQ(itemsNamed(item(QStringLiteral("device-workbench")), QStringLiteral("built-view")).size(), 1);
     EXPECT_EQ(workbenchCard()->opacity(), 0) << "hidden under the flight";
 
     hub->workbenchFlight()->run(1);
@@ -199,6 +214,8 @@ TEST(HubScreenView, SavedCardsFlyIntoTheirWorkbenchOrExperienceAndBack)
     view.settle(50);
     EXPECT_EQ(workbenchCard()->opacity(), 1);
     EXPECT_FALSE(view.shown(QStringLiteral("jetson-device-card-flight")));
+    EXPECT_TRUE(builtWorkbench && findItem(item(QStringLiteral("device-workbench")), QStringLiteral("built-view")) == builtWorkbench)
+        << "the landing kept the workbench";
 
     view.tap(QStringLiteral("built-view-back"));
     ASSERT_TRUE(hub->returningFromWorkbench());

@@ -1,8 +1,8 @@
 import QtQuick
 
 // A view the root builds for the hub: `builder` is created with `initialProperties`
-// (required properties included) and fills this item. A new builder or a new
-// `generation` builds the view anew; the view goes with this item.
+// (required properties included) and fills this item. A new builder or a generation
+// of another value builds the view anew; the view goes with this item.
 Item {
     id: holder
 
@@ -12,8 +12,12 @@ Item {
     readonly property Item view: _view
 
     property Item _view: null
+    // A var property signals on every evaluation of its binding, even to the same
+    // value: only a generation of another value builds the view anew.
+    property var _builtGeneration: undefined
 
     function _rebuild() {
+        _builtGeneration = generation
         if (_view) {
             _view.destroy()
             _view = null
@@ -40,7 +44,7 @@ Item {
         }
     }
     onBuilderChanged: if (_ready) _rebuild()
-    onGenerationChanged: if (_ready) _rebuild()
+    onGenerationChanged: if (_ready && generation !== _builtGeneration) _rebuild()
     property bool _ready: false
     Component.onCompleted: {
         _ready = true
