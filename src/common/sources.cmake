@@ -17,6 +17,7 @@ orvex_area_sources(common SOURCES
   common/qml_item_factory.h common/qml_item_factory.cpp
   common/sha256_hasher.h common/sha256_hasher.cpp
   common/background_hasher.h common/background_hasher.cpp
+  common/file_sha256.h common/file_sha256.cpp
   common/worker_thread_registry.h common/worker_thread_registry.cpp
   common/saved_device.h common/saved_device.cpp
   common/update_feed_address.h common/update_feed_address.cpp

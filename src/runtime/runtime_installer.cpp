@@ -1,8 +1,8 @@
 #include "runtime/runtime_installer.h"
 
+#include "common/file_sha256.h"
 #include "common/file_system_exception.h"
 #include "network/archive_fetch.h"
-#include "runtime/runtime_file_digest.h"
 #include "runtime/runtime_install_exception.h"
 #include "runtime/runtime_promotion.h"
 
@@ -192,9 +192,11 @@ QCoro::Task<> verify(InstallRun &run, const QString &archive)
     run.emitEvent(RuntimeInstallStage::verifying);
     if (run.package.sha256.isEmpty())
         co_return;
-    QCoro::Task<QString> hashing = runtimeFileSha256(archive, run.cancelled);
-    const QString digest = co_await std::move(hashing);
-    if (digest == run.package.sha256.toLower())
+    QCoro::Task<std::optional<QString>> hashing = fileSha256OnWorker(archive, run.cancelled);
+    const std::optional<QString> digest = co_await std::move(hashing);
+    if (!digest)
+        throw RuntimeInstallCancelled{};
+    if (*digest == run.package.sha256.toLower())
         co_return;
     if (run.bundled())
         throw RuntimeInstallException(QStringLiteral("随软件提供的 SO-ARM101 支持文件校验未通过，请使用“在线修复”。"));

@@ -18,7 +18,6 @@ orvex_area_sources(runtime SOURCES
   runtime/runtime_archive_extractor.h runtime/runtime_archive_extractor.cpp
   runtime/runtime_promotion.h runtime/runtime_promotion.cpp
   runtime/runtime_disk_space_probe.h runtime/runtime_disk_space_probe.cpp
-  runtime/runtime_file_digest.h runtime/runtime_file_digest.cpp
   runtime/runtime_installer.h runtime/runtime_installer.cpp
   runtime/runtime_download_service.h runtime/runtime_download_service.cpp
 )

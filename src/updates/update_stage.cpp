@@ -1,7 +1,7 @@
 #include "updates/update_stage.h"
 
 #include "common/file_system_exception.h"
-#include "common/sha256_hasher.h"
+#include "common/file_sha256.h"
 #include "common/signal_await.h"
 #include "updates/update_stage_exception.h"
 
@@ -10,8 +10,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,27 +17,17 @@
 
 namespace {
 
-struct FileDigest {
-    QString hex;
-    QString error;
-};
-
 // Hashes a file on a worker: a large archive must not stall the event loop.
 QCoro::Task<QString> digestOnWorker(QString path)
 {
-    QFuture<FileDigest> future = QtConcurrent::run([path]() -> FileDigest {
-        try {
-            return {Sha256Hasher::ofFile(path).hexDigest(), QString()};
-        } catch (const FileSystemException &error) {
-            return {QString(), error.osMessage().isEmpty() ? error.message() : error.osMessage()};
-        } catch (const OrvexException &error) {
-            return {QString(), error.message()};
-        }
-    });
-    const FileDigest result = co_await future;
-    if (!result.error.isEmpty())
-        throw UpdateStageException(QStringLiteral("无法读取安装包：") + result.error);
-    co_return result.hex;
+    try {
+        QCoro::Task<std::optional<QString>> hashing = fileSha256OnWorker(path);
+        const std::optional<QString> digest = co_await std::move(hashing);
+        co_return digest.value_or(QString());
+    } catch (const FileSystemException &error) {
+        throw UpdateStageException(QStringLiteral("无法读取安装包：")
+                                   + (error.osMessage().isEmpty() ? error.message() : error.osMessage()));
+    }
 }
 
 // A file name taken from a server is used only when it cannot name anything but a

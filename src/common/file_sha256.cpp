@@ -1,14 +1,11 @@
-#include "runtime/runtime_file_digest.h"
+#include "common/file_sha256.h"
 
 #include "common/file_system_exception.h"
 #include "common/sha256_hasher.h"
-#include "runtime/runtime_install_exception.h"
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
-
-#include <optional>
 
 namespace {
 
@@ -19,7 +16,7 @@ struct DigestOutcome {
     QString readError;             // set when unreadable
 };
 
-DigestOutcome digestOf(const QString &path, const std::atomic_bool &cancelled)
+DigestOutcome digestOf(const QString &path, const std::atomic_bool *cancelled)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -27,7 +24,7 @@ DigestOutcome digestOf(const QString &path, const std::atomic_bool &cancelled)
     Sha256Hasher hasher;
     QByteArray piece(kPiece, Qt::Uninitialized);
     for (;;) {
-        if (cancelled)
+        if (cancelled && *cancelled)
             return {};
         const qint64 count = file.read(piece.data(), kPiece);
         if (count < 0)
@@ -41,13 +38,12 @@ DigestOutcome digestOf(const QString &path, const std::atomic_bool &cancelled)
 
 } // namespace
 
-QCoro::Task<QString> runtimeFileSha256(QString path, std::shared_ptr<const std::atomic_bool> cancelled)
+QCoro::Task<std::optional<QString>> fileSha256OnWorker(QString path, std::shared_ptr<const std::atomic_bool> cancelled)
 {
-    QFuture<DigestOutcome> running = QtConcurrent::run([path, cancelled] { return digestOf(path, *cancelled); });
+    // The worker holds its own share of the flag: the caller may be gone when it reads it.
+    QFuture<DigestOutcome> running = QtConcurrent::run([path, cancelled] { return digestOf(path, cancelled.get()); });
     const DigestOutcome outcome = co_await running;
-    if (outcome.digest)
-        co_return QString(*outcome.digest);
     if (!outcome.readError.isEmpty())
         throw FileSystemException::cannotRead(path, outcome.readError);
-    throw RuntimeInstallCancelled{};
+    co_return outcome.digest;
 }
