@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -33,6 +34,15 @@ while written < total:
     written += len(block)
 sys.stdout.buffer.flush()
 )PY";
+
+// The time this thread spent on the processor (page faults included): on a shared,
+// loaded machine the wall time also counts waits for a processor.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 QStringList floodArguments() { return {QStringLiteral("-c"), QString::fromUtf8(kFlood), QString::number(kMegabytes)}; }
 
@@ -92,14 +102,18 @@ int main(int argc, char **argv)
 
     UiThreadPulse pulse;
 
-    std::vector<double> ours, bare;
+    std::vector<double> ours, bare, oursCpu, bareCpu;
     qint64 bytes = 0;
     qint64 characters = 0;
     QString lastTitle;
     for (int round = 0; round < kRounds; ++round) {
+        double cpu = threadCpuMs();
         bare.push_back(bareRun(&bytes));
+        bareCpu.push_back(threadCpuMs() - cpu);
         pulse.startMeasuring();
+        cpu = threadCpuMs();
         ours.push_back(oursRun(&characters, &lastTitle));
+        oursCpu.push_back(threadCpuMs() - cpu);
         pulse.stopMeasuring();
     }
     if (characters != bytes || lastTitle.isEmpty()) {
@@ -111,6 +125,7 @@ int main(int argc, char **argv)
     const double bareMs = median(bare);
     std::printf("output: %lld bytes of training log lines; median of %d rounds\n", qlonglong(bytes), kRounds);
     std::printf("runner + masking + tracker + prompts: %.1f ms; bare QProcess: %.1f ms\n", oursMs, bareMs);
+    std::printf("UI-thread processor time: %.1f ms; bare QProcess: %.1f ms\n", median(oursCpu), median(bareCpu));
     std::printf("longest UI-thread stall while reading: %.2f ms\n", pulse.longestGapMs());
     std::printf("runner/bare throughput ratio (bar >= 0.5) %.3f, UI stall / 16.7 ms frame (bar <= 1) %.3f\n",
                 bareMs / oursMs, pulse.longestGapMs() / 16.7);

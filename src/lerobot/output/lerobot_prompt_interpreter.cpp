@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr qsizetype kTailLimit = 4096;
@@ -95,10 +98,25 @@ std::optional<LeRobotPromptHint> interpretLine(const QString &line)
 
 namespace {
 
+// Every rule of interpretLine needs one of these words in the lower-cased line (the
+// regular expressions need "motor"). None holds a blank, so the flat text cannot make
+// one up from two lines either: text whose lower case has none holds no prompt. Task
+// logs seldom do, and one pass over the text is far cheaper than the rules per line.
+bool mayHoldPrompt(const QString &text)
+{
+    static const QLatin1String words[] = {QLatin1String("motor"),       QLatin1String("usb"),
+                                          QLatin1String("port"),        QLatin1String("calibration"),
+                                          QLatin1String("middle"),      QLatin1String("positions")};
+    const QString lower = text.toLower();
+    return std::any_of(std::begin(words), std::end(words), [&](QLatin1String word) { return lower.contains(word); });
+}
+
 // The prompt of text, testing single lines only from the line that holds position
 // from on (earlier lines are known to hold none), then the flat text.
 std::optional<LeRobotPromptHint> interpretFrom(const QString &text, qsizetype from)
 {
+    if (!mayHoldPrompt(text))
+        return std::nullopt;
     QString flat = text;
     flat.replace(u'\n', u' ');
     flat = flat.trimmed();

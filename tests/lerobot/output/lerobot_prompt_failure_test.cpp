@@ -41,6 +41,10 @@ TEST(LeRobotPromptInterpreterTest, ToolPrompts)
         {"Writing calibration file associated with the id arm to the motors", "正在把已有校准写入电机。", {}, {}, {}},
         {"Calibration saved to /ws/lerobot/calibration/robots/so_follower/arm.json",
          "校准已保存。后续会按当前机械臂 ID 自动复用。", K::calibrationSaved, {}, {}},
+        {"CALIBRATION SAVED TO /ws/arm.json", "校准已保存。后续会按当前机械臂 ID 自动复用。", K::calibrationSaved, {}, {}},
+        // No single line holds the prompt: the flat text does.
+        {"Move so101_follower to the\nmiddle of its range of motion and press ENTER....",
+         "请摆成 L 形中位姿势：底座朝正前，上臂接近竖直，前臂接近水平，腕部与前臂成直线，夹爪半开。", K::calibrationNeutral, QString(), {}},
         // The last line that is a prompt wins.
         {"Finding all available ports for the MotorsBus.\nsome log\nRemove the USB cable from your MotorsBus and press Enter\nplain",
          "请拔下当前要识别的机械臂 USB 线，然后点击“已拔下，继续”。", {}, QString(), {}},
