@@ -1,7 +1,7 @@
 // Start-up time: from process start to the first frame shown, for OrvexDeck and for a
 // minimal Qt Quick window started the same way, in the same run. Both print one
 // marker line on standard error when that frame has been presented. Runs alternate
-// between the two; the medians are compared. Last line: the ratio (bar: <= 1.5).
+// between the two; the medians are compared. Last line: the ratio (bar: <= 1.3).
 #include "bench_median.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,7 +88,7 @@ int main(int argc, char *argv[])
                .arg(median(orvexdeckTimes), 0, 'f', 1)
                .arg(median(peer), 0, 'f', 1)
         << Qt::endl;
-    out << QStringLiteral("start-up ratio (OrvexDeck / minimal Qt Quick window, first frame shown): %1 (bar <= 1.5)")
+    out << QStringLiteral("start-up ratio (OrvexDeck / minimal Qt Quick window, first frame shown): %1 (bar <= 1.3)")
                .arg(ratio, 0, 'f', 2)
         << Qt::endl;
     return 0;

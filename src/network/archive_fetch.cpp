@@ -3,6 +3,7 @@
 #include "common/background_hasher.h"
 #include "common/signal_await.h"
 #include "common/worker_thread_registry.h"
+#include "network/curl_library.h"
 #include "network/orvex_app_version.h"
 
 #include <QElapsedTimer>
@@ -12,8 +13,6 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThread>
-
-#include <curl/curl.h>
 
 #include <atomic>
 
@@ -118,6 +117,10 @@ public:
 
     ArchiveFetchOutcome run()
     {
+        // Opened here, on the worker, the first time: loading it takes a while.
+        curl_ = curlLibrary();
+        if (!curl_)
+            return transport(false, QStringLiteral("无法启动下载。"));
         // Read here rather than on the caller's thread: turning every trusted
         // certificate into PEM takes long enough to stall a UI thread.
         authorities_ = trustedAuthorities();
@@ -161,11 +164,11 @@ private:
         status_ = 0;
         requestedFrom_ = received_;
         stopped_.reset();
-        CURL *easy = curl_easy_init();
-        CURLM *multi = curl_multi_init();
+        CURL *easy = curl_->easyInit();
+        CURLM *multi = curl_->multiInit();
         if (!easy || !multi) {
-            curl_easy_cleanup(easy);
-            curl_multi_cleanup(multi);
+            curl_->easyCleanup(easy);
+            curl_->multiCleanup(multi);
             return transport(false, QStringLiteral("无法启动下载。"));
         }
         char errorText[CURL_ERROR_SIZE] = {};
@@ -175,35 +178,35 @@ private:
         const QByteArray proxy = proxyAddress(job_.proxy);
         curl_blob authorities{const_cast<char *>(authorities_.constData()), size_t(authorities_.size()),
                               CURL_BLOB_NOCOPY};
-        curl_easy_setopt(easy, CURLOPT_URL, address.constData());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.constData());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &authorities);
-        curl_easy_setopt(easy, CURLOPT_PROXY, proxy.constData());
+        curl_->easySetopt(easy, CURLOPT_URL, address.constData());
+        curl_->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+        curl_->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_->easySetopt(easy, CURLOPT_USERAGENT, agent.constData());
+        curl_->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_->easySetopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+        curl_->easySetopt(easy, CURLOPT_ERRORBUFFER, errorText);
+        curl_->easySetopt(easy, CURLOPT_CAINFO_BLOB, &authorities);
+        curl_->easySetopt(easy, CURLOPT_PROXY, proxy.constData());
         if (!proxy.isEmpty() && !job_.proxy.user().isEmpty()) {
-            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, job_.proxy.user().toUtf8().constData());
-            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, job_.proxy.password().toUtf8().constData());
+            curl_->easySetopt(easy, CURLOPT_PROXYUSERNAME, job_.proxy.user().toUtf8().constData());
+            curl_->easySetopt(easy, CURLOPT_PROXYPASSWORD, job_.proxy.password().toUtf8().constData());
         }
         if (received_ > 0)
-            curl_easy_setopt(easy, CURLOPT_RANGE, range.constData());
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &ArchiveFetchRun::headerArrived);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &ArchiveFetchRun::bodyArrived);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        curl_multi_add_handle(multi, easy);
+            curl_->easySetopt(easy, CURLOPT_RANGE, range.constData());
+        curl_->easySetopt(easy, CURLOPT_HEADERFUNCTION, &ArchiveFetchRun::headerArrived);
+        curl_->easySetopt(easy, CURLOPT_HEADERDATA, this);
+        curl_->easySetopt(easy, CURLOPT_WRITEFUNCTION, &ArchiveFetchRun::bodyArrived);
+        curl_->easySetopt(easy, CURLOPT_WRITEDATA, this);
+        curl_->multiAddHandle(multi, easy);
 
         std::optional<CURLcode> done;
         while (!done) {
             int running = 0;
-            curl_multi_perform(multi, &running);
+            curl_->multiPerform(multi, &running);
             if (!stopped_ && !writePending())
                 stopped_ = fileError();
             int queued = 0;
-            while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+            while (CURLMsg *message = curl_->multiInfoRead(multi, &queued)) {
                 if (message->msg == CURLMSG_DONE)
                     done = message->data.result;
             }
@@ -218,14 +221,14 @@ private:
                 stopped_ = ArchiveFetchOutcome{ArchiveFetchOutcome::Kind::idle};
                 break;
             }
-            curl_multi_poll(multi, nullptr, 0, kTickMs, nullptr);
+            curl_->multiPoll(multi, nullptr, 0, kTickMs, nullptr);
         }
         QByteArray location;
-        if (char *target = nullptr; curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
+        if (char *target = nullptr; curl_->easyGetinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
             location = target;
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi);
+        curl_->multiRemoveHandle(multi, easy);
+        curl_->easyCleanup(easy);
+        curl_->multiCleanup(multi);
 
         // What arrived is kept, also when a cancel or the idle limit ended the transfer.
         const bool fileFailed = stopped_ && stopped_->kind == ArchiveFetchOutcome::Kind::fileError;
@@ -236,7 +239,7 @@ private:
         if (*done != CURLE_OK) {
             if (isMalformed(*done))
                 return transport(false, malformedResponse());
-            const QString text = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(*done));
+            const QString text = QString::fromUtf8(errorText[0] ? errorText : curl_->easyStrerror(*done));
             ArchiveFetchOutcome failed = transport(isSocketLevel(*done), text);
             failed.cutShort = *done == CURLE_PARTIAL_FILE;
             return failed;
@@ -355,6 +358,7 @@ private:
     }
 
     ArchiveFetchJob job_;
+    const CurlLibrary *curl_ = nullptr;
     QByteArray authorities_;
     std::shared_ptr<ArchiveFetchShared> shared_;
     std::function<void(qint64)> progressed_;
@@ -405,18 +409,11 @@ Q_SIGNALS:
     void ended();
 };
 
-void initialiseCurl()
-{
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    Q_UNUSED(initialised);
-}
-
 } // namespace
 
 QCoro::Task<ArchiveFetchOutcome> fetchArchive(ArchiveFetchJob job, std::shared_ptr<StageCancelRequest> cancel,
                                               std::function<void(qint64 received)> onProgress)
 {
-    initialiseCurl();
     auto shared = std::make_shared<ArchiveFetchShared>();
     shared->cancel = cancel->requested();
     auto listener = std::make_shared<ArchiveFetchListener>();

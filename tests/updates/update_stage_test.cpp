@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <link.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -29,12 +31,29 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// Tests of this program started in this process so far.
+int testsStarted = 0;
+
+bool libcurlLoaded()
+{
+    bool found = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            if (QByteArray(info->dlpi_name).contains("/libcurl.so"))
+                *static_cast<bool *>(data) = true;
+            return 0;
+        },
+        &found);
+    return found;
+}
+
 class UpdateStageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { UpdateFeedServer::trustFixtureCertificate(); }
 
     void SetUp() override
     {
+        ++testsStarted;
         ASSERT_TRUE(folder_.isValid());
         stageDir_ = QDir(folder_.path()).filePath(QLatin1String(updateStageDirName));
     }
@@ -82,6 +101,19 @@ TEST_F(UpdateStageTest, DownloadsVerifiesAndKeepsTheArchive)
     ASSERT_EQ(again.events.size(), 1u);
     EXPECT_EQ(again.last().phase, UpdateStagePhase::ready);
     EXPECT_TRUE(server_.requests().isEmpty());
+}
+
+// libcurl and the libraries it stands on stay out of every start: the download opens it.
+TEST_F(UpdateStageTest, LibcurlIsOpenedByTheFirstDownload)
+{
+    if (testsStarted > 1 && libcurlLoaded())
+        GTEST_SKIP() << "an earlier test in this process has downloaded";
+    ASSERT_FALSE(libcurlLoaded());
+    const ServedArchive archive = serveArchive(server_, QStringLiteral("/first.zip"), 1000);
+    const PreparationRecord record = prepareToEnd(*makeStage(), archive.info);
+    ASSERT_FALSE(record.error.has_value()) << record.error->toStdString();
+    EXPECT_EQ(record.last().phase, UpdateStagePhase::ready);
+    EXPECT_TRUE(libcurlLoaded());
 }
 
 TEST_F(UpdateStageTest, ResumesAfterADroppedConnectionWithARangeRequest)
