@@ -150,7 +150,8 @@ Item {
                 tile.glides = false
                 tile.appearing = true
                 tile.slot = i
-                tile.itemData = items[i]
+                if (tile.itemData !== items[i])
+                    tile.itemData = items[i]
                 tile.x = tile.toX = (i % columns) * (tileWidth + spacing)
                 tile.y = tile.toY = Math.floor(i / columns) * (itemHeight + runSpacing)
                 tile.width = tile.toWidth = tileWidth
