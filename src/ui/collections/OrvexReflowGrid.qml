@@ -64,7 +64,8 @@ Item {
 
     // Every tile to its slot. A tile glides when it is on screen before or after the
     // move; one that stays off screen moves at once, so a reflow of a long catalogue
-    // animates only what can be seen.
+    // animates only what can be seen. A tile already headed for its slot is left alone:
+    // a keystroke then touches only the tiles that move.
     function _place() {
         for (const id in _tiles) {
             const tile = _tiles[id]
@@ -72,7 +73,12 @@ Item {
                 continue
             const x = (tile.slot % columns) * (tileWidth + spacing)
             const y = Math.floor(tile.slot / columns) * (itemHeight + runSpacing)
+            if (tile.toX === x && tile.toY === y && tile.toWidth === tileWidth && tile.height === itemHeight)
+                continue
             tile.glides = _onScreen(tile.y) || _onScreen(y)
+            tile.toX = x
+            tile.toY = y
+            tile.toWidth = tileWidth
             tile.x = x
             tile.y = y
             tile.width = tileWidth
@@ -132,10 +138,11 @@ Item {
             let tile = _tiles[id]
             if (!tile) {
                 // Shown at once in its slot.
+                const x = (i % columns) * (tileWidth + spacing)
+                const y = Math.floor(i / columns) * (itemHeight + runSpacing)
                 tile = tileComponent.createObject(grid, {
-                    tileId: id, slot: i, itemData: items[i],
-                    x: (i % columns) * (tileWidth + spacing), y: Math.floor(i / columns) * (itemHeight + runSpacing),
-                    width: tileWidth, height: itemHeight })
+                    tileId: id, slot: i, itemData: items[i], x: x, y: y, width: tileWidth, height: itemHeight,
+                    toX: x, toY: y, toWidth: tileWidth })
                 _tiles[id] = tile
                 ++_tileCount
             } else if (tile.retired) {
@@ -143,23 +150,31 @@ Item {
                 tile.glides = false
                 tile.appearing = true
                 tile.slot = i
-                tile.itemData = items[i]
-                tile.x = (i % columns) * (tileWidth + spacing)
-                tile.y = Math.floor(i / columns) * (itemHeight + runSpacing)
-                tile.width = tileWidth
+                if (tile.itemData !== items[i])
+                    tile.itemData = items[i]
+                tile.x = tile.toX = (i % columns) * (tileWidth + spacing)
+                tile.y = tile.toY = Math.floor(i / columns) * (itemHeight + runSpacing)
+                tile.width = tile.toWidth = tileWidth
                 tile.height = itemHeight
                 tile.opacity = 1
                 tile.retired = false
                 tile.appearing = false
             } else {
-                tile.leaving = false
-                tile.fresh = false
-                tile.slot = i
-                tile.itemData = items[i]
-                tile.opacity = 1
+                // Only what changed is written: a tile that stays as it was re-evaluates
+                // nothing of its content.
+                if (tile.leaving) {
+                    tile.leaving = false
+                    tile.fresh = false
+                    tile.opacity = 1
+                }
+                if (tile.slot !== i)
+                    tile.slot = i
+                if (tile.itemData !== items[i])
+                    tile.itemData = items[i]
             }
         }
-        _peak = Math.max(_peak, items.length)
+        if (items.length > _peak)
+            _peak = items.length
         _place()
         _countLeaving()
         if (fresh.length > 0)
@@ -225,6 +240,10 @@ Item {
             property bool appearing: false
             // Placed by the grid, which sets this before each move.
             property bool glides: true
+            // Where the grid last sent the tile (x, y and width may still be gliding there).
+            property real toX: NaN
+            property real toY: NaN
+            property real toWidth: NaN
 
             objectName: "reflow-slot-" + tileId
             // Leaving tiles are painted beneath the current ones and take no input.

@@ -22,7 +22,7 @@ QVariant EmbeddedProductGroupList::data(const QModelIndex &index, int role) cons
     switch (role) {
     case GroupIdRole: return group.id;
     case TitleRole: return group.title;
-    case ItemsRole: return group.items;
+    case ItemsRole: return group.scriptItems.isArray() ? QVariant::fromValue(group.scriptItems) : QVariant(group.items);
     default: return {};
     }
 }
@@ -49,6 +49,7 @@ void EmbeddedProductGroupList::replace(QList<Group> groups)
         if (row < groups_.size() && groups_[row].id == groups[row].id) {
             if (groups_[row].items != groups[row].items) {
                 groups_[row].items = groups[row].items;
+                groups_[row].scriptItems = groups[row].scriptItems;
                 const QModelIndex changed = index(row);
                 Q_EMIT dataChanged(changed, changed, {ItemsRole});
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QJSValue>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -25,6 +26,10 @@ public:
         QString id;
         QString title;
         QVariantList items;
+        // The same items as a script array whose elements are the same objects on every
+        // search (undefined without a script engine): the views then tell a card that
+        // stays from a new one by identity, and a keystroke converts no items.
+        QJSValue scriptItems;
     };
 
     enum Role { GroupIdRole = Qt::UserRole + 1, TitleRole, ItemsRole };

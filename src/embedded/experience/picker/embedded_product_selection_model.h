@@ -5,6 +5,7 @@
 #include "embedded/experience/picker/embedded_product_index.h"
 
 #include <QHash>
+#include <QJSEngine>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -64,6 +65,7 @@ private:
     QCoro::Task<> runLoad(quint64 generation);
     void rebuildGroups();
     QVariant itemFor(const EmbeddedProductPtr &product);
+    QJSValue scriptItemFor(QJSEngine &engine, const EmbeddedProductPtr &product);
 
     QPointer<EmbeddedCatalogSourceHandle> catalogSource_;
     EmbeddedCatalogSourceHandle *ownSource_ = nullptr;
@@ -75,5 +77,6 @@ private:
     std::optional<EmbeddedProductIndex> index_;
     EmbeddedProductGroupList *groups_;
     QHash<const EmbeddedProduct *, QVariant> items_;
+    QHash<const EmbeddedProduct *, QJSValue> scriptItems_;
     quint64 generation_ = 0;
 };

@@ -20,6 +20,8 @@ Item {
             delegate: Rectangle {
                 property var itemData
                 property int clicks: 0
+                property int dataChanges: 0
+                onItemDataChanged: ++dataChanges
                 color: "gray"
             }
         }
@@ -150,6 +152,27 @@ Item {
             grid.items = [{ id: "a" }, { id: "c" }]
             compare(c.x, 276)
             tryVerify(function() { return grid.tileFor("b") === null })
+        }
+
+        // A search hands the grid the same objects again: tiles that stay keep theirs and
+        // re-evaluate nothing; a new object for an id still reaches its tile.
+        function test_a_tile_given_the_same_object_again_is_left_as_it_was() {
+            OrvexPlatformSettings.disableAnimations = true
+            const a = { id: "a" }, b = { id: "b" }, c = { id: "c" }
+            const grid = createTemporaryObject(gridComponent, root, { items: [a, b, c] })
+            grid.items = [a, b, c] // what a tile is created with is a copy of the object
+            const content = id => findChild(grid.tileFor(id), "reflow-tile-content").item
+            const changesOfA = content("a").dataChanges
+            const changesOfC = content("c").dataChanges
+            grid.items = [a, c]
+            grid.items = [a, b, c]
+            compare(content("a").dataChanges, changesOfA, "the same object is not handed again")
+            compare(content("c").dataChanges, changesOfC)
+            compare(grid.tileFor("c").x, 552, "the tile that moved away and back is in its slot")
+            const newerA = { id: "a", title: "newer" }
+            grid.items = [newerA, b, c]
+            compare(content("a").itemData, newerA)
+            compare(content("a").dataChanges, changesOfA + 1)
         }
 
         function test_width_change_reflows_columns() {
