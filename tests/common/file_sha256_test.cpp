@@ -1,7 +1,7 @@
 #include "common/file_sha256.h"
 
-#include "common/file_system_exception.h"
 #include "common/sha256_hasher.h"
+#include "support/task_outcome.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -53,5 +53,9 @@ TEST(FileSha256OnWorker, ACancelBeforeTheFirstPieceGivesNothingAndAMissingFileTh
     auto cancelled = std::make_shared<std::atomic_bool>(true);
     EXPECT_EQ(QCoro::waitFor(fileSha256OnWorker(path, cancelled)), std::nullopt);
 
-    EXPECT_THROW(QCoro::waitFor(fileSha256OnWorker(dir.filePath(QStringLiteral("missing")))), FileSystemException);
+    // Awaited inside a task: waitFor never returns from a task that throws.
+    const QString missing = dir.filePath(QStringLiteral("missing"));
+    const TaskOutcome outcome = runTask([](QString path) -> QCoro::Task<> { co_await fileSha256OnWorker(path); }(missing));
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("无法读取文件 ") + missing)) << outcome.message.toStdString();
 }
