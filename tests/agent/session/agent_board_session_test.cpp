@@ -191,8 +191,7 @@ TEST_F(AgentBoardSessionTest, TransientFailuresAreRetriedAfterTwoFiveAndTwelveSe
     }
 }
 
-// Disabled: hangs in this build; the queue path needs another look.
-TEST_F(AgentBoardSessionTest, DISABLED_InputSentDuringATurnIsQueuedAndAnsweredInTheSameTurn)
+TEST_F(AgentBoardSessionTest, InputSentDuringATurnIsQueuedAndAnsweredInTheSameTurn)
 {
     model.script(kChatPath, {text("第一条回答", std::chrono::milliseconds(600)), text("第二条回答")});
     session = makeSession();
