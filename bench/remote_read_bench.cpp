@@ -8,6 +8,7 @@
 #include "agent/remote_tools/agent_remote_scripts.h"
 #include "agent/remote_tools/agent_remote_tools.h"
 #include "bench_median.h"
+#include "sshd_bench_login.h"
 #include "device_tools/ssh/client_ssh_connector.h"
 #include "fixtures/sshd/sshd_fixture.h"
 
@@ -47,17 +48,9 @@ int main(int argc, char **argv)
         return 1;
     }
     QTemporaryDir work;
-    auto connector = std::make_shared<ClientSshConnector>(
-        std::make_shared<SshKnownHosts>(work.filePath(QStringLiteral("known_hosts.json"))));
-    SshConnectionProfile profile;
-    profile.host = sshd.host();
-    profile.port = sshd.port();
-    profile.username = sshd.user();
-    profile.password = sshd.password();
-    std::shared_ptr<SshConnection> connection = run(connector->connect(profile));
-    // 200 lines of source-like text, the size of a typical file the agent reads.
-    run(connection->runCommand(QStringLiteral("for i in $(seq 1 200); do echo \"    value_$i = compute($i)  # line $i\"; "
-                                              "done > ~/sample.py")));
+    const SshdBenchLogin login(sshd, work);
+    const auto &connector = login.connector;
+    const std::shared_ptr<SshConnection> connection = login.connection;
     AgentRemoteTools tools(sshd.host(), sshd.user(), sshd.password(), connection, connector, sshd.port());
     run(tools.connect());
 

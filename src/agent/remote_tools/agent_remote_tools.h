@@ -45,6 +45,8 @@ public:
     QCoro::Task<std::optional<QString>> readSkill(QString name);
     QCoro::Task<> close();
 
+    // False before connect and once an SSH failure dropped the connection.
+    bool hasConnection() const { return bool(connection_); }
     const std::optional<QString> &homeDirectory() const { return homeDirectory_; }
     const std::optional<QString> &workingRoot() const { return workingRoot_; }
 
