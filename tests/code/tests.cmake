@@ -59,3 +59,14 @@ target_link_libraries(code_editor_core_tests PRIVATE orvex_gtest_main orvex_code
   Qt6::Test GTest::gtest)
 target_include_directories(code_editor_core_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 gtest_discover_tests(code_editor_core_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+
+# Pictures of highlighted files in both brightnesses, into build/screenshots/code/;
+# run under Xvfb like the other screenshot tests.
+add_executable(code_syntax_screenshots ${CODE_TESTS}/syntax/code_syntax_screenshots.cpp)
+target_link_libraries(code_syntax_screenshots PRIVATE orvex_gtest_main orvex_code_editor_core_checks
+  Qt6::Test GTest::gtest)
+target_include_directories(code_syntax_screenshots PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(code_syntax_screenshots PRIVATE
+  ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/code")
+add_test(NAME code_syntax_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:code_syntax_screenshots>)
