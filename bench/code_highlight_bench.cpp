@@ -4,6 +4,7 @@
 // 16.7 ms frame.
 #include "bench_median.h"
 #include "code/syntax/code_highlighted_spans.h"
+#include "code/syntax/code_language.h"
 #include "code/syntax/code_syntax_editing_controller.h"
 #include "code/syntax/code_syntax_highlighter.h"
 
@@ -107,9 +108,9 @@ double editMs(const QString &source, int rounds)
     return median(times);
 }
 
-// A key press in a window showing a highlighted 3,000-line file, until the frame with
-// the new character is on screen.
-double keystrokeToPaintMs(const QString &text, int keys)
+// A key press in a window showing a 3,000-line file, until the frame with the new
+// character is on screen; with a path of a language without a grammar the text is plain.
+double keystrokeToPaintMs(const QString &text, int keys, const QString &path)
 {
     QQmlEngine engine;
     QQmlComponent component(&engine);
@@ -129,7 +130,8 @@ double keystrokeToPaintMs(const QString &text, int keys)
     edit->setProperty("text", text);
     controller.setText(text);
     controller.attachDocument(edit->property("textDocument").value<QQuickTextDocument *>());
-    controller.configure(true, "board.cpp");
+    controller.configure(true, path);
+    const bool coloured = codeLanguageForPath(path).has_value();
     bool frame = false;
     QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&frame] { frame = true; });
     if (!QTest::qWaitForWindowExposed(window.get()))
@@ -149,8 +151,8 @@ double keystrokeToPaintMs(const QString &text, int keys)
         while (!frame)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         times.push_back(clock.nsecsElapsed() / 1e6);
-        if (!controller.highlighted()) {
-            std::fprintf(stderr, "the edited text is not highlighted\n");
+        if (coloured != controller.highlighted()) {
+            std::fprintf(stderr, "the edited text is not painted as expected\n");
             std::exit(1);
         }
         QTest::qWait(20);
@@ -178,13 +180,15 @@ int main(int argc, char **argv)
     const double hljsMs = highlightJsMs(path, rounds);
     const double edit = editMs(source, 41);
     const QString cpp = cppSource(3000);
-    const double keystroke = keystrokeToPaintMs(cpp, 41);
+    const double keystroke = keystrokeToPaintMs(cpp, 41, "board.cpp");
+    const double plainKeystroke = keystrokeToPaintMs(cpp, 41, "board.txt");
 
     std::printf("file: %lld characters of Python; median of %d rounds\n", qlonglong(source.size()), rounds);
     std::printf("tree-sitter full highlight: %.2f ms; highlight.js under node: %.2f ms\n", oursMs, hljsMs);
     std::printf("re-highlight after a one-character edit (median of 41): %.3f ms\n", edit);
     std::printf("keystroke to paint on %lld lines of C++ (median of 41): %.2f ms\n",
                 qlonglong(cpp.count(u'\n')), keystroke);
+    std::printf("the same without highlighting (plain text, same window): %.2f ms\n", plainKeystroke);
     std::printf("one-character re-highlight / 16.7 ms frame (bar <= 0.12): %.3f\n", edit / kFrameMs);
     std::printf("keystroke-to-paint / 16.7 ms frame (bar <= 1.0): %.3f\n", keystroke / kFrameMs);
     std::printf("full highlight / highlight.js time ratio (bar <= 0.5): %.3f\n", oursMs / hljsMs);
