@@ -1,6 +1,9 @@
 # The remote code workspace: its session (connection, tree, documents, file operations,
-# search and replace), preferences store, file kinds and the importer.
-orvex_add_area(code USES common device_tools/ssh workbench)
+# search and replace), preferences store, file kinds, the importer, and the editor's
+# line commands, syntax highlighting and completion.
+include(${PROJECT_SOURCE_DIR}/cmake/tree_sitter_grammars.cmake)
+orvex_add_area(code USES common network ui device_tools/ssh agent workbench LIBRARIES orvex_tree_sitter_grammars)
+target_sources(orvex_code PRIVATE ${ORVEX_TREE_SITTER_GRAMMAR_TABLE})
 set(CODE_DIR code)
 orvex_area_sources(code SOURCES
   ${CODE_DIR}/code_atomic_upload.cpp ${CODE_DIR}/code_atomic_upload.h
@@ -22,3 +25,4 @@ orvex_area_sources(code SOURCES
   ${CODE_DIR}/code_workspace_store.cpp ${CODE_DIR}/code_workspace_store.h
   ${CODE_DIR}/code_workspace_types.h
 )
+include(${CMAKE_CURRENT_LIST_DIR}/editor/sources.cmake)

@@ -6,7 +6,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET GLOBAL gumbo)
 orvex_add_area(products
-  USES common network ui device_tools/ssh device_setup auth agent workbench
+  USES common network ui device_tools/ssh device_setup auth agent workbench code
   LIBRARIES PkgConfig::GUMBO)
 orvex_area_sources(products SOURCES
   products/products_exception.h products/products_exception.cpp

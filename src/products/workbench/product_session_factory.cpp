@@ -1,5 +1,6 @@
 #include "products/workbench/product_session_factory.h"
 
+#include "code/completion/agent_model_code_completion_provider.h"
 #include "workbench/file_transfer/file_transfer_session.h"
 #include "workbench/remote_desktop/remote_desktop_session.h"
 
@@ -28,4 +29,13 @@ ProductCodeWorkspaceSession ProductSessionFactory::codeWorkspace(const Workbench
 
 ProductAgentSession ProductSessionFactory::agent(const WorkbenchDeviceLogin &, const QString &) { return {}; }
 
-ProductToolSession ProductSessionFactory::codeCompletion(ProductSettingsLoader) { return {}; }
+// Completions come from the model the user set up for the device's agent; without one
+// the loader fails and the editor simply shows no suggestion.
+ProductToolSession ProductSessionFactory::codeCompletion(ProductSettingsLoader loadSettings)
+{
+    auto *provider = new AgentModelCodeCompletionProvider(std::move(loadSettings));
+    return {provider, [provider] {
+                provider->dispose();
+                provider->deleteLater();
+            }};
+}

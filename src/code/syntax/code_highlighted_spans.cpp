@@ -1,0 +1,25 @@
+#include "code/syntax/code_highlighted_spans.h"
+
+#include "code/syntax/code_syntax_highlighter.h"
+
+std::optional<std::vector<CodeStyledSpan>> highlightedCodeSpans(CodeSyntaxBrightness brightness,
+                                                                const QString &languageId, const QString &text)
+{
+    if (text.isEmpty() || text.size() > kCodeHighlightLimit)
+        return std::nullopt;
+    CodeSyntaxHighlighter highlighter(languageId);
+    if (!highlighter.available())
+        return std::nullopt;
+    highlighter.update(text);
+    const auto &classes = highlighter.classes();
+    std::vector<CodeStyledSpan> spans;
+    int start = 0;
+    for (int i = 1; i <= int(text.size()); ++i) {
+        if (i < int(text.size()) && classes[std::size_t(i)] == classes[std::size_t(start)])
+            continue;
+        const QString &name = CodeSyntaxHighlighter::classNames().at(classes[std::size_t(start)]);
+        spans.push_back({text.mid(start, i - start), name, codeTokenStyleFor(name, brightness)});
+        start = i;
+    }
+    return spans;
+}
