@@ -293,6 +293,7 @@ private:
     QList<AgentBackgroundTask> backgroundTasks_;
     QTimer *pollTimer_ = nullptr;
     bool refreshingTasks_ = false;
+    bool refreshTasksAgain_ = false; // asked for while a listing was under way
     std::shared_ptr<SharedOutcome<NoValue>> initialization_;
     bool conversationsLoaded_ = false;
     bool disposed_ = false;

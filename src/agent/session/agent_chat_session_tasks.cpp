@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 QString embeddedOnlyRecords() { return QStringLiteral("firmware records exist only for embedded sessions"); }
@@ -32,8 +34,14 @@ QString statusWord(AgentBackgroundTaskStatus status)
 
 QCoro::Task<> AgentChatSession::refreshBackgroundTasks()
 {
-    if (embeddedTools_ || disposed_ || refreshingTasks_ || connectionStage_ != AgentConnectionStage::connected)
+    if (embeddedTools_ || disposed_ || connectionStage_ != AgentConnectionStage::connected)
         co_return;
+    // A listing under way may have started before the task it is asked for: list again
+    // once it ends instead of dropping the request.
+    if (refreshingTasks_) {
+        refreshTasksAgain_ = true;
+        co_return;
+    }
     QPointer<AgentChatSession> self(this);
     refreshingTasks_ = true;
     auto tools = remoteTools_;
@@ -69,6 +77,8 @@ QCoro::Task<> AgentChatSession::refreshBackgroundTasks()
     refreshingTasks_ = false;
     syncBackgroundTaskPolling();
     notify();
+    if (std::exchange(refreshTasksAgain_, false))
+        co_await refreshBackgroundTasks();
 }
 
 void AgentChatSession::appendBackgroundTaskCompletion(const AgentBackgroundTask &task)
