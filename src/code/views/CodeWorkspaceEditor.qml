@@ -148,8 +148,14 @@ Item {
                         onActivate: () => workspaceEditor.selectDocument(modelData.path)
                         onClose: () => editor.closeDocument(modelData.path)
                         onMenu: position => editor.showTabMenu(modelData.path, position)
+                        // The line between neighbouring tabs.
+                        Rectangle {
+                            anchors.right: parent.right
+                            width: 1
+                            height: parent.height
+                            color: editor.colors.separator
+                        }
                     }
-                    separator: Rectangle { width: 1; height: 36; color: editor.colors.separator }
                 }
                 Rectangle {
                     visible: workspaceEditor.activeIsText
