@@ -10,8 +10,8 @@ Item {
 
     // The CodeWorkspacePanel: its state, text controllers and actions.
     property Item host: null
-    readonly property CodeWorkspacePanelState panelState: host.panelState
-    readonly property bool searchActive: host.searchController.text.trim().length > 0
+    readonly property CodeWorkspacePanelState panelState: host ? host.panelState : null
+    readonly property bool searchActive: host !== null && host.searchController.text.trim().length > 0
 
     objectName: "code-explorer"
 

@@ -8,7 +8,7 @@ Item {
     id: layouts
 
     property Item host: null
-    readonly property string mode: width < 760 ? "narrow" : host.panelState.layoutMode
+    readonly property string mode: width < 760 ? "narrow" : host ? host.panelState.layoutMode : "classic"
 
     objectName: "code-layouts"
 

@@ -7,7 +7,7 @@ Item {
     id: toolbar
 
     property Item host: null
-    readonly property bool locked: host.panelState.busy || host.importing
+    readonly property bool locked: host !== null && (host.panelState.busy || host.importing)
 
     function when(action) { return toolbar.locked ? null : action }
 
