@@ -26,3 +26,4 @@ orvex_area_sources(code SOURCES
   ${CODE_DIR}/code_workspace_types.h
 )
 include(${CMAKE_CURRENT_LIST_DIR}/editor/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/views/panel/sources.cmake)

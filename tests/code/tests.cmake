@@ -71,3 +71,23 @@ add_test(NAME code_editor_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb ORVEXDECK_TEST_RUNNER=true
     $<TARGET_FILE:code_editor_view_tests> -input ${CODE_TESTS}/editor/screenshots -import qrc:/)
 set_tests_properties(code_editor_screenshots PROPERTIES TIMEOUT 300)
+
+# The Code panel's views over the fake workspace, with the code terminals on the private sshd.
+orvex_add_gtest(code_panel_tests SOURCES
+  ${CODE_TESTS}/support/fake_sftp_connection.h ${CODE_TESTS}/support/fake_sftp_connection.cpp
+  ${CODE_TESTS}/panel/code_panel_test_support.h
+  ${CODE_TESTS}/panel/code_workspace_panel_tests.cpp
+)
+target_link_libraries(code_panel_tests PRIVATE orvex_sshd_fixture)
+
+# Pictures of the three layouts against the private sshd, into build/screenshots/code/.
+add_executable(code_panel_screenshots ${CODE_TESTS}/panel/code_panel_screenshots.cpp
+  ${CODE_TESTS}/support/fake_sftp_connection.h ${CODE_TESTS}/support/fake_sftp_connection.cpp
+  ${CODE_TESTS}/panel/code_panel_test_support.h)
+target_link_libraries(code_panel_screenshots PRIVATE orvex_gtest_main App orvex_sshd_fixture Qt6::Test GTest::gtest)
+target_include_directories(code_panel_screenshots PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(code_panel_screenshots PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/code")
+set_target_properties(code_panel_screenshots PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
+add_test(NAME code_panel_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:code_panel_screenshots>)
+set_tests_properties(code_panel_screenshots PROPERTIES TIMEOUT 180)
