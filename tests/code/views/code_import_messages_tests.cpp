@@ -27,7 +27,7 @@ TEST(CodeImportMessages, ConflictsCountExistingAndRepeatedNamesOnce)
     EXPECT_TRUE(CodeImportMessages::conflicts({"a.txt"}, {"b.txt", "c.txt"}).isEmpty());
     // Two files of one name into an empty folder: one conflict.
     EXPECT_EQ(CodeImportMessages::conflicts({}, {"same.txt", "same.txt"}), QStringList{"same.txt"});
-    EXPECT_EQ(CodeImportMessages::conflicts({"a", "b"}, {"b", "x", "a", "x", "b"}), (QStringList{"b", "a", "x"}));
+    EXPECT_EQ(CodeImportMessages::conflicts({"a", "b"}, {"b", "x", "a", "x", "b"}), (QStringList{"b", "x", "a"}));
     EXPECT_EQ(CodeImportMessages::conflictQuestion({"main.py"}), "“main.py”已存在。替换会更新同名文件，并合并同名文件夹。");
     EXPECT_EQ(CodeImportMessages::conflictQuestion({"a", "b", "c"}), "有 3 个同名项目。替换会更新同名文件，并合并同名文件夹。");
 }
