@@ -88,7 +88,7 @@ Item {
                                 elide: Text.ElideMiddle
                                 maximumLineCount: 1
                                 font.family: "Menlo"
-                                font.styleHint: Font.Monospace
+                                font.family: "monospace"
                                 font.pixelSize: 12
                                 color: OrvexTheme.palette.textPrimary
                             }

@@ -97,7 +97,7 @@ Item {
                     text: office.text
                     textFormat: TextEdit.PlainText
                     font.family: office.monospace ? "Menlo" : OrvexTextStyles.style(13.5, Font.Normal, 0, 1.65).font.family
-                    font.styleHint: office.monospace ? Font.Monospace : Font.AnyStyle
+                    font.family: office.monospace ? "monospace" : Qt.application.font.family
                     font.pixelSize: office.monospace ? 12 : 13.5
                     color: OrvexTheme.palette.textPrimary
                 }
