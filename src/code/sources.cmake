@@ -2,7 +2,7 @@
 # search and replace), preferences store, file kinds, the importer, and the editor's
 # line commands, syntax highlighting and completion.
 include(${PROJECT_SOURCE_DIR}/cmake/tree_sitter_grammars.cmake)
-orvex_add_area(code USES common network ui device_tools/ssh agent workbench LIBRARIES orvex_tree_sitter_grammars)
+orvex_add_area(code USES common network ui pdf device_tools/ssh agent workbench LIBRARIES orvex_tree_sitter_grammars Qt6::Svg)
 target_sources(orvex_code PRIVATE ${ORVEX_TREE_SITTER_GRAMMAR_TABLE})
 set(CODE_DIR code)
 orvex_area_sources(code SOURCES
@@ -27,3 +27,6 @@ orvex_area_sources(code SOURCES
 )
 include(${CMAKE_CURRENT_LIST_DIR}/editor/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/views/panel/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/preview/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/views/picker/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/views/import/sources.cmake)

@@ -1,6 +1,7 @@
 #include "agent/extraction/agent_pdf_parser.h"
 
 #include "agent/records/agent_format_exception.h"
+#include "pdf/pdf_engine_error_text.h"
 #include "pdf/pdf_runtime.h"
 
 #include <QBuffer>
@@ -23,22 +24,6 @@ struct PdfReading {
     std::optional<QString> failure;
 };
 
-QString engineMessage(QPdfDocument::Error error)
-{
-    switch (error) {
-    case QPdfDocument::Error::DataNotYetAvailable:
-        return QStringLiteral("文档数据不完整。");
-    case QPdfDocument::Error::FileNotFound:
-        return QStringLiteral("找不到文件。");
-    case QPdfDocument::Error::InvalidFileFormat:
-        return QStringLiteral("文件格式无效或已损坏。");
-    case QPdfDocument::Error::UnsupportedSecurityScheme:
-        return QStringLiteral("不支持该文档的加密方式。");
-    default:
-        return QStringLiteral("未知错误。");
-    }
-}
-
 // The engine offers one text form per page, in the reading order it works out.
 QString pageText(QPdfDocument &document, int page)
 {
@@ -56,7 +41,7 @@ PdfReading readDocument(const QByteArray &bytes)
     if (error == QPdfDocument::Error::IncorrectPassword)
         return {{}, QStringLiteral("PDF 已加密，请先移除密码。")};
     if (error != QPdfDocument::Error::None || document.status() != QPdfDocument::Status::Ready)
-        return {{}, QStringLiteral("PDF 无法读取：") + engineMessage(error == QPdfDocument::Error::None ? QPdfDocument::Error::Unknown : error)};
+        return {{}, QStringLiteral("PDF 无法读取：") + pdfEngineErrorText(error == QPdfDocument::Error::None ? QPdfDocument::Error::Unknown : error)};
 
     const int pages = document.pageCount();
     if (pages > AgentPdfParser::kMaxPages)

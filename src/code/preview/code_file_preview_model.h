@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class CodeWorkspaceSession;
+
+// Chooses the preview of an open document that is not text: "image" (raster with
+// bytes), "svg", "pdf", "office", or "unsupported" (anything else, also a previewable
+// kind whose bytes the workspace did not load). viewKey changes when another document
+// or another size is shown, so the view builds a fresh preview (a fresh open or
+// extraction) exactly then.
+class CodeFilePreviewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *session READ sessionObject WRITE setSessionObject NOTIFY changed)
+    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY changed)
+    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(QString viewKey READ viewKey NOTIFY changed)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
+    // The unsupported notice's sentence and icon meaning.
+    Q_PROPERTY(QString unsupportedText READ unsupportedText NOTIFY changed)
+    Q_PROPERTY(QString unsupportedIcon READ unsupportedIcon NOTIFY changed)
+
+public:
+    explicit CodeFilePreviewModel(QObject *parent = nullptr);
+
+    QObject *sessionObject() const;
+    void setSessionObject(QObject *session);
+    const QString &path() const { return path_; }
+    void setPath(const QString &path);
+    QString view() const { return view_; }
+    QString viewKey() const { return viewKey_; }
+    QString fileName() const { return path_.mid(path_.lastIndexOf(u'/') + 1); }
+    QString unsupportedText() const { return unsupportedText_; }
+    QString unsupportedIcon() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void update();
+
+    QPointer<CodeWorkspaceSession> session_;
+    QMetaObject::Connection sessionChanges_;
+    QString path_;
+    QString view_ = QStringLiteral("unsupported");
+    QString viewKey_;
+    QString unsupportedText_;
+};

@@ -1,0 +1,22 @@
+#include "code/preview/code_pdf_page_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace CodePdfPageGeometry {
+
+int targetWidth(double availableWidth, double devicePixelRatio)
+{
+    const double pixels = std::round(std::max(0.0, availableWidth) * devicePixelRatio);
+    return int(std::clamp(pixels, double(kMinWidth), double(kMaxWidth)));
+}
+
+int pixelHeight(int width, const QSizeF &pageSize)
+{
+    if (pageSize.width() <= 0 || pageSize.height() <= 0)
+        return 1;
+    const double pixels = std::round(width * pageSize.height() / pageSize.width());
+    return int(std::clamp(pixels, 1.0, double(kMaxHeight)));
+}
+
+} // namespace CodePdfPageGeometry

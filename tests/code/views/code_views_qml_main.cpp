@@ -1,0 +1,25 @@
+#include "code/views/code_views_rig.h"
+#include "ui/theme/orvex_theme_controller.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqml.h>
+#include <QStandardPaths>
+#include <QtQuickTest/quicktest.h>
+
+// Qt Quick Test entry of the Code panel's dialogs and previews: the application module
+// from resources, and CodeViewsRig (module OrvexDeckTest) for a workspace to show.
+class CodeViewsQmlSetup : public QObject {
+    Q_OBJECT
+public Q_SLOTS:
+    void applicationAvailable() { QStandardPaths::setTestModeEnabled(true); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        OrvexThemeController::instance();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        qmlRegisterType<CodeViewsRig>("OrvexDeckTest", 1, 0, "CodeViewsRig");
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(code_views, CodeViewsQmlSetup)
+
+#include "code_views_qml_main.moc"
