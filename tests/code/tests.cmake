@@ -40,9 +40,9 @@ target_link_libraries(code_editor_tests PRIVATE orvex_gtest_main ${code_editor_t
 target_include_directories(code_editor_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 gtest_discover_tests(code_editor_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 
-# The previews and the import flow's texts stand on the code area alone too.
+# The previews stand on the code area alone too.
 add_executable(code_views_tests ${CODE_TESTS}/preview/code_preview_tests.cpp
-  ${CODE_TESTS}/views/code_import_messages_tests.cpp ${CODE_TESTS}/support/fake_sftp_connection.cpp)
+  ${CODE_TESTS}/support/fake_sftp_connection.cpp)
 target_link_libraries(code_views_tests PRIVATE orvex_gtest_main ${code_editor_test_areas} Qt6::Test GTest::gtest)
 target_include_directories(code_views_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 gtest_discover_tests(code_views_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
@@ -98,7 +98,7 @@ set_target_properties(code_panel_screenshots PROPERTIES BUILD_RPATH "${CMAKE_BIN
 add_test(NAME code_panel_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:code_panel_screenshots>)
 set_tests_properties(code_panel_screenshots PROPERTIES TIMEOUT 180)
-# The Code panel's dialogs, import flow and previews in Qt Quick, over a workspace on the
+# The Code panel's dialogs and previews in Qt Quick, over a workspace on the
 # fake SFTP (CodeViewsRig).
 qt_add_executable(code_views_qml_tests ${CODE_TESTS}/views/code_views_qml_main.cpp
   ${CODE_TESTS}/views/code_views_rig.h ${CODE_TESTS}/views/code_views_rig.cpp

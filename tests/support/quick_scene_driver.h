@@ -39,6 +39,11 @@ public:
         window_.resize(size);
         QQmlComponent component(&engine_);
         component.setData(source, QUrl(QStringLiteral("qrc:/") + name));
+        // This Qt crashes when a component that failed to compile is asked for an object.
+        if (component.isError()) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return false;
+        }
         root_.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
         EXPECT_TRUE(root_) << component.errorString().toStdString();
         if (!root_)

@@ -17,11 +17,6 @@ namespace {
 
 const QString kGeneralFailure = QStringLiteral("PDF 预览未能打开，请下载到本机后重试。");
 
-QString renderFailureText(int page)
-{
-    return QStringLiteral("第 ") + QString::number(page + 1) + QStringLiteral(" 页渲染失败，请下载到本机查看。");
-}
-
 } // namespace
 
 CodePdfDocument::~CodePdfDocument()
@@ -95,6 +90,11 @@ QCoro::Task<QImage> CodePdfDocument::render(std::shared_ptr<const CodePdfDocumen
     if (image.isNull())
         throw CodePreviewException(renderFailureText(page));
     co_return image;
+}
+
+QString CodePdfDocument::renderFailureText(int page)
+{
+    return QStringLiteral("第 ") + QString::number(page + 1) + QStringLiteral(" 页渲染失败，请下载到本机查看。");
 }
 
 void CodePdfDocument::release(std::shared_ptr<CodePdfDocument> document)

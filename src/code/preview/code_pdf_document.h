@@ -35,6 +35,8 @@ public:
 
     // Lets go of the document on a worker (the engine's close can take a while).
     static void release(std::shared_ptr<CodePdfDocument> document);
+    // What the preview says when a page could not be drawn.
+    static QString renderFailureText(int page);
 
 private:
     CodePdfDocument() = default;

@@ -7,7 +7,10 @@ namespace CodePdfPageGeometry {
 
 int targetWidth(double availableWidth, double devicePixelRatio)
 {
-    const double pixels = std::round(std::max(0.0, availableWidth) * devicePixelRatio);
+    // A ratio the screen could not give (0, NaN) counts as 1 rather than an empty render.
+    const double ratio = std::isfinite(devicePixelRatio) && devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const double width = std::isfinite(availableWidth) ? std::max(0.0, availableWidth) : 0.0;
+    const double pixels = std::round(width * ratio);
     return int(std::clamp(pixels, double(kMinWidth), double(kMaxWidth)));
 }
 

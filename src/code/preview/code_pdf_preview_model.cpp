@@ -86,17 +86,17 @@ QCoro::Task<> CodePdfPreviewModel::render(int width)
     const int page = pageIndex_;
     std::shared_ptr<const CodePdfDocument> rendered = document_;
     QImage image;
-    bool failed = false;
+    std::optional<QString> failure;
     try {
         auto rendering = CodePdfDocument::render(rendered, page, width);
         image = co_await rendering;
     } catch (...) {
-        failed = true;
+        failure = CodePdfDocument::renderFailureText(page);
     }
     if (!self || renderGeneration_ != generation)
         co_return; // overtaken: the image goes unseen
-    if (failed) {
-        setError(QStringLiteral("第 ") + QString::number(page + 1) + QStringLiteral(" 页渲染失败，请下载到本机查看。"));
+    if (failure) {
+        setError(*failure);
         co_return;
     }
     pageImage_ = image;

@@ -63,9 +63,8 @@ inline void collectTexts(QQuickItem *item, QStringList &found)
 
 inline QString toastText()
 {
-    QStringList texts;
-    collectTexts(OrvexToasts::instance()->current(), texts);
-    return texts.join(u'|');
+    QQuickItem *toast = OrvexToasts::instance()->current();
+    return toast ? toast->property("message").toString() : QString();
 }
 
 // The dialog or menu on top answers as the user would.
@@ -73,8 +72,10 @@ inline bool answerTop(const QVariant &answer)
 {
     if (!spinUntil([] { return OrvexModalHost::instance()->topRoute() != nullptr; }, 5000))
         return false;
+    // The answer may open the next dialog at once, so wait for this route alone to go.
+    QPointer<QObject> route = OrvexModalHost::instance()->topRoute();
     OrvexModalHost::instance()->topRoute()->close(answer);
-    return spinUntil([] { return OrvexModalHost::instance()->count() == 0; }, 5000);
+    return spinUntil([&] { return !route || OrvexModalHost::instance()->topRoute() != route; }, 5000);
 }
 
 inline QString topDialogText()

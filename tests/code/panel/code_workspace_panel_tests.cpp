@@ -430,8 +430,9 @@ TEST_F(CodeWorkspacePanelTest, PickedAndDroppedFilesAreImportedWithConflictQuest
     EXPECT_FALSE(shownNow("code-drop-overlay"));
     sendDrag(QEvent::DragLeave, {});
     ASSERT_TRUE(answerTop(1)); // keep both
-    ASSERT_TRUE(spinUntil([] { return toastText().startsWith(QStringLiteral("已上传")); }));
-    EXPECT_EQ(toastText(), QStringLiteral("已上传 2 个文件，自动重命名 1 项。"));
+    // The first upload's toast may still be up: wait for this import's own summary.
+    EXPECT_TRUE(spinUntil([] { return toastText() == QStringLiteral("已上传 2 个文件，自动重命名 1 项。"); }))
+        << toastText().toStdString();
     EXPECT_EQ(rig_.read(QStringLiteral("inbox/same.txt")), "1");
     EXPECT_EQ(rig_.read(QStringLiteral("inbox/same (1).txt")), "2");
     EXPECT_TRUE(driver_->shown(QStringLiteral("code-upload-files"))->property("interactive").toBool());

@@ -10,6 +10,7 @@
 #include "support/office_package_writer.h"
 #include "support/pdf_test_writer.h"
 
+#include <cmath>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -75,6 +76,9 @@ TEST(CodePreviewTexts, SizesIconsAndRenderGeometry)
     EXPECT_EQ(CodePdfPageGeometry::targetWidth(200, 1), 320);
     EXPECT_EQ(CodePdfPageGeometry::targetWidth(1000, 2), 1800);
     EXPECT_EQ(CodePdfPageGeometry::targetWidth(640.4, 1.5), 961);
+    // A screen ratio QML could not read is taken as 1, never as an impossible width.
+    EXPECT_EQ(CodePdfPageGeometry::targetWidth(640, std::nan("")), 640);
+    EXPECT_EQ(CodePdfPageGeometry::targetWidth(640, 0), 640);
     EXPECT_EQ(CodePdfPageGeometry::pixelHeight(1800, QSizeF(100, 1000)), 2400);
     EXPECT_EQ(CodePdfPageGeometry::pixelHeight(320, QSizeF(595, 842)), 453);
 }

@@ -55,7 +55,7 @@ Item {
     // Yields the trimmed, non-empty name to then(name); nothing on cancel.
     function promptName(title, label, confirmLabel, initialValue, then) {
         OrvexModalHost.showOrvexTextPrompt({
-            title: title, hint: label, confirmLabel: confirmLabel, cancelLabel: "取消", initialValue: initialValue
+            title: title, hint: label, confirmLabel: confirmLabel, initialValue: initialValue
         }).whenFinished(name => {
             if (typeof name === "string" && name.length > 0 && actions.alive())
                 then(name)
@@ -96,39 +96,22 @@ Item {
         }, path => panelState.openRoot(path))
     }
 
-    // The remote folder chooser; then(path) with the chosen folder. Until the chooser's
-    // own view is part of the application, a path prompt stands in for it.
+    // The remote folder chooser; then(path) with the chosen folder.
     function pickDirectory(options, then) {
-        const component = Qt.createComponent(Qt.resolvedUrl("CodeDirectoryPicker.qml"))
-        if (component.status !== Component.Ready) {
-            promptName(options.title, options.description, options.confirmLabel, options.initialPath, path => {
-                if (options.canSelect && !options.canSelect(path)) {
-                    OrvexToasts.show(options.refusalText, OrvexToastTone.Error)
-                    return
-                }
-                then(path)
-            })
-            return
-        }
-        let done = false
-        const choose = path => {
-            if (done || typeof path !== "string" || path.length === 0 || !actions.alive())
-                return
-            done = true
-            then(path)
-        }
-        const route = OrvexModalHost.showOrvexDialog(component, {
-            properties: { session: host.session, initialPath: options.initialPath }
+        const picker = directoryPicker.createObject(actions, {
+            session: host.session,
+            initialPath: options.initialPath,
+            title: options.title,
+            confirmLabel: options.confirmLabel,
+            message: options.description,
+            canSelect: options.canSelect,
+            unavailableMessage: options.refusalText
         })
-        const view = OrvexModalHost.topView
-        if (view) {
-            for (const name of ["title", "confirmLabel", "description", "canSelect", "refusalText"])
-                if (name in view && options[name] !== null)
-                    view[name] = options[name]
-            if (view.chosen)
-                view.chosen.connect(choose)
-        }
-        route.whenFinished(choose)
+        picker.chosen.connect(path => {
+            if (actions.alive())
+                then(path)
+        })
+        picker.open().whenFinished(() => picker.destroy())
     }
 
     function downloadEntry(path) {
@@ -149,12 +132,8 @@ Item {
     function uploadFiles() { openDialog.open() }
 
     function openSettings() {
-        const component = Qt.createComponent(Qt.resolvedUrl("CodeWorkspaceSettingsDialog.qml"))
-        if (component.status !== Component.Ready)
-            return
-        const dialog = component.createObject(actions.host, { session: actions.host.session })
-        if (dialog)
-            dialog.open()
+        const dialog = settingsDialog.createObject(actions, { session: host.session })
+        dialog.open().whenFinished(() => dialog.destroy())
     }
 
     function replaceAll() {
@@ -243,4 +222,7 @@ Item {
         id: folderDialog
         onAccepted: if (actions.alive()) panelState.downloadDirectory(actions.downloadSource, selectedFolder)
     }
+
+    Component { id: directoryPicker; CodeDirectoryPicker {} }
+    Component { id: settingsDialog; CodeWorkspaceSettingsDialog {} }
 }

@@ -37,8 +37,8 @@ WorkbenchHoverable {
 
     Rectangle {
         anchors.fill: parent
-        color: row.selected ? OrvexTheme.palette.selectedFill
-             : row.hovered ? OrvexTheme.palette.hover : "transparent"
+        color: row.selected ? OrvexTheme.colors.selectedFill
+             : row.hovered ? OrvexTheme.colors.hover : "transparent"
         Behavior on color {
             ColorAnimation { duration: OrvexPageMotion.animationsDisabled ? 0 : OrvexPageMotion.duration(90) }
         }

@@ -55,7 +55,7 @@ Item {
             onTap: () => { if (typeof results.onOpen === "function") results.onOpen(hit.index) }
             Rectangle {
                 anchors.fill: parent
-                color: hit.hovered ? OrvexTheme.palette.hover : "transparent"
+                color: hit.hovered ? OrvexTheme.colors.hover : "transparent"
             }
             Column {
                 id: column
@@ -89,8 +89,7 @@ Item {
                     maximumLineCount: 2
                     wrapMode: Text.WrapAnywhere
                     elide: Text.ElideRight
-                    font.family: "Menlo, DejaVu Sans Mono, monospace"
-                    font.pixelSize: 11.5
+                    font: Qt.font({ family: "Menlo, DejaVu Sans Mono, monospace", pixelSize: 11.5 })
                     color: OrvexTheme.palette.textSecondary
                 }
             }

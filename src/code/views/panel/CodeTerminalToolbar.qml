@@ -32,7 +32,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: 6
-            color: toggle.hovered ? OrvexTheme.palette.hover : "transparent"
+            color: toggle.hovered ? OrvexTheme.colors.hover : "transparent"
         }
         Row {
             id: toggleRow
@@ -103,8 +103,8 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: 6
-                color: tab.selected ? OrvexTheme.palette.selectedFill
-                     : tab.hovered ? OrvexTheme.palette.hover : "transparent"
+                color: tab.selected ? OrvexTheme.colors.selectedFill
+                     : tab.hovered ? OrvexTheme.colors.hover : "transparent"
             }
             Text {
                 id: title

@@ -64,8 +64,10 @@ Item {
             function load() {
                 if (!active)
                     return
-                setSource(Qt.resolvedUrl("CodeFilePreview.qml"),
-                          { session: area.host.session, path: path, fileKind: kind })
+                setSource(Qt.resolvedUrl("CodeFilePreview.qml"), {
+                    session: area.host.session, path: path, fileKind: kind,
+                    downloadHandler: (remotePath, name) => area.host.actions.downloadPath(remotePath, name)
+                })
             }
         }
     }

@@ -24,11 +24,8 @@ WorkbenchPanel {
     property int narrowSection: 0
     property bool dropHovering: false
     property bool completed: false
-    // The import flow's own view side, when the application has one.
-    property QtObject importFlow: null
-    readonly property bool importing: workspaceState.importing || (importFlow !== null && importFlow.importing === true)
-    readonly property string importStatus: workspaceState.importStatus.length > 0 ? workspaceState.importStatus
-        : importFlow !== null && typeof importFlow.importStatus === "string" ? importFlow.importStatus : ""
+    readonly property bool importing: workspaceState.importing
+    readonly property string importStatus: workspaceState.importStatus
     // Opening a file switches to the editor when the window, not the panel, is narrow.
     readonly property bool windowNarrow: Window.window !== null && Window.window.width < 760
 
@@ -50,19 +47,13 @@ WorkbenchPanel {
         dropHovering = false
         if (workspaceState.busy || importing || urls.length === 0)
             return
-        if (importFlow !== null && typeof importFlow.importFiles === "function")
-            importFlow.importFiles(urls, workspaceState.creationParent)
-        else
-            workspaceState.importDropped(urls)
+        workspaceState.importDropped(urls)
     }
 
     function uploadPicked(urls) {
         if (importing || urls.length === 0)
             return
-        if (importFlow !== null && typeof importFlow.importFiles === "function")
-            importFlow.importFiles(urls, workspaceState.creationParent)
-        else
-            workspaceState.uploadFiles(urls)
+        workspaceState.uploadFiles(urls)
     }
 
     objectName: "code-workspace-panel-frame"
@@ -99,9 +90,6 @@ WorkbenchPanel {
     Component.onCompleted: {
         completed = true
         workspaceState.prepare()
-        const flow = Qt.createComponent(Qt.resolvedUrl("CodeImportFlow.qml"))
-        if (flow.status === Component.Ready)
-            importFlow = flow.createObject(panel, { session: panel.session })
     }
 
     OrvexFadePageSwitcher {

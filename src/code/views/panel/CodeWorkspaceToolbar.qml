@@ -35,8 +35,7 @@ Item {
             text: toolbar.host.panelState.rootPath
             elide: Text.ElideMiddle
             maximumLineCount: 1
-            font.family: "Menlo, DejaVu Sans Mono, monospace"
-            font.pixelSize: 12.5
+            font: Qt.font({ family: "Menlo, DejaVu Sans Mono, monospace", pixelSize: 12.5 })
             color: OrvexTheme.palette.textSecondary
         }
         OrvexSpinner {

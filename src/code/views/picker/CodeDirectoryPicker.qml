@@ -58,7 +58,6 @@ Item {
             body: Component {
                 ColumnLayout {
                     objectName: "code-directory-picker"
-                    implicitHeight: 410
                     spacing: 10
                     readonly property CodeDirectoryPickerModel browser: card.browser
 
@@ -87,8 +86,7 @@ Item {
                                 text: card.browser.currentPath
                                 elide: Text.ElideMiddle
                                 maximumLineCount: 1
-                                font.family: "Menlo"
-                                font.family: "monospace"
+                                font.family: "Menlo, DejaVu Sans Mono, monospace"
                                 font.pixelSize: 12
                                 color: OrvexTheme.palette.textPrimary
                             }
@@ -110,9 +108,12 @@ Item {
                         }
                     }
 
+                    // The layout works out its own implicit height, so the folder list
+                    // asks for its room here rather than taking what is left of a fixed one.
                     Rectangle {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
+                        Layout.preferredHeight: 300
                         radius: 8
                         color: "transparent"
                         border.width: 1

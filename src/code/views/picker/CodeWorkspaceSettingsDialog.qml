@@ -59,10 +59,13 @@ Item {
                     WorkbenchSectionHeader { Layout.fillWidth: true; title: "编辑器" }
                     WorkbenchGroupedList {
                         Layout.fillWidth: true
+                        // The row takes the tap: a row's own pointer area lies over its
+                        // trailing view, so the whole row switches auto-save.
                         WorkbenchListRow {
                             icon: 0xE14D // save
                             title: "自动保存"
                             subtitle: "停止输入后自动写回设备文件。"
+                            onTap: card.prefs.busy ? null : () => card.prefs.setAutoSave(!card.prefs.autoSave)
                             trailing: Component {
                                 WorkbenchToggle {
                                     objectName: "code-settings-auto-save"

@@ -12,10 +12,10 @@ Item {
     // The document's kind as the editor knows it; the workspace's own record decides.
     property var fileKind
     // Called with the remote path and a suggested file name.
-    property var onDownload: null
+    property var downloadHandler: null
 
     readonly property string view: chooser.view
-    readonly property var download: onDownload ? () => onDownload(preview.path, chooser.fileName) : null
+    readonly property var download: downloadHandler ? () => downloadHandler(preview.path, chooser.fileName) : null
 
     objectName: "code-file-preview"
 
@@ -44,15 +44,15 @@ Item {
 
     Component {
         id: imageView
-        CodeImagePreview { session: preview.session; path: preview.path; onDownload: preview.download }
+        CodeImagePreview { session: preview.session; path: preview.path; downloadHandler: preview.download }
     }
     Component {
         id: pdfView
-        CodePdfPreview { session: preview.session; path: preview.path; onDownload: preview.download }
+        CodePdfPreview { session: preview.session; path: preview.path; downloadHandler: preview.download }
     }
     Component {
         id: officeView
-        CodeOfficePreview { session: preview.session; path: preview.path; onDownload: preview.download }
+        CodeOfficePreview { session: preview.session; path: preview.path; downloadHandler: preview.download }
     }
     Component {
         id: unsupportedView
@@ -60,7 +60,7 @@ Item {
             fileName: chooser.fileName
             iconName: chooser.unsupportedIcon
             message: chooser.unsupportedText
-            onDownload: preview.download
+            downloadHandler: preview.download
         }
     }
 }

@@ -8,7 +8,7 @@ Item {
 
     property QtObject session: null
     property string path
-    property var onDownload: null
+    property var downloadHandler: null
 
     objectName: "code-image-preview"
 
@@ -26,7 +26,7 @@ Item {
         anchors.fill: parent
         visible: !model.loading && model.errorText.length > 0
         message: model.errorText
-        onDownload: preview.onDownload
+        downloadHandler: preview.downloadHandler
     }
     CodePanZoomFrame {
         anchors.fill: parent

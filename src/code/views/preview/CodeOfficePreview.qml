@@ -10,7 +10,7 @@ Item {
 
     property QtObject session: null
     property string path
-    property var onDownload: null
+    property var downloadHandler: null
 
     objectName: "code-office-preview-frame"
 
@@ -29,7 +29,7 @@ Item {
         anchors.fill: parent
         visible: !office.pending && office.errorText.length > 0
         message: office.errorText
-        onDownload: preview.onDownload
+        downloadHandler: preview.downloadHandler
     }
 
     ColumnLayout {
@@ -68,7 +68,7 @@ Item {
                 objectName: "code-office-download"
                 icon: 0xE0B2 // download
                 tooltip: "下载到本机"
-                onPressed: preview.onDownload
+                onPressed: preview.downloadHandler
             }
         }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: OrvexTheme.palette.separator }
@@ -96,8 +96,7 @@ Item {
                     wrapMode: TextEdit.Wrap
                     text: office.text
                     textFormat: TextEdit.PlainText
-                    font.family: office.monospace ? "Menlo" : OrvexTextStyles.style(13.5, Font.Normal, 0, 1.65).font.family
-                    font.family: office.monospace ? "monospace" : Qt.application.font.family
+                    font.family: office.monospace ? "Menlo, DejaVu Sans Mono, monospace" : OrvexTextStyles.style(13.5, Font.Normal, 0, 1.65).font.family
                     font.pixelSize: office.monospace ? 12 : 13.5
                     color: OrvexTheme.palette.textPrimary
                 }

@@ -9,7 +9,7 @@ Item {
 
     property QtObject session: null
     property string path
-    property var onDownload: null
+    property var downloadHandler: null
     readonly property CodePdfPreviewModel model: pdf
 
     objectName: "code-pdf-preview"
@@ -25,7 +25,7 @@ Item {
         anchors.fill: parent
         visible: pdf.errorText.length > 0
         message: pdf.errorText
-        onDownload: preview.onDownload
+        downloadHandler: preview.downloadHandler
     }
     OrvexSpinner {
         anchors.centerIn: parent
@@ -77,7 +77,7 @@ Item {
 
             function requestRender() {
                 if (width > 0 && Window.window)
-                    pdf.scheduleRender(pdf.targetWidth(width, Window.window.devicePixelRatio))
+                    pdf.scheduleRender(pdf.targetWidth(width, Screen.devicePixelRatio))
             }
             onWidthChanged: requestRender()
             Component.onCompleted: requestRender()

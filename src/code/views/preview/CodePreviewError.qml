@@ -6,7 +6,7 @@ Item {
     id: notice
 
     property string message
-    property var onDownload: null
+    property var downloadHandler: null
 
     objectName: "code-preview-error"
 
@@ -36,7 +36,7 @@ Item {
             label: "下载到本机"
             icon: 0xE0B2 // download
             variant: WorkbenchPillVariant.Neutral
-            onPressed: notice.onDownload
+            onPressed: notice.downloadHandler
         }
     }
 }

@@ -8,7 +8,7 @@ Item {
     property string fileName
     property string iconName: "file"
     property string message
-    property var onDownload: null
+    property var downloadHandler: null
 
     objectName: "code-unsupported-preview"
 
@@ -47,7 +47,7 @@ Item {
             label: "下载到本机"
             icon: 0xE0B2 // download
             variant: WorkbenchPillVariant.Neutral
-            onPressed: notice.onDownload
+            onPressed: notice.downloadHandler
         }
     }
 }

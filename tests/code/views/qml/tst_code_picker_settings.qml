@@ -78,7 +78,7 @@ TestCase {
         rig.delayListing(rig.home + "/slow", 400)
         mouseClick(findChild(view, "code-directory-" + rig.home + "/slow"))
         // The second click lands before the first listing has answered.
-        view.browser.open(rig.home + "/fast")
+        findChild(view, "code-directory-picker").browser.open(rig.home + "/fast")
         tryCompare(findChild(view, "code-directory-path"), "text", rig.home + "/fast", 5000)
         wait(600) // the slow listing has answered by now and was dropped
         compare(pathShown(view), rig.home + "/fast")

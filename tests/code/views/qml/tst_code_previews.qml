@@ -23,7 +23,7 @@ TestCase {
             id: preview
             anchors.fill: parent
             session: rig.session
-            onDownload: (path, name) => testCase.downloads.push(name)
+            downloadHandler: (path, name) => testCase.downloads.push(name)
         }
     }
 
