@@ -15,7 +15,8 @@ public:
                                                                    std::shared_ptr<AgentCancelSignal>) override
     {
         requests.append(request);
-        co_return suggestion;
+        // A copy: this compiler moves a member named in co_return, which would empty it after the first answer.
+        co_return CodeCompletionSuggestion(suggestion);
     }
     void dispose() override {}
 
@@ -202,9 +203,7 @@ TEST(CodeEditorState, ClosingAsksForUnsavedDocumentsAndEmptiesTheEditorAtTheEnd)
     EXPECT_EQ(rig.workspace.read("a.txt"), QByteArray("a"));
 }
 
-// Held back: applying the shown completion leaves the text unchanged (an open fault the
-// column's Tab case shows too).
-TEST(CodeEditorState, DISABLED_CompletionAsksWithOtherTextTabsAndShowsOnlyAtItsCaret)
+TEST(CodeEditorState, CompletionAsksWithOtherTextTabsAndShowsOnlyAtItsCaret)
 {
     Files files;
     for (int i = 0; i < 8; ++i)

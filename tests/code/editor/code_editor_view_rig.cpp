@@ -13,7 +13,8 @@ QCoro::Task<std::optional<CodeCompletionSuggestion>>
 CodeEditorViewProvider::complete(CodeCompletionRequest, std::shared_ptr<AgentCancelSignal>)
 {
     ++requests;
-    co_return suggestion;
+    // A copy: this compiler moves a member named in co_return, which would empty it after the first answer.
+    co_return CodeCompletionSuggestion(suggestion);
 }
 
 CodeEditorViewRig::CodeEditorViewRig(QObject *parent) : QObject(parent)

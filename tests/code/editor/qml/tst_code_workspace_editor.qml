@@ -81,6 +81,17 @@ TestCase {
     }
     // The first visible item with that property value; faded-out items count, since
     // they still take presses (the close button under a tab's unsaved dot).
+    // The banner is clicked only once the column has placed it under the tab row and its
+    // grid has followed: while hidden it keeps no place, so it has none until the next polish.
+    function bannerLaidOut() {
+        const banner = shown("code-external-change-banner")
+        if (banner === null || banner.width <= 0 || banner.y <= 0)
+            return false
+        // Its buttons sit at its right edge once its own grid has followed.
+        const reload = withProperty(banner, "label", "重新加载")
+        const right = reload.mapToItem(banner, reload.width, 0).x
+        return right <= banner.width && right > banner.width - 20
+    }
     function withProperty(root, name, value) {
         if (!root.visible)
             return null
@@ -102,7 +113,11 @@ TestCase {
             editorRig.put(file.name, file.text)
             editorRig.open(file.name)
         }
-        tryVerify(() => input() !== null)
+        // A document that is not text has no input, only its tab and status bar.
+        const last = "/" + files[files.length - 1].name
+        tryVerify(() => model().activePath.endsWith(last))
+        if (model().activeIsText)
+            tryVerify(() => input() !== null)
     }
     function focusEditor(caret) {
         mouseClick(input(), 40, 10)
@@ -214,14 +229,13 @@ TestCase {
     }
 
     function test_external_change_banner_offers_keep_and_reload() {
-        skip("the external-change banner's keep and reload are not yet shown as expected; open fault")
         openFiles([{ name: "shared.txt", text: "original\n" }])
         focusEditor(8)
         keyClick("!")
         tryVerify(() => model().activeDirty)
         editorRig.put("shared.txt", "from the device\n")
         editorRig.refresh()
-        tryVerify(() => shown("code-external-change-banner") !== null)
+        tryVerify(() => bannerLaidOut())
         verify(texts(shown("code-external-change-banner"))
                .indexOf("设备上的“shared.txt”已更新。重新加载会覆盖当前未保存内容。") >= 0)
 
@@ -234,14 +248,14 @@ TestCase {
         keyClick("?")
         editorRig.put("shared.txt", "changed again\n")
         editorRig.refresh()
-        tryVerify(() => shown("code-external-change-banner") !== null)
+        tryVerify(() => bannerLaidOut())
+        waitForRendering(window.contentItem)
         mouseClick(withProperty(shown("code-external-change-banner"), "label", "保留修改"))
         tryVerify(() => shown("code-external-change-banner") === null)
         compare(input().text, "from? the device\n")
     }
 
     function test_completion_card_shows_applies_and_dismisses() {
-        skip("Tab with a completion card shown leaves the text unchanged; open fault")
         editor.completionProvider = editorRig.completionProvider
         openFiles([{ name: "complete.py", text: "import o\n" }])
         editorRig.suggest("path", 0, 0)
@@ -301,7 +315,6 @@ TestCase {
     }
 
     function test_a_previewed_file_is_downloaded_where_the_user_chooses() {
-        skip("the previewed file's download does not reach the chosen path; open fault")
         openFiles([{ name: "photo.png", text: "not really a picture" }])
         tryVerify(() => shown("code-editor-language") !== null)
         compare(shown("code-editor-language").text, model().activeKindLabel)
