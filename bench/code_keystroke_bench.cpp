@@ -132,9 +132,8 @@ int main(int argc, char **argv)
         if (!file.open(QIODevice::WriteOnly) || file.write(source.toUtf8()) <= 0)
             return 1;
     }
-    const QFileInfo home(sshd.home());
     for (const QString &path : {root, root + QStringLiteral("/board.cpp"), root + QStringLiteral("/board.txt")})
-        [[maybe_unused]] int rc = ::chown(QFile::encodeName(path).constData(), home.ownerId(), home.groupId());
+        sshd.giveToUser(path);
 
     CodeWorkspaceSession::Options options;
     options.storePath = work.filePath(QStringLiteral("prefs.json"));

@@ -5,10 +5,9 @@
 
 #include "bench_median.h"
 #include "code/code_workspace_session.h"
-#include "device_tools/ssh/client_ssh_connector.h"
-#include "device_tools/ssh/ssh_known_hosts.h"
 #include "fixtures/sshd/sshd_fixture.h"
 #include "sftp_bench_support.h"
+#include "support/sshd_workbench_login.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,20 +60,13 @@ int main(int argc, char **argv)
         for (qint64 written = 0; written < kFileSize; written += line.size())
             out.write(line.constData(), std::min<qint64>(line.size(), kFileSize - written));
         out.close();
-        const QFileInfo home(sshd.home());
-        [[maybe_unused]] int rc = ::chown(QFile::encodeName(file).constData(), home.ownerId(), home.groupId());
+        sshd.giveToUser(file);
     }
     const QString askpass = work.filePath(QStringLiteral("askpass.sh"));
     writeAskpass(askpass);
     qputenv("BENCH_PASSWORD", sshd.password().toUtf8());
 
-    WorkbenchDeviceLogin login;
-    login.host = sshd.host();
-    login.port = sshd.port();
-    login.username = sshd.user();
-    login.password = sshd.password();
-    login.connector = std::make_shared<ClientSshConnector>(
-        std::make_shared<SshKnownHosts>(work.filePath(QStringLiteral("known_hosts.json"))));
+    const WorkbenchDeviceLogin login = sshdWorkbenchLogin(sshd, work.filePath(QStringLiteral("known_hosts.json")));
     const QString storePath = work.filePath(QStringLiteral("prefs.json"));
 
     std::vector<double> ours;

@@ -7,10 +7,9 @@
 #include "bench_median.h"
 #include "code/code_workspace_session.h"
 #include "common/shell_quote.h"
-#include "device_tools/ssh/client_ssh_connector.h"
-#include "device_tools/ssh/ssh_known_hosts.h"
 #include "fixtures/sshd/sshd_fixture.h"
 #include "sftp_bench_support.h"
+#include "support/sshd_workbench_login.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,16 +78,10 @@ int main(int argc, char **argv)
                                                                       << QStringLiteral("-N")
                                                                       << sshd.user() + QStringLiteral("@127.0.0.1"));
 
-    WorkbenchDeviceLogin login;
-    login.host = sshd.host();
-    login.port = sshd.port();
-    login.username = sshd.user();
-    login.password = sshd.password();
-    login.connector = std::make_shared<ClientSshConnector>(
-        std::make_shared<SshKnownHosts>(work.filePath(QStringLiteral("known_hosts.json"))));
     CodeWorkspaceSession::Options options;
     options.storePath = work.filePath(QStringLiteral("prefs.json"));
-    CodeWorkspaceSession session(login, QStringLiteral("bench"), options);
+    CodeWorkspaceSession session(sshdWorkbenchLogin(sshd, work.filePath(QStringLiteral("known_hosts.json"))),
+                                 QStringLiteral("bench"), options);
     QCoro::waitFor(session.start());
     QCoro::waitFor(session.openRoot(root));
 

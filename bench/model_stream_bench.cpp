@@ -153,7 +153,7 @@ double cancelLatencyMs(OpenAiCompatibleAgentModelClient &client, Server &server,
     Server::Response stalled = Server::eventStream({Server::raw("data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n\n")});
     stalled.stall = true;
     server.script("/v1/chat/completions", {stalled});
-    auto cancel = std::make_shared<AgentCancelSignal>();
+    auto cancel = std::make_shared<CancelSignal>();
     QElapsedTimer sinceCancel;
     AgentModelCallOptions options;
     options.cancelSignal = cancel;

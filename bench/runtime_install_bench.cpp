@@ -140,7 +140,7 @@ OursOutcome installSeconds(const RuntimePackage &package, const QString &work)
     clock.start();
     pulse.startMeasuring();
     auto state = std::make_shared<Collected>();
-    collect(installer.install(std::make_shared<StageCancelRequest>(), package, target,
+    collect(installer.install(std::make_shared<CancelSignal>(), package, target,
                               target + QStringLiteral(".download")),
             state);
     while (!state->closed)

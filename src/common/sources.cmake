@@ -4,6 +4,7 @@ find_package(OpenSSL REQUIRED)
 orvex_add_area(common LIBRARIES OpenSSL::Crypto)
 orvex_area_sources(common SOURCES
   common/orvex_exception.h common/orvex_exception.cpp
+  common/cancel_signal.h
   common/file_system_exception.h common/file_system_exception.cpp
   common/invalid_argument_exception.h common/invalid_argument_exception.cpp
   common/environment.h common/environment.cpp

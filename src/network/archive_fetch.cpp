@@ -411,13 +411,13 @@ Q_SIGNALS:
 
 } // namespace
 
-QCoro::Task<ArchiveFetchOutcome> fetchArchive(ArchiveFetchJob job, std::shared_ptr<StageCancelRequest> cancel,
+QCoro::Task<ArchiveFetchOutcome> fetchArchive(ArchiveFetchJob job, std::shared_ptr<CancelSignal> cancel,
                                               std::function<void(qint64 received)> onProgress)
 {
     auto shared = std::make_shared<ArchiveFetchShared>();
-    shared->cancel = cancel->requested();
+    shared->cancel = cancel->isFired();
     auto listener = std::make_shared<ArchiveFetchListener>();
-    QObject::connect(cancel.get(), &StageCancelRequest::requestedNow, listener.get(), [shared] { shared->cancel = true; });
+    QObject::connect(cancel.get(), &CancelSignal::firedNow, listener.get(), [shared] { shared->cancel = true; });
     // Should this frame go before the fetch ends, the worker stops at its next tick.
     struct CancelOnExit {
         std::shared_ptr<ArchiveFetchShared> shared;

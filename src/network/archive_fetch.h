@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/cancel_signal.h"
 #include "common/sha256_hasher.h"
 
 #include <QDateTime>
@@ -14,28 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-// The cancel request of one download run (an update stage, a runtime install). Each
-// run has its own, so a request meant for a run that is still winding down cannot leak
-// into the next one. A second request does nothing.
-class StageCancelRequest : public QObject {
-    Q_OBJECT
-public:
-    bool requested() const { return requested_; }
-    void request()
-    {
-        if (requested_)
-            return;
-        requested_ = true;
-        Q_EMIT requestedNow();
-    }
-
-Q_SIGNALS:
-    void requestedNow();
-
-private:
-    bool requested_ = false;
-};
 
 // The running SHA-256 of a ".part" file as this process wrote it, so a finished
 // download need not be read back. It counts only while the file still has the length
@@ -96,5 +75,5 @@ struct ArchiveFetchOutcome {
 // it takes. Follows up to 10 redirects to https addresses, answers 200 to a range
 // request by starting the file over, and sends `onProgress` (on this thread, at most
 // every 120 ms) the length received so far. `cancel` stops it within 50 ms.
-QCoro::Task<ArchiveFetchOutcome> fetchArchive(ArchiveFetchJob job, std::shared_ptr<StageCancelRequest> cancel,
+QCoro::Task<ArchiveFetchOutcome> fetchArchive(ArchiveFetchJob job, std::shared_ptr<CancelSignal> cancel,
                                               std::function<void(qint64 received)> onProgress);

@@ -130,7 +130,7 @@ std::optional<RuntimeComponent> RuntimeDownloadService::resolveLeRobotComponent(
 }
 
 std::shared_ptr<RuntimeInstallEvents> RuntimeDownloadService::install(
-    std::shared_ptr<StageCancelRequest> token, const RuntimeComponent &component,
+    std::shared_ptr<CancelSignal> token, const RuntimeComponent &component,
     const QString &platformId, const QString &runtimeRoot)
 {
     const std::optional<QString> series = catalogSeries(component.name);

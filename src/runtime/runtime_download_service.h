@@ -40,7 +40,7 @@ public:
     std::optional<RuntimeComponent> resolveLeRobotComponent(const RuntimeManifest &manifest) const;
 
     // Never throws: a rejected component arrives as one failed event.
-    std::shared_ptr<RuntimeInstallEvents> install(std::shared_ptr<StageCancelRequest> token,
+    std::shared_ptr<RuntimeInstallEvents> install(std::shared_ptr<CancelSignal> token,
                                                   const RuntimeComponent &component, const QString &platformId,
                                                   const QString &runtimeRoot);
 

@@ -38,7 +38,7 @@ bool removeEntry(const QString &path)
 
 // What one run works with.
 struct InstallRun {
-    std::shared_ptr<StageCancelRequest> token;
+    std::shared_ptr<CancelSignal> token;
     std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
     RuntimePackage package;
     QString target;
@@ -59,7 +59,7 @@ struct InstallRun {
 
     void checkToken() const
     {
-        if (token->requested())
+        if (token->isFired())
             throw RuntimeInstallCancelled{};
     }
 
@@ -307,7 +307,7 @@ QString RuntimeInstaller::archiveFileName(const RuntimePackage &package)
     return QStringLiteral("runtime-") + key + QLatin1Char('.') + package.format;
 }
 
-std::shared_ptr<RuntimeInstallEvents> RuntimeInstaller::install(std::shared_ptr<StageCancelRequest> token,
+std::shared_ptr<RuntimeInstallEvents> RuntimeInstaller::install(std::shared_ptr<CancelSignal> token,
                                                                 RuntimePackage package, QString targetFolder,
                                                                 QString workFolder)
 {
@@ -321,9 +321,9 @@ std::shared_ptr<RuntimeInstallEvents> RuntimeInstaller::install(std::shared_ptr<
     run->events = std::make_shared<RuntimeInstallEvents>();
     run->http = http_;
     run->options = options_;
-    if (run->token->requested())
+    if (run->token->isFired())
         *run->cancelled = true;
-    QObject::connect(run->token.get(), &StageCancelRequest::requestedNow, run->events.get(),
+    QObject::connect(run->token.get(), &CancelSignal::firedNow, run->events.get(),
                      [flag = run->cancelled] { *flag = true; });
     std::shared_ptr<RuntimeInstallEvents> events = run->events;
     runInstall(std::move(run)); // runs on by itself; the stream reports its end

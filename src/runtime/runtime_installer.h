@@ -30,7 +30,7 @@ public:
 
     // Starts at once. The stream's last event is ready, paused or failed; a paused or
     // failed run keeps the archive and the partial download in `workFolder`.
-    std::shared_ptr<RuntimeInstallEvents> install(std::shared_ptr<StageCancelRequest> token,
+    std::shared_ptr<RuntimeInstallEvents> install(std::shared_ptr<CancelSignal> token,
                                                   RuntimePackage package, QString targetFolder, QString workFolder);
 
     // The archive's file name in the work folder ("runtime-<sha256 prefix or size>.<format>").

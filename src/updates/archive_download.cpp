@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 QCoro::Task<bool> downloadArchive(QPointer<QNetworkAccessManager> http, QUrl url, qint64 size, QString partPath,
-                                  std::chrono::milliseconds idleTimeout, std::shared_ptr<StageCancelRequest> cancel,
+                                  std::chrono::milliseconds idleTimeout, std::shared_ptr<CancelSignal> cancel,
                                   UpdateStageEventSink onEvent, std::shared_ptr<PartDigest> digest)
 {
     qint64 received = QFileInfo(partPath).size(); // 0 when there is no part file
@@ -18,7 +18,7 @@ QCoro::Task<bool> downloadArchive(QPointer<QNetworkAccessManager> http, QUrl url
         co_return false; // complete but not verified yet
     if (!http)
         throw ArchiveTransportFailure{false, QStringLiteral("网络客户端已关闭")};
-    if (cancel->requested())
+    if (cancel->isFired())
         co_return true;
 
     // Keep hashing along only when the digest so far covers exactly the kept bytes.

@@ -28,5 +28,5 @@ struct ArchiveTransportFailure {
 // bad status or the idle limit, ArchiveTransportFailure for the transport, and
 // OrvexException when the file cannot be written.
 QCoro::Task<bool> downloadArchive(QPointer<QNetworkAccessManager> http, QUrl url, qint64 size, QString partPath,
-                                  std::chrono::milliseconds idleTimeout, std::shared_ptr<StageCancelRequest> cancel,
+                                  std::chrono::milliseconds idleTimeout, std::shared_ptr<CancelSignal> cancel,
                                   UpdateStageEventSink onEvent, std::shared_ptr<PartDigest> digest);

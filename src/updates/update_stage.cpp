@@ -94,7 +94,7 @@ QString UpdateStage::stagedArchiveFor(const AppUpdateInfo &info) const
 void UpdateStage::cancel()
 {
     if (cancel_)
-        cancel_->request();
+        cancel_->fire();
 }
 
 void UpdateStage::close()
@@ -116,7 +116,7 @@ QCoro::Task<> UpdateStage::prepare(AppUpdateInfo info, UpdateStageEventSink onEv
         co_await nextSignal(this, &UpdateStage::preparationEnded);
     if (!self)
         co_return;
-    auto cancelRequest = std::make_shared<StageCancelRequest>();
+    auto cancelRequest = std::make_shared<CancelSignal>();
     cancel_ = cancelRequest;
     preparing_ = true;
     const PreparationScope scope{self, &preparing_};
@@ -125,7 +125,7 @@ QCoro::Task<> UpdateStage::prepare(AppUpdateInfo info, UpdateStageEventSink onEv
 }
 
 QCoro::Task<> UpdateStage::runPreparation(AppUpdateInfo info, UpdateStageEventSink onEvent,
-                                          std::shared_ptr<StageCancelRequest> cancel)
+                                          std::shared_ptr<CancelSignal> cancel)
 {
     QPointer<UpdateStage> self(this);
     QDir().mkpath(directory_);

@@ -50,13 +50,13 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> runPreparation(AppUpdateInfo info, UpdateStageEventSink onEvent,
-                                 std::shared_ptr<StageCancelRequest> cancel);
+                                 std::shared_ptr<CancelSignal> cancel);
 
     QString directory_;
     std::unique_ptr<QNetworkAccessManager> client_;
     std::chrono::milliseconds idleTimeout_;
     UpdateLock lock_;
-    std::shared_ptr<StageCancelRequest> cancel_;
+    std::shared_ptr<CancelSignal> cancel_;
     bool preparing_ = false;
     std::shared_ptr<PartDigest> partDigest_ = std::make_shared<PartDigest>();
 };

@@ -113,19 +113,19 @@ protected:
     }
 
     std::shared_ptr<InstallRecord> start(const RuntimePackage &package,
-                                         std::shared_ptr<StageCancelRequest> token = {})
+                                         std::shared_ptr<CancelSignal> token = {})
     {
         auto http = std::make_shared<QNetworkAccessManager>();
         http->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         installer_ = std::make_unique<RuntimeInstaller>(http, options_);
         if (!token)
-            token = std::make_shared<StageCancelRequest>();
+            token = std::make_shared<CancelSignal>();
         auto record = std::make_shared<InstallRecord>();
         collect(installer_->install(token, package, target_, work_), record);
         return record;
     }
 
-    InstallRecord install(const RuntimePackage &package, std::shared_ptr<StageCancelRequest> token = {})
+    InstallRecord install(const RuntimePackage &package, std::shared_ptr<CancelSignal> token = {})
     {
         auto record = start(package, std::move(token));
         EXPECT_TRUE(spinUntil([&] { return record->closed; }, 120000));
@@ -261,11 +261,11 @@ TEST_F(RuntimeInstallerTest, PausesAtOnceAndResumesInTheNextRun)
     const RuntimePackage package = serve(bytes);
     const qint64 held = 700000;
     server_.stallAt(held);
-    auto token = std::make_shared<StageCancelRequest>();
+    auto token = std::make_shared<CancelSignal>();
     auto record = start(package, token);
     ASSERT_TRUE(pollUntil([&] { return QFileInfo(partFile(package)).size() == held; }, 30000));
-    token->request();
-    token->request();
+    token->fire();
+    token->fire();
     ASSERT_TRUE(spinUntil([&] { return record->closed; }, 30000));
     EXPECT_EQ(record->last().stage, RuntimeInstallStage::paused);
     EXPECT_EQ(record->last().doneBytes, held);

@@ -373,7 +373,7 @@ TEST_F(RuntimeDownloadServiceTest, ChoosesTheComponentAndChecksItBeforeInstallin
         candidate.name = c.name;
         candidate.series = c.series;
         candidate.version = c.version;
-        auto events = service->install(std::make_shared<StageCancelRequest>(), candidate, c.platform,
+        auto events = service->install(std::make_shared<CancelSignal>(), candidate, c.platform,
                                        QDir(bundle_.path()).filePath("runtime"));
         const std::optional<RuntimeInstallProgress> only = awaitTask(events->next());
         ASSERT_TRUE(only.has_value());

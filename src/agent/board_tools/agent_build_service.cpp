@@ -25,7 +25,7 @@ QString AgentBuildService::sessionPath(const QString &sessionId)
 
 QCoro::Task<TimedHttpOutcome> AgentBuildService::send(Request request)
 {
-    const std::shared_ptr<AgentCancelSignal> cancelSignal = request.cancelSignal;
+    const std::shared_ptr<CancelSignal> cancelSignal = request.cancelSignal;
     if (cancelSignal && cancelSignal->isFired())
         throw AgentOperationCancelled();
     TimedHttpRequest http;

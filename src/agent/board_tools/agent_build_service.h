@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agent/model_client/agent_cancel_signal.h"
+#include "common/cancel_signal.h"
 #include "network/timed_http_request.h"
 
 #include <QNetworkAccessManager>
@@ -36,7 +36,7 @@ public:
         // Downloads are bounded by silence rather than by their whole length.
         TimedHttpRequest::Limit limitKind = TimedHttpRequest::Limit::WholeExchange;
         QList<std::pair<QByteArray, QByteArray>> extraHeaders;
-        std::shared_ptr<AgentCancelSignal> cancelSignal;
+        std::shared_ptr<CancelSignal> cancelSignal;
     };
     QCoro::Task<TimedHttpOutcome> send(Request request);
 

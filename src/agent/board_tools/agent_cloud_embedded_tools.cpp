@@ -60,7 +60,7 @@ AgentCloudEmbeddedTools::AgentCloudEmbeddedTools(QUrl baseUri, QString board, QS
 }
 
 QCoro::Task<AgentToolResult> AgentCloudEmbeddedTools::execute(AgentToolCall call,
-                                                              std::shared_ptr<AgentCancelSignal> cancelSignal)
+                                                              std::shared_ptr<CancelSignal> cancelSignal)
 {
     if (sessionTools().contains(call.name)) {
         auto running = executeInSession(std::move(call), std::move(cancelSignal));
@@ -79,7 +79,7 @@ QCoro::Task<AgentToolResult> AgentCloudEmbeddedTools::execute(AgentToolCall call
 }
 
 QCoro::Task<AgentToolResult> AgentCloudEmbeddedTools::executeInSession(AgentToolCall call,
-                                                                       std::shared_ptr<AgentCancelSignal> cancelSignal)
+                                                                       std::shared_ptr<CancelSignal> cancelSignal)
 {
     AgentBuildService::Request request;
     request.method = "POST";
@@ -133,7 +133,7 @@ QList<AgentFirmwareRecord> AgentCloudEmbeddedTools::localRecords() const
     return records;
 }
 
-QCoro::Task<> AgentCloudEmbeddedTools::mirrorFirmwares(std::shared_ptr<AgentCancelSignal> cancelSignal)
+QCoro::Task<> AgentCloudEmbeddedTools::mirrorFirmwares(std::shared_ptr<CancelSignal> cancelSignal)
 {
     QList<AgentFirmwareRecord> merged = localRecords();
     AgentBuildService::Request request;
@@ -164,7 +164,7 @@ QCoro::Task<> AgentCloudEmbeddedTools::mirrorFirmwares(std::shared_ptr<AgentCanc
 }
 
 QCoro::Task<> AgentCloudEmbeddedTools::stageRecordArtifacts(AgentFirmwareRecord record,
-                                                            std::shared_ptr<AgentCancelSignal> cancelSignal)
+                                                            std::shared_ptr<CancelSignal> cancelSignal)
 {
     for (qsizetype position = 0; position < record.artifacts.size(); ++position) {
         const AgentBuildArtifact &image = record.artifacts[position];

@@ -33,11 +33,11 @@ public:
                             AgentFlashBuild flashBuild, QString sessionId, QString token, Limits limits = {});
 
     QCoro::Task<AgentToolResult> execute(AgentToolCall call,
-                                         std::shared_ptr<AgentCancelSignal> cancelSignal = nullptr) override;
+                                         std::shared_ptr<CancelSignal> cancelSignal = nullptr) override;
     QCoro::Task<> ensureFirmwareRecordsLoaded() override;
     // Downloads the images of the record that are not on disk yet. Network failures
     // throw AgentCloudWorkspaceException; an image the service refuses stays missing.
-    QCoro::Task<> stageRecordArtifacts(AgentFirmwareRecord record, std::shared_ptr<AgentCancelSignal> cancelSignal = nullptr);
+    QCoro::Task<> stageRecordArtifacts(AgentFirmwareRecord record, std::shared_ptr<CancelSignal> cancelSignal = nullptr);
     QCoro::Task<bool> ensureArtifactsLocal(AgentFirmwareRecord record) override;
 
     QCoro::Task<QList<AgentWorkspaceFile>> listWorkspaceFiles();
@@ -48,8 +48,8 @@ public:
     AgentBuildService &service() { return service_; }
 
 private:
-    QCoro::Task<AgentToolResult> executeInSession(AgentToolCall call, std::shared_ptr<AgentCancelSignal> cancelSignal);
-    QCoro::Task<> mirrorFirmwares(std::shared_ptr<AgentCancelSignal> cancelSignal);
+    QCoro::Task<AgentToolResult> executeInSession(AgentToolCall call, std::shared_ptr<CancelSignal> cancelSignal);
+    QCoro::Task<> mirrorFirmwares(std::shared_ptr<CancelSignal> cancelSignal);
     QList<AgentFirmwareRecord> localRecords() const;
     // The body of a session request made for the chat screen; anything but 200 throws.
     QCoro::Task<QByteArray> fetchForScreen(QString path, std::chrono::milliseconds limit,

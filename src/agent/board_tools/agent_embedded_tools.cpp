@@ -97,7 +97,7 @@ QString AgentEmbeddedTools::describe() const
     return AgentJson::fromStd(description.dump(2));
 }
 
-QCoro::Task<AgentToolResult> AgentEmbeddedTools::execute(AgentToolCall call, std::shared_ptr<AgentCancelSignal>)
+QCoro::Task<AgentToolResult> AgentEmbeddedTools::execute(AgentToolCall call, std::shared_ptr<CancelSignal>)
 {
     auto running = executeLocally(std::move(call));
     co_return co_await std::move(running);

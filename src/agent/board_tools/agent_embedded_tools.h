@@ -5,7 +5,7 @@
 #include "agent/board_tools/agent_embedded_toolchain.h"
 #include "agent/board_tools/agent_embedded_workspace.h"
 #include "agent/board_tools/agent_firmware_record.h"
-#include "agent/model_client/agent_cancel_signal.h"
+#include "common/cancel_signal.h"
 #include "agent/records/agent_tool_call.h"
 #include "agent/records/agent_tool_definition.h"
 #include "agent/records/agent_tool_result.h"
@@ -42,7 +42,7 @@ public:
     QString describe() const;
 
     virtual QCoro::Task<AgentToolResult> execute(AgentToolCall call,
-                                                 std::shared_ptr<AgentCancelSignal> cancelSignal = nullptr);
+                                                 std::shared_ptr<CancelSignal> cancelSignal = nullptr);
     // A file of the copy for the chat screen's preview, read through execute.
     QCoro::Task<QString> readWorkspaceFile(QString path);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agent/model_client/agent_cancel_signal.h"
+#include "common/cancel_signal.h"
 #include "agent/records/agent_model_message.h"
 #include "agent/records/agent_model_turn.h"
 #include "agent/records/agent_tool_definition.h"
@@ -19,7 +19,7 @@
 struct AgentModelCallOptions {
     static constexpr std::chrono::milliseconds kDefaultTimeout{300000};
 
-    std::shared_ptr<AgentCancelSignal> cancelSignal;
+    std::shared_ptr<CancelSignal> cancelSignal;
     std::function<void(const QString &)> onContent;
     std::function<void(const QString &)> onReasoning;
     // Stream index, name as received, the whole arguments text so far (Chat Completions only).

@@ -91,10 +91,10 @@ public:
         QObject::connect(reply, &QNetworkReply::finished, &done_, [this] { settle(Wake::answered); });
         QObject::connect(reply, &QObject::destroyed, &done_, [this] { settle(Wake::answered); });
     }
-    void wakeOnCancel(AgentCancelSignal *cancelSignal)
+    void wakeOnCancel(CancelSignal *cancelSignal)
     {
         if (cancelSignal)
-            QObject::connect(cancelSignal, &AgentCancelSignal::firedNow, &done_, [this] { settle(Wake::cancelled); });
+            QObject::connect(cancelSignal, &CancelSignal::firedNow, &done_, [this] { settle(Wake::cancelled); });
     }
 
     // Connections made with this context end with the wait.
@@ -132,7 +132,7 @@ bool AgentModelStreamResponse::isEventStream() const
 namespace AgentModelHttpExchange {
 
 QCoro::Task<AgentModelHttpAnswer> post(QPointer<QNetworkAccessManager> http, AgentModelHttpRequest request,
-                                       std::shared_ptr<AgentCancelSignal> cancelSignal,
+                                       std::shared_ptr<CancelSignal> cancelSignal,
                                        std::chrono::milliseconds timeout)
 {
     if (cancelSignal && cancelSignal->isFired())
@@ -191,7 +191,7 @@ QCoro::Task<std::unique_ptr<AgentModelStreamResponse>> open(QPointer<QNetworkAcc
 }
 
 QCoro::Task<QByteArray> readWholeBody(AgentModelStreamResponse *response,
-                                      std::shared_ptr<AgentCancelSignal> cancelSignal,
+                                      std::shared_ptr<CancelSignal> cancelSignal,
                                       std::chrono::milliseconds timeout, qsizetype maxBytes)
 {
     if (cancelSignal && cancelSignal->isFired())

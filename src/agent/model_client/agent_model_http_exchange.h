@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agent/model_client/agent_cancel_signal.h"
+#include "common/cancel_signal.h"
 
 #include <QByteArray>
 #include <QList>
@@ -62,7 +62,7 @@ inline constexpr qsizetype kMaxWholeBodyBytes = 64 * 1024 * 1024;
 // POST and read the whole answer within the time-out. With a cancel signal the
 // exchange races it and is abandoned when the signal wins.
 QCoro::Task<AgentModelHttpAnswer> post(QPointer<QNetworkAccessManager> http, AgentModelHttpRequest request,
-                                       std::shared_ptr<AgentCancelSignal> cancelSignal,
+                                       std::shared_ptr<CancelSignal> cancelSignal,
                                        std::chrono::milliseconds timeout);
 
 // POST and wait (within the time-out) for the status and headers only. The cancel
@@ -74,7 +74,7 @@ QCoro::Task<std::unique_ptr<AgentModelStreamResponse>> open(QPointer<QNetworkAcc
 // Reads the rest of a streamed answer as one body, at most kMaxWholeBodyBytes and
 // within the time-out, ending early when the cancel signal fires.
 QCoro::Task<QByteArray> readWholeBody(AgentModelStreamResponse *response,
-                                      std::shared_ptr<AgentCancelSignal> cancelSignal,
+                                      std::shared_ptr<CancelSignal> cancelSignal,
                                       std::chrono::milliseconds timeout,
                                       qsizetype maxBytes = kMaxWholeBodyBytes);
 

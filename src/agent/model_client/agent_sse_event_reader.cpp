@@ -28,14 +28,14 @@ public:
     AgentOneShot &done() { return done_; }
     std::exception_ptr failure() const { return failure_; }
 
-    void start(AgentCancelSignal *cancelSignal)
+    void start(CancelSignal *cancelSignal)
     {
         QObject::connect(&watchdog_, &QTimer::timeout, &done_, [this] {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(idleTimeout_).count();
             fail(std::make_exception_ptr(AgentModelException(AgentModelMessages::idle(seconds))));
         });
         if (cancelSignal) {
-            QObject::connect(cancelSignal, &AgentCancelSignal::firedNow, &done_,
+            QObject::connect(cancelSignal, &CancelSignal::firedNow, &done_,
                              [this] { fail(std::make_exception_ptr(AgentModelCancelled())); });
             if (cancelSignal->isFired()) {
                 fail(std::make_exception_ptr(AgentModelCancelled()));
@@ -162,7 +162,7 @@ private:
 
 namespace AgentSseEventReader {
 
-QCoro::Task<> consume(AgentModelStreamResponse *response, std::shared_ptr<AgentCancelSignal> cancelSignal,
+QCoro::Task<> consume(AgentModelStreamResponse *response, std::shared_ptr<CancelSignal> cancelSignal,
                       std::chrono::milliseconds idleTimeout, Handler handler)
 {
     SseReading reading(response->reply(), idleTimeout, std::move(handler));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agent/model_client/agent_cancel_signal.h"
+#include "common/cancel_signal.h"
 #include "agent/model_client/agent_model_http_exchange.h"
 
 #include <nlohmann/json.hpp>
@@ -24,7 +24,7 @@ namespace AgentSseEventReader {
 
 using Handler = std::function<void(const nlohmann::ordered_json &)>;
 
-QCoro::Task<> consume(AgentModelStreamResponse *response, std::shared_ptr<AgentCancelSignal> cancelSignal,
+QCoro::Task<> consume(AgentModelStreamResponse *response, std::shared_ptr<CancelSignal> cancelSignal,
                       std::chrono::milliseconds idleTimeout, Handler handler);
 
 } // namespace AgentSseEventReader

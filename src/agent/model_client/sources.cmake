@@ -4,7 +4,6 @@
 orvex_area_sources(agent SOURCES
   agent/model_client/agent_model_exception.h agent/model_client/agent_model_exception.cpp
   agent/model_client/agent_model_messages.h agent/model_client/agent_model_messages.cpp
-  agent/model_client/agent_cancel_signal.h
   agent/model_client/agent_one_shot.h
   agent/model_client/agent_model_client.h
   agent/model_client/agent_model_decoding.h agent/model_client/agent_model_decoding.cpp

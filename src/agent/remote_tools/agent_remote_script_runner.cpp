@@ -102,7 +102,7 @@ QCoro::Task<SshCommandResult> runAgentRemoteScript(std::shared_ptr<SshConnection
     QObject::connect(&timer, &QTimer::timeout, &run->done, [run] { run->settle(Wake::timedOut); });
     timer.start(options.timeout);
     if (options.cancelSignal) {
-        QObject::connect(options.cancelSignal.get(), &AgentCancelSignal::firedNow, &run->done,
+        QObject::connect(options.cancelSignal.get(), &CancelSignal::firedNow, &run->done,
                          [run] { run->settle(Wake::cancelled); });
         // A cancel that came while the channel opened has already been signalled.
         if (options.cancelSignal->isFired())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agent/model_client/agent_cancel_signal.h"
+#include "common/cancel_signal.h"
 #include "agent/records/agent_tool_result.h"
 #include "device_tools/ssh/ssh_connection.h"
 
@@ -18,7 +18,7 @@ public:
 
 struct AgentRemoteScriptOptions {
     std::chrono::seconds timeout{45};
-    std::shared_ptr<AgentCancelSignal> cancelSignal;
+    std::shared_ptr<CancelSignal> cancelSignal;
     // Runs (and is awaited) before the cancellation is raised; its failure is ignored.
     std::function<QCoro::Task<>()> onCancel;
 };

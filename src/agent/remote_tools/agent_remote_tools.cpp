@@ -229,7 +229,7 @@ QCoro::Task<SshCommandResult> AgentRemoteTools::runRemote(QString script, AgentR
     }
 }
 
-QCoro::Task<AgentToolResult> AgentRemoteTools::runTool(QString script, std::shared_ptr<AgentCancelSignal> cancelSignal)
+QCoro::Task<AgentToolResult> AgentRemoteTools::runTool(QString script, std::shared_ptr<CancelSignal> cancelSignal)
 {
     AgentRemoteScriptOptions options;
     options.cancelSignal = std::move(cancelSignal);
@@ -237,7 +237,7 @@ QCoro::Task<AgentToolResult> AgentRemoteTools::runTool(QString script, std::shar
     co_return agentCommandResult(result);
 }
 
-QCoro::Task<AgentToolResult> AgentRemoteTools::execute(AgentToolCall call, std::shared_ptr<AgentCancelSignal> cancelSignal)
+QCoro::Task<AgentToolResult> AgentRemoteTools::execute(AgentToolCall call, std::shared_ptr<CancelSignal> cancelSignal)
 {
     AgentToolResult result;
     try {
@@ -268,7 +268,7 @@ bool AgentRemoteTools::isCommandExecution(const AgentToolCall &call)
 }
 
 QCoro::Task<AgentToolResult> AgentRemoteTools::dispatch(const AgentToolCall &call,
-                                                        std::shared_ptr<AgentCancelSignal> cancelSignal)
+                                                        std::shared_ptr<CancelSignal> cancelSignal)
 {
     const QString &name = call.name;
     const Json &arguments = call.arguments;
@@ -309,7 +309,7 @@ QCoro::Task<AgentToolResult> AgentRemoteTools::dispatch(const AgentToolCall &cal
     co_return failed(QStringLiteral("不支持的工具。"));
 }
 
-QCoro::Task<AgentToolResult> AgentRemoteTools::readFile(Json arguments, std::shared_ptr<AgentCancelSignal> cancelSignal)
+QCoro::Task<AgentToolResult> AgentRemoteTools::readFile(Json arguments, std::shared_ptr<CancelSignal> cancelSignal)
 {
     const QString target = Scripts::resolvePath(workingRoot_, pathArgument(arguments));
     const qint64 offset = std::clamp<qint64>(intArgument(arguments, "offset", 0), 0, 1000000);
@@ -319,7 +319,7 @@ QCoro::Task<AgentToolResult> AgentRemoteTools::readFile(Json arguments, std::sha
 }
 
 QCoro::Task<AgentToolResult> AgentRemoteTools::searchFiles(Json arguments,
-                                                           std::shared_ptr<AgentCancelSignal> cancelSignal)
+                                                           std::shared_ptr<CancelSignal> cancelSignal)
 {
     const QString query = AgentJson::textForm(arguments, "query").value_or(stringArgument(arguments, "pattern"));
     if (query.trimmed().isEmpty())
@@ -330,7 +330,7 @@ QCoro::Task<AgentToolResult> AgentRemoteTools::searchFiles(Json arguments,
     co_return co_await runTool(script, cancelSignal);
 }
 
-QCoro::Task<AgentToolResult> AgentRemoteTools::findFiles(Json arguments, std::shared_ptr<AgentCancelSignal> cancelSignal)
+QCoro::Task<AgentToolResult> AgentRemoteTools::findFiles(Json arguments, std::shared_ptr<CancelSignal> cancelSignal)
 {
     const QString pattern = requiredArgument(arguments, "pattern");
     const QString target = Scripts::resolvePath(workingRoot_, stringArgument(arguments, "path"));
@@ -339,7 +339,7 @@ QCoro::Task<AgentToolResult> AgentRemoteTools::findFiles(Json arguments, std::sh
 }
 
 QCoro::Task<AgentToolResult> AgentRemoteTools::writeFile(QString path, QString content,
-                                                         std::shared_ptr<AgentCancelSignal> cancelSignal)
+                                                         std::shared_ptr<CancelSignal> cancelSignal)
 {
     if (content.size() > kMaxWriteChars)
         co_return failed(QStringLiteral("文件内容超过 200 KB，已拒绝写入。"));
@@ -349,7 +349,7 @@ QCoro::Task<AgentToolResult> AgentRemoteTools::writeFile(QString path, QString c
     co_return co_await runTool(script, cancelSignal);
 }
 
-QCoro::Task<AgentToolResult> AgentRemoteTools::editFile(Json arguments, std::shared_ptr<AgentCancelSignal> cancelSignal)
+QCoro::Task<AgentToolResult> AgentRemoteTools::editFile(Json arguments, std::shared_ptr<CancelSignal> cancelSignal)
 {
     const QString path = pathArgument(arguments);
     const QString target = Scripts::resolvePath(workingRoot_, path);
@@ -402,14 +402,14 @@ QCoro::Task<AgentToolResult> AgentRemoteTools::editFile(Json arguments, std::sha
     co_return written;
 }
 
-QCoro::Task<AgentToolResult> AgentRemoteTools::deleteFile(QString path, std::shared_ptr<AgentCancelSignal> cancelSignal)
+QCoro::Task<AgentToolResult> AgentRemoteTools::deleteFile(QString path, std::shared_ptr<CancelSignal> cancelSignal)
 {
     const QString target = Scripts::resolvePath(workingRoot_, path);
     const QString script = Scripts::deleteFile(*workingRoot_, target);
     co_return co_await runTool(script, cancelSignal);
 }
 
-QCoro::Task<AgentToolResult> AgentRemoteTools::applyPatch(Json arguments, std::shared_ptr<AgentCancelSignal> cancelSignal)
+QCoro::Task<AgentToolResult> AgentRemoteTools::applyPatch(Json arguments, std::shared_ptr<CancelSignal> cancelSignal)
 {
     const QString patch = stringArgument(arguments, "patch");
     if (patch.trimmed().isEmpty())
@@ -450,7 +450,7 @@ QCoro::Task<> AgentRemoteTools::stopTaskQuietly(QString root, QString id)
     }
 }
 
-QCoro::Task<AgentToolResult> AgentRemoteTools::runCommand(Json arguments, std::shared_ptr<AgentCancelSignal> cancelSignal)
+QCoro::Task<AgentToolResult> AgentRemoteTools::runCommand(Json arguments, std::shared_ptr<CancelSignal> cancelSignal)
 {
     const QString command = requiredArgument(arguments, "command");
     if (command.size() > kMaxCommandChars || command.contains(QChar(u'\0')))
@@ -570,7 +570,7 @@ QCoro::Task<QString> AgentRemoteTools::selectWorkingDirectory(QString path)
     co_return QString(listing.path());
 }
 
-QCoro::Task<AgentToolResult> AgentRemoteTools::fetchUrl(Json arguments, std::shared_ptr<AgentCancelSignal> cancelSignal)
+QCoro::Task<AgentToolResult> AgentRemoteTools::fetchUrl(Json arguments, std::shared_ptr<CancelSignal> cancelSignal)
 {
     const QString url = AgentJson::trimmedText(arguments, "url");
     if (url.isEmpty())

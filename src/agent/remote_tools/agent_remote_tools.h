@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agent/model_client/agent_cancel_signal.h"
+#include "common/cancel_signal.h"
 #include "agent/records/agent_tool_call.h"
 #include "agent/records/agent_tool_result.h"
 #include "agent/remote_tools/agent_remote_directory_listing.h"
@@ -33,7 +33,7 @@ public:
     ~AgentRemoteTools();
 
     QCoro::Task<> connect();
-    QCoro::Task<AgentToolResult> execute(AgentToolCall call, std::shared_ptr<AgentCancelSignal> cancelSignal = nullptr);
+    QCoro::Task<AgentToolResult> execute(AgentToolCall call, std::shared_ptr<CancelSignal> cancelSignal = nullptr);
     static bool isFileMutation(const AgentToolCall &call);
     static bool isCommandExecution(const AgentToolCall &call);
 
@@ -53,21 +53,21 @@ public:
     AgentWebFetcher &webFetcher() { return webFetcher_; }
 
 private:
-    QCoro::Task<AgentToolResult> dispatch(const AgentToolCall &call, std::shared_ptr<AgentCancelSignal> cancelSignal);
+    QCoro::Task<AgentToolResult> dispatch(const AgentToolCall &call, std::shared_ptr<CancelSignal> cancelSignal);
     QCoro::Task<SshCommandResult> runRemote(QString script, AgentRemoteScriptOptions options);
-    QCoro::Task<AgentToolResult> runTool(QString script, std::shared_ptr<AgentCancelSignal> cancelSignal);
+    QCoro::Task<AgentToolResult> runTool(QString script, std::shared_ptr<CancelSignal> cancelSignal);
     void markConnectionUnavailable(const std::shared_ptr<SshConnection> &failed);
 
-    QCoro::Task<AgentToolResult> readFile(Json arguments, std::shared_ptr<AgentCancelSignal> cancelSignal);
-    QCoro::Task<AgentToolResult> searchFiles(Json arguments, std::shared_ptr<AgentCancelSignal> cancelSignal);
-    QCoro::Task<AgentToolResult> findFiles(Json arguments, std::shared_ptr<AgentCancelSignal> cancelSignal);
+    QCoro::Task<AgentToolResult> readFile(Json arguments, std::shared_ptr<CancelSignal> cancelSignal);
+    QCoro::Task<AgentToolResult> searchFiles(Json arguments, std::shared_ptr<CancelSignal> cancelSignal);
+    QCoro::Task<AgentToolResult> findFiles(Json arguments, std::shared_ptr<CancelSignal> cancelSignal);
     QCoro::Task<AgentToolResult> writeFile(QString path, QString content,
-                                           std::shared_ptr<AgentCancelSignal> cancelSignal);
-    QCoro::Task<AgentToolResult> editFile(Json arguments, std::shared_ptr<AgentCancelSignal> cancelSignal);
-    QCoro::Task<AgentToolResult> deleteFile(QString path, std::shared_ptr<AgentCancelSignal> cancelSignal);
-    QCoro::Task<AgentToolResult> applyPatch(Json arguments, std::shared_ptr<AgentCancelSignal> cancelSignal);
-    QCoro::Task<AgentToolResult> runCommand(Json arguments, std::shared_ptr<AgentCancelSignal> cancelSignal);
-    QCoro::Task<AgentToolResult> fetchUrl(Json arguments, std::shared_ptr<AgentCancelSignal> cancelSignal);
+                                           std::shared_ptr<CancelSignal> cancelSignal);
+    QCoro::Task<AgentToolResult> editFile(Json arguments, std::shared_ptr<CancelSignal> cancelSignal);
+    QCoro::Task<AgentToolResult> deleteFile(QString path, std::shared_ptr<CancelSignal> cancelSignal);
+    QCoro::Task<AgentToolResult> applyPatch(Json arguments, std::shared_ptr<CancelSignal> cancelSignal);
+    QCoro::Task<AgentToolResult> runCommand(Json arguments, std::shared_ptr<CancelSignal> cancelSignal);
+    QCoro::Task<AgentToolResult> fetchUrl(Json arguments, std::shared_ptr<CancelSignal> cancelSignal);
     QCoro::Task<AgentToolResult> loadSkill(Json arguments);
     QCoro::Task<> stopTaskQuietly(QString root, QString id);
 

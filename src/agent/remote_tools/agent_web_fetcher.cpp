@@ -108,7 +108,7 @@ QCoro::Task<bool> AgentWebFetcher::isAllowedHost(QString host)
 }
 
 QCoro::Task<AgentToolResult> AgentWebFetcher::fetch(QString rawUrl, int maxChars,
-                                                    std::shared_ptr<AgentCancelSignal> cancelSignal)
+                                                    std::shared_ptr<CancelSignal> cancelSignal)
 {
     QUrl url(rawUrl.trimmed(), QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
@@ -202,7 +202,7 @@ QCoro::Task<AgentToolResult> AgentWebFetcher::fetch(QString rawUrl, int maxChars
         });
         QObject::connect(reply, &QObject::destroyed, &bodyWait.done, [&bodyWait] { bodyWait.settle(Wake::ready); });
         if (cancelSignal) {
-            QObject::connect(cancelSignal.get(), &AgentCancelSignal::firedNow, &bodyWait.done,
+            QObject::connect(cancelSignal.get(), &CancelSignal::firedNow, &bodyWait.done,
                              [&bodyWait] { bodyWait.settle(Wake::cancelled); });
             if (cancelSignal->isFired())
                 bodyWait.settle(Wake::cancelled);

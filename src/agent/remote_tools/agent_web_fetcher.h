@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agent/model_client/agent_cancel_signal.h"
+#include "common/cancel_signal.h"
 #include "agent/records/agent_tool_result.h"
 
 #include <QHostAddress>
@@ -21,7 +21,7 @@ public:
 
     // Gives a result for every outcome; only the cancel signal ends it with
     // AgentOperationCancelled.
-    QCoro::Task<AgentToolResult> fetch(QString url, int maxChars, std::shared_ptr<AgentCancelSignal> cancelSignal);
+    QCoro::Task<AgentToolResult> fetch(QString url, int maxChars, std::shared_ptr<CancelSignal> cancelSignal);
     void close();
 
     // Lets tests read pages from the servers they start on this machine: these

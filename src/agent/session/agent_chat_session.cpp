@@ -29,7 +29,7 @@ QString embeddedOnlyWorkspace() { return QStringLiteral("a workspace tree exists
 QString notConnectedText() { return QStringLiteral("设备 SSH 尚未连接。"); }
 
 // The product's wait between model retries: the delay, or less when the user stops.
-QCoro::Task<> sleepUnlessCancelled(std::chrono::milliseconds delay, std::shared_ptr<AgentCancelSignal> cancel)
+QCoro::Task<> sleepUnlessCancelled(std::chrono::milliseconds delay, std::shared_ptr<CancelSignal> cancel)
 {
     if (cancel && cancel->isFired())
         co_return;
@@ -38,7 +38,7 @@ QCoro::Task<> sleepUnlessCancelled(std::chrono::milliseconds delay, std::shared_
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, done.get(), [done] { done->settle(); });
     if (cancel)
-        QObject::connect(cancel.get(), &AgentCancelSignal::firedNow, done.get(), [done] { done->settle(); });
+        QObject::connect(cancel.get(), &CancelSignal::firedNow, done.get(), [done] { done->settle(); });
     timer.start(delay);
     co_await nextSignal(done.get(), &AgentOneShot::settledNow);
 }

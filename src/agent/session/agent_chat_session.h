@@ -3,7 +3,7 @@
 #include "agent/board_tools/agent_board_services.h"
 #include "agent/board_tools/agent_cloud_embedded_tools.h"
 #include "agent/compaction/agent_context_usage.h"
-#include "agent/model_client/agent_cancel_signal.h"
+#include "common/cancel_signal.h"
 #include "agent/model_client/open_ai_compatible_agent_model_client.h"
 #include "agent/records/agent_model_message.h"
 #include "agent/remote_tools/agent_remote_directory_listing.h"
@@ -39,7 +39,7 @@ class QTimer;
 
 // What a host may replace in a chat session; the defaults are the product's.
 struct AgentChatSessionOptions {
-    using Sleep = std::function<QCoro::Task<>(std::chrono::milliseconds, std::shared_ptr<AgentCancelSignal>)>;
+    using Sleep = std::function<QCoro::Task<>(std::chrono::milliseconds, std::shared_ptr<CancelSignal>)>;
 
     std::shared_ptr<AgentSettingsStore> settingsStore;         // the settings file
     std::shared_ptr<AgentConversationStore> conversationStore; // the conversation file
@@ -277,7 +277,7 @@ private:
     std::optional<QString> workingDirectoryNotice_;
     bool isRunning_ = false;
     bool stopRequested_ = false;
-    std::shared_ptr<AgentCancelSignal> runCancel_;
+    std::shared_ptr<CancelSignal> runCancel_;
     std::optional<AgentToolApprovalRequest> pendingApproval_;
     std::shared_ptr<SharedOutcome<bool>> approvalCompleter_;
     std::optional<AgentQuestionRequest> pendingQuestion_;

@@ -142,7 +142,7 @@ QCoro::Task<> AgentChatSession::send(QString text, QList<AgentAttachment> attach
         !text.isEmpty() ? text : (attachments.isEmpty() ? QStringLiteral("附件输入") : attachments.first().name);
 
     stopRequested_ = false;
-    runCancel_ = std::make_shared<AgentCancelSignal>();
+    runCancel_ = std::make_shared<CancelSignal>();
     isRunning_ = true;
     chatClient_->setRunToken(std::nullopt);
 
@@ -528,7 +528,7 @@ QCoro::Task<AgentToolResult> AgentChatSession::executeTool(AgentToolCall call)
         co_return updateTasks(call);
     if (call.name == QStringLiteral("AskUserQuestion"))
         co_return co_await askUser(call);
-    const std::shared_ptr<AgentCancelSignal> cancel = runCancel_;
+    const std::shared_ptr<CancelSignal> cancel = runCancel_;
     if (embeddedTools_) {
         auto tools = embeddedTools_;
         co_return co_await tools->execute(call, cancel);

@@ -40,7 +40,7 @@ void AgentModelCodeCompletionProvider::dispose()
 
 QCoro::Task<std::optional<CodeCompletionSuggestion>>
 AgentModelCodeCompletionProvider::complete(CodeCompletionRequest request,
-                                           std::shared_ptr<AgentCancelSignal> cancelSignal)
+                                           std::shared_ptr<CancelSignal> cancelSignal)
 {
     // The client outlives this call even when the provider goes meanwhile.
     const std::shared_ptr<AgentModelClient> client = client_;

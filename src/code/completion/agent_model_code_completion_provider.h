@@ -23,7 +23,7 @@ public:
     ~AgentModelCodeCompletionProvider() override;
 
     QCoro::Task<std::optional<CodeCompletionSuggestion>>
-    complete(CodeCompletionRequest request, std::shared_ptr<AgentCancelSignal> cancelSignal) override;
+    complete(CodeCompletionRequest request, std::shared_ptr<CancelSignal> cancelSignal) override;
     // Closes the model client and with it the HTTP client.
     void dispose() override;
 

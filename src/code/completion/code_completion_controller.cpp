@@ -95,7 +95,7 @@ QCoro::Task<> CodeCompletionController::runRequest(quint64 generation, CodeCompl
     if (disposed_ || generation_ != generation || !provider_)
         co_return;
     QPointer<CodeCompletionController> self(this);
-    auto signal = std::make_shared<AgentCancelSignal>();
+    auto signal = std::make_shared<CancelSignal>();
     cancelSignal_ = signal;
     status_ = CodeCompletionStatus::loading;
     Q_EMIT changed();

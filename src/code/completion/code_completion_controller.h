@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agent/model_client/agent_cancel_signal.h"
+#include "common/cancel_signal.h"
 #include "code/completion/code_completion_provider.h"
 #include "code/completion/code_completion_records.h"
 
@@ -59,7 +59,7 @@ private:
     QPointer<CodeCompletionProvider> provider_;
     QTimer debounceTimer_;
     std::optional<CodeCompletionRequest> scheduled_;
-    std::shared_ptr<AgentCancelSignal> cancelSignal_;
+    std::shared_ptr<CancelSignal> cancelSignal_;
     std::optional<CodeCompletionPreview> preview_;
     CodeCompletionStatus status_ = CodeCompletionStatus::idle;
     quint64 generation_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agent/model_client/agent_cancel_signal.h"
+#include "common/cancel_signal.h"
 #include "code/completion/code_completion_records.h"
 
 #include <QObject>
@@ -17,6 +17,6 @@ public:
     using QObject::QObject;
 
     virtual QCoro::Task<std::optional<CodeCompletionSuggestion>>
-    complete(CodeCompletionRequest request, std::shared_ptr<AgentCancelSignal> cancelSignal) = 0;
+    complete(CodeCompletionRequest request, std::shared_ptr<CancelSignal> cancelSignal) = 0;
     virtual void dispose() = 0;
 };

@@ -84,7 +84,9 @@ FocusScope {
                 anchors.bottomMargin: 18
                 interactive: false
                 model: surface.editorState.lineCount
-                contentY: Math.min(field.contentY, Math.max(0, contentHeight - height)) - originY
+                // Rows are all one height, so the list's end is known without reading its
+                // own contentHeight, which moves while it scrolls and would feed back here.
+                contentY: Math.min(field.contentY, Math.max(0, count * surface.rowHeight - height)) - originY
                 delegate: Text {
                     required property int index
                     width: 40

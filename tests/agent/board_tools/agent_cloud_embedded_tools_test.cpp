@@ -78,7 +78,7 @@ protected:
     }
 
     AgentToolResult run(const char *name, Json arguments = Json::object(),
-                        std::shared_ptr<AgentCancelSignal> cancelSignal = nullptr)
+                        std::shared_ptr<CancelSignal> cancelSignal = nullptr)
     {
         return awaitTask(tools_->execute(AgentToolCall{QStringLiteral("call-7"), QString::fromLatin1(name), std::move(arguments)},
                                          std::move(cancelSignal)));
@@ -158,7 +158,7 @@ TEST_F(AgentCloudEmbeddedToolsTest, UnreachableSlowAndStoppedRequests)
     EXPECT_EQ(run("list_sketches").output, QStringLiteral("无法联系构建服务：请求超时。"));
 
     // The turn's stop ends a build request that would otherwise wait for minutes.
-    auto stop = std::make_shared<AgentCancelSignal>();
+    auto stop = std::make_shared<CancelSignal>();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (server_.requestCount(QStringLiteral("/v1/sessions/s1/tools/build")) > 0)

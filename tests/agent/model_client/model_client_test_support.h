@@ -48,7 +48,7 @@ protected:
 
     // Streams when streamed is true (onContent given), with every callback recording.
     ModelCallRecord run(const AgentSettings &settings, bool streamed, QList<AgentModelMessage> messages = {},
-                        QList<AgentToolDefinition> tools = {}, std::shared_ptr<AgentCancelSignal> cancel = nullptr,
+                        QList<AgentToolDefinition> tools = {}, std::shared_ptr<CancelSignal> cancel = nullptr,
                         ms timeout = ms(20000))
     {
         if (messages.isEmpty())

@@ -323,7 +323,7 @@ TEST_F(ModelTransportTest, CancelEndsTheCallWhereverItWaits)
     Server::Response stalled = Server::eventStream({Server::event(chatDelta("first"))});
     stalled.stall = true;
     server.script(path, {stalled});
-    auto cancel = std::make_shared<AgentCancelSignal>();
+    auto cancel = std::make_shared<CancelSignal>();
     AgentModelCallOptions options;
     options.cancelSignal = cancel;
     QStringList pieces;
@@ -341,7 +341,7 @@ TEST_F(ModelTransportTest, CancelEndsTheCallWhereverItWaits)
     slowWhole.pieces = {Server::raw("{\"choices\":"), Server::raw("[]}", ms(60000))};
     slowWhole.contentType = "application/json";
     server.script(path, {slowWhole});
-    auto cancelLater = std::make_shared<AgentCancelSignal>();
+    auto cancelLater = std::make_shared<CancelSignal>();
     QTimer::singleShot(ms(100), cancelLater.get(), [cancelLater] { cancelLater->fire(); });
     const ModelCallRecord whole = run(settings, true, {}, {}, cancelLater);
     EXPECT_EQ(whole.failure, QStringLiteral("AgentModelCancelled(模型请求已停止。)"));
@@ -352,7 +352,7 @@ TEST_F(ModelTransportTest, CancelEndsTheCallWhereverItWaits)
     EXPECT_EQ(timedOut.failure, QStringLiteral("AgentModelException(模型请求超时，请检查网络或模型服务状态。)"));
 
     // A signal that fired before the call ends a Responses plain call before it is sent.
-    auto fired = std::make_shared<AgentCancelSignal>();
+    auto fired = std::make_shared<CancelSignal>();
     fired->fire();
     const qsizetype before = server.requests().size();
     const ModelCallRecord early = run(settingsFor(AgentApiProtocol::openAiResponses), false, {}, {}, fired);
@@ -440,7 +440,7 @@ TEST_F(ModelTransportTest, EveryProtocolStopsOnCancelAndOnSilence)
         server.script(QString::fromUtf8(c.path), {stalled});
         const AgentSettings settings = settingsFor(c.protocol);
 
-        auto cancel = std::make_shared<AgentCancelSignal>();
+        auto cancel = std::make_shared<CancelSignal>();
         AgentModelCallOptions options;
         options.cancelSignal = cancel;
         QStringList pieces;

@@ -199,7 +199,7 @@ TEST_F(AgentRemoteCommandsTest, CancellingACommandStopsItOnTheDevice)
     // cancel) and while the command runs.
     for (const bool whileOpening : {true, false}) {
         SCOPED_TRACE(whileOpening ? "while the channel opens" : "while the command runs");
-        auto cancel = std::make_shared<AgentCancelSignal>();
+        auto cancel = std::make_shared<CancelSignal>();
         if (whileOpening) {
             call(QStringLiteral("Bash"), Json{{"command", "true"}}); // connected before the freeze
             sshd_->freeze();

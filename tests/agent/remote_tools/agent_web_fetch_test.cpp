@@ -32,7 +32,7 @@ protected:
     {
         tools_.webFetcher().allowAddressesForTesting({QHostAddress(QStringLiteral("127.0.0.1"))});
     }
-    AgentToolResult fetch(Json arguments, std::shared_ptr<AgentCancelSignal> cancel = nullptr,
+    AgentToolResult fetch(Json arguments, std::shared_ptr<CancelSignal> cancel = nullptr,
                           const QString &name = QStringLiteral("web_fetch"))
     {
         return awaitTask(tools_.execute({QStringLiteral("w"), name, std::move(arguments)}, cancel), 60000);
@@ -123,7 +123,7 @@ TEST_F(AgentWebFetchTest, AddressesAreCheckedBeforeEveryRequestAndEveryRedirect)
 TEST_F(AgentWebFetchTest, StoppingWhileTheBodyArrivesCancelsTheFetch)
 {
     server_.route(QStringLiteral("/stall"), {200, QByteArray(1000, 'a'), "text/plain", 0, {}, 10});
-    auto cancel = std::make_shared<AgentCancelSignal>();
+    auto cancel = std::make_shared<CancelSignal>();
     QTimer::singleShot(300, cancel.get(), [cancel] { cancel->fire(); });
     EXPECT_THROW(fetch(Json{{"url", url("/stall")}}, cancel), AgentOperationCancelled);
     // The tools close the fetch client; a new fetch makes a new one.

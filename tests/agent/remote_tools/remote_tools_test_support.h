@@ -37,7 +37,7 @@ protected:
     }
 
     AgentToolResult call(const QString &name, Json arguments = Json::object(),
-                         std::shared_ptr<AgentCancelSignal> cancel = nullptr)
+                         std::shared_ptr<CancelSignal> cancel = nullptr)
     {
         AgentToolCall toolCall{QStringLiteral("call-1"), name, std::move(arguments)};
         AgentToolResult result = awaitTask(tools_->execute(toolCall, cancel), 120000);

@@ -133,7 +133,7 @@ protected:
         AgentChatSession::Options options;
         options.settingsStore = std::make_shared<MemoryAgentSettingsStore>(settings);
         options.conversationStore = std::make_shared<FileAgentConversationStore>(conversationFile());
-        options.sleep = [this](std::chrono::milliseconds delay, std::shared_ptr<AgentCancelSignal>) -> QCoro::Task<> {
+        options.sleep = [this](std::chrono::milliseconds delay, std::shared_ptr<CancelSignal>) -> QCoro::Task<> {
             delays.append(int(std::chrono::duration_cast<std::chrono::seconds>(delay).count()));
             co_return;
         };

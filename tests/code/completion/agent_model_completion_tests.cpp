@@ -46,7 +46,7 @@ TEST_F(AgentModelCompletionTest, AsksTheModelWithTheInstructionAndPromptAndReads
     const AgentSettings configured = settings();
     AgentModelCodeCompletionProvider provider([configured]() -> QCoro::Task<AgentSettings> { co_return configured; });
     const auto suggestion = awaitTask(
-        provider.complete(requestAt("os.path"), std::make_shared<AgentCancelSignal>()));
+        provider.complete(requestAt("os.path"), std::make_shared<CancelSignal>()));
     ASSERT_TRUE(suggestion);
     EXPECT_EQ(*suggestion, (CodeCompletionSuggestion{"path.join", 4, 0}));
 
@@ -72,13 +72,13 @@ TEST_F(AgentModelCompletionTest, UnconfiguredSettingsAskNothingAndFailuresReachT
     AgentSettings unconfigured = settings();
     unconfigured.model = "  ";
     AgentModelCodeCompletionProvider idle([unconfigured]() -> QCoro::Task<AgentSettings> { co_return unconfigured; });
-    EXPECT_FALSE(awaitTask(idle.complete(requestAt("os."), std::make_shared<AgentCancelSignal>())));
+    EXPECT_FALSE(awaitTask(idle.complete(requestAt("os."), std::make_shared<CancelSignal>())));
     EXPECT_TRUE(server.requests().isEmpty());
 
     server.script("/v1/chat/completions", {FakeModelServer::json({{"error", {{"message", "down"}}}}, 500)});
     const AgentSettings configured = settings();
     AgentModelCodeCompletionProvider failing([configured]() -> QCoro::Task<AgentSettings> { co_return configured; });
-    EXPECT_ANY_THROW(awaitTask(failing.complete(requestAt("os."), std::make_shared<AgentCancelSignal>())));
+    EXPECT_ANY_THROW(awaitTask(failing.complete(requestAt("os."), std::make_shared<CancelSignal>())));
 
     // Through the controller, the failure is simply no suggestion.
     CodeCompletionController controller(&failing, 10ms);

@@ -17,14 +17,14 @@ class ScriptedProvider : public CodeCompletionProvider {
 public:
     struct Call {
         CodeCompletionRequest request;
-        std::shared_ptr<AgentCancelSignal> cancel;
+        std::shared_ptr<CancelSignal> cancel;
         std::optional<CodeCompletionSuggestion> answer;
         bool fail = false;
         bool released = false;
     };
 
     QCoro::Task<std::optional<CodeCompletionSuggestion>>
-    complete(CodeCompletionRequest request, std::shared_ptr<AgentCancelSignal> cancel) override
+    complete(CodeCompletionRequest request, std::shared_ptr<CancelSignal> cancel) override
     {
         auto call = std::make_shared<Call>();
         call->request = std::move(request);

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,11 +35,7 @@ protected:
         if (!root_.isEmpty())
             QDir(root_).removeRecursively();
     }
-    void own(const QString &path) const
-    {
-        const QFileInfo home(sshd_->home());
-        [[maybe_unused]] int rc = ::lchown(QFile::encodeName(path).constData(), home.ownerId(), home.groupId());
-    }
+    void own(const QString &path) const { sshd_->giveToUser(path); }
     QString put(const QString &relative, const QByteArray &bytes) const
     {
         const QString path = root_ + u'/' + relative;

@@ -12,7 +12,7 @@ namespace {
 class ImmediateProvider : public CodeCompletionProvider {
 public:
     QCoro::Task<std::optional<CodeCompletionSuggestion>> complete(CodeCompletionRequest request,
-                                                                   std::shared_ptr<AgentCancelSignal>) override
+                                                                   std::shared_ptr<CancelSignal>) override
     {
         requests.append(request);
         // A copy: this compiler moves a member named in co_return, which would empty it after the first answer.

@@ -7,10 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
 
 QCoro::Task<std::optional<CodeCompletionSuggestion>>
-CodeEditorViewProvider::complete(CodeCompletionRequest, std::shared_ptr<AgentCancelSignal>)
+CodeEditorViewProvider::complete(CodeCompletionRequest, std::shared_ptr<CancelSignal>)
 {
     ++requests;
     // A copy: this compiler moves a member named in co_return, which would empty it after the first answer.
@@ -46,11 +45,7 @@ CodeEditorViewRig::~CodeEditorViewRig()
         QDir(root_).removeRecursively();
 }
 
-void CodeEditorViewRig::own(const QString &path) const
-{
-    const QFileInfo home(sshd_.home());
-    [[maybe_unused]] int rc = ::lchown(QFile::encodeName(path).constData(), home.ownerId(), home.groupId());
-}
+void CodeEditorViewRig::own(const QString &path) const { sshd_.giveToUser(path); }
 
 QString CodeEditorViewRig::path(const QString &name) const { return root_ + u'/' + name; }
 

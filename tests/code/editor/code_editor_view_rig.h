@@ -15,7 +15,7 @@ class CodeEditorViewProvider : public CodeCompletionProvider {
 public:
     using CodeCompletionProvider::CodeCompletionProvider;
     QCoro::Task<std::optional<CodeCompletionSuggestion>> complete(CodeCompletionRequest request,
-                                                                   std::shared_ptr<AgentCancelSignal>) override;
+                                                                   std::shared_ptr<CancelSignal>) override;
     void dispose() override {}
 
     CodeCompletionSuggestion suggestion;

@@ -1,9 +1,7 @@
 #include "code/editor/code_editor_view_rig.h"
-#include "ui/theme/orvex_theme_controller.h"
+#include "common/orvex_qml_test_setup.h"
 
 #include <QQmlContext>
-#include <QQmlEngine>
-#include <QStandardPaths>
 #include <QtQuickTest/quicktest.h>
 
 // Qt Quick Test entry of the editor column's views: the tests reach the workspace
@@ -11,11 +9,10 @@
 class CodeEditorViewTestSetup : public QObject {
     Q_OBJECT
 public Q_SLOTS:
-    void applicationAvailable() { QStandardPaths::setTestModeEnabled(true); }
+    void applicationAvailable() { orvex_qml_test::prepareApplication(); }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        OrvexThemeController::instance();
-        engine->addImportPath(QStringLiteral("qrc:/"));
+        orvex_qml_test::prepareEngine(engine);
         if (!rig_)
             rig_ = std::make_unique<CodeEditorViewRig>();
         engine->rootContext()->setContextProperty(QStringLiteral("editorRig"), rig_.get());

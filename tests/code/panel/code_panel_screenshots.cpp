@@ -4,7 +4,6 @@
 
 #include <QDirIterator>
 
-#include <unistd.h>
 
 // The Code panel against the private sshd in a real window (under Xvfb): the classic
 // layout with the terminal open, the vscode layout and the narrow layout, each with a
@@ -46,9 +45,8 @@ protected:
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
         file.close();
-        const QFileInfo home(sshd_->home());
         for (QString p = path; p.startsWith(root_); p = QFileInfo(p).absolutePath())
-            [[maybe_unused]] int rc = ::lchown(QFile::encodeName(p).constData(), home.ownerId(), home.groupId());
+            sshd_->giveToUser(p);
     }
     void capture(const QString &name)
     {

@@ -1,9 +1,7 @@
 #include "code/views/code_views_rig.h"
-#include "ui/theme/orvex_theme_controller.h"
+#include "common/orvex_qml_test_setup.h"
 
-#include <QQmlEngine>
 #include <QtQml/qqml.h>
-#include <QStandardPaths>
 #include <QtQuickTest/quicktest.h>
 
 // Qt Quick Test entry of the Code panel's dialogs and previews: the application module
@@ -11,11 +9,10 @@
 class CodeViewsQmlSetup : public QObject {
     Q_OBJECT
 public Q_SLOTS:
-    void applicationAvailable() { QStandardPaths::setTestModeEnabled(true); }
+    void applicationAvailable() { orvex_qml_test::prepareApplication(); }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        OrvexThemeController::instance();
-        engine->addImportPath(QStringLiteral("qrc:/"));
+        orvex_qml_test::prepareEngine(engine);
         qmlRegisterType<CodeViewsRig>("OrvexDeckTest", 1, 0, "CodeViewsRig");
     }
 };

@@ -281,7 +281,7 @@ TEST(LeRobotInstalledRuntimeTest, InstalledTestRuntimeIsReadyAndAHangingProbeIsE
     RuntimeInstallerOptions installerOptions;
     installerOptions.applicationFolder = QDir(folder.path()).filePath("app");
     RuntimeInstaller installer(std::make_shared<QNetworkAccessManager>(), installerOptions);
-    auto events = installer.install(std::make_shared<StageCancelRequest>(), package, root,
+    auto events = installer.install(std::make_shared<CancelSignal>(), package, root,
                                     root + ".download");
     std::optional<RuntimeInstallProgress> last;
     for (;;) {
