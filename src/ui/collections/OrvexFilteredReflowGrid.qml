@@ -99,6 +99,9 @@ Item {
             property real toX: NaN
             property real toY: NaN
             property real toWidth: NaN
+            // Required properties are set, and their handlers run, before the tile's own
+            // bindings are: it acts only once it is complete.
+            property bool ready: false
             readonly property int columns: grid.columns
             readonly property real pitchX: grid.tileWidth + grid.spacing
             readonly property real pitchY: grid.itemHeight + grid.runSpacing
@@ -181,12 +184,16 @@ Item {
                 x = toX = grid.parkedX
             }
 
-            onSlotChanged: slot >= 0 ? _show() : _hide()
-            onColumnsChanged: _place()
-            onPitchXChanged: _place()
-            onPitchYChanged: _place()
+            onSlotChanged: if (ready) slot >= 0 ? _show() : _hide()
+            onColumnsChanged: if (ready) _place()
+            onPitchXChanged: if (ready) _place()
+            onPitchYChanged: if (ready) _place()
             onOpacityChanged: if (fading && opacity <= 0) _park()
-            Component.onCompleted: if (slot >= 0) _show()
+            Component.onCompleted: {
+                ready = true
+                if (slot >= 0)
+                    _show()
+            }
             Component.onDestruction: if (leaving) --grid.leavingCount
 
             readonly property bool onScreen: !parked && grid._onScreen(y)

@@ -121,12 +121,12 @@ EmbeddedProductTileList *tilesOf(const EmbeddedProductSelectionModel &model, int
 
 QList<std::pair<QString, int>> slotsOf(const EmbeddedProductTileList &tiles)
 {
-    QList<std::pair<QString, int>> slots;
+    QList<std::pair<QString, int>> placed;
     for (int row = 0; row < tiles.rowCount(); ++row) {
         const QModelIndex at = tiles.index(row);
-        slots.append({at.data(EmbeddedProductTileList::TileIdRole).toString(), at.data(EmbeddedProductTileList::SlotRole).toInt()});
+        placed.append({at.data(EmbeddedProductTileList::TileIdRole).toString(), at.data(EmbeddedProductTileList::SlotRole).toInt()});
     }
-    return slots;
+    return placed;
 }
 
 } // namespace
