@@ -43,7 +43,9 @@ Item {
     }
 
     // The band of the grid the window shows, widened by a row on either side (see
-    // OrvexReflowGrid); read once per frame.
+    // OrvexReflowGrid) and out to whole rows; read once per frame. Whole rows: while the
+    // page scrolls or the groups above change height, the band moves only when a row
+    // comes or goes, and the tiles re-evaluate nothing on the other frames.
     property real _viewTop: -Infinity
     property real _viewBottom: Infinity
 
@@ -56,11 +58,13 @@ Item {
         if (!window || !visible)
             return
         const top = -mapToItem(null, 0, 0).y
-        const margin = itemHeight + runSpacing
-        if (top - margin !== _viewTop)
-            _viewTop = top - margin
-        if (top + window.height + margin !== _viewBottom)
-            _viewBottom = top + window.height + margin
+        const pitch = itemHeight + runSpacing
+        const viewTop = Math.floor(top / pitch - 1) * pitch
+        const viewBottom = Math.ceil((top + window.height) / pitch + 1) * pitch
+        if (viewTop !== _viewTop)
+            _viewTop = viewTop
+        if (viewBottom !== _viewBottom)
+            _viewBottom = viewBottom
     }
 
     Connections {
@@ -108,9 +112,17 @@ Item {
 
             objectName: "reflow-slot-" + tileId
             x: grid.parkedX
-            // Leaving tiles are painted beneath the current ones and take no input.
+            // Leaving tiles are painted beneath the current ones. Only shown tiles near the
+            // window take input and keyboard focus: Tab must not reach a card the filter
+            // hides. Tied to the window rather than to the slot, so that a keystroke that
+            // hides or shows hundreds of tiles walks none of their cards.
             z: leaving ? 0 : 1
-            enabled: !leaving
+            enabled: !leaving && onScreen
+            // Hover is delivered again on every frame that moves something, through every
+            // card that takes hover; a clipped tile away from the pointer is passed over
+            // whole. Tiles near the window are not clipped: a hovered card's shadow
+            // reaches past its edges.
+            clip: !onScreen
 
             Behavior on x { enabled: tile.glides; NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }
             Behavior on y { enabled: tile.glides; NumberAnimation { duration: grid.motionMs; easing.type: Easing.Bezier; easing.bezierCurve: OrvexPageMotion.pageCurve } }

@@ -27,6 +27,7 @@ Item {
                 property var itemData
                 property int clicks: 0
                 color: "gray"
+                activeFocusOnTab: true
                 MouseArea { anchors.fill: parent; onClicked: ++parent.clicks }
             }
         }
@@ -143,14 +144,17 @@ Item {
             compare(findChild(grid.tileFor("t0"), "reflow-tile-content").opacity, 1)
         }
 
-        function test_a_waiting_tile_takes_no_click_at_its_old_place() {
+        function test_a_waiting_tile_takes_no_click_at_its_old_place_nor_keyboard_focus() {
             OrvexPlatformSettings.disableAnimations = true
-            const { grid, rows } = gridOf([0, 1])
+            const { grid, rows } = gridOf([0, 1, 2])
             const b = grid.tileFor("t1")
-            filter(rows, [0, -1])
+            filter(rows, [0, -1, 1])
             tryVerify(function() { return grid.tileFor("t1") === null })
             mouseClick(grid, 276 + 100, 100)
             compare(content(b).clicks, 0)
+            content(grid.tileFor("t0")).forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(content(grid.tileFor("t2")).activeFocus, "Tab passes over the hidden tile")
         }
 
         function test_width_change_reflows_columns() {
