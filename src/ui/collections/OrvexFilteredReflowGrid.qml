@@ -10,12 +10,15 @@ import OrvexDeck
 // tile waits outside the grid, where no input reaches it, with its content intact).
 //
 // model: rows with roles tileId (text), itemData (given to the delegate as `itemData`)
-// and slot; count: how many rows have a slot (the model's own count of them).
+// and slot; count: how many rows have a slot (the model's own count of them); active:
+// false while a container hides the grid without making it invisible: its tiles then
+// count as far from the window (no input, nothing drawn) and stay where they are.
 Item {
     id: grid
 
     property alias model: tiles.model
     property int count: 0
+    property bool active: true
     property Component delegate
     property real itemHeight: 100
     // Below zero: none, the tiles stretch to share the width.
@@ -137,7 +140,7 @@ Item {
                 const slotY = Math.floor(slot / columns) * pitchY
                 if (!parked && toX === slotX && toY === slotY && toWidth === grid.tileWidth && height === grid.itemHeight)
                     return
-                glides = !parked && (grid._onScreen(y) || grid._onScreen(slotY))
+                glides = !parked && grid.active && (grid._onScreen(y) || grid._onScreen(slotY))
                 toX = slotX
                 toY = slotY
                 toWidth = grid.tileWidth
@@ -169,7 +172,7 @@ Item {
             function _hide() {
                 if (parked || leaving)
                     return
-                if (!grid._onScreen(y)) {
+                if (!grid.active || !grid._onScreen(y)) {
                     _park() // nobody sees it fade
                     return
                 }
@@ -208,7 +211,7 @@ Item {
             }
             Component.onDestruction: if (leaving) --grid.leavingCount
 
-            readonly property bool onScreen: !parked && grid._onScreen(y)
+            readonly property bool onScreen: grid.active && !parked && grid._onScreen(y)
             // Once on screen, the content is kept (focus and state stay).
             property bool shown: false
             onOnScreenChanged: if (onScreen) shown = true

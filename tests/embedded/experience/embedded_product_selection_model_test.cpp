@@ -132,13 +132,14 @@ QList<std::pair<QString, int>> slotsOf(const EmbeddedProductTileList &tiles)
 } // namespace
 
 // The view keeps one card per tile row: a search must keep the rows and their items and
-// report only the slots that change.
+// report only the slots that change; a group it misses keeps its slots as they were.
 TEST(EmbeddedProductSelectionModel, ASearchOnlyMovesTheCardsOfEachGroup)
 {
     using Slots = QList<std::pair<QString, int>>;
     Picker picker;
     picker.source->outcomes.enqueue([] { return twoSeries(); });
     picker.load();
+    EmbeddedProductGroupList *groups = picker.model.groups();
     EmbeddedProductTileList *boards = tilesOf(picker.model, 0);
     EmbeddedProductTileList *vision = tilesOf(picker.model, 1);
     ASSERT_TRUE(boards && vision);
@@ -146,11 +147,21 @@ TEST(EmbeddedProductSelectionModel, ASearchOnlyMovesTheCardsOfEachGroup)
     const QVariant blueItem = boards->index(1).data(EmbeddedProductTileList::ItemDataRole);
     QSignalSpy resets(boards, &QAbstractItemModel::modelReset);
     QSignalSpy changes(boards, &QAbstractItemModel::dataChanged);
+    QSignalSpy visionChanges(vision, &QAbstractItemModel::dataChanged);
+    QSignalSpy groupChanges(groups, &QAbstractItemModel::dataChanged);
+    const auto shown = [&](int row) { return groups->index(row).data(EmbeddedProductGroupList::ShownRole).toBool(); };
+    EXPECT_TRUE(shown(0) && shown(1));
 
     picker.model.setSearchText(QStringLiteral("blue"));
     EXPECT_EQ(slotsOf(*boards), (Slots{{"dev", -1}, {"blue", 0}}));
     EXPECT_EQ(boards->shownCount(), 1);
-    EXPECT_EQ(vision->shownCount(), 0);
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(1));
+    EXPECT_EQ(slotsOf(*vision), (Slots{{"cam", 0}})) << "the missed group is hidden as it was";
+    EXPECT_EQ(visionChanges.size(), 0);
+    ASSERT_EQ(groupChanges.size(), 1);
+    EXPECT_EQ(groupChanges[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(groupChanges[0][2].value<QList<int>>(), QList<int>{EmbeddedProductGroupList::ShownRole});
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].toModelIndex().row(), 0);
     EXPECT_EQ(changes[0][1].toModelIndex().row(), 1);
@@ -161,6 +172,8 @@ TEST(EmbeddedProductSelectionModel, ASearchOnlyMovesTheCardsOfEachGroup)
     picker.model.setSearchText(QStringLiteral("dev"));
     picker.model.setSearchText(QString());
     EXPECT_EQ(slotsOf(*boards), (Slots{{"dev", 0}, {"blue", 1}}));
+    EXPECT_TRUE(shown(1));
+    EXPECT_EQ(visionChanges.size(), 0) << "it shows again with nothing to move";
     EXPECT_EQ(resets.size(), 0);
     EXPECT_EQ(tilesOf(picker.model, 0), boards);
     EXPECT_EQ(boards->index(1).data(EmbeddedProductTileList::ItemDataRole), blueItem);

@@ -182,12 +182,13 @@ Item {
 
                         required property string groupId
                         required property string title
+                        // Whether the search matches any of its cards. A group it misses
+                        // folds away as it was, but stays visible: hiding it would walk all
+                        // its cards again when it shows.
+                        required property bool shown
                         // Every card of the group; the search only moves them between
-                        // slots, so a group it empties and refills builds nothing. An
-                        // empty group folds away but stays visible: hiding it would walk
-                        // all its cards again when it shows.
+                        // slots, so a group it empties and refills builds nothing.
                         required property EmbeddedProductTileList tiles
-                        readonly property bool shown: tiles.shownCount > 0
 
                         objectName: "embedded-product-group-" + groupId
                         width: column.width
@@ -212,6 +213,7 @@ Item {
                                 height: implicitHeight
                                 model: group.tiles
                                 count: group.tiles.shownCount
+                                active: group.shown
                                 itemHeight: 236
                                 itemWidth: 258
                                 maxColumns: 6

@@ -24,6 +24,7 @@ QVariant EmbeddedProductGroupList::data(const QModelIndex &index, int role) cons
     switch (role) {
     case GroupIdRole: return group.id;
     case TitleRole: return group.title;
+    case ShownRole: return !group.items.isEmpty();
     case TilesRole: return QVariant::fromValue(tiles_[index.row()]);
     default: return {};
     }
@@ -31,7 +32,7 @@ QVariant EmbeddedProductGroupList::data(const QModelIndex &index, int role) cons
 
 QHash<int, QByteArray> EmbeddedProductGroupList::roleNames() const
 {
-    return {{GroupIdRole, "groupId"}, {TitleRole, "title"}, {TilesRole, "tiles"}};
+    return {{GroupIdRole, "groupId"}, {TitleRole, "title"}, {ShownRole, "shown"}, {TilesRole, "tiles"}};
 }
 
 void EmbeddedProductGroupList::replace(QList<Group> groups)
@@ -63,11 +64,19 @@ void EmbeddedProductGroupList::replace(QList<Group> groups)
             group.allItems = groups[row].allItems;
             tiles->setItems(group.allItems);
         }
+        const bool wasShown = !group.items.isEmpty();
         group.items = groups[row].items;
+        if (group.items.isEmpty()) {
+            if (wasShown)
+                Q_EMIT dataChanged(index(row), index(row), {ShownRole});
+            continue;
+        }
         QSet<QString> shown;
         for (const QVariant &item : std::as_const(group.items))
             shown.insert(item.toMap().value(QStringLiteral("id")).toString());
         tiles->show(shown);
+        if (!wasShown)
+            Q_EMIT dataChanged(index(row), index(row), {ShownRole});
     }
     if (count() != before)
         Q_EMIT countChanged();

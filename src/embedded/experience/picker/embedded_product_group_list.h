@@ -7,10 +7,11 @@
 #include <QtQml/qqmlregistration.h>
 
 // The picker's category groups as a list model whose rows keep their identity (the
-// group id) across searches. The picker keeps every group of the series in it, with no
-// shown cards while the search matches none of them; each group's cards are a tile list
-// of all its products in which a keystroke only moves cards between slots, so the view
-// builds and converts nothing per search. Roles: groupId, title, tiles.
+// group id) across searches. The picker keeps every group of the series in it; each
+// group's cards are a tile list of all its products in which a keystroke only moves
+// cards between slots, so the view builds and converts nothing per search. A group the
+// search misses is hidden as it was (`shown` false, its slots left alone) and shows again
+// with only the cards that changed. Roles: groupId, title, shown, tiles.
 class EmbeddedProductTileList;
 
 class EmbeddedProductGroupList : public QAbstractListModel {
@@ -31,7 +32,7 @@ public:
         QVariantList allItems;
     };
 
-    enum Role { GroupIdRole = Qt::UserRole + 1, TitleRole, TilesRole };
+    enum Role { GroupIdRole = Qt::UserRole + 1, TitleRole, ShownRole, TilesRole };
 
     explicit EmbeddedProductGroupList(QObject *parent = nullptr);
 

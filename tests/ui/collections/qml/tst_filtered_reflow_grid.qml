@@ -157,6 +157,25 @@ Item {
             verify(content(grid.tileFor("t2")).activeFocus, "Tab passes over the hidden tile")
         }
 
+        function test_an_inactive_grid_keeps_its_tiles_in_place_undrawn_and_out_of_reach() {
+            OrvexPlatformSettings.disableAnimations = true
+            const { grid } = gridOf([0, 1])
+            const b = grid.tileFor("t1")
+            grid.active = false
+            compare(b.x, 276, "left where it was")
+            compare(findChild(b, "reflow-tile-content").opacity, 0)
+            mouseClick(grid, 276 + 100, 100)
+            compare(content(b).clicks, 0)
+            content(grid.tileFor("t0")).forceActiveFocus()
+            compare(content(grid.tileFor("t0")).activeFocus, false)
+
+            grid.active = true
+            compare(grid.tileFor("t1"), b)
+            compare(findChild(b, "reflow-tile-content").opacity, 1)
+            mouseClick(grid, 276 + 100, 100)
+            compare(content(b).clicks, 1)
+        }
+
         function test_width_change_reflows_columns() {
             OrvexPlatformSettings.disableAnimations = true
             const { grid } = gridOf([0, 1, 2])
