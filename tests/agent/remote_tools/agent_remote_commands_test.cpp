@@ -193,6 +193,30 @@ TEST_F(AgentRemoteCommandsTest, ListingPrunesWeekOldFinishedTasksAndFailsVanishe
     EXPECT_EQ(refused.output, QStringLiteral("stderr:\n后台任务目录越界，已拒绝访问。\nexit code: 126"));
 }
 
+TEST_F(AgentRemoteCommandsTest, AScriptThatLosesTheRaceToMakeTheTaskRootUsesTheOneMadeMeanwhile)
+{
+    // The session lists tasks while a command starts, on a working root without a task
+    // root yet. A mkdir first on the PATH plays the other script: it makes the task root
+    // between this script's look and its own mkdir.
+    shell(QStringLiteral(
+        "mkdir -p race-list race-start bin && "
+        "printf '%s\\n' '#!/bin/sh' 'case \"$2\" in */.orvexdeck-agent-tasks) /bin/mkdir -- \"$2\" ;; esac' "
+        "'exec /bin/mkdir \"$@\"' > bin/mkdir && chmod 755 bin/mkdir && "
+        "cp .bashrc .bashrc.before 2>/dev/null || : > .bashrc.before; "
+        "echo 'export PATH=\"$HOME/bin:$PATH\"' >> .bashrc"));
+
+    awaitTask(tools_->selectWorkingDirectory(QStringLiteral("race-list")));
+    EXPECT_TRUE(tasks().isEmpty());
+    awaitTask(tools_->selectWorkingDirectory(QStringLiteral("~/race-start")));
+    const auto started = call(QStringLiteral("Bash"), Json{{"command", "echo 开始"}});
+    EXPECT_TRUE(started.success);
+    EXPECT_EQ(started.output, QStringLiteral("开始"));
+    EXPECT_EQ(shellOut(QStringLiteral("stat -c %a race-list/.orvexdeck-agent-tasks race-start/.orvexdeck-agent-tasks")),
+              QStringLiteral("700\n700\n"));
+
+    shell(QStringLiteral("rm -f bin/mkdir && mv .bashrc.before .bashrc"));
+}
+
 TEST_F(AgentRemoteCommandsTest, CancellingACommandStopsItOnTheDevice)
 {
     // While the command's channel still opens (the device is frozen until after the

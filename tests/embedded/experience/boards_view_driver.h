@@ -108,10 +108,18 @@ public:
         QQuickItem *shown = find(root_.get(), key, any);
         return shown ? shown : any;
     }
+    // Visible and drawn: neither it nor a container of it is fully transparent (a
+    // grid hides the tiles it keeps for later that way).
     bool visibleItem(const QString &key) const
     {
         QQuickItem *found = item(key);
-        return found && found->isVisible() && found->opacity() > 0;
+        if (!found || !found->isVisible())
+            return false;
+        for (QQuickItem *level = found; level; level = level->parentItem()) {
+            if (level->opacity() <= 0)
+                return false;
+        }
+        return true;
     }
     bool enabledItem(const QString &key) const
     {

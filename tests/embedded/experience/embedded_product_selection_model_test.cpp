@@ -1,13 +1,15 @@
 // The picker's catalog load: the format error's own text, any other failure with the
 // load prefix, retry, an empty catalog, and the groups following the search and the
-// hub's series.
+// hub's series; a search keeping each group's card rows.
 #include "embedded/catalog/embedded_catalog_format_exception.h"
 #include "embedded/experience/picker/embedded_product_selection_model.h"
+#include "embedded/experience/picker/embedded_product_tile_list.h"
 
 #include "embedded/experience/embedded_boards_test_catalog.h"
 #include "support/coro_test_support.h"
 
 #include <QQueue>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -107,4 +109,78 @@ TEST(EmbeddedProductSelectionModel, EmptyCatalogAndFilteredGroups)
     const QVariantMap item = picker.model.groups()->groups()[1].items[0].toMap();
     EXPECT_EQ(item.value("id").toString(), QStringLiteral("cam"));
     EXPECT_TRUE(item.value("enabled").toBool());
+}
+
+namespace {
+
+EmbeddedProductTileList *tilesOf(const EmbeddedProductSelectionModel &model, int group)
+{
+    EmbeddedProductGroupList *groups = model.groups();
+    return groups->data(groups->index(group), EmbeddedProductGroupList::TilesRole).value<EmbeddedProductTileList *>();
+}
+
+QList<std::pair<QString, int>> slotsOf(const EmbeddedProductTileList &tiles)
+{
+    QList<std::pair<QString, int>> placed;
+    for (int row = 0; row < tiles.rowCount(); ++row) {
+        const QModelIndex at = tiles.index(row);
+        placed.append({at.data(EmbeddedProductTileList::TileIdRole).toString(), at.data(EmbeddedProductTileList::SlotRole).toInt()});
+    }
+    return placed;
+}
+
+} // namespace
+
+// The view keeps one card per tile row: a search must keep the rows and their items and
+// report only the slots that change; a group it misses keeps its slots as they were.
+TEST(EmbeddedProductSelectionModel, ASearchOnlyMovesTheCardsOfEachGroup)
+{
+    using Slots = QList<std::pair<QString, int>>;
+    Picker picker;
+    picker.source->outcomes.enqueue([] { return twoSeries(); });
+    picker.load();
+    EmbeddedProductGroupList *groups = picker.model.groups();
+    EmbeddedProductTileList *boards = tilesOf(picker.model, 0);
+    EmbeddedProductTileList *vision = tilesOf(picker.model, 1);
+    ASSERT_TRUE(boards && vision);
+    EXPECT_EQ(slotsOf(*boards), (Slots{{"dev", 0}, {"blue", 1}}));
+    const QVariant blueItem = boards->index(1).data(EmbeddedProductTileList::ItemDataRole);
+    QSignalSpy resets(boards, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(boards, &QAbstractItemModel::dataChanged);
+    QSignalSpy visionChanges(vision, &QAbstractItemModel::dataChanged);
+    QSignalSpy groupChanges(groups, &QAbstractItemModel::dataChanged);
+    const auto shown = [&](int row) { return groups->index(row).data(EmbeddedProductGroupList::ShownRole).toBool(); };
+    EXPECT_TRUE(shown(0) && shown(1));
+
+    picker.model.setSearchText(QStringLiteral("blue"));
+    EXPECT_EQ(slotsOf(*boards), (Slots{{"dev", -1}, {"blue", 0}}));
+    EXPECT_EQ(boards->shownCount(), 1);
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(1));
+    EXPECT_EQ(slotsOf(*vision), (Slots{{"cam", 0}})) << "the missed group is hidden as it was";
+    EXPECT_EQ(visionChanges.size(), 0);
+    ASSERT_EQ(groupChanges.size(), 1);
+    EXPECT_EQ(groupChanges[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(groupChanges[0][2].value<QList<int>>(), QList<int>{EmbeddedProductGroupList::ShownRole});
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 0);
+    EXPECT_EQ(changes[0][1].toModelIndex().row(), 1);
+    EXPECT_EQ(changes[0][2].value<QList<int>>(), QList<int>{EmbeddedProductTileList::SlotRole});
+
+    picker.model.setSearchText(QStringLiteral("blue board")); // the same cards
+    EXPECT_EQ(changes.size(), 1);
+    picker.model.setSearchText(QStringLiteral("dev"));
+    picker.model.setSearchText(QString());
+    EXPECT_EQ(slotsOf(*boards), (Slots{{"dev", 0}, {"blue", 1}}));
+    EXPECT_TRUE(shown(1));
+    EXPECT_EQ(visionChanges.size(), 0) << "it shows again with nothing to move";
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(tilesOf(picker.model, 0), boards);
+    EXPECT_EQ(boards->index(1).data(EmbeddedProductTileList::ItemDataRole), blueItem);
+
+    // Another series lists other products: the group's rows start again.
+    picker.model.setSeriesId(QStringLiteral("stm32"));
+    EXPECT_EQ(tilesOf(picker.model, 0), boards);
+    EXPECT_EQ(slotsOf(*boards), (Slots{{"blue", 0}}));
+    EXPECT_EQ(resets.size(), 1);
 }

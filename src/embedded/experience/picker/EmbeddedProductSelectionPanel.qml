@@ -132,7 +132,9 @@ Item {
             Column {
                 id: column
                 width: list.width
-                spacing: 22
+                // What follows the search field starts 22 below it; each part says so
+                // itself, so that an empty group takes no room.
+                readonly property real gap: 22
 
                 OrvexDissolveSearchField {
                     objectName: "embedded-product-search"
@@ -149,7 +151,7 @@ Item {
                     objectName: "embedded-product-search-empty"
                     visible: selection.groups.shownCount === 0
                     width: column.width
-                    topPadding: 36
+                    topPadding: column.gap + 36
                     spacing: 8
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -175,46 +177,56 @@ Item {
 
                 Repeater {
                     model: selection.groups
-                    delegate: Column {
+                    delegate: Item {
+                        id: group
+
                         required property string groupId
                         required property string title
-                        required property var items
-
-                        // The cards last shown: a group the search misses is hidden as it
-                        // was, and shows again with only the cards that changed.
-                        property var shownItems: []
-                        onItemsChanged: if (items.length > 0) shownItems = items
-                        Component.onCompleted: shownItems = items
+                        // Whether the search matches any of its cards. A group it misses
+                        // folds away as it was, but stays visible: hiding it would walk all
+                        // its cards again when it shows.
+                        required property bool shown
+                        // Every card of the group; the search only moves them between
+                        // slots, so a group it empties and refills builds nothing.
+                        required property EmbeddedProductTileList tiles
 
                         objectName: "embedded-product-group-" + groupId
-                        visible: items.length > 0
                         width: column.width
-                        spacing: 12
+                        height: shown ? groupColumn.y + groupColumn.height : 0
+                        opacity: shown ? 1 : 0
 
-                        Text {
-                            objectName: "embedded-product-group-title"
-                            text: parent.title
-                            font.pixelSize: 16
-                            font.weight: Font.DemiBold
-                            color: OrvexTheme.palette.textPrimary
-                        }
-                        OrvexReflowGrid {
+                        Column {
+                            id: groupColumn
+                            y: column.gap
                             width: parent.width
-                            height: implicitHeight
-                            items: parent.shownItems
-                            itemHeight: 236
-                            itemWidth: 258
-                            maxColumns: 6
-                            spacing: 18
-                            runSpacing: 18
-                            alignment: OrvexReflowAlignment.Start
-                            delegate: EmbeddedProductCard {
-                                property var itemData
-                                product: itemData ? itemData.product : null
-                                hidden: itemData !== undefined && itemData !== null && page.heroProductId.length > 0
-                                        && itemData.id === page.heroProductId
-                                heroKey: hidden && page.host ? page.host.heroKey : null
-                                onSelect: itemData && itemData.enabled ? (product, rectangle) => page._select(product, rectangle) : null
+                            spacing: 12
+
+                            Text {
+                                objectName: "embedded-product-group-title"
+                                text: group.title
+                                font.pixelSize: 16
+                                font.weight: Font.DemiBold
+                                color: OrvexTheme.palette.textPrimary
+                            }
+                            OrvexFilteredReflowGrid {
+                                width: parent.width
+                                height: implicitHeight
+                                model: group.tiles
+                                count: group.tiles.shownCount
+                                active: group.shown
+                                itemHeight: 236
+                                itemWidth: 258
+                                maxColumns: 6
+                                spacing: 18
+                                runSpacing: 18
+                                delegate: EmbeddedProductCard {
+                                    property var itemData
+                                    product: itemData ? itemData.product : null
+                                    hidden: itemData !== undefined && itemData !== null && page.heroProductId.length > 0
+                                            && itemData.id === page.heroProductId
+                                    heroKey: hidden && page.host ? page.host.heroKey : null
+                                    onSelect: itemData && itemData.enabled ? (product, rectangle) => page._select(product, rectangle) : null
+                                }
                             }
                         }
                     }

@@ -1,5 +1,7 @@
 #include "embedded/experience/picker/embedded_product_group_list.h"
 
+#include "embedded/experience/picker/embedded_product_tile_list.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -22,14 +24,15 @@ QVariant EmbeddedProductGroupList::data(const QModelIndex &index, int role) cons
     switch (role) {
     case GroupIdRole: return group.id;
     case TitleRole: return group.title;
-    case ItemsRole: return group.scriptItems.isArray() ? QVariant::fromValue(group.scriptItems) : QVariant(group.items);
+    case ShownRole: return !group.items.isEmpty();
+    case TilesRole: return QVariant::fromValue(tiles_[index.row()]);
     default: return {};
     }
 }
 
 QHash<int, QByteArray> EmbeddedProductGroupList::roleNames() const
 {
-    return {{GroupIdRole, "groupId"}, {TitleRole, "title"}, {ItemsRole, "items"}};
+    return {{GroupIdRole, "groupId"}, {TitleRole, "title"}, {ShownRole, "shown"}, {TilesRole, "tiles"}};
 }
 
 void EmbeddedProductGroupList::replace(QList<Group> groups)
@@ -42,22 +45,38 @@ void EmbeddedProductGroupList::replace(QList<Group> groups)
         if (!wanted.contains(groups_[row].id)) {
             beginRemoveRows({}, row, row);
             groups_.removeAt(row);
+            EmbeddedProductTileList *gone = tiles_.takeAt(row);
             endRemoveRows();
+            gone->deleteLater();
         }
     }
     for (int row = 0; row < groups.size(); ++row) {
-        if (row < groups_.size() && groups_[row].id == groups[row].id) {
-            if (groups_[row].items != groups[row].items) {
-                groups_[row].items = groups[row].items;
-                groups_[row].scriptItems = groups[row].scriptItems;
-                const QModelIndex changed = index(row);
-                Q_EMIT dataChanged(changed, changed, {ItemsRole});
-            }
+        const bool stays = row < groups_.size() && groups_[row].id == groups[row].id;
+        if (!stays) {
+            beginInsertRows({}, row, row);
+            groups_.insert(row, {groups[row].id, groups[row].title, {}, {}});
+            tiles_.insert(row, new EmbeddedProductTileList(this));
+            endInsertRows();
+        }
+        Group &group = groups_[row];
+        EmbeddedProductTileList *tiles = tiles_[row];
+        if (group.allItems != groups[row].allItems) {
+            group.allItems = groups[row].allItems;
+            tiles->setItems(group.allItems);
+        }
+        const bool wasShown = !group.items.isEmpty();
+        group.items = groups[row].items;
+        if (group.items.isEmpty()) {
+            if (wasShown)
+                Q_EMIT dataChanged(index(row), index(row), {ShownRole});
             continue;
         }
-        beginInsertRows({}, row, row);
-        groups_.insert(row, groups[row]);
-        endInsertRows();
+        QSet<QString> shown;
+        for (const QVariant &item : std::as_const(group.items))
+            shown.insert(item.toMap().value(QStringLiteral("id")).toString());
+        tiles->show(shown);
+        if (!wasShown)
+            Q_EMIT dataChanged(index(row), index(row), {ShownRole});
     }
     if (count() != before)
         Q_EMIT countChanged();

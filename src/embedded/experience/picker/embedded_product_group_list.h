@@ -1,18 +1,19 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QJSValue>
 #include <QList>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // The picker's category groups as a list model whose rows keep their identity (the
-// group id) across searches: a group that stays keeps its delegate and its grid, so a
-// keystroke only adds and removes the cards that change. The picker keeps every group
-// of the series in it, with no items while the search matches none of them, so a search
-// that empties a group and the next that refills it build no cards. Roles: groupId,
-// title, items.
+// group id) across searches. The picker keeps every group of the series in it; each
+// group's cards are a tile list of all its products in which a keystroke only moves
+// cards between slots, so the view builds and converts nothing per search. A group the
+// search misses is hidden as it was (`shown` false, its slots left alone) and shows again
+// with only the cards that changed. Roles: groupId, title, shown, tiles.
+class EmbeddedProductTileList;
+
 class EmbeddedProductGroupList : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -25,14 +26,13 @@ public:
     struct Group {
         QString id;
         QString title;
+        // The items the search shows, in order.
         QVariantList items;
-        // The same items as a script array whose elements are the same objects on every
-        // search (undefined without a script engine): the views then tell a card that
-        // stays from a new one by identity, and a keystroke converts no items.
-        QJSValue scriptItems;
+        // Every item of the group, in order; the items above are among them.
+        QVariantList allItems;
     };
 
-    enum Role { GroupIdRole = Qt::UserRole + 1, TitleRole, ItemsRole };
+    enum Role { GroupIdRole = Qt::UserRole + 1, TitleRole, ShownRole, TilesRole };
 
     explicit EmbeddedProductGroupList(QObject *parent = nullptr);
 
@@ -54,5 +54,7 @@ Q_SIGNALS:
 
 private:
     QList<Group> groups_;
+    // One per group, in the same order; owned by the list.
+    QList<EmbeddedProductTileList *> tiles_;
     int shownCount_ = 0;
 };

@@ -82,7 +82,6 @@ QCoro::Task<> EmbeddedProductSelectionModel::runLoad(quint64 generation)
         error_ = failure;
     } else {
         items_.clear();
-        scriptItems_.clear();
         index_.emplace(catalog);
         rebuildGroups();
     }
@@ -104,37 +103,24 @@ QVariant EmbeddedProductSelectionModel::itemFor(const EmbeddedProductPtr &produc
     return *found;
 }
 
-QJSValue EmbeddedProductSelectionModel::scriptItemFor(QJSEngine &engine, const EmbeddedProductPtr &product)
-{
-    auto found = scriptItems_.constFind(product.get());
-    if (found == scriptItems_.constEnd())
-        found = scriptItems_.insert(product.get(), engine.toScriptValue(itemFor(product)));
-    return *found;
-}
-
 void EmbeddedProductSelectionModel::rebuildGroups()
 {
     QList<EmbeddedProductGroupList::Group> groups;
     if (index_) {
-        QJSEngine *engine = qjsEngine(this);
-        QHash<QString, std::pair<QVariantList, QJSValue>> matching;
+        QHash<QString, QVariantList> matching;
         for (const EmbeddedSeriesGroup &group : index_->groups(seriesId_, query_)) {
-            auto &[items, scriptItems] = matching[group.id];
+            QVariantList &items = matching[group.id];
             items.reserve(group.products.size());
             for (const EmbeddedProductPtr &product : group.products)
                 items.append(itemFor(product));
-            if (engine) {
-                scriptItems = engine->newArray(uint(group.products.size()));
-                for (qsizetype i = 0; i < group.products.size(); ++i)
-                    scriptItems.setProperty(quint32(i), scriptItemFor(*engine, group.products[i]));
-            }
         }
         // Every group of the series, in category order; those the search misses are empty.
         for (const EmbeddedSeriesGroup &group : index_->groups(seriesId_, QString())) {
-            auto &[items, scriptItems] = matching[group.id];
-            if (engine && !scriptItems.isArray())
-                scriptItems = engine->newArray();
-            groups.append({group.id, group.title, items, scriptItems});
+            QVariantList all;
+            all.reserve(group.products.size());
+            for (const EmbeddedProductPtr &product : group.products)
+                all.append(itemFor(product));
+            groups.append({group.id, group.title, matching.value(group.id), all});
         }
     }
     groups_->replace(std::move(groups));

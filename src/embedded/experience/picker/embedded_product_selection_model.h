@@ -5,7 +5,6 @@
 #include "embedded/experience/picker/embedded_product_index.h"
 
 #include <QHash>
-#include <QJSEngine>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -19,8 +18,8 @@
 // the category groups of the chosen hub series. Loading starts once the page has its
 // properties (or at load()).
 //
-// `groups` lists every group of the series (roles groupId, title, items), those the
-// search misses without items; an item is {id, product (embeddedProduct), enabled}.
+// `groups` lists every group of the series (roles groupId, title, tiles), those the
+// search misses with no card shown; an item is {id, product (embeddedProduct), enabled}.
 class EmbeddedProductSelectionModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -65,7 +64,6 @@ private:
     QCoro::Task<> runLoad(quint64 generation);
     void rebuildGroups();
     QVariant itemFor(const EmbeddedProductPtr &product);
-    QJSValue scriptItemFor(QJSEngine &engine, const EmbeddedProductPtr &product);
 
     QPointer<EmbeddedCatalogSourceHandle> catalogSource_;
     EmbeddedCatalogSourceHandle *ownSource_ = nullptr;
@@ -77,6 +75,5 @@ private:
     std::optional<EmbeddedProductIndex> index_;
     EmbeddedProductGroupList *groups_;
     QHash<const EmbeddedProduct *, QVariant> items_;
-    QHash<const EmbeddedProduct *, QJSValue> scriptItems_;
     quint64 generation_ = 0;
 };

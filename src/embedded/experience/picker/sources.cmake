@@ -2,6 +2,7 @@
 orvex_area_sources(embedded/experience
   SOURCES
     embedded/experience/picker/embedded_product_index.h embedded/experience/picker/embedded_product_index.cpp
+    embedded/experience/picker/embedded_product_tile_list.h embedded/experience/picker/embedded_product_tile_list.cpp
     embedded/experience/picker/embedded_product_group_list.h embedded/experience/picker/embedded_product_group_list.cpp
     embedded/experience/picker/embedded_product_selection_model.h embedded/experience/picker/embedded_product_selection_model.cpp
   QML_FILES
