@@ -21,6 +21,8 @@ constexpr qsizetype kPipeSize = 1024 * 1024;
 // by doubling.
 constexpr qsizetype kFirstOutputCapacity = 64 * 1024;
 constexpr qsizetype kFirstBatchCapacity = 256 * 1024;
+// Both streams' batches of one frame and the next.
+constexpr qsizetype kMostSpareBatches = 4;
 // What is read after the child's exit: at most a few pipes' worth, so a descendant that
 // keeps writing cannot hold the task open.
 constexpr int kMostReadsAfterExit = 16;
@@ -96,6 +98,16 @@ QStringList LeRobotOutputPump::take()
     signalled_ = false;
     pendingStream_ = -1;
     return std::exchange(pending_, {});
+}
+
+void LeRobotOutputPump::recycle(QStringList texts)
+{
+    const std::lock_guard lock(mutex_);
+    for (QString &text : texts)
+        if (spare_.size() < kMostSpareBatches && text.isDetached()) {
+            text.resize(0); // keeps the memory
+            spare_.append(std::move(text));
+        }
 }
 
 void LeRobotOutputPump::finish()
@@ -199,7 +211,7 @@ void LeRobotOutputPump::append(int index, const QString &masked)
     const std::lock_guard lock(mutex_);
     if (pendingStream_ != index || pending_.isEmpty()) {
         // A batch of its own, so the scratch text keeps its memory for the next read.
-        pending_.append(QString());
+        pending_.append(spare_.isEmpty() ? QString() : spare_.takeLast());
         pending_.last().reserve(std::max(masked.size(), kFirstBatchCapacity));
         pendingStream_ = index;
     }

@@ -40,6 +40,9 @@ public:
     // The texts read since the last call, in the order they were read; consecutive text
     // of one stream comes as one piece.
     QStringList take();
+    // Texts taken earlier that no one holds any more: their memory serves later batches
+    // (fresh memory for every batch costs more than the reading itself).
+    void recycle(QStringList texts);
     // Once the child has exited: reads what is still in the pipes, releases held tails
     // and stops the thread. Output of descendants written later is not read.
     void finish();
@@ -79,6 +82,7 @@ private:
 
     std::mutex mutex_; // guards what follows
     QStringList pending_;
+    QStringList spare_;
     int pendingStream_ = -1;
     bool signalled_ = false;
 };

@@ -120,8 +120,10 @@ void SystemLeRobotRunningCommand::deliverOutput()
 {
     if (closed_ || !pump_)
         return;
-    for (const QString &text : pump_->take())
+    QStringList texts = pump_->take();
+    for (const QString &text : texts)
         emitText(text);
+    pump_->recycle(std::move(texts));
 }
 
 void SystemLeRobotRunningCommand::onFinished(int exitCode, QProcess::ExitStatus status)
