@@ -9,7 +9,8 @@
 #include <chrono>
 #include <functional>
 
-// Starts a prepared QProcess (program, arguments, folder and environment are set).
+// Starts a prepared QProcess (program, arguments, folder and environment are set)
+// before it returns: the runner then closes its copies of the output pipes.
 using LeRobotProcessStarter = std::function<void(QProcess &process)>;
 
 // The runner on local processes: no shell, only the task's built environment, each

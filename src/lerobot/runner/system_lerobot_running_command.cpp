@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
-#include <algorithm>
+#include <stdexcept>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -21,31 +21,12 @@ const QString kCannotStart = QStringLiteral("无法启动任务，OrvexDeck 将�
 const QString kFolderUnusable = QStringLiteral("OrvexDeck 工作目录不可访问，请检查磁盘权限。");
 const QString kBroken = QStringLiteral("任务启动失败，请稍后重试。");
 
-// Room for the first chunks of a stream; a training log then grows it by doubling.
-constexpr qsizetype kFirstOutputCapacity = 64 * 1024;
-
-// Writes text as UTF-8 at the end of bytes, straight into its spare room.
-void appendUtf8(QByteArray &bytes, QStringEncoder &encoder, const QString &text)
-{
-    const qsizetype size = bytes.size();
-    const qsizetype needed = size + encoder.requiredSpace(text.size());
-    if (bytes.capacity() < needed)
-        bytes.reserve(std::max({needed, 2 * bytes.capacity(), kFirstOutputCapacity}));
-    bytes.resize(needed);
-    char *const begin = bytes.data();
-    bytes.truncate(encoder.appendToBuffer(begin + size, text) - begin);
-}
-
 } // namespace
 
 SystemLeRobotRunningCommand::SystemLeRobotRunningCommand(LeRobotCommandSpec spec,
                                                          SystemLeRobotCommandRunner::Options options)
-    : spec_(std::move(spec)), options_(std::move(options)),
-      output_(std::make_unique<Stream>(Stream{.masker = LeRobotOutputMasker(spec_.environment)})),
-      error_(std::make_unique<Stream>(Stream{.masker = LeRobotOutputMasker(spec_.environment)}))
+    : spec_(std::move(spec)), options_(std::move(options))
 {
-    releaseTimer_.setSingleShot(true);
-    connect(&releaseTimer_, &QTimer::timeout, this, &SystemLeRobotRunningCommand::releaseHeld);
     if (auto *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &SystemLeRobotRunningCommand::terminateNow);
 }
@@ -57,6 +38,8 @@ SystemLeRobotRunningCommand::~SystemLeRobotRunningCommand()
         process_->disconnect(this);
         process_->waitForFinished(1000);
     }
+    // Its thread announces output to this object: it goes first.
+    pump_.reset();
     if (!outcome_->isSettled())
         outcome_->fail(std::make_exception_ptr(LeRobotCommandException(kBroken)));
 }
@@ -83,22 +66,30 @@ void SystemLeRobotRunningCommand::begin()
         for (const auto &[name, value] : built.entries())
             environment.insert(name, value);
 
+        // Output is read off the event loop, from pipes of the pump's own.
+        pump_ = std::make_unique<LeRobotOutputPump>(spec_.environment, options_.maskHoldRelease, [this] {
+            QMetaObject::invokeMethod(this, &SystemLeRobotRunningCommand::deliverOutput, Qt::QueuedConnection);
+        });
+        if (!pump_->open())
+            throw std::runtime_error("no pipes");
+
         process_ = std::make_unique<QProcess>();
         process_->setProgram(spec_.executable);
         process_->setArguments(spec_.arguments);
         if (!folder.isEmpty())
             process_->setWorkingDirectory(folder);
         process_->setProcessEnvironment(environment);
+        process_->setStandardOutputFile(QProcess::nullDevice());
+        process_->setStandardErrorFile(QProcess::nullDevice());
         // Its own group, so the tree can be told apart from the application, and gone
         // with the application even when the application dies without cleaning up.
-        process_->setChildProcessModifier([] {
+        // Runs after QProcess has set up the child's descriptors.
+        process_->setChildProcessModifier([output = pump_->childOutputFd(), error = pump_->childErrorFd()] {
+            ::dup2(output, STDOUT_FILENO);
+            ::dup2(error, STDERR_FILENO);
             ::setpgid(0, 0);
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         });
-        connect(process_.get(), &QProcess::readyReadStandardOutput, this,
-                [this] { readStream(*output_, process_->readAllStandardOutput()); });
-        connect(process_.get(), &QProcess::readyReadStandardError, this,
-                [this] { readStream(*error_, process_->readAllStandardError()); });
         connect(process_.get(), &QProcess::started, this, &SystemLeRobotRunningCommand::onStarted);
         // Queued: whoever awaits the result resumes outside QProcess's own signal.
         connect(process_.get(), &QProcess::finished, this, &SystemLeRobotRunningCommand::onFinished,
@@ -109,6 +100,7 @@ void SystemLeRobotRunningCommand::begin()
             options_.startProcess(*process_);
         else
             process_->start();
+        pump_->start();
     } catch (const FileSystemException &) {
         fail(kFolderUnusable);
     } catch (...) {
@@ -124,54 +116,25 @@ void SystemLeRobotRunningCommand::onStarted()
         startTermination();
 }
 
-void SystemLeRobotRunningCommand::readStream(Stream &stream, const QByteArray &bytes)
+void SystemLeRobotRunningCommand::deliverOutput()
 {
-    if (bytes.isEmpty())
+    if (closed_ || !pump_)
         return;
-    // Undecodable bytes become U+FFFD; the task goes on. The text is decoded into the
-    // stream's own scratch string, whose memory serves chunk after chunk unless a
-    // listener kept the last one: fresh memory costs more than decoding here.
-    stream.text.resize(stream.decoder.requiredSpace(bytes.size()));
-    QChar *const begin = stream.text.data();
-    stream.text.truncate(stream.decoder.appendToBuffer(begin, bytes) - begin);
-    show(stream, stream.text);
-}
-
-void SystemLeRobotRunningCommand::show(Stream &stream, const QString &text)
-{
-    const QString filtered = filterLeRobotRuntimeNoise(text);
-    if (filtered.isEmpty())
-        return;
-    showMasked(stream, stream.masker.push(filtered));
-    if (stream.masker.holding())
-        releaseTimer_.start(options_.maskHoldRelease);
-}
-
-void SystemLeRobotRunningCommand::showMasked(Stream &stream, const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    appendUtf8(stream.shown, stream.encoder, text);
-    emitText(text);
-}
-
-void SystemLeRobotRunningCommand::releaseHeld()
-{
-    for (Stream *stream : {output_.get(), error_.get()})
-        showMasked(*stream, stream->masker.flush());
+    QStringList texts = pump_->take();
+    for (const QString &text : texts)
+        emitText(text);
+    pump_->recycle(std::move(texts));
 }
 
 void SystemLeRobotRunningCommand::onFinished(int exitCode, QProcess::ExitStatus status)
 {
     if (closed_)
         return;
-    readStream(*output_, process_->readAllStandardOutput());
-    readStream(*error_, process_->readAllStandardError());
-    releaseTimer_.stop();
-    releaseHeld();
+    pump_->finish();
+    deliverOutput();
     const int code = status == QProcess::CrashExit ? -exitCode : exitCode;
     emitText(spec_.title + (code == 0 ? QStringLiteral(" 已完成") : QStringLiteral(" 未完成")));
-    outcome_->succeed(LeRobotCommandResult{code, output_->shown, error_->shown});
+    outcome_->succeed(LeRobotCommandResult{code, pump_->shownOutput(), pump_->shownError()});
     close();
 }
 
@@ -192,6 +155,8 @@ void SystemLeRobotRunningCommand::fail(const QString &message)
 
 void SystemLeRobotRunningCommand::close()
 {
+    if (pump_)
+        pump_->finish();
     closed_ = true;
     Q_EMIT closed();
 }

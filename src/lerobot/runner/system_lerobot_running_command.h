@@ -1,14 +1,11 @@
 #pragma once
 
 #include "common/shared_outcome.h"
-#include "lerobot/runner/lerobot_output_masker.h"
+#include "lerobot/runner/lerobot_output_pump.h"
 #include "lerobot/runner/lerobot_running_command.h"
 #include "lerobot/runner/system_lerobot_command_runner.h"
 
 #include <QProcess>
-#include <QStringDecoder>
-#include <QStringEncoder>
-#include <QTimer>
 
 #include <memory>
 
@@ -32,22 +29,8 @@ public:
     bool isClosed() const override { return closed_; }
 
 private:
-    struct Stream {
-        QStringDecoder decoder{QStringDecoder::Utf8};
-        LeRobotOutputMasker masker;
-        // What was shown, as UTF-8; stateful, so a character split by a held tail
-        // is written whole.
-        QStringEncoder encoder{QStringEncoder::Utf8};
-        QByteArray shown;
-        // The last chunk as decoded.
-        QString text;
-    };
-
     void emitText(const QString &text);
-    void readStream(Stream &stream, const QByteArray &bytes);
-    void show(Stream &stream, const QString &text);
-    void showMasked(Stream &stream, const QString &text);
-    void releaseHeld();
+    void deliverOutput();
     void onStarted();
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
@@ -62,9 +45,7 @@ private:
     std::shared_ptr<SharedOutcome<LeRobotCommandResult>> outcome_ = std::make_shared<SharedOutcome<LeRobotCommandResult>>();
     std::shared_ptr<SharedOutcome<NoValue>> termination_;
     std::unique_ptr<QProcess> process_;
-    std::unique_ptr<Stream> output_;
-    std::unique_ptr<Stream> error_;
-    QTimer releaseTimer_;
+    std::unique_ptr<LeRobotOutputPump> pump_;
     qint64 pid_ = 0;
     bool started_ = false;
     bool cancelled_ = false;

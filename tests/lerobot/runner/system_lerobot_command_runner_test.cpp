@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 // Records every event of one command until it closes.
@@ -155,6 +157,32 @@ TEST_F(RunnerTest, SecretsSplitAtEveryOffsetNeverLeak)
     const qsizetype tokenCuts = QByteArray("value=" + token + " end\n").size() - 1;
     EXPECT_EQ(result.standardOutput(), secretLine.repeated(cuts) + tokenLine.repeated(tokenCuts));
     EXPECT_EQ(result.standardError(), result.standardOutput());
+}
+
+TEST_F(RunnerTest, OutputArrivesInOrderWhileTheTaskRunsAndEndsWithIt)
+{
+    // A prompt without a line break whose last character could start a token ("h") is
+    // shown after a short silence, while the task still waits for its answer; a
+    // descendant that keeps the output open does not keep the task from ending.
+    const QString pids = folder_.filePath(QStringLiteral("late.pid"));
+    const LeRobotCommandSpec spec = script("echo one; sleep 0.05; echo two >&2; sleep 0.05; echo three\n"
+                                           "printf 'Press Enter to go on, or type h'\n"
+                                           "read answer; echo \"answer:$answer\"\n"
+                                           "sh -c 'echo $$ > " + pids.toUtf8() + "; exec sleep 60' &\n"
+                                           "exit 0\n");
+    SystemLeRobotCommandRunner::Options quick;
+    quick.maskHoldRelease = std::chrono::milliseconds(200);
+    const SystemLeRobotCommandRunner runner(quick);
+    const auto recorded = startRecorded(runner, spec);
+    ASSERT_TRUE(spinUntil([&] { return recorded->events.join(QString()).endsWith(QStringLiteral("type h")); }, 10000));
+    recorded->command->sendLine(QStringLiteral("yes"));
+    // Well before the descendant's sleep ends.
+    const LeRobotCommandResult result = awaitTask(recorded->command->result(), 20000);
+    EXPECT_EQ(result.standardOutput(), QStringLiteral("one\nthree\nPress Enter to go on, or type hanswer:yes\n"));
+    EXPECT_EQ(result.standardError(), QStringLiteral("two\n"));
+    EXPECT_EQ(stdoutOf(recorded->events), QStringLiteral("one\ntwo\nthree\nPress Enter to go on, or type hanswer:yes\n"));
+    if (spinUntil([&] { return readTestFile(pids).endsWith('\n'); }, 5000))
+        ::kill(readTestFile(pids).trimmed().toLongLong(), SIGKILL);
 }
 
 TEST(LeRobotOutputMaskerTest, HeldTailIsReleasedByFlush)
