@@ -333,6 +333,7 @@ QCoro::Task<> ClientSftpConnection::uploadStream(QString path, qint64 totalBytes
         progress();
         auto finishing = onSession<bool>(link, [fileId, temporary = temporary.toUtf8(),
                                         target = path.toUtf8()](SftpSessionResource &session) {
+            session.finishWriting(fileId);
             session.closeFile(fileId);
             sftp_session sftp = session.sftp();
             // Keep the mode of the file being replaced (a script stays executable).

@@ -2,6 +2,7 @@
 
 #include "device_tools/ssh/ssh_messages.h"
 
+#include <algorithm>
 #include <fcntl.h>
 
 namespace {
@@ -40,7 +41,7 @@ QString describeSftpError(int code)
 }
 } // namespace
 
-SftpSessionResource::SftpSessionResource(sftp_session sftp) : sftp_(sftp) {}
+SftpSessionResource::SftpSessionResource(sftp_session sftp) : sftp_(sftp), writes_(sftp) {}
 
 SftpSessionResource::~SftpSessionResource()
 {
@@ -62,10 +63,11 @@ std::shared_ptr<SftpSessionResource> SftpSessionResource::open(SshWorker &worker
     return std::shared_ptr<SftpSessionResource>(new SftpSessionResource(sftp));
 }
 
-sftp_session SftpSessionResource::sftp() const
+sftp_session SftpSessionResource::sftp()
 {
     if (!sftp_)
         throw SshLibraryFailure(QStringLiteral("SFTP session is closed"));
+    writes_.settle();
     return sftp_;
 }
 
@@ -114,6 +116,7 @@ std::pair<quint64, qint64> SftpSessionResource::openForReading(const QByteArray 
 QByteArray SftpSessionResource::readNext(quint64 fileId)
 {
     OpenFile &open = file(fileId);
+    writes_.settle();
     QByteArray chunk;
     for (int piece = 0; piece < kPiecesPerChunk && !open.endReached; ++piece) {
         while (open.pendingReads.size() < kReadAhead) {
@@ -166,9 +169,35 @@ quint64 SftpSessionResource::openForWriting(const QByteArray &path)
     return id;
 }
 
+bool SftpSessionResource::anyReadAhead() const
+{
+    return std::any_of(files_.begin(), files_.end(), [](const auto &entry) { return !entry.second.pendingReads.empty(); });
+}
+
+void SftpSessionResource::throwIfRefused(quint64 fileId)
+{
+    const auto refusal = writes_.takeRefusal(fileId);
+    if (!refusal)
+        return;
+    const QString described = describeSftpError(refusal->code);
+    throw SshLibraryFailure(refusal->message.isEmpty() || refusal->message.contains(described, Qt::CaseInsensitive)
+                                ? described
+                                : described + QStringLiteral(": ") + refusal->message);
+}
+
 void SftpSessionResource::write(quint64 fileId, const QByteArray &bytes)
 {
     OpenFile &open = file(fileId);
+    throwIfRefused(fileId);
+    // Read-ahead of a download on this session is the library's to answer: the
+    // pipeline would read its answers. Writes then wait for each answer instead.
+    if (!anyReadAhead()) {
+        writes_.write(fileId, open.file, bytes.constData(), bytes.size());
+        throwIfRefused(fileId);
+        return;
+    }
+    writes_.settle();
+    throwIfRefused(fileId);
     qsizetype offset = 0;
     while (offset < bytes.size()) {
         const qsizetype length = std::min<qsizetype>(kWritePiece, bytes.size() - offset);
@@ -179,11 +208,21 @@ void SftpSessionResource::write(quint64 fileId, const QByteArray &bytes)
     }
 }
 
+void SftpSessionResource::finishWriting(quint64 fileId)
+{
+    file(fileId);
+    writes_.settle();
+    throwIfRefused(fileId);
+}
+
 void SftpSessionResource::closeFile(quint64 fileId)
 {
     const auto found = files_.find(fileId);
     if (found == files_.end())
         return;
+    // The file's writes are answered before it closes; a refusal no longer matters.
+    writes_.settle();
+    writes_.takeRefusal(fileId);
     OpenFile open = std::move(found->second);
     files_.erase(found);
     drain(open);
@@ -194,6 +233,13 @@ void SftpSessionResource::release(bool sessionAlive)
 {
     if (!sftp_)
         return;
+    if (sessionAlive) {
+        try {
+            writes_.settle();
+        } catch (const SshLibraryFailure &) {
+            sessionAlive = false; // the channel failed: nothing more to close on it
+        }
+    }
     for (auto &[id, open] : files_) {
         if (sessionAlive) {
             drain(open);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device_tools/ssh/sftp_write_pipeline.h"
 #include "device_tools/ssh/ssh_worker.h"
 
 #include <QByteArray>
@@ -17,7 +18,9 @@ public:
     static std::shared_ptr<SftpSessionResource> open(SshWorker &worker);
     ~SftpSessionResource() override;
 
-    sftp_session sftp() const;
+    // The session for a library call; writes still in flight are settled first, as
+    // the library would refuse their answers.
+    sftp_session sftp();
     // The library's description of the last failure of this session.
     QString failureText() const;
 
@@ -28,8 +31,13 @@ public:
     QByteArray readNext(quint64 fileId);
 
     quint64 openForWriting(const QByteArray &path);
-    // Writes bytes at the file's running offset, in pieces the server accepts.
+    // Writes bytes at the file's running offset, in pieces the server accepts. The
+    // pieces stay in flight after it returns; a refusal of an earlier piece throws
+    // here or in finishWriting().
     void write(quint64 fileId, const QByteArray &bytes);
+    // Waits until the server has answered every write to the file; throws when it
+    // refused one.
+    void finishWriting(quint64 fileId);
 
     // Closes a file, dropping read-ahead that was not consumed. Unknown ids are ignored.
     void closeFile(quint64 fileId);
@@ -45,8 +53,11 @@ private:
     explicit SftpSessionResource(sftp_session sftp);
     OpenFile &file(quint64 fileId);
     void drain(OpenFile &open);
+    bool anyReadAhead() const;
+    void throwIfRefused(quint64 fileId);
 
     sftp_session sftp_;
+    SftpWritePipeline writes_;
     std::map<quint64, OpenFile> files_;
     quint64 nextFileId_ = 1;
 };

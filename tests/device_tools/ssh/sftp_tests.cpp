@@ -210,6 +210,73 @@ TEST_F(SftpTest, UploadWritesStreamsWithProgressAndReplacesOnlyOnSuccess)
     EXPECT_EQ(progress, (std::vector<std::pair<qint64, qint64>>{{0, 0}}));
 }
 
+// Writes stay in flight between the chunks of an upload: other requests on the same
+// session in between, and a download's read-ahead, must each get their own answers.
+TEST_F(SftpTest, UploadSharesItsSessionWithListingsAndDownloads)
+{
+    const QByteArray downloaded = pattern(3 * 1024 * 1024 + 3);
+    const QString source = put(QStringLiteral("down.bin"), downloaded);
+
+    // A listing between two chunks of an upload.
+    struct ListingSource {
+        ByteSource bytes;
+        SftpConnection *sftp;
+        QString folder;
+        QStringList listed;
+    } listing{{pattern(2 * 1024 * 1024 + 11), 256 * 1024}, sftp_.get(), root_};
+    auto chunks = [&listing]() -> QCoro::Task<std::optional<QByteArray>> {
+        if (listing.bytes.given == 3)
+            for (const auto &entry : co_await listing.sftp->listDirectory(listing.folder))
+                listing.listed << entry.name;
+        co_return co_await nextChunk(&listing.bytes);
+    };
+    const QString first = root_ + QStringLiteral("/first.bin");
+    await(sftp_->uploadStream(first, listing.bytes.bytes.size(), chunks));
+    EXPECT_TRUE(listing.listed.contains(QStringLiteral("down.bin"))) << listing.listed.join(u',').toStdString();
+    QFile firstFile(first);
+    ASSERT_TRUE(firstFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(firstFile.readAll(), listing.bytes.bytes);
+
+    // An upload while a download of the same session has read-ahead pending.
+    auto stream = sftp_->downloadStream(source, downloaded.size());
+    QByteArray received = *await(stream->next());
+    ByteSource uploaded{pattern(1024 * 1024 + 7)};
+    const QString second = root_ + QStringLiteral("/second.bin");
+    await(sftp_->uploadStream(second, uploaded.bytes.size(), sourceOf(&uploaded)));
+    while (auto chunk = await(stream->next()))
+        received += *chunk;
+    EXPECT_EQ(received, downloaded);
+    QFile secondFile(second);
+    ASSERT_TRUE(secondFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(secondFile.readAll(), uploaded.bytes);
+}
+
+// A server that refuses writes: the refusal of a write still in flight fails the
+// upload, which leaves nothing behind, and the session goes on serving.
+TEST(SftpRefusedWrites, FailTheUploadAndLeaveNoFile)
+{
+    SshdFixture::Options options;
+    options.sftpServerFlags = QStringLiteral("-P write");
+    SshdFixture sshd(options);
+    ASSERT_TRUE(sshd.start()) << sshd.error().toStdString();
+    IsolatedConnector connector;
+    auto connection = await(connector->connect(profileFor(sshd)));
+    auto sftp = await(connection->openSftp());
+    const QString target = sshd.home() + QStringLiteral("/refused.bin");
+    for (const qsizetype size : {qsizetype(10), qsizetype(4 * 1024 * 1024)}) {
+        ByteSource source{QByteArray(size, 'x'), 256 * 1024};
+        const QString message = failureOf(sftp->uploadStream(target, size, sourceOf(&source)));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("上传文件失败：Permission denied"))) << message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+        spinUntil([] { return false; }, 300);
+        EXPECT_EQ(QDir(sshd.home()).entryList({QStringLiteral(".refused.bin*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+    }
+    EXPECT_FALSE(await(sftp->listDirectory(sshd.home())).isEmpty());
+    sftp->close();
+    await(connection->close());
+}
+
 TEST_F(SftpTest, FileOperationsAndTheirFailures)
 {
     const QString folder = root_ + QStringLiteral("/made");
