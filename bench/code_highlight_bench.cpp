@@ -1,25 +1,18 @@
 // Syntax highlighting of the code editor: a full highlight of a 120,000-character
 // Python file against highlight.js under node on the same file, the re-highlight after a
-// one-character edit, and keystroke-to-paint on a 3,000-line file, each against a
-// 16.7 ms frame.
+// one-character edit against a 16.7 ms frame (keystroke to paint is measured in the
+// real editor column by bench_code_keystroke).
 #include "bench_median.h"
 #include "code/syntax/code_highlighted_spans.h"
 #include "code/syntax/code_language.h"
-#include "code/syntax/code_syntax_editing_controller.h"
 #include "code/syntax/code_syntax_highlighter.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QProcess>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickTextDocument>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTest>
 
 #include <cstdio>
 
@@ -44,17 +37,6 @@ QString pythonSource(int length)
                     .arg(0.5 + i % 7);
     }
     return text.left(length);
-}
-
-QString cppSource(int lines)
-{
-    QString text = "#include <vector>\n#include <cstdio>\n\n";
-    for (int i = 0; text.count(u'\n') < lines; ++i)
-        text += QString("// sample %1\nint sample%1(const std::vector<int> &values) {\n"
-                        "    int total = %1;\n    for (int v : values) total += v * 2;\n"
-                        "    std::printf(\"%d\\n\", total);\n    return total;\n}\n\n")
-                    .arg(i);
-    return text;
 }
 
 double fullHighlightMs(const QString &text, int rounds)
@@ -108,63 +90,11 @@ double editMs(const QString &source, int rounds)
     return median(times);
 }
 
-// A key press in a window showing a 3,000-line file, until the frame with the new
-// character is on screen; with a path of a language without a grammar the text is plain.
-double keystrokeToPaintMs(const QString &text, int keys, const QString &path)
-{
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nWindow { width: 1200; height: 800; visible: true\n"
-                      "  property alias edit: edit\n"
-                      "  Flickable { anchors.fill: parent; contentHeight: edit.height; contentWidth: 3000\n"
-                      "    TextEdit { id: edit; width: 3000; textFormat: TextEdit.PlainText;\n"
-                      "      font.family: 'monospace'; font.pixelSize: 13; focus: true } } }",
-                      QUrl());
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-    if (!window) {
-        std::fprintf(stderr, "window failed: %s\n", qPrintable(component.errorString()));
-        std::exit(1);
-    }
-    auto *edit = window->property("edit").value<QQuickItem *>();
-    CodeSyntaxEditingController controller;
-    edit->setProperty("text", text);
-    controller.setText(text);
-    controller.attachDocument(edit->property("textDocument").value<QQuickTextDocument *>());
-    controller.configure(true, path);
-    const bool coloured = codeLanguageForPath(path).has_value();
-    bool frame = false;
-    QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&frame] { frame = true; });
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        std::exit(1);
-    window->requestActivate();
-    edit->forceActiveFocus();
-    edit->setProperty("cursorPosition", int(text.size() / 2));
-    QTest::qWait(300);
-
-    std::vector<double> times;
-    for (int i = 0; i < keys; ++i) {
-        frame = false;
-        QElapsedTimer clock;
-        clock.start();
-        QTest::keyClick(window.get(), i % 2 == 0 ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier, 0);
-        controller.setText(edit->property("text").toString());
-        while (!frame)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        times.push_back(clock.nsecsElapsed() / 1e6);
-        if (coloured != controller.highlighted()) {
-            std::fprintf(stderr, "the edited text is not painted as expected\n");
-            std::exit(1);
-        }
-        QTest::qWait(20);
-    }
-    return median(times);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString source = pythonSource(120000);
     const QString path = dir.filePath("sensors.py");
@@ -179,18 +109,11 @@ int main(int argc, char **argv)
     const double oursMs = fullHighlightMs(source, rounds);
     const double hljsMs = highlightJsMs(path, rounds);
     const double edit = editMs(source, 41);
-    const QString cpp = cppSource(3000);
-    const double keystroke = keystrokeToPaintMs(cpp, 41, "board.cpp");
-    const double plainKeystroke = keystrokeToPaintMs(cpp, 41, "board.txt");
 
     std::printf("file: %lld characters of Python; median of %d rounds\n", qlonglong(source.size()), rounds);
     std::printf("tree-sitter full highlight: %.2f ms; highlight.js under node: %.2f ms\n", oursMs, hljsMs);
     std::printf("re-highlight after a one-character edit (median of 41): %.3f ms\n", edit);
-    std::printf("keystroke to paint on %lld lines of C++ (median of 41): %.2f ms\n",
-                qlonglong(cpp.count(u'\n')), keystroke);
-    std::printf("the same without highlighting (plain text, same window): %.2f ms\n", plainKeystroke);
     std::printf("one-character re-highlight / 16.7 ms frame (bar <= 0.12): %.3f\n", edit / kFrameMs);
-    std::printf("keystroke-to-paint / 16.7 ms frame (bar <= 1.0): %.3f\n", keystroke / kFrameMs);
     std::printf("full highlight / highlight.js time ratio (bar <= 0.5): %.3f\n", oursMs / hljsMs);
     return 0;
 }

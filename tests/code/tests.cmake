@@ -17,11 +17,15 @@ set(CODE_TEST_SOURCES
 orvex_add_gtest(code_tests SOURCES ${CODE_TEST_SOURCES})
 target_link_libraries(code_tests PRIVATE orvex_sshd_fixture)
 
-# The editor's text, highlighting and completion stand on the code area alone, so their
-# tests link its areas rather than App; the model client meets the loopback model server.
+# The editor's text, highlighting, completion and column state stand on the code area
+# alone, so their tests link its areas rather than App (the column state over the fake
+# SFTP); the model client meets the loopback model server.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/model_server/fixture.cmake)
 orvex_area_closure(code code_editor_test_areas)
 set(CODE_EDITOR_CORE_TEST_SOURCES
+  ${CODE_TESTS}/support/fake_sftp_connection.h ${CODE_TESTS}/support/fake_sftp_connection.cpp
+  ${CODE_TESTS}/support/code_workspace_rig.h
+  ${CODE_TESTS}/editor/code_editor_state_tests.cpp
   ${CODE_TESTS}/editor/code_editor_commands_tests.cpp
   ${CODE_TESTS}/editor/code_editor_geometry_tests.cpp
   ${CODE_TESTS}/syntax/code_language_tests.cpp
@@ -46,3 +50,24 @@ target_compile_definitions(code_syntax_screenshots PRIVATE
   ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/code")
 add_test(NAME code_syntax_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:code_syntax_screenshots>)
+
+# The editor column's views in Qt Quick Test, over a workspace of the private sshd that
+# the runner's setup starts and hands to the tests as `editorRig`.
+add_executable(code_editor_view_tests
+  ${CODE_TESTS}/editor/code_editor_view_test_main.cpp
+  ${CODE_TESTS}/editor/code_editor_view_rig.h ${CODE_TESTS}/editor/code_editor_view_rig.cpp)
+target_link_libraries(code_editor_view_tests PRIVATE App orvex_sshd_fixture Qt6::QuickTest)
+target_link_options(code_editor_view_tests PRIVATE "LINKER:--no-as-needed")
+target_include_directories(code_editor_view_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+set_target_properties(code_editor_view_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
+target_compile_definitions(code_editor_view_tests PRIVATE
+  ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/code")
+add_test(NAME code_editor_view_tests
+  COMMAND code_editor_view_tests -input ${CODE_TESTS}/editor/qml -import qrc:/)
+set_tests_properties(code_editor_view_tests PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEXDECK_TEST_RUNNER=true" TIMEOUT 300)
+# The same runner draws the real column with highlighted files under its own Xvfb.
+add_test(NAME code_editor_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb ORVEXDECK_TEST_RUNNER=true
+    $<TARGET_FILE:code_editor_view_tests> -input ${CODE_TESTS}/editor/screenshots -import qrc:/)
+set_tests_properties(code_editor_screenshots PROPERTIES TIMEOUT 300)

@@ -20,13 +20,19 @@ QString rootPreamble(const QString &workingRoot)
     QString script = QStringLiteral("set -eu\n");
     script += QStringLiteral("ORVEXDECK_ROOT=$(readlink -f -- %1)\n").arg(shellQuote(workingRoot));
     script += QStringLiteral("ORVEXDECK_TASK_ROOT=\"$ORVEXDECK_ROOT/.orvexdeck-agent-tasks\"\n");
-    script += QStringLiteral("if [ -e \"$ORVEXDECK_TASK_ROOT\" ] || [ -L \"$ORVEXDECK_TASK_ROOT\" ]; then\n");
-    script += QStringLiteral("  ORVEXDECK_RESOLVED_TASK_ROOT=$(readlink -f -- \"$ORVEXDECK_TASK_ROOT\") || { %1; }\n")
+    // A listing and a command's start run side by side: the script that loses the race to
+    // make the task root finds it made (the last mkdir only reports any other failure).
+    // Whoever made it, it is resolved and checked below like one that was there before.
+    script += QStringLiteral(
+        "if [ ! -e \"$ORVEXDECK_TASK_ROOT\" ] && [ ! -L \"$ORVEXDECK_TASK_ROOT\" ]; then\n"
+        "  mkdir -- \"$ORVEXDECK_TASK_ROOT\" 2>/dev/null || [ -d \"$ORVEXDECK_TASK_ROOT\" ] || "
+        "mkdir -- \"$ORVEXDECK_TASK_ROOT\"\n"
+        "fi\n");
+    script += QStringLiteral("ORVEXDECK_RESOLVED_TASK_ROOT=$(readlink -f -- \"$ORVEXDECK_TASK_ROOT\") || { %1; }\n")
                   .arg(refuse(QStringLiteral("后台任务目录无法解析。")));
-    script += QStringLiteral("  case \"$ORVEXDECK_RESOLVED_TASK_ROOT\" in \"$ORVEXDECK_ROOT\"/*) ;; *) %1 ;; esac\n")
+    script += QStringLiteral("case \"$ORVEXDECK_RESOLVED_TASK_ROOT\" in \"$ORVEXDECK_ROOT\"/*) ;; *) %1 ;; esac\n")
                   .arg(refuse(QStringLiteral("后台任务目录越界，已拒绝访问。")));
-    script += QStringLiteral("  ORVEXDECK_TASK_ROOT=\"$ORVEXDECK_RESOLVED_TASK_ROOT\"\n");
-    script += QStringLiteral("else\n  mkdir -- \"$ORVEXDECK_TASK_ROOT\"\nfi\n");
+    script += QStringLiteral("ORVEXDECK_TASK_ROOT=\"$ORVEXDECK_RESOLVED_TASK_ROOT\"\n");
     script += QStringLiteral("chmod 700 \"$ORVEXDECK_TASK_ROOT\"\n");
     return script;
 }

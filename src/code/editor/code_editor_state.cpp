@@ -5,7 +5,9 @@
 #include "code/completion/code_completion_text.h"
 #include "code/syntax/code_language.h"
 
+#include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -36,6 +38,7 @@ CodeEditorTextCommand commandNamed(const QString &name)
 
 CodeEditorState::CodeEditorState(QObject *parent) : QObject(parent)
 {
+    connect(&editor_, &OrvexTextEditingController::textChanged, this, &CodeEditorState::editorTextChanged);
     connect(&editor_, &OrvexTextEditingController::textChanged, this, &CodeEditorState::editorValueChanged);
     connect(&editor_, &OrvexTextEditingController::selectionChanged, this, &CodeEditorState::editorValueChanged);
     connect(&editor_, &OrvexTextEditingController::composingChanged, this, &CodeEditorState::editorValueChanged);
@@ -98,6 +101,11 @@ std::optional<CodeWorkspaceDocument> CodeEditorState::active() const
 void CodeEditorState::sessionChangedNow()
 {
     syncEditor();
+    QVariantList tabs = currentTabs();
+    if (tabs != tabs_) {
+        tabs_ = std::move(tabs);
+        Q_EMIT tabsChanged();
+    }
     Q_EMIT documentsChanged();
     Q_EMIT caretChanged();
 }
@@ -365,7 +373,16 @@ void CodeEditorState::dismissCompletion()
         completion_->cancel();
 }
 
-QVariantList CodeEditorState::tabs() const
+void CodeEditorState::editorTextChanged()
+{
+    const double width = codeEditorContentWidth(editor_.text(), 0);
+    if (width != textWidth_) {
+        textWidth_ = width;
+        Q_EMIT textWidthChanged();
+    }
+}
+
+QVariantList CodeEditorState::currentTabs() const
 {
     QVariantList list;
     if (!session_)
@@ -460,6 +477,31 @@ void CodeEditorState::reloadFromRemote()
 {
     if (const auto document = active())
         session_->reloadDocumentFromRemote(document->path);
+}
+
+bool CodeEditorState::downloadToLocal(const QString &remotePath, const QString &localPath)
+{
+    // The save dialog hands over a file address.
+    const QString local = localPath.startsWith(QStringLiteral("file:")) ? QUrl(localPath).toLocalFile() : localPath;
+    if (!session_ || session_->busy() || session_->stage() != CodeWorkspaceStage::ready || local.isEmpty())
+        return false;
+    runDownload(remotePath, local);
+    return true;
+}
+
+QUrl CodeEditorState::downloadsFolder() const
+{
+    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+}
+
+QCoro::Task<> CodeEditorState::runDownload(QString remotePath, QString localPath)
+{
+    QPointer<CodeEditorState> self(this);
+    QPointer<CodeWorkspaceSession> session = session_;
+    auto downloading = session->downloadFileToLocal(remotePath, localPath);
+    co_await downloading;
+    if (self && session && session == self->session_ && !session->errorMessage())
+        Q_EMIT self->downloadSaved();
 }
 
 bool CodeEditorState::closeDocument(const QString &path)

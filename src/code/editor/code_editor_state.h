@@ -8,8 +8,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 
 class CodeWorkspaceSession;
 struct CodeWorkspaceDocument;
@@ -27,7 +29,8 @@ class CodeEditorState : public QObject {
                    completionChanged)
     Q_PROPERTY(CodeSyntaxEditingController *editorController READ editorController CONSTANT)
     // The workspace's open documents in tab order: {path, name, dirty, text, active}.
-    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY documentsChanged)
+    // Announced only when one of these changes, so a keystroke does not rebuild the tabs.
+    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
     Q_PROPERTY(QString activePath READ activePath NOTIFY documentsChanged)
     Q_PROPERTY(bool hasDocument READ hasDocument NOTIFY documentsChanged)
     Q_PROPERTY(bool activeIsText READ activeIsText NOTIFY documentsChanged)
@@ -42,6 +45,8 @@ class CodeEditorState : public QObject {
     Q_PROPERTY(int caretLine READ caretLine NOTIFY caretChanged)
     Q_PROPERTY(int caretColumn READ caretColumn NOTIFY caretChanged)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY caretChanged)
+    // The width the text asks for without wrapping (capped), from its widest line.
+    Q_PROPERTY(double textWidth READ textWidth NOTIFY textWidthChanged)
     Q_PROPERTY(bool findVisible READ findVisible NOTIFY findChanged)
     Q_PROPERTY(QString findText READ findText WRITE setFindText NOTIFY findChanged)
     Q_PROPERTY(int findMatchIndex READ findMatchIndex NOTIFY findChanged)
@@ -62,7 +67,8 @@ public:
     CodeSyntaxEditingController *editorController() { return &editor_; }
     CodeCompletionController *completionController() const { return completion_.get(); }
 
-    QVariantList tabs() const;
+    QVariantList tabs() const { return tabs_; }
+    double textWidth() const { return textWidth_; }
     QString activePath() const;
     bool hasDocument() const;
     bool activeIsText() const;
@@ -109,6 +115,12 @@ public:
     Q_INVOKABLE void setAutoSave(bool value);
     Q_INVOKABLE void keepLocalChanges();
     Q_INVOKABLE void reloadFromRemote();
+    // Saves a device file at a local path the user chose. False when the workspace is
+    // busy or not ready, so the download would not run; downloadSaved follows a download
+    // that ended without a workspace error.
+    Q_INVOKABLE bool downloadToLocal(const QString &remotePath, const QString &localPath);
+    // Where the save dialog opens: the user's downloads folder.
+    Q_INVOKABLE QUrl downloadsFolder() const;
     // Closing: a clean document closes at once (true); an unsaved one needs the user's
     // word first (false), after which the view calls forceClose.
     Q_INVOKABLE bool closeDocument(const QString &path);
@@ -123,6 +135,8 @@ public:
 Q_SIGNALS:
     void sessionChanged();
     void documentsChanged();
+    void tabsChanged();
+    void textWidthChanged();
     void caretChanged();
     void findChanged();
     void completionChanged();
@@ -131,9 +145,12 @@ Q_SIGNALS:
     void findFocusRequested();
     // After a programmatic change of the value: reveal the caret after the next frame.
     void revealRequested();
+    void downloadSaved();
 
 private:
     std::optional<CodeWorkspaceDocument> active() const;
+    QVariantList currentTabs() const;
+    void editorTextChanged();
     void sessionChangedNow();
     void syncEditor();
     void setEditorValue(const QString &text, int base, int extent);
@@ -141,6 +158,7 @@ private:
     void replaceCompletionController(CodeCompletionProvider *provider);
     void cancelCompletionLater();
     std::optional<CodeCompletionPreview> activePreview() const;
+    QCoro::Task<> runDownload(QString remotePath, QString localPath);
     CodeCompletionRequest requestFor(const CodeWorkspaceDocument &document, const QString &text, int caret) const;
 
     QPointer<CodeWorkspaceSession> session_;
@@ -153,5 +171,7 @@ private:
     QString findText_;
     int findMatchIndex_ = 0;
     CodeEditorCaretPosition caret_;
+    QVariantList tabs_;
+    double textWidth_ = 0;
     bool dark_ = true;
 };

@@ -54,15 +54,18 @@ FocusScope {
         sequence: "Escape"
         onActivated: { if (surface.editorState.handleEscape()) surface.focusEditor() }
     }
-    EditorShortcut {
-        sequence: "Tab"
-        enabled: field.hasFocus
-        onActivated: { if (!surface.editorState.applyCompletion()) surface.editorState.runCommand("indent") }
-    }
-    EditorShortcut {
-        sequences: ["Return", "Enter"]
-        enabled: field.hasFocus && surface.editorState.completionVisible
-        onActivated: surface.editorState.applyCompletion()
+    // Tab, and Enter while a completion is shown; the text field claims both ahead of
+    // shortcuts. Only the bare keys count (Enter of the keypad included).
+    function handleEditorKey(event) {
+        const bare = event.modifiers === Qt.NoModifier
+        if (event.key === Qt.Key_Tab && bare) {
+            if (!editorState.applyCompletion())
+                editorState.runCommand("indent")
+            return true
+        }
+        const enter = (event.key === Qt.Key_Return && bare)
+            || (event.key === Qt.Key_Enter && (bare || event.modifiers === Qt.KeypadModifier))
+        return enter && editorState.completionVisible && editorState.applyCompletion()
     }
 
     Row {
@@ -100,7 +103,7 @@ FocusScope {
             id: scroller
             width: parent.width - 49
             height: parent.height
-            contentWidth: surface.editorState.contentWidth(width)
+            contentWidth: Math.max(surface.editorState.textWidth, width)
             contentHeight: height
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
@@ -115,6 +118,7 @@ FocusScope {
                 style: ({ font: surface.codeFont })
                 cursorColor: surface.colors.accent
                 onChanged: text => surface.editorState.handleEditorChanged(text)
+                onKeyPressed: event => surface.handleEditorKey(event)
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import OrvexDeck
 
@@ -10,8 +11,17 @@ Item {
 
     property QtObject session: null
     property QtObject completionProvider: null
-    // Called with a remote path and a suggested file name (the panel's download flow).
+    // Called with a remote path and a suggested file name; unset, the column saves the
+    // file itself through downloadPath.
     property var onDownload: null
+    // Asks where to save: called with the title, the suggested name and a callback that
+    // takes the chosen file address or null. The native save dialog unless replaced.
+    property var chooseSavePath: (title, suggestedName, done) => {
+        saveDialog.done = done
+        saveDialog.title = title
+        saveDialog.selectedFile = saveDialog.currentFolder + "/" + encodeURIComponent(suggestedName)
+        saveDialog.open()
+    }
     readonly property CodeEditorState editorModel: workspaceEditor
     readonly property var colors: OrvexTheme.colors
 
@@ -24,6 +34,7 @@ Item {
         onEditorFocusRequested: if (surfaceLoader.item) surfaceLoader.item.focusEditor()
         onFindFocusRequested: if (surfaceLoader.item) surfaceLoader.item.focusFind()
         onRevealRequested: if (surfaceLoader.item) surfaceLoader.item.revealLater()
+        onDownloadSaved: OrvexToasts.show("文件已保存到本机。", OrvexToastTone.Success)
     }
     Connections {
         target: OrvexTheme
@@ -32,6 +43,34 @@ Item {
     Component.onCompleted: workspaceEditor.configure(OrvexTheme.dark)
 
     function baseName(path) { return path.substring(path.lastIndexOf("/") + 1) }
+
+    // Saves a device file on this computer where the user chooses; a download the
+    // workspace would drop (busy, not ready) shows nothing.
+    function downloadPath(remotePath, suggestedName) {
+        if (typeof editor.onDownload === "function") {
+            editor.onDownload(remotePath, suggestedName)
+            return
+        }
+        editor.chooseSavePath("保存设备文件", suggestedName, chosen => {
+            if (chosen)
+                workspaceEditor.downloadToLocal(remotePath, String(chosen))
+        })
+    }
+
+    FileDialog {
+        id: saveDialog
+        property var done: null
+        fileMode: FileDialog.SaveFile
+        currentFolder: workspaceEditor.downloadsFolder()
+        onAccepted: finish(selectedFile)
+        onRejected: finish(null)
+        function finish(chosen) {
+            const callback = done
+            done = null
+            if (typeof callback === "function")
+                callback(chosen)
+        }
+    }
 
     function closeDocument(path) {
         if (workspaceEditor.closeDocument(path))
@@ -109,8 +148,14 @@ Item {
                         onActivate: () => workspaceEditor.selectDocument(modelData.path)
                         onClose: () => editor.closeDocument(modelData.path)
                         onMenu: position => editor.showTabMenu(modelData.path, position)
+                        // The line between neighbouring tabs.
+                        Rectangle {
+                            anchors.right: parent.right
+                            width: 1
+                            height: parent.height
+                            color: editor.colors.separator
+                        }
                     }
-                    separator: Rectangle { width: 1; height: 36; color: editor.colors.separator }
                 }
                 Rectangle {
                     visible: workspaceEditor.activeIsText
@@ -182,7 +227,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 28
             editorState: workspaceEditor
-            onDownload: editor.onDownload
+            onDownload: (path, name) => editor.downloadPath(path, name)
         }
     }
 }

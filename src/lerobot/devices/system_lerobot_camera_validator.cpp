@@ -92,7 +92,7 @@ QCoro::Task<LeRobotCameraValidationResult> SystemLeRobotCameraValidator::validat
         co_return result(false, "无法检查相机。请确认相机权限和 USB 连接后重试。", false);
     QSet<QString> discovered;
     for (const LeRobotDiscoveredCamera &camera :
-         parseLeRobotFindCamerasOutput(scan.standardOutput + u'\n' + scan.standardError))
+         parseLeRobotFindCamerasOutput(scan.standardOutput() + u'\n' + scan.standardError()))
         discovered.insert(camera.id.trimmed());
     if (discovered.isEmpty())
         co_return result(false, "没有检测到相机。请重新连接相机并检查系统相机权限。", true);

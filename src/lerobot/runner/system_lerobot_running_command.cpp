@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
+#include <algorithm>
+
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -19,12 +21,19 @@ const QString kCannotStart = QStringLiteral("无法启动任务，OrvexDeck 将�
 const QString kFolderUnusable = QStringLiteral("OrvexDeck 工作目录不可访问，请检查磁盘权限。");
 const QString kBroken = QStringLiteral("任务启动失败，请稍后重试。");
 
-// A training log runs to many megabytes: the stream's text grows by doubling.
-void appendOutput(QString &buffer, const QString &text)
+// Room for the first chunks of a stream; a training log then grows it by doubling.
+constexpr qsizetype kFirstOutputCapacity = 64 * 1024;
+
+// Writes text as UTF-8 at the end of bytes, straight into its spare room.
+void appendUtf8(QByteArray &bytes, QStringEncoder &encoder, const QString &text)
 {
-    if (buffer.capacity() < buffer.size() + text.size())
-        buffer.reserve(2 * (buffer.size() + text.size()));
-    buffer += text;
+    const qsizetype size = bytes.size();
+    const qsizetype needed = size + encoder.requiredSpace(text.size());
+    if (bytes.capacity() < needed)
+        bytes.reserve(std::max({needed, 2 * bytes.capacity(), kFirstOutputCapacity}));
+    bytes.resize(needed);
+    char *const begin = bytes.data();
+    bytes.truncate(encoder.appendToBuffer(begin + size, text) - begin);
 }
 
 } // namespace
@@ -32,8 +41,8 @@ void appendOutput(QString &buffer, const QString &text)
 SystemLeRobotRunningCommand::SystemLeRobotRunningCommand(LeRobotCommandSpec spec,
                                                          SystemLeRobotCommandRunner::Options options)
     : spec_(std::move(spec)), options_(std::move(options)),
-      output_(std::make_unique<Stream>(Stream{QStringDecoder(QStringDecoder::Utf8), LeRobotOutputMasker(spec_.environment), {}, {}})),
-      error_(std::make_unique<Stream>(Stream{QStringDecoder(QStringDecoder::Utf8), LeRobotOutputMasker(spec_.environment), {}, {}}))
+      output_(std::make_unique<Stream>(Stream{.masker = LeRobotOutputMasker(spec_.environment)})),
+      error_(std::make_unique<Stream>(Stream{.masker = LeRobotOutputMasker(spec_.environment)}))
 {
     releaseTimer_.setSingleShot(true);
     connect(&releaseTimer_, &QTimer::timeout, this, &SystemLeRobotRunningCommand::releaseHeld);
@@ -133,24 +142,23 @@ void SystemLeRobotRunningCommand::show(Stream &stream, const QString &text)
     const QString filtered = filterLeRobotRuntimeNoise(text);
     if (filtered.isEmpty())
         return;
-    const QString shown = stream.masker.push(filtered);
-    if (!shown.isEmpty()) {
-        appendOutput(stream.buffer, shown);
-        emitText(shown);
-    }
+    showMasked(stream, stream.masker.push(filtered));
     if (stream.masker.holding())
         releaseTimer_.start(options_.maskHoldRelease);
 }
 
+void SystemLeRobotRunningCommand::showMasked(Stream &stream, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    appendUtf8(stream.shown, stream.encoder, text);
+    emitText(text);
+}
+
 void SystemLeRobotRunningCommand::releaseHeld()
 {
-    for (Stream *stream : {output_.get(), error_.get()}) {
-        const QString rest = stream->masker.flush();
-        if (!rest.isEmpty()) {
-            appendOutput(stream->buffer, rest);
-            emitText(rest);
-        }
-    }
+    for (Stream *stream : {output_.get(), error_.get()})
+        showMasked(*stream, stream->masker.flush());
 }
 
 void SystemLeRobotRunningCommand::onFinished(int exitCode, QProcess::ExitStatus status)
@@ -163,7 +171,7 @@ void SystemLeRobotRunningCommand::onFinished(int exitCode, QProcess::ExitStatus 
     releaseHeld();
     const int code = status == QProcess::CrashExit ? -exitCode : exitCode;
     emitText(spec_.title + (code == 0 ? QStringLiteral(" 已完成") : QStringLiteral(" 未完成")));
-    outcome_->succeed(LeRobotCommandResult{code, output_->buffer, error_->buffer});
+    outcome_->succeed(LeRobotCommandResult{code, output_->shown, error_->shown});
     close();
 }
 

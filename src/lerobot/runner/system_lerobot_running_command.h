@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTimer>
 
 #include <memory>
@@ -34,7 +35,10 @@ private:
     struct Stream {
         QStringDecoder decoder{QStringDecoder::Utf8};
         LeRobotOutputMasker masker;
-        QString buffer;
+        // What was shown, as UTF-8; stateful, so a character split by a held tail
+        // is written whole.
+        QStringEncoder encoder{QStringEncoder::Utf8};
+        QByteArray shown;
         // The last chunk as decoded.
         QString text;
     };
@@ -42,6 +46,7 @@ private:
     void emitText(const QString &text);
     void readStream(Stream &stream, const QByteArray &bytes);
     void show(Stream &stream, const QString &text);
+    void showMasked(Stream &stream, const QString &text);
     void releaseHeld();
     void onStarted();
     void onFinished(int exitCode, QProcess::ExitStatus status);

@@ -5,7 +5,7 @@ import OrvexDeck
 // top, in the caller's style and cursor colour. The text, its selection and its
 // styling (syntax colours) come from the caller's controller, which receives the
 // shown document. A thin focus ring shows while the input has focus. It draws no line
-// numbers and handles no keys of its own.
+// numbers and handles no keys of its own; `onKeyPressed` sees each key press first.
 Item {
     id: editorField
 
@@ -15,6 +15,9 @@ Item {
     property color textColor: OrvexTheme.palette.textPrimary
     property color cursorColor: OrvexTheme.palette.accent
     property var onChanged: null
+    // Called with each key press before the input takes it; true when the caller took it.
+    // The input claims Tab and Enter ahead of window shortcuts, so they are bound here.
+    property var onKeyPressed: null
     // Vertical scroll position of the text, for the caller to keep or restore.
     property alias contentY: flick.contentY
     readonly property alias input: edit
@@ -69,6 +72,11 @@ Item {
             inputMethodHints: Qt.ImhMultiLine | Qt.ImhNoPredictiveText
             selectByMouse: true
             persistentSelection: true
+            Keys.priority: Keys.BeforeItem
+            Keys.onPressed: event => {
+                if (typeof editorField.onKeyPressed === "function")
+                    event.accepted = editorField.onKeyPressed(event) === true
+            }
             cursorDelegate: OrvexTextCursor {
                 input: edit
                 color: editorField.cursorColor

@@ -37,16 +37,18 @@ QtObject {
     function edited() {
         if (_applying || !input)
             return
-        let text = input.text
+        // Reading the text copies the whole document: once per edit.
+        const typed = input.text
+        let text = typed
         if (Array.isArray(formatters))
             for (const format of formatters)
                 if (typeof format === "function")
                     text = String(format(text, _lastText))
         text = OrvexTextInputRules.limitLength(_lastText, text, maxLength)
-        if (text !== input.text) {
+        if (text !== typed) {
             _applying = true
             // An edit at the end keeps the cursor at the end of what is kept.
-            const atEnd = input.cursorPosition === input.text.length
+            const atEnd = input.cursorPosition === typed.length
             const cursor = atEnd ? text.length : Math.min(input.cursorPosition, text.length)
             input.text = text
             input.cursorPosition = cursor

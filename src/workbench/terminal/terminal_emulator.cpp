@@ -309,17 +309,33 @@ const TerminalLine &TerminalEmulator::lineAt(int index) const
     return active_->line(std::clamp(index - history, 0, rows_ - 1));
 }
 
+void TerminalEmulator::appendCellText(QString &out, const TerminalCell &cell) const
+{
+    const char32_t ch = cell.ch;
+    if (ch == TerminalCell::kWideTail)
+        return;
+    if (ch == 0) {
+        out += u' ';
+        return;
+    }
+    // Most cells hold one character of the basic plane: no string of its own.
+    if (ch < 0xD800 || (ch >= 0xE000 && ch < 0x10000)) {
+        out += QChar(char16_t(ch));
+        return;
+    }
+    if (ch >= TerminalCell::kClusterBase) {
+        const std::u32string &cluster = clusters_[ch - TerminalCell::kClusterBase];
+        out += QString::fromUcs4(cluster.data(), qsizetype(cluster.size()));
+        return;
+    }
+    out += QString::fromUcs4(&ch, 1);
+}
+
 QString TerminalEmulator::cellText(const TerminalCell &cell) const
 {
-    if (cell.ch == TerminalCell::kWideTail)
-        return QString();
-    if (cell.ch == 0)
-        return QStringLiteral(" ");
-    if (cell.ch >= TerminalCell::kClusterBase) {
-        const std::u32string &cluster = clusters_[cell.ch - TerminalCell::kClusterBase];
-        return QString::fromUcs4(cluster.data(), qsizetype(cluster.size()));
-    }
-    return QString::fromUcs4(&cell.ch, 1);
+    QString text;
+    appendCellText(text, cell);
+    return text;
 }
 
 QString TerminalEmulator::text(int fromLine, int fromColumn, int toLine, int toColumn) const
@@ -329,17 +345,21 @@ QString TerminalEmulator::text(int fromLine, int fromColumn, int toLine, int toC
     toLine = std::min(toLine, lineCount() - 1);
     for (int index = fromLine; index <= toLine; ++index) {
         const TerminalLine &line = lineAt(index);
-        const int first = index == fromLine ? fromColumn : 0;
-        const int last = index == toLine ? std::min<int>(toColumn, int(line.cells.size())) : int(line.cells.size());
-        QString piece;
-        for (int column = std::max(0, first); column < last; ++column)
-            piece += cellText(line.cells[size_t(column)]);
         const bool continues = line.wrapped && index < toLine;
+        const int first = std::max(0, index == fromLine ? fromColumn : 0);
+        int last = index == toLine ? std::min<int>(toColumn, int(line.cells.size())) : int(line.cells.size());
+        // Past the written part are only blanks, which a line that ends here drops.
+        if (!continues)
+            last = std::min(last, line.written);
+        const qsizetype lineStart = result.size();
+        for (int column = first; column < last; ++column)
+            appendCellText(result, line.cells[size_t(column)]);
         if (!continues) {
-            while (piece.endsWith(u' '))
-                piece.chop(1);
+            qsizetype end = result.size();
+            while (end > lineStart && result.at(end - 1) == u' ')
+                --end;
+            result.truncate(end);
         }
-        result += piece;
         if (index < toLine && !continues)
             result += u'\n';
     }

@@ -113,6 +113,7 @@ private:
     void resizeGrid(Grid &grid, int newRows, int newColumns, bool withScrollback, int &cursorRowDelta);
     void pushToScrollback(const TerminalLine &line);
     char32_t storedCharacter(const uint32_t *chars);
+    void appendCellText(QString &out, const TerminalCell &cell) const;
     void flushInput();
 
     VTerm *vterm_ = nullptr;

@@ -54,7 +54,12 @@ void TerminalOutputFeeder::append(Stream stream, const QByteArray &chunk)
     if (whole.isEmpty())
         return;
     backlog_ += whole.size();
-    queue_.push_back(std::move(whole));
+    // A stream of short chunks (a shell printing line by line) is joined into slices,
+    // so the emulator is called, and the view told, once per slice and not per chunk.
+    if (!queue_.empty() && queue_.back().size() < kSliceBytes)
+        queue_.back().append(whole);
+    else
+        queue_.push_back(std::move(whole));
     schedule();
 }
 

@@ -42,7 +42,7 @@ private:
     void drain();
 
     QPointer<TerminalEmulator> terminal_;
-    // Whole chunks as they arrived (shared, not copied); the front one is shown up to
+    // Chunks in arrival order, short ones joined; the front one is shown up to
     // frontConsumed_.
     std::deque<QByteArray> queue_;
     qsizetype frontConsumed_ = 0;

@@ -116,7 +116,8 @@ TEST_F(AgentRemoteCommandsTest, SlowCommandsBecomeBackgroundTasksThatFinishOnThe
 {
     shell(QStringLiteral("mkdir -p work"));
     awaitTask(tools_->selectWorkingDirectory(QStringLiteral("work")));
-    const QString command = QStringLiteral("echo started; sleep 3; echo 完成; exit 4");
+    // Long enough that a loaded machine still lists it while it runs.
+    const QString command = QStringLiteral("echo started; sleep 8; echo 完成; exit 4");
     const auto result = call(QStringLiteral("Bash"), Json{{"command", s(command)}, {"timeout_seconds", 1}});
     ASSERT_TRUE(result.success) << s(result.output);
     const QString id = QString::fromStdString(result.data.value("backgroundTaskId", ""));

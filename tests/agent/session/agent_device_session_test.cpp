@@ -133,9 +133,9 @@ TEST_F(AgentDeviceSessionTest, ALostConnectionStopsTheTurnUntilRetried)
     awaitTask(own->close());
 }
 
-// Disabled: on a machine running several copies at once, about one run in eight never sees
-// the polling start; the cause is not found yet.
-TEST_F(AgentDeviceSessionTest, DISABLED_ABackgroundTaskIsPolledWhileItRunsAndItsEndIsReported)
+// The command starts while the listing of the session's start still runs: both make do
+// with one task root.
+TEST_F(AgentDeviceSessionTest, ABackgroundTaskIsPolledWhileItRunsAndItsEndIsReported)
 {
     // The task outlives its 1 s limit by enough that a loaded machine still lists it running.
     model.script(kChatPath, {toolCall("b1", "Bash", Json{{"command", "sleep 6; echo 完成"}, {"timeout_seconds", 1}}),

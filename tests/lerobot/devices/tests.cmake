@@ -1,4 +1,4 @@
 # Camera discovery, the arm check's marker, calibration files and joint limits.
-orvex_add_gtest(lerobot_devices_tests SOURCES
+lerobot_add_area_gtest(lerobot_devices_tests
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_device_readers_test.cpp
 )

@@ -102,8 +102,8 @@ TEST_F(RunnerTest, OutputStatusAndEnvironment)
     const LeRobotCommandResult result = awaitTask(recorded->command->result());
     EXPECT_EQ(result.exitCode, 3);
     // Nothing of the application's own environment but the allow-listed few.
-    EXPECT_EQ(result.standardOutput, QStringLiteral("out:\nunbuffered:1\ngot:episode.done\n"));
-    EXPECT_EQ(result.standardError, QStringLiteral("kept\n"));
+    EXPECT_EQ(result.standardOutput(), QStringLiteral("out:\nunbuffered:1\ngot:episode.done\n"));
+    EXPECT_EQ(result.standardError(), QStringLiteral("kept\n"));
     EXPECT_EQ(recorded->events.first(), QStringLiteral("测试任务 已开始"));
     EXPECT_EQ(recorded->events.last(), QStringLiteral("测试任务 未完成"));
     EXPECT_FALSE(recorded->events.join(QString()).contains(QStringLiteral("objc[")));
@@ -111,7 +111,7 @@ TEST_F(RunnerTest, OutputStatusAndEnvironment)
 
     const LeRobotCommandResult ok = awaitTask(runner_.run(script("echo 中文\n")));
     EXPECT_EQ(ok.exitCode, 0);
-    EXPECT_EQ(ok.standardOutput, QStringLiteral("中文\n"));
+    EXPECT_EQ(ok.standardOutput(), QStringLiteral("中文\n"));
 }
 
 TEST_F(RunnerTest, UnicodeSplitAcrossReadsIsDecodedWhole)
@@ -122,9 +122,9 @@ TEST_F(RunnerTest, UnicodeSplitAcrossReadsIsDecodedWhole)
     const auto recorded = startRecorded(runner_, spec);
     const LeRobotCommandResult result = awaitTask(recorded->command->result());
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.standardOutput, QStringLiteral("中文\n"));
-    EXPECT_EQ(result.standardError, QStringLiteral("bad \uFFFD byte\n"));
-    EXPECT_FALSE(recorded->events.join(QString()).contains(QChar(0xFFFD)) && !result.standardError.contains(QChar(0xFFFD)));
+    EXPECT_EQ(result.standardOutput(), QStringLiteral("中文\n"));
+    EXPECT_EQ(result.standardError(), QStringLiteral("bad \uFFFD byte\n"));
+    EXPECT_FALSE(recorded->events.join(QString()).contains(QChar(0xFFFD)) && !result.standardError().contains(QChar(0xFFFD)));
 }
 
 TEST_F(RunnerTest, SecretsSplitAtEveryOffsetNeverLeak)
@@ -153,8 +153,8 @@ TEST_F(RunnerTest, SecretsSplitAtEveryOffsetNeverLeak)
     const QString tokenLine = QStringLiteral("value=hf_•••••• end\n");
     const qsizetype cuts = QByteArray("value=" + secret + " end\n").size() - 1;
     const qsizetype tokenCuts = QByteArray("value=" + token + " end\n").size() - 1;
-    EXPECT_EQ(result.standardOutput, secretLine.repeated(cuts) + tokenLine.repeated(tokenCuts));
-    EXPECT_EQ(result.standardError, result.standardOutput);
+    EXPECT_EQ(result.standardOutput(), secretLine.repeated(cuts) + tokenLine.repeated(tokenCuts));
+    EXPECT_EQ(result.standardError(), result.standardOutput());
 }
 
 TEST(LeRobotOutputMaskerTest, HeldTailIsReleasedByFlush)

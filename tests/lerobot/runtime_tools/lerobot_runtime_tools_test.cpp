@@ -89,17 +89,17 @@ TEST_F(RuntimeToolsTest, ArmCheckAgainstTheServoBus)
         const LeRobotProfile profile = LeRobotProfile().copyWith({.followerPort = port, .leaderPort = port});
         for (const bool leader : {false, true}) {
             const LeRobotCommandResult result = awaitTask(runner_.run(builder().checkMotors(profile, leader)), 60000);
-            const auto check = parseLeRobotMotorCheckResult(result.standardOutput + u'\n' + result.standardError);
-            EXPECT_EQ(check && check->isValidFor(leader), row.valid) << result.standardError.toStdString();
+            const auto check = parseLeRobotMotorCheckResult(result.standardOutput() + u'\n' + result.standardError());
+            EXPECT_EQ(check && check->isValidFor(leader), row.valid) << result.standardError().toStdString();
             if (row.failure) {
                 EXPECT_NE(result.exitCode, 0);
-                EXPECT_TRUE(result.standardError.contains(QString::fromUtf8(row.errorText))) << result.standardError.toStdString();
-                const auto hint = interpretLeRobotFailure(QStringLiteral("motors.check.follower"), result.standardError,
-                                                          result.standardOutput);
+                EXPECT_TRUE(result.standardError().contains(QString::fromUtf8(row.errorText))) << result.standardError().toStdString();
+                const auto hint = interpretLeRobotFailure(QStringLiteral("motors.check.follower"), result.standardError(),
+                                                          result.standardOutput());
                 ASSERT_TRUE(hint);
                 EXPECT_EQ(hint->kind, *row.failure);
             } else {
-                EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+                EXPECT_EQ(result.exitCode, 0) << result.standardError().toStdString();
                 ASSERT_TRUE(check);
                 EXPECT_EQ(check->motorCount, 6);
                 EXPECT_EQ(check->busClass, QString::fromUtf8(row.busClass));
@@ -161,14 +161,14 @@ TEST_F(RuntimeToolsTest, InteractiveToolsAreAnsweredThroughTheirPrompts)
     runtime_->setScenario({{"foundPort", "/dev/ttyACM7"}});
     QStringList hints;
     const LeRobotCommandResult found = runAnswering(builder().findPort(true), &hints);
-    EXPECT_EQ(found.exitCode, 0) << found.standardError.toStdString();
-    EXPECT_EQ(parseLeRobotFindPortOutput(found.standardOutput), QStringLiteral("/dev/ttyACM7"));
+    EXPECT_EQ(found.exitCode, 0) << found.standardError().toStdString();
+    EXPECT_EQ(parseLeRobotFindPortOutput(found.standardOutput()), QStringLiteral("/dev/ttyACM7"));
     EXPECT_EQ(hints.last(), QStringLiteral("串口已识别，请重新连接 USB 线。")) << hints.join(u'|').toStdString();
 
     const LeRobotProfile profile = LeRobotProfile().copyWith({.followerPort = QStringLiteral("/dev/ttyACM0")});
     hints.clear();
     const LeRobotCommandResult calibrated = runAnswering(builder().calibrate(profile, false), &hints);
-    EXPECT_EQ(calibrated.exitCode, 0) << calibrated.standardError.toStdString();
+    EXPECT_EQ(calibrated.exitCode, 0) << calibrated.standardError().toStdString();
     EXPECT_EQ(hints.last(), QStringLiteral("校准已保存。后续会按当前机械臂 ID 自动复用。"));
     EXPECT_EQ(inspectSoArm101CalibrationFile(builder().resolveCalibrationFile(profile, false)).status,
               LeRobotCalibrationStatus::ready);
@@ -198,7 +198,7 @@ TEST_F(RuntimeToolsTest, RecordingStopsOnRequestAndLoginIsMasked)
                 command.sendLine(QStringLiteral("record.stop"));
             }
         });
-    EXPECT_EQ(recorded.exitCode, 0) << recorded.standardError.toStdString();
+    EXPECT_EQ(recorded.exitCode, 0) << recorded.standardError().toStdString();
     const auto final = tracker.finish(true);
     ASSERT_TRUE(final);
     EXPECT_EQ(final->title, QStringLiteral("数据采集已安全结束"));
@@ -206,13 +206,13 @@ TEST_F(RuntimeToolsTest, RecordingStopsOnRequestAndLoginIsMasked)
 
     const QString token = QStringLiteral("hf_") + QString(30, u'z');
     const LeRobotCommandResult login = awaitTask(runner_.run(builder().hfLogin(token)), 60000);
-    EXPECT_EQ(login.exitCode, 0) << login.standardError.toStdString();
-    EXPECT_EQ(login.standardOutput, QStringLiteral("Token is valid: ••••••\n"));
+    EXPECT_EQ(login.exitCode, 0) << login.standardError().toStdString();
+    EXPECT_EQ(login.standardOutput(), QStringLiteral("Token is valid: ••••••\n"));
 
     // A command line the tools do not know fails loudly.
     LeRobotCommandSpec wrong = builder().runtimeInfo();
     wrong.arguments << QStringLiteral("--unexpected=1");
     const LeRobotCommandResult mismatch = awaitTask(runner_.run(wrong), 60000);
     EXPECT_EQ(mismatch.exitCode, 2);
-    EXPECT_TRUE(mismatch.standardError.contains(QStringLiteral("argv mismatch")));
+    EXPECT_TRUE(mismatch.standardError().contains(QStringLiteral("argv mismatch")));
 }

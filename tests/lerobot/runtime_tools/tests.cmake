@@ -1,6 +1,6 @@
 # The application's commands against the generated test runtime: the arm check on a
 # simulated servo bus, camera validation over video files, prompts, stdin and masking.
-orvex_add_gtest(lerobot_runtime_tools_tests SOURCES
+lerobot_add_area_gtest(lerobot_runtime_tools_tests
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_runtime_tools_test.cpp
 )
 target_compile_definitions(lerobot_runtime_tools_tests PRIVATE

@@ -73,6 +73,21 @@ TEST(TerminalEmulator, ScrollbackKeepsTheNewestLinesUpToItsCap)
     EXPECT_EQ(screenRow(terminal, 2), QStringLiteral("250"));
 }
 
+TEST(TerminalEmulator, TextJoinsWrappedLinesAndDropsOnlyTheBlanksEndingALine)
+{
+    TerminalEmulator terminal(5, 10, 100);
+    // A wrapped line that scrolls off, written trailing spaces, a combining mark, an
+    // emoji and a wide character, and a wrapped line whose end was erased afterwards.
+    terminal.write(u"0123456789abc\r\na  b   \r\ne\u0301😀中!\r\nwxyz567890tail\x1b[A\x1b[6G\x1b[K");
+    ASSERT_EQ(terminal.historySize(), 1);
+
+    EXPECT_EQ(terminal_test::allText(terminal), QStringLiteral("0123456789abc\na  b\ne\u0301😀中!\nwxyz5     tail"))
+        << "a wrapped line runs on into the next one with its blanks";
+    EXPECT_EQ(terminal.text(0, 8, 1, 2), QStringLiteral("89ab")) << "from the scroll-back into the screen";
+    EXPECT_EQ(terminal.text(1, 1, 1, 3), QStringLiteral("bc"));
+    EXPECT_EQ(terminal.text(2, 0, 2, 10), QStringLiteral("a  b"));
+}
+
 TEST(TerminalEmulator, AlternateScreenLeavesTheShellScreenAndScrollbackAlone)
 {
     TerminalEmulator terminal(3, 10, 100);
