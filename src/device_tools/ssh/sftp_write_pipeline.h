@@ -32,7 +32,6 @@ public:
     void write(quint64 fileId, sftp_file file, const char *data, qsizetype size);
     // Waits for every answer still to come.
     void settle();
-    bool idle() const { return inFlight_.empty(); }
     // The first refusal of a write to the file since the last call, if any.
     std::optional<Refusal> takeRefusal(quint64 fileId);
 

@@ -251,8 +251,39 @@ TEST_F(SftpTest, UploadSharesItsSessionWithListingsAndDownloads)
     EXPECT_EQ(secondFile.readAll(), uploaded.bytes);
 }
 
+// Two downloads of one session pulled in turn, each with its read-ahead in flight,
+// and a listing between them: every read gets its own answer to the end of each file.
+TEST_F(SftpTest, DownloadsTakingTurnsOnOneSessionEachGetTheirOwnBytes)
+{
+    const QByteArray first = pattern(2 * 1024 * 1024 + 5);
+    const QByteArray second = pattern(1024 * 1024).right(700001);
+    auto one = sftp_->downloadStream(put(QStringLiteral("one.bin"), first), first.size());
+    auto two = sftp_->downloadStream(put(QStringLiteral("two.bin"), second), second.size());
+    QByteArray gotOne;
+    QByteArray gotTwo;
+    bool oneDone = false;
+    bool twoDone = false;
+    for (int turn = 0; !oneDone || !twoDone; ++turn) {
+        if (!oneDone) {
+            const auto chunk = await(one->next());
+            oneDone = !chunk;
+            gotOne += chunk.value_or(QByteArray());
+        }
+        if (turn == 1)
+            EXPECT_EQ(await(sftp_->listDirectory(root_)).size(), 2);
+        if (!twoDone) {
+            const auto chunk = await(two->next());
+            twoDone = !chunk;
+            gotTwo += chunk.value_or(QByteArray());
+        }
+    }
+    EXPECT_EQ(gotOne, first);
+    EXPECT_EQ(gotTwo, second);
+}
+
 // A server that refuses writes: the refusal of a write still in flight fails the
-// upload, which leaves nothing behind, and the session goes on serving.
+// upload, which has removed its temporary file by the time it reports the failure,
+// and the session goes on serving.
 TEST(SftpRefusedWrites, FailTheUploadAndLeaveNoFile)
 {
     SshdFixture::Options options;
@@ -268,7 +299,6 @@ TEST(SftpRefusedWrites, FailTheUploadAndLeaveNoFile)
         const QString message = failureOf(sftp->uploadStream(target, size, sourceOf(&source)));
         EXPECT_TRUE(message.startsWith(QStringLiteral("上传文件失败：Permission denied"))) << message.toStdString();
         EXPECT_FALSE(QFileInfo::exists(target));
-        spinUntil([] { return false; }, 300);
         EXPECT_EQ(QDir(sshd.home()).entryList({QStringLiteral(".refused.bin*")}, QDir::Files | QDir::Hidden),
                   QStringList());
     }
