@@ -17,8 +17,6 @@ constexpr int kConnectTimeoutMs = 8000;
 // Bytes the socket may hold before the client has taken them; TCP flow control
 // holds the server back beyond that.
 constexpr qint64 kSocketBufferBytes = qint64(16) * 1024;
-// Pixels are taken in pieces that stay in the cache until they are made opaque.
-constexpr qint64 kPixelPieceBytes = qint64(256) * 1024;
 // A failure reason longer than this is cut; the rest is skipped unread.
 constexpr qint64 kMaxReasonBytes = 4096;
 
@@ -391,10 +389,9 @@ QCoro::Task<> RfbClient::readPixels(uchar *destination, qint64 pixelCount)
     qint64 filled = 0;
     qint64 opaquePixels = 0;
     while (filled < total) {
-        const qint64 taken = reader_->takeAvailable(reinterpret_cast<char *>(destination) + filled,
-                                                    std::min(total - filled, kPixelPieceBytes));
+        const qint64 taken = reader_->takeAvailable(reinterpret_cast<char *>(destination) + filled, total - filled);
         if (taken == 0) {
-            co_await reader_->waitForMore(total - filled);
+            co_await reader_->waitForMore();
             if (disposed_)
                 throw RfbException(disconnectedMessage());
             continue;

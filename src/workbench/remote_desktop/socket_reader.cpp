@@ -67,22 +67,19 @@ qint64 SocketReader::takeAvailable(char *destination, qint64 maximum)
     return std::max<qint64>(taken, 0);
 }
 
-bool SocketReader::readsConnection() const
-{
-    // Bytes of a TLS session must pass the TLS layer.
-    auto *tls = qobject_cast<QSslSocket *>(socket_.data());
-    return socket_ && !(tls && tls->mode() != QSslSocket::UnencryptedMode) && !done_ && !error_
-           && socket_->state() == QAbstractSocket::ConnectedState && socket_->socketDescriptor() >= 0;
-}
-
 qint64 SocketReader::takeFromConnection(char *destination, qint64 maximum)
 {
     // A full-screen picture is megabytes: once the socket's own buffer is empty, the
     // rest is read from the connection straight to where it belongs instead of being
-    // copied through that buffer first.
-    if (!readsConnection())
+    // copied through that buffer first. Bytes of a TLS session must pass the TLS layer.
+    auto *tls = qobject_cast<QSslSocket *>(socket_.data());
+    if ((tls && tls->mode() != QSslSocket::UnencryptedMode) || done_ || error_
+        || socket_->state() != QAbstractSocket::ConnectedState)
         return 0;
-    const ssize_t got = ::recv(int(socket_->socketDescriptor()), destination, size_t(maximum), MSG_DONTWAIT);
+    const qintptr descriptor = socket_->socketDescriptor();
+    if (descriptor < 0)
+        return 0;
+    const ssize_t got = ::recv(int(descriptor), destination, size_t(maximum), MSG_DONTWAIT);
     if (got > 0)
         return got;
     if (got == 0)
@@ -90,18 +87,6 @@ qint64 SocketReader::takeFromConnection(char *destination, qint64 maximum)
     else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
         error_ = QString::fromLocal8Bit(std::strerror(errno));
     return 0;
-}
-
-void SocketReader::setLowWater(qint64 bytes)
-{
-    // Only where the reads take the connection's bytes themselves: the TLS layer and
-    // the socket's buffer read in pieces of their own and would wait for bytes that
-    // already sit with them.
-    const int wanted = readsConnection() ? int(std::clamp<qint64>(bytes, 1, kMaxLowWater)) : 1;
-    if (wanted == lowWater_ || !socket_ || socket_->socketDescriptor() < 0)
-        return;
-    if (::setsockopt(int(socket_->socketDescriptor()), SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted) == 0)
-        lowWater_ = wanted;
 }
 
 void SocketReader::throwIfEnded() const
@@ -114,19 +99,18 @@ void SocketReader::throwIfEnded() const
         throw RfbException(disconnectedMessage());
 }
 
-QCoro::Task<> SocketReader::waitForActivity(qint64 lowWater)
+QCoro::Task<> SocketReader::waitForActivity()
 {
-    setLowWater(lowWater);
     auto next = nextSignal(this, &SocketReader::activity);
     co_await next;
 }
 
-QCoro::Task<> SocketReader::waitForMore(qint64 wanted)
+QCoro::Task<> SocketReader::waitForMore()
 {
     const qint64 before = buffered();
     while (!aborted_ && buffered() <= before) {
         throwIfEnded();
-        co_await waitForActivity(wanted - before);
+        co_await waitForActivity();
     }
     if (aborted_)
         throw RfbException(disconnectedMessage());
@@ -151,8 +135,7 @@ QCoro::Task<> SocketReader::readInto(char *destination, qint64 count)
             continue;
         }
         throwIfEnded();
-        // Everything that had come was taken: the rest is still to come whole.
-        co_await waitForActivity(count - filled);
+        co_await waitForActivity();
     }
 }
 
@@ -202,8 +185,6 @@ QCoro::Task<> SocketReader::waitForEncrypted()
 
 void SocketReader::pauseForUpgrade()
 {
-    // The TLS layer reads the handshake in pieces of its own.
-    setLowWater(1);
     for (const auto &connection : std::as_const(connections_))
         QObject::disconnect(connection);
     connections_.clear();

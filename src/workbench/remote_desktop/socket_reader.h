@@ -40,11 +40,8 @@ public:
     // Copies what has arrived, at most `maximum` bytes, and returns how many: first
     // what the socket buffered, then what waits on the connection.
     qint64 takeAvailable(char *destination, qint64 maximum);
-    // Waits until more bytes are buffered; throws when none can come. For use once
-    // takeAvailable() found nothing: `wanted` is how many bytes the caller still needs,
-    // and on a plain connection the wake-up waits until that many have arrived (up to
-    // kMaxLowWater) instead of coming for every segment.
-    QCoro::Task<> waitForMore(qint64 wanted = 1);
+    // Waits until more bytes are buffered; throws when none can come.
+    QCoro::Task<> waitForMore();
 
     // Waits until the socket's connection is established; throws on a socket error or
     // when `timeoutMs` pass first.
@@ -59,22 +56,15 @@ public:
     // resumed and unwound before this returns, so the owner may go away after it.
     void abort();
 
-    // The most bytes a wait lets gather on the connection before it wakes.
-    static constexpr qint64 kMaxLowWater = qint64(1) << 20;
-
 Q_SIGNALS:
     // Something the waiter may be waiting for has happened.
     void activity();
 
 private:
-    // Waits for the next activity; on a plain connection the kernel holds the wake-up
-    // until `lowWater` bytes have come (after everything that had come was taken).
-    QCoro::Task<> waitForActivity(qint64 lowWater = 1);
-    void setLowWater(qint64 bytes);
+    QCoro::Task<> waitForActivity();
     void queueActivity();
     void throwIfEnded() const;
     qint64 buffered() const;
-    bool readsConnection() const;
     qint64 takeFromConnection(char *destination, qint64 maximum);
 
     QPointer<QAbstractSocket> socket_;
@@ -85,5 +75,4 @@ private:
     bool aborted_ = false;
     bool timedOut_ = false;
     bool activityQueued_ = false;
-    int lowWater_ = 1;
 };

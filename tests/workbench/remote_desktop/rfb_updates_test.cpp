@@ -52,32 +52,6 @@ TEST(RfbUpdates, DrawsRawPixelsOpaqueAndAsksForTheNextUpdate)
     EXPECT_EQ(changes.count(), 1);
 }
 
-// The client sleeps until most of a large rectangle has come; the pieces of one that
-// trickles in, and a tiny update after it, must still each wake it.
-TEST(RfbUpdates, LargeRectanglesInPiecesAndTheTinyUpdateAfterThemAllArrive)
-{
-    RfbTestSession session;
-    constexpr int kWidth = 800;
-    constexpr int kHeight = 600;
-    session.connectWithNone(kWidth, kHeight);
-    const QByteArray top = pixels(kWidth * 200, 10, 20, 30);
-    const QByteArray bottom = pixels(kWidth * 400, 40, 50, 60);
-    const QByteArray rectangleBytes = top + bottom;
-    session.server.send(updateHeader(1) + rectangle(0, 0, kWidth, kHeight, 0));
-    for (qsizetype sent = 0; sent < rectangleBytes.size(); sent += 100000) {
-        session.server.send(rectangleBytes.mid(sent, 100000));
-        session.server.settle(20);
-    }
-    const QImage frame = nextFrame(session, kWidth, kHeight);
-    EXPECT_EQ(frame.pixel(0, 0), opaque(10, 20, 30));
-    EXPECT_EQ(frame.pixel(kWidth - 1, 199), opaque(10, 20, 30));
-    EXPECT_EQ(frame.pixel(0, 200), opaque(40, 50, 60));
-    EXPECT_EQ(frame.pixel(kWidth - 1, kHeight - 1), opaque(40, 50, 60));
-
-    session.server.send(updateHeader(1) + rectangle(5, 5, 1, 1, 0) + pixels(1, 1, 2, 3));
-    EXPECT_EQ(nextFrame(session, kWidth, kHeight).pixel(5, 5), opaque(1, 2, 3));
-}
-
 TEST(RfbUpdates, ClipsRawRectanglesAtTheScreensEdgesAndStaysInStep)
 {
     RfbTestSession session;
