@@ -291,6 +291,7 @@ QCoro::Task<> ClientSftpConnection::uploadStream(QString path, qint64 totalBytes
             onProgress(offset, totalBytes);
     };
     std::deque<std::pair<QCoro::Task<bool>, qint64>> inFlight;
+    std::exception_ptr failure;
     try {
         auto request = onSession<quint64>(
             link, [temporary = temporary.toUtf8()](SftpSessionResource &session) {
@@ -333,6 +334,7 @@ QCoro::Task<> ClientSftpConnection::uploadStream(QString path, qint64 totalBytes
         progress();
         auto finishing = onSession<bool>(link, [fileId, temporary = temporary.toUtf8(),
                                         target = path.toUtf8()](SftpSessionResource &session) {
+            session.finishWriting(fileId);
             session.closeFile(fileId);
             sftp_session sftp = session.sftp();
             // Keep the mode of the file being replaced (a script stays executable).
@@ -346,20 +348,30 @@ QCoro::Task<> ClientSftpConnection::uploadStream(QString path, qint64 totalBytes
         });
         co_await finishing;
     } catch (...) {
-        const auto error = std::current_exception();
-        // Writes still queued must finish before the file is dropped.
-        link->worker->post([sessionId = link->sessionId, fileId, temporary = temporary.toUtf8()](SshWorker &worker) {
-            try {
-                auto session = worker.get<SftpSessionResource>(sessionId);
-                if (fileId != 0)
-                    session->closeFile(fileId);
-                sftp_unlink(session->sftp(), temporary.constData());
-            } catch (const std::exception &) {
-                // Nothing more can be cleaned on a session that has ended.
-            }
-        });
-        throw wrapped(QStringLiteral("上传文件失败："), error);
+        failure = std::current_exception();
     }
+    if (!failure)
+        co_return;
+    // Writes still queued end first (a refused file sends nothing more); the temporary
+    // file is gone by the time the failure is reported, so a retry starts clean.
+    for (auto &[write, written] : inFlight) {
+        try {
+            co_await std::move(write);
+        } catch (...) {
+        }
+    }
+    try {
+        auto cleaning = onSession<bool>(link, [fileId, temporary = temporary.toUtf8()](SftpSessionResource &session) {
+            if (fileId != 0)
+                session.closeFile(fileId);
+            sftp_unlink(session.sftp(), temporary.constData());
+            return true;
+        });
+        co_await cleaning;
+    } catch (...) {
+        // Nothing more can be cleaned on a session that has ended.
+    }
+    throw wrapped(QStringLiteral("上传文件失败："), failure);
 }
 
 QCoro::Task<> ClientSftpConnection::simple(QString failurePrefix, QByteArray path,

@@ -5,8 +5,6 @@
 #include <fcntl.h>
 
 namespace {
-// OpenSSH kills the SFTP session on a single large write; 64 KiB pieces are safe.
-constexpr int kWritePiece = 64 * 1024;
 constexpr uint32_t kReadPiece = 64 * 1024;
 // Read requests kept in flight: enough to fill a fast link, little memory.
 constexpr size_t kReadAhead = 16;
@@ -40,7 +38,7 @@ QString describeSftpError(int code)
 }
 } // namespace
 
-SftpSessionResource::SftpSessionResource(sftp_session sftp) : sftp_(sftp) {}
+SftpSessionResource::SftpSessionResource(sftp_session sftp) : sftp_(sftp), writes_(sftp) {}
 
 SftpSessionResource::~SftpSessionResource()
 {
@@ -62,10 +60,12 @@ std::shared_ptr<SftpSessionResource> SftpSessionResource::open(SshWorker &worker
     return std::shared_ptr<SftpSessionResource>(new SftpSessionResource(sftp));
 }
 
-sftp_session SftpSessionResource::sftp() const
+sftp_session SftpSessionResource::sftp()
 {
     if (!sftp_)
         throw SshLibraryFailure(QStringLiteral("SFTP session is closed"));
+    writes_.settle();
+    answerAllReads();
     return sftp_;
 }
 
@@ -107,52 +107,94 @@ std::pair<quint64, qint64> SftpSessionResource::openForReading(const QByteArray 
         throw SshLibraryFailure(text);
     }
     const quint64 id = nextFileId_++;
-    files_.emplace(id, OpenFile{handle, {}, false});
+    files_.emplace(id, OpenFile{handle});
     return {id, size};
 }
 
 QByteArray SftpSessionResource::readNext(quint64 fileId)
 {
     OpenFile &open = file(fileId);
+    writes_.settle();
     QByteArray chunk;
     for (int piece = 0; piece < kPiecesPerChunk && !open.endReached; ++piece) {
-        while (open.pendingReads.size() < kReadAhead) {
+        while (open.reads.size() < kReadAhead) {
             const int request = sftp_async_read_begin(open.file, kReadPiece);
             if (request < 0)
                 throw SshLibraryFailure(failureText());
-            open.pendingReads.push_back(request);
+            open.reads.push_back(PendingRead{uint32_t(request)});
         }
-        const int request = open.pendingReads.front();
-        open.pendingReads.pop_front();
-        const qsizetype start = chunk.size();
-        chunk.resize(start + kReadPiece);
-        const int count = sftp_async_read(open.file, chunk.data() + start, kReadPiece, uint32_t(request));
-        if (count < 0) {
-            chunk.resize(start);
-            throw SshLibraryFailure(failureText());
+        PendingRead next = std::move(open.reads.front());
+        open.reads.pop_front();
+        while (!next.answered && answerOldestReadBefore(next.id)) {
         }
-        chunk.resize(start + count);
-        if (count == 0)
-            open.endReached = true;
-        else if (uint32_t(count) < kReadPiece)
-            // A short read is the file's end (the requests after it only see the end).
+        qsizetype count = 0;
+        if (next.answered) {
+            if (next.failure)
+                throw SshLibraryFailure(*next.failure);
+            count = next.bytes.size();
+            chunk += next.bytes;
+        } else {
+            // The usual case: the answer is the next one on the channel and goes
+            // straight into the chunk.
+            const qsizetype start = chunk.size();
+            chunk.resize(start + kReadPiece);
+            count = takeReadAnswer(open, next.id, chunk.data() + start);
+            chunk.resize(start + count);
+        }
+        // An empty or short read is the file's end (the requests after it only see the end).
+        if (count < qsizetype(kReadPiece))
             open.endReached = true;
     }
-    if (open.endReached)
-        drain(open);
     return chunk;
 }
 
-void SftpSessionResource::drain(OpenFile &open)
+int SftpSessionResource::takeReadAnswer(OpenFile &open, uint32_t id, char *destination)
 {
-    // Answers to read-ahead requests must be taken, or they stay queued in the session.
-    char scratch[kReadPiece];
-    while (!open.pendingReads.empty()) {
-        const int request = open.pendingReads.front();
-        open.pendingReads.pop_front();
-        if (sftp_async_read(open.file, scratch, kReadPiece, uint32_t(request)) < 0 &&
-            sftp_get_error(sftp_) == SSH_FX_OK)
-            break; // the connection itself failed; nothing more will arrive
+    const int count = sftp_async_read(open.file, destination, kReadPiece, id);
+    // After an end-of-file answer libssh answers the file's later reads with 0 without
+    // taking their answers off the channel; they must still be taken in turn.
+    open.file->eof = 0;
+    if (count < 0)
+        throw SshLibraryFailure(failureText());
+    return count;
+}
+
+bool SftpSessionResource::answerOldestReadBefore(uint32_t id)
+{
+    OpenFile *oldestFile = nullptr;
+    PendingRead *oldest = nullptr;
+    for (auto &[fileId, open] : files_) {
+        // Reads are answered in order, so a file's unanswered reads follow its answered ones.
+        for (PendingRead &read : open.reads) {
+            if (read.answered)
+                continue;
+            if (!oldest || read.id < oldest->id) {
+                oldestFile = &open;
+                oldest = &read;
+            }
+            break;
+        }
+    }
+    if (!oldest || (id != 0 && oldest->id >= id))
+        return false;
+    oldest->bytes.resize(kReadPiece);
+    try {
+        oldest->bytes.resize(takeReadAnswer(*oldestFile, oldest->id, oldest->bytes.data()));
+    } catch (const SshLibraryFailure &failure) {
+        oldest->bytes.clear();
+        oldest->failure = failure.text();
+        if (sftp_get_error(sftp_) == SSH_FX_OK) {
+            oldest->answered = true;
+            throw; // the channel itself failed
+        }
+    }
+    oldest->answered = true;
+    return true;
+}
+
+void SftpSessionResource::answerAllReads()
+{
+    while (answerOldestReadBefore(0)) {
     }
 }
 
@@ -162,21 +204,39 @@ quint64 SftpSessionResource::openForWriting(const QByteArray &path)
     if (!handle)
         throw SshLibraryFailure(failureText());
     const quint64 id = nextFileId_++;
-    files_.emplace(id, OpenFile{handle, {}, false});
+    files_.emplace(id, OpenFile{handle});
     return id;
+}
+
+void SftpSessionResource::throwIfRefused(OpenFile &open, quint64 fileId)
+{
+    if (!open.refusal) {
+        if (const auto refusal = writes_.takeRefusal(fileId)) {
+            const QString described = describeSftpError(refusal->code);
+            open.refusal = refusal->message.isEmpty() || refusal->message.contains(described, Qt::CaseInsensitive)
+                               ? described
+                               : described + QStringLiteral(": ") + refusal->message;
+        }
+    }
+    if (open.refusal)
+        throw SshLibraryFailure(*open.refusal);
 }
 
 void SftpSessionResource::write(quint64 fileId, const QByteArray &bytes)
 {
     OpenFile &open = file(fileId);
-    qsizetype offset = 0;
-    while (offset < bytes.size()) {
-        const qsizetype length = std::min<qsizetype>(kWritePiece, bytes.size() - offset);
-        const ssize_t written = sftp_write(open.file, bytes.constData() + offset, size_t(length));
-        if (written < 0)
-            throw SshLibraryFailure(failureText());
-        offset += written;
-    }
+    throwIfRefused(open, fileId);
+    // The writes' answers are read off the channel directly, after every read's.
+    answerAllReads();
+    writes_.write(fileId, open.file, bytes.constData(), bytes.size());
+    throwIfRefused(open, fileId);
+}
+
+void SftpSessionResource::finishWriting(quint64 fileId)
+{
+    OpenFile &open = file(fileId);
+    writes_.settle();
+    throwIfRefused(open, fileId);
 }
 
 void SftpSessionResource::closeFile(quint64 fileId)
@@ -184,21 +244,31 @@ void SftpSessionResource::closeFile(quint64 fileId)
     const auto found = files_.find(fileId);
     if (found == files_.end())
         return;
-    OpenFile open = std::move(found->second);
+    // Every answer still to come is taken first (other files keep theirs); the
+    // file's own read-ahead and refusals no longer matter.
+    writes_.settle();
+    writes_.takeRefusal(fileId);
+    answerAllReads();
+    sftp_file handle = found->second.file;
     files_.erase(found);
-    drain(open);
-    sftp_close(open.file);
+    sftp_close(handle);
 }
 
 void SftpSessionResource::release(bool sessionAlive)
 {
     if (!sftp_)
         return;
-    for (auto &[id, open] : files_) {
-        if (sessionAlive) {
-            drain(open);
-            sftp_close(open.file);
+    if (sessionAlive) {
+        try {
+            writes_.settle();
+            answerAllReads();
+        } catch (const SshLibraryFailure &) {
+            sessionAlive = false; // the channel failed: nothing more to close on it
         }
+    }
+    for (auto &[id, open] : files_) {
+        if (sessionAlive)
+            sftp_close(open.file);
     }
     files_.clear();
     sftp_free(sftp_);

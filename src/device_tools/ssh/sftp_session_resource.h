@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device_tools/ssh/sftp_write_pipeline.h"
 #include "device_tools/ssh/ssh_worker.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <libssh/sftp.h>
 
 #include <deque>
+#include <optional>
 
 // An SFTP session owned by a connection's worker, with the remote files it has open.
 // Files live inside the session so that releasing the session closes them first.
@@ -17,7 +19,9 @@ public:
     static std::shared_ptr<SftpSessionResource> open(SshWorker &worker);
     ~SftpSessionResource() override;
 
-    sftp_session sftp() const;
+    // The session for a library call; requests still in flight are answered first
+    // (reads keep their answers), as the library would take their answers as its own.
+    sftp_session sftp();
     // The library's description of the last failure of this session.
     QString failureText() const;
 
@@ -28,8 +32,13 @@ public:
     QByteArray readNext(quint64 fileId);
 
     quint64 openForWriting(const QByteArray &path);
-    // Writes bytes at the file's running offset, in pieces the server accepts.
+    // Writes bytes at the file's running offset, in pieces the server accepts. The
+    // pieces stay in flight after it returns; a refusal of an earlier piece throws
+    // here or in finishWriting().
     void write(quint64 fileId, const QByteArray &bytes);
+    // Waits until the server has answered every write to the file; throws when it
+    // refused one.
+    void finishWriting(quint64 fileId);
 
     // Closes a file, dropping read-ahead that was not consumed. Unknown ids are ignored.
     void closeFile(quint64 fileId);
@@ -37,16 +46,34 @@ public:
     void release(bool sessionAlive) override;
 
 private:
+    // A read request in flight; its answer is kept here when another request had to
+    // take it off the channel first.
+    struct PendingRead {
+        uint32_t id = 0;
+        bool answered = false;
+        QByteArray bytes;
+        std::optional<QString> failure;
+    };
     struct OpenFile {
         sftp_file file = nullptr;
-        std::deque<int> pendingReads;
+        std::deque<PendingRead> reads;
         bool endReached = false;
+        // Once the server refused a write, later writes to the file are not sent.
+        std::optional<QString> refusal;
     };
     explicit SftpSessionResource(sftp_session sftp);
     OpenFile &file(quint64 fileId);
-    void drain(OpenFile &open);
+    // libssh reads the next answer off the channel before it looks among the answers
+    // it already holds, so a request whose answer another call took first would wait
+    // forever. Answers are therefore always taken in the order the requests went out:
+    // these take the oldest read still unanswered, or every one.
+    bool answerOldestReadBefore(uint32_t id);
+    void answerAllReads();
+    int takeReadAnswer(OpenFile &open, uint32_t id, char *destination);
+    void throwIfRefused(OpenFile &open, quint64 fileId);
 
     sftp_session sftp_;
+    SftpWritePipeline writes_;
     std::map<quint64, OpenFile> files_;
     quint64 nextFileId_ = 1;
 };

@@ -210,6 +210,103 @@ TEST_F(SftpTest, UploadWritesStreamsWithProgressAndReplacesOnlyOnSuccess)
     EXPECT_EQ(progress, (std::vector<std::pair<qint64, qint64>>{{0, 0}}));
 }
 
+// Writes stay in flight between the chunks of an upload: other requests on the same
+// session in between, and a download's read-ahead, must each get their own answers.
+TEST_F(SftpTest, UploadSharesItsSessionWithListingsAndDownloads)
+{
+    const QByteArray downloaded = pattern(3 * 1024 * 1024 + 3);
+    const QString source = put(QStringLiteral("down.bin"), downloaded);
+
+    // A listing between two chunks of an upload.
+    struct ListingSource {
+        ByteSource bytes;
+        SftpConnection *sftp;
+        QString folder;
+        QStringList listed;
+    } listing{{pattern(2 * 1024 * 1024 + 11), 256 * 1024}, sftp_.get(), root_};
+    auto chunks = [&listing]() -> QCoro::Task<std::optional<QByteArray>> {
+        if (listing.bytes.given == 3)
+            for (const auto &entry : co_await listing.sftp->listDirectory(listing.folder))
+                listing.listed << entry.name;
+        co_return co_await nextChunk(&listing.bytes);
+    };
+    const QString first = root_ + QStringLiteral("/first.bin");
+    await(sftp_->uploadStream(first, listing.bytes.bytes.size(), chunks));
+    EXPECT_TRUE(listing.listed.contains(QStringLiteral("down.bin"))) << listing.listed.join(u',').toStdString();
+    QFile firstFile(first);
+    ASSERT_TRUE(firstFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(firstFile.readAll(), listing.bytes.bytes);
+
+    // An upload while a download of the same session has read-ahead pending.
+    auto stream = sftp_->downloadStream(source, downloaded.size());
+    QByteArray received = *await(stream->next());
+    ByteSource uploaded{pattern(1024 * 1024 + 7)};
+    const QString second = root_ + QStringLiteral("/second.bin");
+    await(sftp_->uploadStream(second, uploaded.bytes.size(), sourceOf(&uploaded)));
+    while (auto chunk = await(stream->next()))
+        received += *chunk;
+    EXPECT_EQ(received, downloaded);
+    QFile secondFile(second);
+    ASSERT_TRUE(secondFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(secondFile.readAll(), uploaded.bytes);
+}
+
+// Two downloads of one session pulled in turn, each with its read-ahead in flight,
+// and a listing between them: every read gets its own answer to the end of each file.
+TEST_F(SftpTest, DownloadsTakingTurnsOnOneSessionEachGetTheirOwnBytes)
+{
+    const QByteArray first = pattern(2 * 1024 * 1024 + 5);
+    const QByteArray second = pattern(1024 * 1024).right(700001);
+    auto one = sftp_->downloadStream(put(QStringLiteral("one.bin"), first), first.size());
+    auto two = sftp_->downloadStream(put(QStringLiteral("two.bin"), second), second.size());
+    QByteArray gotOne;
+    QByteArray gotTwo;
+    bool oneDone = false;
+    bool twoDone = false;
+    for (int turn = 0; !oneDone || !twoDone; ++turn) {
+        if (!oneDone) {
+            const auto chunk = await(one->next());
+            oneDone = !chunk;
+            gotOne += chunk.value_or(QByteArray());
+        }
+        if (turn == 1)
+            EXPECT_EQ(await(sftp_->listDirectory(root_)).size(), 2);
+        if (!twoDone) {
+            const auto chunk = await(two->next());
+            twoDone = !chunk;
+            gotTwo += chunk.value_or(QByteArray());
+        }
+    }
+    EXPECT_EQ(gotOne, first);
+    EXPECT_EQ(gotTwo, second);
+}
+
+// A server that refuses writes: the refusal of a write still in flight fails the
+// upload, which has removed its temporary file by the time it reports the failure,
+// and the session goes on serving.
+TEST(SftpRefusedWrites, FailTheUploadAndLeaveNoFile)
+{
+    SshdFixture::Options options;
+    options.sftpServerFlags = QStringLiteral("-P write");
+    SshdFixture sshd(options);
+    ASSERT_TRUE(sshd.start()) << sshd.error().toStdString();
+    IsolatedConnector connector;
+    auto connection = await(connector->connect(profileFor(sshd)));
+    auto sftp = await(connection->openSftp());
+    const QString target = sshd.home() + QStringLiteral("/refused.bin");
+    for (const qsizetype size : {qsizetype(10), qsizetype(4 * 1024 * 1024)}) {
+        ByteSource source{QByteArray(size, 'x'), 256 * 1024};
+        const QString message = failureOf(sftp->uploadStream(target, size, sourceOf(&source)));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("上传文件失败：Permission denied"))) << message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(QDir(sshd.home()).entryList({QStringLiteral(".refused.bin*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+    }
+    EXPECT_FALSE(await(sftp->listDirectory(sshd.home())).isEmpty());
+    sftp->close();
+    await(connection->close());
+}
+
 TEST_F(SftpTest, FileOperationsAndTheirFailures)
 {
     const QString folder = root_ + QStringLiteral("/made");
