@@ -21,6 +21,7 @@ orvex_area_sources(code SOURCES
   ${CODE_DIR}/code_workspace_preferences.cpp ${CODE_DIR}/code_workspace_preferences.h
   ${CODE_DIR}/code_workspace_search.cpp
   ${CODE_DIR}/code_workspace_session.cpp ${CODE_DIR}/code_workspace_session.h
+  ${CODE_DIR}/code_session_link.h
   ${CODE_DIR}/code_workspace_session_gone.h
   ${CODE_DIR}/code_workspace_store.cpp ${CODE_DIR}/code_workspace_store.h
   ${CODE_DIR}/code_workspace_types.h

@@ -30,18 +30,12 @@ CodeFilePreviewModel::CodeFilePreviewModel(QObject *parent)
 {
 }
 
-QObject *CodeFilePreviewModel::sessionObject() const { return session_.data(); }
+QObject *CodeFilePreviewModel::sessionObject() const { return session_.get(); }
 
 void CodeFilePreviewModel::setSessionObject(QObject *session)
 {
-    auto *workspace = qobject_cast<CodeWorkspaceSession *>(session);
-    if (workspace == session_)
-        return;
-    disconnect(sessionChanges_);
-    session_ = workspace;
-    if (workspace)
-        sessionChanges_ = connect(workspace, &CodeWorkspaceSession::changed, this, &CodeFilePreviewModel::update);
-    update();
+    if (session_.follow(session, this, &CodeFilePreviewModel::update))
+        update();
 }
 
 void CodeFilePreviewModel::setPath(const QString &path)

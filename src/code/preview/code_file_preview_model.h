@@ -1,11 +1,10 @@
 #pragma once
 
+#include "code/code_session_link.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class CodeWorkspaceSession;
 
 // Chooses the preview of an open document that is not text: "image" (raster with
 // bytes), "svg", "pdf", "office", or "unsupported" (anything else, also a previewable
@@ -43,8 +42,7 @@ Q_SIGNALS:
 private:
     void update();
 
-    QPointer<CodeWorkspaceSession> session_;
-    QMetaObject::Connection sessionChanges_;
+    CodeSessionLink session_;
     QString path_;
     QString view_ = QStringLiteral("unsupported");
     QString viewKey_;

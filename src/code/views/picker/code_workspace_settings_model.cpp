@@ -7,18 +7,12 @@ CodeWorkspaceSettingsModel::CodeWorkspaceSettingsModel(QObject *parent)
 {
 }
 
-QObject *CodeWorkspaceSettingsModel::sessionObject() const { return session_.data(); }
+QObject *CodeWorkspaceSettingsModel::sessionObject() const { return session_.get(); }
 
 void CodeWorkspaceSettingsModel::setSessionObject(QObject *session)
 {
-    auto *workspace = qobject_cast<CodeWorkspaceSession *>(session);
-    if (workspace == session_)
-        return;
-    disconnect(sessionChanges_);
-    session_ = workspace;
-    if (workspace)
-        sessionChanges_ = connect(workspace, &CodeWorkspaceSession::changed, this, &CodeWorkspaceSettingsModel::changed);
-    Q_EMIT changed();
+    if (session_.follow(session, this, &CodeWorkspaceSettingsModel::changed))
+        Q_EMIT changed();
 }
 
 QString CodeWorkspaceSettingsModel::layoutMode() const

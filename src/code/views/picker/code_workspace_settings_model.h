@@ -1,11 +1,10 @@
 #pragma once
 
+#include "code/code_session_link.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class CodeWorkspaceSession;
 
 // The workspace's two per-device settings as the settings dialog shows them, always the
 // session's current values; changes go straight to the session, which stores them.
@@ -34,6 +33,5 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QPointer<CodeWorkspaceSession> session_;
-    QMetaObject::Connection sessionChanges_;
+    CodeSessionLink session_;
 };
