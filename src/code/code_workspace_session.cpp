@@ -478,14 +478,17 @@ void CodeWorkspaceSession::replaceDocument(int index, CodeWorkspaceDocument docu
     documents_[index] = std::move(document);
 }
 
-std::optional<CodeWorkspaceDocument> CodeWorkspaceSession::activeDocument() const
+std::optional<CodeWorkspaceDocument> CodeWorkspaceSession::document(const QString &path) const
 {
-    if (!activePath_)
-        return std::nullopt;
-    const int index = documentIndex(*activePath_);
+    const int index = documentIndex(path);
     if (index < 0)
         return std::nullopt;
     return documents_[index];
+}
+
+std::optional<CodeWorkspaceDocument> CodeWorkspaceSession::activeDocument() const
+{
+    return activePath_ ? document(*activePath_) : std::nullopt;
 }
 
 void CodeWorkspaceSession::selectDocument(const QString &path)

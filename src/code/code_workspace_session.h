@@ -82,6 +82,7 @@ public:
 
     // Documents.
     QList<CodeWorkspaceDocument> documents() const { return documents_; }
+    std::optional<CodeWorkspaceDocument> document(const QString &path) const;
     std::optional<CodeWorkspaceDocument> activeDocument() const;
     void selectDocument(const QString &path);
     QCoro::Task<> openFile(QString path, std::optional<qint64> knownSize = std::nullopt);

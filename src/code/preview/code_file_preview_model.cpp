@@ -50,13 +50,7 @@ QString CodeFilePreviewModel::unsupportedIcon() const { return codeUnsupportedIc
 
 void CodeFilePreviewModel::update()
 {
-    std::optional<CodeWorkspaceDocument> found;
-    if (session_) {
-        for (const CodeWorkspaceDocument &document : session_->documents()) {
-            if (document.path == path_)
-                found = document;
-        }
-    }
+    const std::optional<CodeWorkspaceDocument> found = session_ ? session_->document(path_) : std::nullopt;
     QString view = QStringLiteral("unsupported");
     QString key = path_;
     QString message;

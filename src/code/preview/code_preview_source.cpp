@@ -42,13 +42,7 @@ void CodePreviewSource::componentComplete()
 
 std::optional<CodeWorkspaceDocument> CodePreviewSource::document() const
 {
-    if (!session_)
-        return std::nullopt;
-    for (const CodeWorkspaceDocument &document : session_->documents()) {
-        if (document.path == path_)
-            return document;
-    }
-    return std::nullopt;
+    return session_ ? session_->document(path_) : std::nullopt;
 }
 
 void CodePreviewSource::beginWhenReady()

@@ -9,22 +9,12 @@ CodeDirectoryPickerModel::CodeDirectoryPickerModel(QObject *parent)
 {
 }
 
-QObject *CodeDirectoryPickerModel::sessionObject() const { return session_.data(); }
+QObject *CodeDirectoryPickerModel::sessionObject() const { return session_.get(); }
 
 void CodeDirectoryPickerModel::setSessionObject(QObject *session)
 {
-    setSession(qobject_cast<CodeWorkspaceSession *>(session));
-}
-
-void CodeDirectoryPickerModel::setSession(CodeWorkspaceSession *session)
-{
-    if (session_ == session)
-        return;
-    disconnect(sessionChanges_);
-    session_ = session;
-    if (session)
-        sessionChanges_ = connect(session, &CodeWorkspaceSession::changed, this, &CodeDirectoryPickerModel::changed);
-    Q_EMIT changed();
+    if (session_.follow(session, this, &CodeDirectoryPickerModel::changed))
+        Q_EMIT changed();
 }
 
 void CodeDirectoryPickerModel::setInitialPath(const QString &path)

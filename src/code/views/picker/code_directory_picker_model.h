@@ -1,9 +1,9 @@
 #pragma once
 
+#include "code/code_session_link.h"
 #include "code/code_workspace_entry.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QQmlParserStatus>
 #include <QStringList>
 #include <QVariantList>
@@ -11,8 +11,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
-
-class CodeWorkspaceSession;
 
 // The state of the device folder chooser: the last listing read, whether one is being
 // read, and the failure of the last read. The last navigation wins: a listing that
@@ -38,7 +36,6 @@ public:
 
     QObject *sessionObject() const;
     void setSessionObject(QObject *session);
-    void setSession(CodeWorkspaceSession *session);
     QString initialPath() const { return initialPath_; }
     void setInitialPath(const QString &path);
     bool loading() const { return loading_; }
@@ -64,8 +61,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load(QString path);
 
-    QPointer<CodeWorkspaceSession> session_;
-    QMetaObject::Connection sessionChanges_;
+    CodeSessionLink session_;
     QString initialPath_;
     std::optional<CodeDirectoryListing> listing_;
     bool loading_ = true;
