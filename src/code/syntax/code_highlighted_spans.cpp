@@ -2,6 +2,9 @@
 
 #include "code/syntax/code_syntax_highlighter.h"
 
+#include <functional>
+#include <numeric>
+
 std::optional<std::vector<CodeStyledSpan>> highlightedCodeSpans(CodeSyntaxBrightness brightness,
                                                                 const QString &languageId, const QString &text)
 {
@@ -13,6 +16,8 @@ std::optional<std::vector<CodeStyledSpan>> highlightedCodeSpans(CodeSyntaxBright
     highlighter.update(text);
     const auto &classes = highlighter.classes();
     std::vector<CodeStyledSpan> spans;
+    spans.reserve(std::size_t(1 + std::inner_product(classes.begin() + 1, classes.end(), classes.begin(), 0,
+                                                     std::plus<>(), std::not_equal_to<>())));
     int start = 0;
     for (int i = 1; i <= int(text.size()); ++i) {
         if (i < int(text.size()) && classes[std::size_t(i)] == classes[std::size_t(start)])
