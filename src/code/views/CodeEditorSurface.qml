@@ -12,7 +12,11 @@ FocusScope {
     readonly property var colors: OrvexTheme.colors
     // Menlo 13 px where it exists; the gutter's rows follow the text's own line spacing.
     readonly property font codeFont: Qt.font({ family: "Menlo, DejaVu Sans Mono, monospace", pixelSize: 13 })
-    readonly property real rowHeight: codeMetrics.lineSpacing
+    // The pitch the text is laid out with (whole pixels per line), so the line numbers
+    // keep beside their lines however far the text scrolls; the font's own spacing until
+    // the text has been laid out.
+    readonly property real rowHeight: field.input.lineCount > 0 ? field.input.contentHeight / field.input.lineCount
+                                                                : codeMetrics.lineSpacing
     FontMetrics { id: codeMetrics; font: surface.codeFont }
     readonly property bool focusInside: field.hasFocus || findField.activeFocus
     property bool revealScheduled: false
@@ -76,26 +80,33 @@ FocusScope {
             height: parent.height
             color: surface.colors.backgroundMuted
             clip: true
-            ListView {
+            // Only the rows in sight exist, placed from the text's own scroll position: a
+            // list view's origin moves while it scrolls and fed back into its position.
+            Item {
                 id: gutter
                 objectName: "code-editor-line-numbers"
                 anchors.fill: parent
                 anchors.topMargin: 14
                 anchors.bottomMargin: 18
-                interactive: false
-                model: surface.editorState.lineCount
-                // Rows are all one height, so the list's end is known without reading its
-                // own contentHeight, which moves while it scrolls and would feed back here.
-                contentY: Math.min(field.contentY, Math.max(0, count * surface.rowHeight - height)) - originY
-                delegate: Text {
-                    required property int index
-                    width: 40
-                    height: surface.rowHeight
-                    horizontalAlignment: Text.AlignRight
-                    verticalAlignment: Text.AlignVCenter
-                    text: index + 1
-                    font: surface.codeFont
-                    color: surface.colors.textTertiary
+                readonly property int lineCount: surface.editorState.lineCount
+                readonly property real scroll: Math.max(0, Math.min(field.contentY,
+                                                                    lineCount * surface.rowHeight - height))
+                readonly property int first: Math.min(lineCount, Math.floor(scroll / surface.rowHeight))
+                Repeater {
+                    model: Math.max(0, Math.min(gutter.lineCount - gutter.first,
+                                                Math.ceil(gutter.height / surface.rowHeight) + 1))
+                    delegate: Text {
+                        required property int index
+                        readonly property int line: gutter.first + index
+                        y: line * surface.rowHeight - gutter.scroll
+                        width: 40
+                        height: surface.rowHeight
+                        horizontalAlignment: Text.AlignRight
+                        verticalAlignment: Text.AlignVCenter
+                        text: line + 1
+                        font: surface.codeFont
+                        color: surface.colors.textTertiary
+                    }
                 }
             }
         }

@@ -92,6 +92,14 @@ TestCase {
         const right = reload.mapToItem(banner, reload.width, 0).x
         return right <= banner.width && right > banner.width - 20
     }
+    // As a user does: the pointer comes onto the button (the pointer was last over the
+    // other one, where the banner reappears) and clicks once the button shows the hover.
+    function clickBannerButton(label) {
+        const button = withProperty(shown("code-external-change-banner"), "label", label)
+        mouseMove(button)
+        tryVerify(() => button.hovered, 5000, label + " hovered")
+        mouseClick(button)
+    }
     function withProperty(root, name, value) {
         if (!root.visible)
             return null
@@ -176,6 +184,32 @@ TestCase {
         compare(model().activeDirty, false)
     }
 
+    // The number beside a line is that line's, also once the text has scrolled.
+    function test_line_numbers_stay_beside_their_lines_when_the_text_scrolls() {
+        let text = ""
+        for (let i = 1; i <= 300; ++i)
+            text += "line " + i + "\n"
+        openFiles([{ name: "long.txt", text: text }])
+        const gutter = findChild(editor, "code-editor-line-numbers")
+        const numberBeside = line => {
+            const caret = input().cursorRectangle
+            const middle = input().mapToItem(null, 0, caret.y + caret.height / 2).y
+            for (let i = 0; i < gutter.children.length; ++i) {
+                const row = gutter.children[i]
+                if (!(row instanceof Text))
+                    continue
+                const top = row.mapToItem(null, 0, 0).y
+                if (middle >= top && middle < top + row.height)
+                    return row.text
+            }
+            return ""
+        }
+        for (const line of [250, 120, 300, 1]) {
+            model().selectRange(text.indexOf("line " + line + "\n"), text.indexOf("line " + line + "\n"))
+            tryVerify(() => numberBeside() === String(line), 5000, "beside line " + line)
+        }
+    }
+
     function test_find_box_counts_steps_and_wraps_through_the_matches() {
         openFiles([{ name: "find.txt", text: "alpha beta\nALPHA gamma alpha\n" }])
         focusEditor(0)
@@ -239,7 +273,7 @@ TestCase {
         verify(texts(shown("code-external-change-banner"))
                .indexOf("设备上的“shared.txt”已更新。重新加载会覆盖当前未保存内容。") >= 0)
 
-        mouseClick(withProperty(shown("code-external-change-banner"), "label", "重新加载"))
+        clickBannerButton("重新加载")
         tryVerify(() => shown("code-external-change-banner") === null)
         tryCompare(input(), "text", "from the device\n")
         compare(model().activeDirty, false)
@@ -249,8 +283,7 @@ TestCase {
         editorRig.put("shared.txt", "changed again\n")
         editorRig.refresh()
         tryVerify(() => bannerLaidOut())
-        waitForRendering(window.contentItem)
-        mouseClick(withProperty(shown("code-external-change-banner"), "label", "保留修改"))
+        clickBannerButton("保留修改")
         tryVerify(() => shown("code-external-change-banner") === null)
         compare(input().text, "from? the device\n")
     }
