@@ -36,8 +36,11 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 360 - 16 - 14 - 2 * 28 - 18)
             text: card.text.length === 0 ? " " : card.text
-            font: Qt.font({ family: "Menlo, DejaVu Sans Mono, monospace", pixelSize: 12,
-                            strikeout: card.deletesOnly })
+            font: {
+                const code = OrvexTextStyles.monospace(12).font
+                code.strikeout = card.deletesOnly
+                return code
+            }
             lineHeight: 1.35
             maximumLineCount: 5
             elide: Text.ElideRight

@@ -23,7 +23,7 @@ Item {
             text: bar.editorState.activePath
             elide: Text.ElideMiddle
             maximumLineCount: 1
-            font: Qt.font({ family: "Menlo, DejaVu Sans Mono, monospace", pixelSize: 11.5 })
+            font: OrvexTextStyles.monospace(11.5).font
             color: bar.colors.textTertiary
         }
         Text {

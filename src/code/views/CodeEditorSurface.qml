@@ -11,7 +11,7 @@ FocusScope {
     property CodeEditorState editorState: null
     readonly property var colors: OrvexTheme.colors
     // Menlo 13 px where it exists; the gutter's rows follow the text's own line spacing.
-    readonly property font codeFont: Qt.font({ family: "Menlo, DejaVu Sans Mono, monospace", pixelSize: 13 })
+    readonly property font codeFont: OrvexTextStyles.monospace(13).font
     // The pitch the text is laid out with (whole pixels per line), so the line numbers
     // keep beside their lines however far the text scrolls; the font's own spacing until
     // the text has been laid out.
@@ -128,7 +128,7 @@ FocusScope {
                 width: scroller.contentWidth
                 height: scroller.height
                 controller: surface.editorState.editorController
-                style: ({ font: surface.codeFont })
+                style: ({ font: surface.codeFont, lineHeight: 13 * 1.45 })
                 cursorColor: surface.colors.accent
                 onChanged: text => surface.editorState.handleEditorChanged(text)
                 onKeyPressed: event => surface.handleEditorKey(event)

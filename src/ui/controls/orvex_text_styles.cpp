@@ -1,6 +1,7 @@
 #include "ui/controls/orvex_text_styles.h"
 
 #include "common/qml_singleton.h"
+#include "ui/theme/orvex_monospace_families.h"
 #include "ui/theme/orvex_theme.h"
 
 OrvexTextStyles::OrvexTextStyles(QObject *parent) : QObject(parent) {}
@@ -23,6 +24,15 @@ OrvexTextStyle OrvexTextStyles::style(qreal size, int weight, qreal letterSpacin
     s.weight = weight;
     s.letterSpacing = letterSpacing;
     s.height = height;
+    return s;
+}
+
+OrvexTextStyle OrvexTextStyles::monospace(qreal size, qreal height) const
+{
+    OrvexTextStyle s = style(size, QFont::Normal, 0, height);
+    QStringList families = orvexMonospaceFamilies();
+    s.fontFamily = families.takeFirst();
+    s.fontFamilyFallback = families;
     return s;
 }
 

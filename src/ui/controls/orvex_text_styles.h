@@ -24,6 +24,8 @@ public:
     // height: line height as a multiple of size; 0 keeps the font's own.
     Q_INVOKABLE OrvexTextStyle style(qreal size, int weight, qreal letterSpacing = 0, qreal height = 0) const;
     Q_INVOKABLE OrvexTextStyle withWeight(const OrvexTextStyle &style, int weight) const;
+    // The code font (Menlo and its monospace fallbacks) at a regular weight.
+    Q_INVOKABLE OrvexTextStyle monospace(qreal size, qreal height = 0) const;
 
 private:
     explicit OrvexTextStyles(QObject *parent = nullptr);

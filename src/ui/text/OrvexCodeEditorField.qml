@@ -10,7 +10,8 @@ Item {
     id: editorField
 
     property OrvexTextEditingController controller: null
-    // The caller's style: an OrvexTextStyle (the workspace passes 13 px monospace, 1.45).
+    // The caller's style: an OrvexTextStyle or an object with `font` and `lineHeight` in
+    // pixels (the workspace passes 13 px monospace, 1.45).
     property var style: null
     property color textColor: OrvexTheme.palette.textPrimary
     property color cursorColor: OrvexTheme.palette.accent
@@ -27,6 +28,13 @@ Item {
 
     implicitWidth: 480
     implicitHeight: 320
+
+    readonly property var _style: style ? style : OrvexTextStyles.style(13, Font.Normal, 0, 1.45)
+
+    OrvexDocumentLineHeight {
+        document: edit.textDocument
+        lineHeight: editorField._style.lineHeight || 0
+    }
 
     OrvexTextInputSync {
         input: edit
@@ -64,7 +72,7 @@ Item {
             width: flick.width
             height: Math.max(flick.height, implicitHeight)
             verticalAlignment: TextEdit.AlignTop
-            font: editorField.style ? editorField.style.font : OrvexTextStyles.style(13, Font.Normal, 0, 1.45).font
+            font: editorField._style.font
             color: editorField.textColor
             selectionColor: OrvexTheme.palette.accentSoft
             wrapMode: TextEdit.Wrap

@@ -6,6 +6,7 @@ orvex_area_sources(ui
     ui/text/orvex_dissolve_timeline.h ui/text/orvex_dissolve_timeline.cpp
     ui/text/orvex_search_streaks.h ui/text/orvex_search_streaks.cpp
     ui/text/orvex_outside_press_watcher.h ui/text/orvex_outside_press_watcher.cpp
+    ui/text/orvex_document_line_height.h ui/text/orvex_document_line_height.cpp
   QML_FILES
     ui/text/OrvexTextInputSync.qml
     ui/text/OrvexTextCursor.qml

@@ -26,22 +26,3 @@ QRgb TerminalTheme::resolve(quint32 colour, bool asForeground) const
     return asForeground ? foreground : background;
 }
 
-QStringList TerminalTheme::fontFamilies()
-{
-    return {
-        QStringLiteral("Menlo"),
-        QStringLiteral("Monaco"),
-        QStringLiteral("Consolas"),
-        QStringLiteral("Liberation Mono"),
-        QStringLiteral("Courier New"),
-        QStringLiteral("Noto Sans Mono CJK SC"),
-        QStringLiteral("Noto Sans Mono CJK TC"),
-        QStringLiteral("Noto Sans Mono CJK KR"),
-        QStringLiteral("Noto Sans Mono CJK JP"),
-        QStringLiteral("Noto Sans Mono CJK HK"),
-        QStringLiteral("Noto Color Emoji"),
-        QStringLiteral("Noto Sans Symbols"),
-        QStringLiteral("monospace"),
-        QStringLiteral("sans-serif"),
-    };
-}

@@ -26,6 +26,4 @@ struct TerminalTheme {
 
     static constexpr int kFontPixelSize = 13;
     static constexpr double kLineHeight = 1.2;
-    // Menlo first, then fonts found on other systems, CJK and symbol fallbacks.
-    static QStringList fontFamilies();
 };

@@ -1,5 +1,7 @@
 #include "workbench/terminal/terminal_view.h"
 
+#include "ui/theme/orvex_monospace_families.h"
+
 #include <QClipboard>
 #include <QCursor>
 #include <QFontMetricsF>
@@ -81,7 +83,7 @@ TerminalView::TerminalView(QQuickItem *parent) : QQuickPaintedItem(parent)
     setOpaquePainting(true);
     setFillColor(QColor::fromRgba(theme_.background));
 
-    font_.setFamilies(TerminalTheme::fontFamilies());
+    font_.setFamilies(orvexMonospaceFamilies());
     font_.setPixelSize(TerminalTheme::kFontPixelSize);
     font_.setStyleHint(QFont::Monospace);
     font_.setFixedPitch(true);

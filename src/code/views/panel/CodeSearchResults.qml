@@ -89,7 +89,7 @@ Item {
                     maximumLineCount: 2
                     wrapMode: Text.WrapAnywhere
                     elide: Text.ElideRight
-                    font: Qt.font({ family: "Menlo, DejaVu Sans Mono, monospace", pixelSize: 11.5 })
+                    font: OrvexTextStyles.monospace(11.5).font
                     color: OrvexTheme.palette.textSecondary
                 }
             }

@@ -35,7 +35,7 @@ Item {
             text: toolbar.host.panelState.rootPath
             elide: Text.ElideMiddle
             maximumLineCount: 1
-            font: Qt.font({ family: "Menlo, DejaVu Sans Mono, monospace", pixelSize: 12.5 })
+            font: OrvexTextStyles.monospace(12.5).font
             color: OrvexTheme.palette.textSecondary
         }
         OrvexSpinner {

@@ -86,8 +86,7 @@ Item {
                                 text: card.browser.currentPath
                                 elide: Text.ElideMiddle
                                 maximumLineCount: 1
-                                font.family: "Menlo, DejaVu Sans Mono, monospace"
-                                font.pixelSize: 12
+                                font: OrvexTextStyles.monospace(12).font
                                 color: OrvexTheme.palette.textPrimary
                             }
                         }

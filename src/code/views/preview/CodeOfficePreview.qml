@@ -96,8 +96,8 @@ Item {
                     wrapMode: TextEdit.Wrap
                     text: office.text
                     textFormat: TextEdit.PlainText
-                    font.family: office.monospace ? "Menlo, DejaVu Sans Mono, monospace" : OrvexTextStyles.style(13.5, Font.Normal, 0, 1.65).font.family
-                    font.pixelSize: office.monospace ? 12 : 13.5
+                    font: office.monospace ? OrvexTextStyles.monospace(12).font
+                                           : OrvexTextStyles.style(13.5, Font.Normal, 0, 1.65).font
                     color: OrvexTheme.palette.textPrimary
                 }
             }

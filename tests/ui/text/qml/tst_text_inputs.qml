@@ -50,6 +50,8 @@ TestCase {
                 width: 300
                 height: 120
                 controller: OrvexPlainTextEditingController { id: code }
+                // A pitch well apart from the font's own spacing.
+                style: ({ font: Qt.font({ family: "DejaVu Sans Mono", pixelSize: 13 }), lineHeight: 24 })
                 onChanged: text => testCase.changes.push(text)
             }
         }
@@ -177,6 +179,32 @@ TestCase {
         compare(changes, ["\nprint(1)"])
         code.setSelection(1, 6)
         compare(input.selectedText, "print")
+    }
+
+    // Lines sit at the style's line height however the text came in: set whole, split by
+    // Enter, pasted; undoing them leaves no step of the line height's own behind.
+    function test_codeEditorLinesKeepTheStyleLineHeight() {
+        const input = findChild(editor, "code-editor-input")
+        const pitch = 24
+        // How far below the first line a line starts.
+        const lineTop = line => input.positionToRectangle(code.text.split("\n").slice(0, line).join("\n").length
+                                                            + (line > 0 ? 1 : 0)).y - input.positionToRectangle(0).y
+        code.text = "a = 1\nb = 2\nc = 3"
+        tryVerify(() => Math.abs(lineTop(2) - 2 * pitch) < 0.5, 1000, "set whole")
+        input.forceActiveFocus()
+        tryVerify(() => input.activeFocus)
+        input.cursorPosition = 5
+        keyClick(Qt.Key_Return)
+        compare(code.text, "a = 1\n\nb = 2\nc = 3")
+        tryVerify(() => Math.abs(lineTop(3) - 3 * pitch) < 0.5, 1000, "split by Enter")
+        input.insert(0, "x\ny\n")
+        tryVerify(() => Math.abs(lineTop(5) - 5 * pitch) < 0.5, 1000, "pasted")
+        keyClick(Qt.Key_Z, Qt.ControlModifier)
+        compare(code.text, "a = 1\n\nb = 2\nc = 3")
+        keyClick(Qt.Key_Z, Qt.ControlModifier)
+        compare(code.text, "a = 1\nb = 2\nc = 3")
+        verify(!input.canUndo, "the line height took no undo step of its own")
+        compare(lineTop(2), 2 * pitch)
     }
 
     function test_clearReportsEmptyAtOnceAndDissolves() {
