@@ -18,7 +18,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kFrame{16};
 // A larger pipe means fewer wake-ups of the writer and of this thread.
 constexpr qsizetype kPipeSize = 1024 * 1024;
-constexpr qsizetype kReadSize = 256 * 1024;
+// Reads small enough that their bytes and text stay in the processor's cache while they
+// are decoded and checked.
+constexpr qsizetype kReadSize = 64 * 1024;
 // A read goes straight to the end of its stream's shown output, once there is at least
 // this much room.
 constexpr qsizetype kLeastReadRoom = 64 * 1024;
@@ -43,7 +45,7 @@ constexpr quintptr kHugePage = 2 * 1024 * 1024;
 constexpr qint64 kByteOrderMarkSize = 3;
 // What is read after the child's exit: at most a few pipes' worth, so a descendant that
 // keeps writing cannot hold the task open.
-constexpr int kMostReadsAfterExit = 16;
+constexpr int kMostReadsAfterExit = 64;
 
 // Only whole huge pages inside the memory; a hint the system may ignore.
 void adviseHugePages(const void *data, qsizetype size)
