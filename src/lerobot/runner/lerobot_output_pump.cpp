@@ -338,6 +338,9 @@ void LeRobotOutputPump::publishLocked()
     if (building_.isEmpty())
         return;
     lastPieceSize_ = building_.size();
+    // A piece far from full gives its room back: a listener may keep the text for long.
+    if (building_.size() < kFirstPieceCapacity / 2)
+        building_.squeeze();
     pending_.append(std::exchange(building_, QString()));
 }
 

@@ -110,6 +110,9 @@ TEST_F(RunnerTest, OutputStatusAndEnvironment)
     EXPECT_EQ(recorded->events.last(), QStringLiteral("测试任务 未完成"));
     EXPECT_FALSE(recorded->events.join(QString()).contains(QStringLiteral("objc[")));
     EXPECT_TRUE(recorded->closed);
+    // Listeners may keep what they are given: a few lines hold no more than their size.
+    for (const QString &event : recorded->events)
+        EXPECT_LT(event.capacity(), 1024) << event.toStdString();
 
     const LeRobotCommandResult ok = awaitTask(runner_.run(script("echo 中文\n")));
     EXPECT_EQ(ok.exitCode, 0);
