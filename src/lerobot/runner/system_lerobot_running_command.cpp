@@ -121,7 +121,8 @@ void SystemLeRobotRunningCommand::deliverOutput()
     if (closed_ || !pump_)
         return;
     emitPendingOutput();
-    if (exitCode_ && pump_->ended())
+    // A listener may have ended the task meanwhile.
+    if (!closed_ && exitCode_ && pump_->ended())
         complete();
 }
 
@@ -147,6 +148,8 @@ void SystemLeRobotRunningCommand::onFinished(int exitCode, QProcess::ExitStatus 
 
 void SystemLeRobotRunningCommand::complete()
 {
+    if (closed_)
+        return;
     // The pump's thread is over: this returns at once.
     pump_->finish();
     emitPendingOutput();
