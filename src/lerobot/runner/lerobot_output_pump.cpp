@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -15,27 +16,64 @@ using Clock = std::chrono::steady_clock;
 // One wake-up of the event loop per 60 Hz frame at most: each costs the listeners a
 // pass over the text, and more would only slow the interface.
 constexpr std::chrono::milliseconds kFrame{16};
-// Larger pipes and reads mean fewer wake-ups of the writer and of this thread.
+// A larger pipe means fewer wake-ups of the writer and of this thread.
 constexpr qsizetype kPipeSize = 1024 * 1024;
-// Room for the first chunks of a stream's shown output; a training log then grows it
-// by doubling.
-constexpr qsizetype kFirstOutputCapacity = 64 * 1024;
-constexpr qsizetype kFirstBatchCapacity = 256 * 1024;
-// Both streams' batches of one frame and the next.
-constexpr qsizetype kMostSpareBatches = 4;
+// Reads small enough that their bytes and text stay in the processor's cache while they
+// are decoded and checked.
+constexpr qsizetype kReadSize = 64 * 1024;
+// A read goes straight to the end of its stream's shown output, once there is at least
+// this much room.
+constexpr qsizetype kLeastReadRoom = 64 * 1024;
+// A stream's shown output first gets this much room. Output that outgrows it is a flood
+// (a training log): it gets one reservation large enough for the allocator to map on
+// its own, which later grows without copying and whose unwritten pages take no memory.
+constexpr qsizetype kFirstOutputCapacity = 256 * 1024;
+constexpr qsizetype kFloodOutputCapacity = 64 * 1024 * 1024;
+// Room left at the end is given back when the stream ends.
+constexpr qsizetype kMostSlackAtEnd = 64 * 1024;
+// Pieces for the event loop. After a piece of a quarter million characters or more the
+// stream is flooding, and later pieces are reserved for several frames of it (mapped
+// on their own as well, pages taken as they are written).
+constexpr qsizetype kFirstPieceCapacity = 256 * 1024;
+constexpr qsizetype kFloodPieceCapacity = 16 * 1024 * 1024;
+// The pieces of one frame and the next.
+constexpr qsizetype kMostSparePieces = 4;
+// Huge pages for a flood's memory: fresh memory is paid for page by page, and with
+// 4 KiB pages that was most of the time spent reading a training log.
+constexpr quintptr kHugePage = 2 * 1024 * 1024;
+// The decoder drops a byte order mark only among a stream's first bytes.
+constexpr qint64 kByteOrderMarkSize = 3;
 // What is read after the child's exit: at most a few pipes' worth, so a descendant that
 // keeps writing cannot hold the task open.
-constexpr int kMostReadsAfterExit = 16;
+constexpr int kMostReadsAfterExit = 64;
 
-enum class ReadOutcome { Read, Empty, Ended };
+// Only whole huge pages inside the memory; a hint the system may ignore.
+void adviseHugePages(const void *data, qsizetype size)
+{
+    const quintptr begin = (quintptr(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr end = (quintptr(data) + quintptr(size)) & ~(kHugePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void reserveOutput(QByteArray &bytes, qsizetype needed)
+{
+    if (bytes.capacity() >= needed)
+        return;
+    if (bytes.capacity() < kFirstOutputCapacity && needed <= kFirstOutputCapacity) {
+        bytes.reserve(kFirstOutputCapacity);
+        return;
+    }
+    bytes.reserve(std::max({needed, 2 * bytes.capacity(), kFloodOutputCapacity}));
+    adviseHugePages(bytes.constData(), bytes.capacity());
+}
 
 // Writes text as UTF-8 at the end of bytes, straight into its spare room.
 void appendUtf8(QByteArray &bytes, QStringEncoder &encoder, const QString &text)
 {
     const qsizetype size = bytes.size();
     const qsizetype needed = size + encoder.requiredSpace(text.size());
-    if (bytes.capacity() < needed)
-        bytes.reserve(std::max({needed, 2 * bytes.capacity(), kFirstOutputCapacity}));
+    reserveOutput(bytes, needed);
     bytes.resize(needed);
     char *const begin = bytes.data();
     bytes.truncate(encoder.appendToBuffer(begin + size, text) - begin);
@@ -88,35 +126,58 @@ void LeRobotOutputPump::start()
         closeFd(stream.writeFd);
         stream.open = stream.readFd >= 0;
     }
-    buffer_.resize(kPipeSize);
     thread_ = std::thread(&LeRobotOutputPump::run, this);
 }
 
 QStringList LeRobotOutputPump::take()
 {
-    const std::lock_guard lock(mutex_);
-    signalled_ = false;
-    pendingStream_ = -1;
-    return std::exchange(pending_, {});
+    QStringList texts;
+    {
+        const std::lock_guard lock(mutex_);
+        signalled_ = false;
+        texts = std::exchange(pending_, {});
+        if (ended_)
+            return texts;
+    }
+    // Text read since the announcement waits in the piece being filled.
+    wake();
+    return texts;
 }
 
 void LeRobotOutputPump::recycle(QStringList texts)
 {
     const std::lock_guard lock(mutex_);
     for (QString &text : texts)
-        if (spare_.size() < kMostSpareBatches && text.isDetached()) {
+        if (spare_.size() < kMostSparePieces && text.isDetached()) {
             text.resize(0); // keeps the memory
             spare_.append(std::move(text));
         }
+}
+
+void LeRobotOutputPump::stop()
+{
+    stopRequested_ = true;
+    wake();
+}
+
+bool LeRobotOutputPump::ended() const
+{
+    const std::lock_guard lock(mutex_);
+    return ended_;
 }
 
 void LeRobotOutputPump::finish()
 {
     if (!thread_.joinable())
         return;
+    stop();
+    thread_.join();
+}
+
+void LeRobotOutputPump::wake()
+{
     const char wake = 1;
     [[maybe_unused]] const auto written = ::write(wakeFds_[1], &wake, 1);
-    thread_.join();
 }
 
 void LeRobotOutputPump::closeFds()
@@ -144,7 +205,7 @@ void LeRobotOutputPump::run()
             deadline = holdDeadline_;
         {
             const std::lock_guard lock(mutex_);
-            if (!pending_.isEmpty() && !signalled_)
+            if ((!pending_.isEmpty() || !building_.isEmpty()) && !signalled_)
                 deadline = deadline ? std::min(*deadline, nextSignal_) : nextSignal_;
         }
         int timeout = -1;
@@ -155,28 +216,20 @@ void LeRobotOutputPump::run()
         if (::poll(fds, 3, timeout) < 0 && errno != EINTR)
             break;
 
-        stopping = fds[0].revents != 0;
+        if (fds[0].revents != 0) {
+            char drained[64];
+            while (::read(wakeFds_[0], drained, sizeof drained) > 0) {
+            }
+            stopping = stopRequested_;
+        }
         for (int index = 0; index < 2; ++index) {
             if ((fds[index + 1].revents == 0 && !stopping) || !streams_[index].open)
                 continue;
             // After the child's exit, what is left in the pipe is read in one go.
             int reads = stopping ? kMostReadsAfterExit : 1;
             ReadOutcome outcome = ReadOutcome::Read;
-            while (reads-- > 0 && outcome == ReadOutcome::Read) {
-                const ssize_t count = ::read(streams_[index].readFd, buffer_.data(), buffer_.size());
-                if (count > 0) {
-                    Stream &stream = streams_[index];
-                    // Undecodable bytes become U+FFFD; the task goes on.
-                    stream.text.resize(stream.decoder.requiredSpace(count));
-                    QChar *const begin = stream.text.data();
-                    stream.text.truncate(stream.decoder.appendToBuffer(begin, QByteArrayView(buffer_.constData(), count)) - begin);
-                    show(index, stream.text);
-                } else if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
-                    outcome = ReadOutcome::Empty;
-                } else {
-                    outcome = ReadOutcome::Ended;
-                }
-            }
+            while (reads-- > 0 && outcome == ReadOutcome::Read)
+                outcome = read(index);
             if (outcome == ReadOutcome::Ended)
                 streams_[index].open = false;
         }
@@ -186,50 +239,133 @@ void LeRobotOutputPump::run()
     }
     // Both streams ended or the child has exited: nothing more is held back.
     releaseHeld();
-    nextSignal_ = {};
-    signalIfDue();
+    for (Stream &stream : streams_)
+        if (stream.shown.capacity() - stream.shown.size() > kMostSlackAtEnd)
+            stream.shown.squeeze();
+    bool announce = false;
+    {
+        const std::lock_guard lock(mutex_);
+        publishLocked();
+        ended_ = true;
+        announce = !std::exchange(signalled_, true);
+    }
+    if (announce)
+        ready_();
 }
 
-void LeRobotOutputPump::show(int index, const QString &text)
+LeRobotOutputPump::ReadOutcome LeRobotOutputPump::read(int index)
 {
     Stream &stream = streams_[index];
-    const QString filtered = filterLeRobotRuntimeNoise(text);
-    if (filtered.isEmpty())
+    const qsizetype from = stream.shown.size();
+    reserveOutput(stream.shown, from + kLeastReadRoom);
+    const qsizetype room = std::min(stream.shown.capacity() - from, kReadSize);
+    stream.shown.resize(from + room);
+    const ssize_t count = ::read(stream.readFd, stream.shown.data() + from, size_t(room));
+    stream.shown.truncate(from + std::max<ssize_t>(count, 0));
+    if (count > 0) {
+        show(index, from);
+        return ReadOutcome::Read;
+    }
+    if (count < 0 && (errno == EAGAIN || errno == EINTR))
+        return ReadOutcome::Empty;
+    return ReadOutcome::Ended;
+}
+
+void LeRobotOutputPump::show(int index, qsizetype from)
+{
+    Stream &stream = streams_[index];
+    const QByteArrayView bytes = QByteArrayView(stream.shown).sliced(from);
+    // The bytes as written are the shown text when no character was left half-way
+    // before or after them, none was undecodable, no byte order mark was dropped and
+    // neither the noise filter nor the masker changed the text: the usual case, which
+    // then costs no encoding.
+    const bool settledBefore = stream.decoder.betweenCharacters() && stream.encoder.betweenCharacters()
+                               && !stream.masker.holding() && stream.decodedBytes >= kByteOrderMarkSize;
+    const qsizetype replacements = stream.decoder.replacements();
+    // Undecodable bytes become U+FFFD; the task goes on.
+    stream.text.resize(stream.decoder.requiredSpace(bytes.size()));
+    QChar *const begin = stream.text.data();
+    stream.text.truncate(stream.decoder.appendToBuffer(begin, bytes) - begin);
+    stream.decodedBytes += bytes.size();
+    const bool settledAfter = stream.decoder.betweenCharacters() && stream.decoder.replacements() == replacements;
+
+    const QString filtered = filterLeRobotRuntimeNoise(stream.text);
+    if (filtered.isEmpty()) {
+        stream.shown.truncate(from);
         return;
+    }
     const QString masked = stream.masker.push(filtered);
     if (stream.masker.holding())
         holdDeadline_ = Clock::now() + holdRelease_;
-    append(index, masked);
+    // The filter and the masker hand back the text itself when they change nothing.
+    const bool asWritten = settledBefore && settledAfter && masked.constData() == stream.text.constData()
+                           && masked.size() == stream.text.size();
+    if (!asWritten) {
+        stream.shown.truncate(from);
+        appendUtf8(stream.shown, stream.encoder, masked);
+    }
+    queue(index, masked);
 }
 
-void LeRobotOutputPump::append(int index, const QString &masked)
+void LeRobotOutputPump::queue(int index, const QString &masked)
 {
     if (masked.isEmpty())
         return;
-    Stream &stream = streams_[index];
-    appendUtf8(stream.shown, stream.encoder, masked);
-    const std::lock_guard lock(mutex_);
-    if (pendingStream_ != index || pending_.isEmpty()) {
-        // A batch of its own, so the scratch text keeps its memory for the next read.
-        pending_.append(spare_.isEmpty() ? QString() : spare_.takeLast());
-        pending_.last().reserve(std::max(masked.size(), kFirstBatchCapacity));
-        pendingStream_ = index;
+    if (!building_.isEmpty() && (buildingStream_ != index || building_.capacity() - building_.size() < masked.size())) {
+        const std::lock_guard lock(mutex_);
+        publishLocked();
     }
-    pending_.last() += masked;
+    if (building_.isEmpty()) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!spare_.isEmpty())
+                building_ = spare_.takeLast();
+        }
+        const qsizetype wanted =
+            std::max(masked.size(), lastPieceSize_ >= kFirstPieceCapacity ? kFloodPieceCapacity : kFirstPieceCapacity);
+        if (building_.capacity() < wanted) {
+            building_.reserve(wanted);
+            if (wanted >= kFloodPieceCapacity)
+                adviseHugePages(building_.constData(), building_.capacity() * qsizetype(sizeof(QChar)));
+        }
+        buildingStream_ = index;
+    }
+    building_ += masked;
+}
+
+void LeRobotOutputPump::publishLocked()
+{
+    if (building_.isEmpty())
+        return;
+    lastPieceSize_ = building_.size();
+    // A piece far from full gives its room back: a listener may keep the text for long.
+    if (building_.size() < kFirstPieceCapacity / 2)
+        building_.squeeze();
+    pending_.append(std::exchange(building_, QString()));
 }
 
 void LeRobotOutputPump::releaseHeld()
 {
-    for (int index = 0; index < 2; ++index)
-        if (streams_[index].masker.holding())
-            append(index, streams_[index].masker.flush());
+    for (int index = 0; index < 2; ++index) {
+        Stream &stream = streams_[index];
+        if (!stream.masker.holding())
+            continue;
+        const QString rest = stream.masker.flush();
+        appendUtf8(stream.shown, stream.encoder, rest);
+        queue(index, rest);
+    }
 }
 
 void LeRobotOutputPump::signalIfDue()
 {
+    if (Clock::now() < nextSignal_)
+        return;
     {
         const std::lock_guard lock(mutex_);
-        if (pending_.isEmpty() || signalled_ || Clock::now() < nextSignal_)
+        if (signalled_)
+            return;
+        publishLocked();
+        if (pending_.isEmpty())
             return;
         signalled_ = true;
     }

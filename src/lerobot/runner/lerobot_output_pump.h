@@ -2,14 +2,14 @@
 
 #include "lerobot/paths/lerobot_environment.h"
 #include "lerobot/runner/lerobot_output_masker.h"
+#include "lerobot/runner/lerobot_utf8_converters.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -21,8 +21,8 @@
 // The child writes into pipes made here (see childOutputFd); nothing else reads them.
 class LeRobotOutputPump {
 public:
-    // ready is called on the pump's thread when text waits to be taken; it is called
-    // again only after take().
+    // ready is called on the pump's thread when text waits to be taken or the pump has
+    // ended; it is called again only after take().
     LeRobotOutputPump(const LeRobotEnvironment &taskEnvironment, std::chrono::milliseconds holdRelease,
                       std::function<void()> ready);
     ~LeRobotOutputPump();
@@ -37,16 +37,22 @@ public:
     int childErrorFd() const { return streams_[1].writeFd; }
     // Once the child holds the write ends: closes this side's copies and starts reading.
     void start();
-    // The texts read since the last call, in the order they were read; consecutive text
-    // of one stream comes as one piece.
+    // The texts read since the last announcement, in the order they were read;
+    // consecutive text of one stream comes as one piece as far as the piece has room.
     QStringList take();
-    // Texts taken earlier that no one holds any more: their memory serves later batches
-    // (fresh memory for every batch costs more than the reading itself).
+    // Texts taken earlier that no one holds any more: their memory serves later pieces
+    // (fresh memory for every piece costs more than the reading itself).
     void recycle(QStringList texts);
-    // Once the child has exited: reads what is still in the pipes, releases held tails
-    // and stops the thread. Output of descendants written later is not read.
+    // Once the child has exited: the pump reads what is still in the pipes, releases
+    // held tails, announces the rest and ends, without making the caller wait. Output
+    // of descendants written later is not read.
+    void stop();
+    // Whether the pump has ended (after stop() or the end of both streams): then
+    // take() holds the last text and the shown output is complete.
+    bool ended() const;
+    // stop() and waiting for the end.
     void finish();
-    // What was shown of each stream, as UTF-8; complete after finish().
+    // What was shown of each stream, as UTF-8; complete once the pump has ended.
     QByteArray shownOutput() const { return streams_[0].shown; }
     QByteArray shownError() const { return streams_[1].shown; }
 
@@ -55,34 +61,46 @@ private:
         int readFd = -1;
         int writeFd = -1;
         bool open = false;
-        QStringDecoder decoder{QStringDecoder::Utf8};
+        LeRobotUtf8Decoder decoder;
+        qint64 decodedBytes = 0;
         LeRobotOutputMasker masker;
         // Stateful, so a character split by a held tail is written whole.
-        QStringEncoder encoder{QStringEncoder::Utf8};
+        LeRobotUtf8Encoder encoder;
+        // Reads land at its end and stay there when they need no change.
         QByteArray shown;
         // The last read as decoded; its memory serves read after read.
         QString text;
     };
+    enum class ReadOutcome { Read, Empty, Ended };
 
     void run();
-    void show(int index, const QString &text);
-    void append(int index, const QString &masked);
+    ReadOutcome read(int index);
+    void show(int index, qsizetype from);
+    void queue(int index, const QString &masked);
+    // Hands the piece being filled to the event loop's side; mutex_ is held.
+    void publishLocked();
     void releaseHeld();
     void signalIfDue();
+    void wake();
     void closeFds();
 
     std::array<Stream, 2> streams_;
     std::chrono::milliseconds holdRelease_;
     std::function<void()> ready_;
     int wakeFds_[2] = {-1, -1};
-    QByteArray buffer_;
+    std::atomic<bool> stopRequested_ = false;
     std::thread thread_;
     std::chrono::steady_clock::time_point holdDeadline_{};
     std::chrono::steady_clock::time_point nextSignal_{};
+    // The piece being filled, the pump's own until it is published at an announcement
+    // (filling it under the lock kept the event loop waiting).
+    QString building_;
+    int buildingStream_ = -1;
+    qsizetype lastPieceSize_ = 0;
 
-    std::mutex mutex_; // guards what follows
+    mutable std::mutex mutex_; // guards what follows
     QStringList pending_;
     QStringList spare_;
-    int pendingStream_ = -1;
     bool signalled_ = false;
+    bool ended_ = false;
 };

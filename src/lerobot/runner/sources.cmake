@@ -4,6 +4,7 @@ orvex_area_sources(lerobot SOURCES
   lerobot/runner/lerobot_command_result.h
   lerobot/runner/lerobot_output_masker.h lerobot/runner/lerobot_output_masker.cpp
   lerobot/runner/lerobot_output_pump.h lerobot/runner/lerobot_output_pump.cpp
+  lerobot/runner/lerobot_utf8_converters.h
   lerobot/runner/lerobot_process_wait.h lerobot/runner/lerobot_process_wait.cpp
   lerobot/runner/lerobot_process_tree.h lerobot/runner/lerobot_process_tree.cpp
   lerobot/runner/lerobot_probe_process.h lerobot/runner/lerobot_probe_process.cpp

@@ -120,6 +120,14 @@ void SystemLeRobotRunningCommand::deliverOutput()
 {
     if (closed_ || !pump_)
         return;
+    emitPendingOutput();
+    // A listener may have ended the task meanwhile.
+    if (!closed_ && exitCode_ && pump_->ended())
+        complete();
+}
+
+void SystemLeRobotRunningCommand::emitPendingOutput()
+{
     QStringList texts = pump_->take();
     for (const QString &text : texts)
         emitText(text);
@@ -130,11 +138,23 @@ void SystemLeRobotRunningCommand::onFinished(int exitCode, QProcess::ExitStatus 
 {
     if (closed_)
         return;
+    exitCode_ = status == QProcess::CrashExit ? -exitCode : exitCode;
+    // The pump reads what is left on its own thread and announces its end; the result
+    // waits for it, the event loop does not.
+    pump_->stop();
+    if (pump_->ended())
+        complete();
+}
+
+void SystemLeRobotRunningCommand::complete()
+{
+    if (closed_)
+        return;
+    // The pump's thread is over: this returns at once.
     pump_->finish();
-    deliverOutput();
-    const int code = status == QProcess::CrashExit ? -exitCode : exitCode;
-    emitText(spec_.title + (code == 0 ? QStringLiteral(" 已完成") : QStringLiteral(" 未完成")));
-    outcome_->succeed(LeRobotCommandResult{code, pump_->shownOutput(), pump_->shownError()});
+    emitPendingOutput();
+    emitText(spec_.title + (*exitCode_ == 0 ? QStringLiteral(" 已完成") : QStringLiteral(" 未完成")));
+    outcome_->succeed(LeRobotCommandResult{*exitCode_, pump_->shownOutput(), pump_->shownError()});
     close();
 }
 

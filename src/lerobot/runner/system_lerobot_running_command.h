@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <memory>
+#include <optional>
 
 // A task on a local process: the start sequence, the decoded and sanitised output of
 // both streams, stdin, the tree stop and the result.
@@ -31,6 +32,8 @@ public:
 private:
     void emitText(const QString &text);
     void deliverOutput();
+    void emitPendingOutput();
+    void complete();
     void onStarted();
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
@@ -47,6 +50,8 @@ private:
     std::unique_ptr<QProcess> process_;
     std::unique_ptr<LeRobotOutputPump> pump_;
     qint64 pid_ = 0;
+    // Set when the process has exited.
+    std::optional<int> exitCode_;
     bool started_ = false;
     bool cancelled_ = false;
     bool stopMessageSent_ = false;

@@ -110,23 +110,76 @@ TEST_F(RunnerTest, OutputStatusAndEnvironment)
     EXPECT_EQ(recorded->events.last(), QStringLiteral("测试任务 未完成"));
     EXPECT_FALSE(recorded->events.join(QString()).contains(QStringLiteral("objc[")));
     EXPECT_TRUE(recorded->closed);
+    // Listeners may keep what they are given: a few lines hold no more than their size.
+    for (const QString &event : recorded->events)
+        EXPECT_LT(event.capacity(), 1024) << event.toStdString();
 
     const LeRobotCommandResult ok = awaitTask(runner_.run(script("echo 中文\n")));
     EXPECT_EQ(ok.exitCode, 0);
     EXPECT_EQ(ok.standardOutput(), QStringLiteral("中文\n"));
 }
 
-TEST_F(RunnerTest, UnicodeSplitAcrossReadsIsDecodedWhole)
+TEST_F(RunnerTest, BytesAreDecodedStrictlyWhereverTheReadsEnd)
 {
-    const LeRobotCommandSpec spec = script(
-        "printf '\\344\\270'; sleep 0.2; printf '\\255\\346\\226\\207\\n'\n"
-        "printf 'bad \\377 byte\\n' >&2\n");
+    // Pauses between the writes make separate reads: a read after plain output must be
+    // decoded and shown as carefully as the first.
+    struct Row {
+        const char *name;
+        QByteArray body;
+        QString shown;
+    };
+    const Row rows[] = {
+        {"character split at the start", "printf '\\344\\270'; sleep 0.2; printf '\\255\\346\\226\\207\\n'\n",
+         QStringLiteral("中文\n")},
+        {"character split after plain output", "printf 'ok\\n'; sleep 0.2; printf 'x\\344\\270'; sleep 0.2; printf '\\255\\n'\n",
+         QStringLiteral("ok\nx中\n")},
+        {"undecodable byte at the start", "printf 'bad \\377 byte\\n' >&2\n", QStringLiteral("bad \uFFFD byte\n")},
+        {"undecodable byte after plain output", "printf 'ok\\n' >&2; sleep 0.2; printf 'bad \\377\\n' >&2; sleep 0.2; printf 'fine\\n' >&2\n",
+         QStringLiteral("ok\nbad \uFFFD\nfine\n")},
+        {"byte order mark dropped only at the start",
+         "printf '\\357\\273\\277start\\n'; sleep 0.2; printf 'mid\\357\\273\\277dle\\n'\n", QStringLiteral("start\nmid\uFEFFdle\n")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto recorded = startRecorded(runner_, script(row.body));
+        const LeRobotCommandResult result = awaitTask(recorded->command->result());
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.standardOutput() + result.standardError(), row.shown);
+        EXPECT_EQ(result.standardOutputUtf8 + result.standardErrorUtf8, row.shown.toUtf8());
+        EXPECT_EQ(stdoutOf(recorded->events), row.shown);
+    }
+}
+
+TEST_F(RunnerTest, AFloodOfOutputIsShownWholeAndMasked)
+{
+    // Megabytes written faster than they are read, with a token and a secret among
+    // them, wherever the reads happen to cut them.
+    const QString program = QStringLiteral(
+        "import sys\n"
+        "out = sys.stdout.buffer\n"
+        "for i in range(120000):\n"
+        "    out.write(b'INFO step:%d loss:0.5 lr:1.0e-05\\n' % i)\n"
+        "    if i % 40000 == 39999:\n"
+        "        out.write(b'push hf_' + b'Q' * 24 + b' then s3cr3t-Value-42 done\\n')\n"
+        "out.write('中文结束'.encode())\n");
+    const LeRobotCommandSpec spec{QStringLiteral("test.flood"), QStringLiteral("测试任务"), QStringLiteral("/usr/bin/python3"),
+                                  {QStringLiteral("-c"), program}, folder_.path(),
+                                  {{QStringLiteral("HF_TOKEN"), QStringLiteral("s3cr3t-Value-42")}}};
+    QString expected;
+    for (int i = 0; i < 120000; ++i) {
+        expected += QStringLiteral("INFO step:%1 loss:0.5 lr:1.0e-05\n").arg(i);
+        if (i % 40000 == 39999)
+            expected += QStringLiteral("push hf_•••••• then •••••• done\n");
+    }
+    expected += QStringLiteral("中文结束");
+
     const auto recorded = startRecorded(runner_, spec);
-    const LeRobotCommandResult result = awaitTask(recorded->command->result());
+    const LeRobotCommandResult result = awaitTask(recorded->command->result(), 60000);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.standardOutput(), QStringLiteral("中文\n"));
-    EXPECT_EQ(result.standardError(), QStringLiteral("bad \uFFFD byte\n"));
-    EXPECT_FALSE(recorded->events.join(QString()).contains(QChar(0xFFFD)) && !result.standardError().contains(QChar(0xFFFD)));
+    EXPECT_EQ(result.standardOutputUtf8.size(), expected.toUtf8().size());
+    EXPECT_TRUE(result.standardOutput() == expected);
+    EXPECT_TRUE(stdoutOf(recorded->events) == expected);
+    EXPECT_EQ(recorded->events.last(), QStringLiteral("测试任务 已完成"));
 }
 
 TEST_F(RunnerTest, SecretsSplitAtEveryOffsetNeverLeak)
