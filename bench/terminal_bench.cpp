@@ -2,7 +2,10 @@
 // the emulator, shown by a terminal view in a fixed-size window, against the same
 // output read and discarded by a plain command on the same SSH connection (a `cat`
 // into /dev/null). Also the memory growth once the scroll-back is full, and the UI
-// thread's longest stall during the burst as a ratio to a 16.7 ms frame.
+// thread's longest stall during the burst as a ratio to a 16.7 ms frame. A second
+// reference, not part of the ratio: the same command under a pseudo-terminal, its
+// output read and discarded, which is what the device's terminal and SSH server take
+// before any emulator is involved.
 // Needs root (the sshd fixture creates a throwaway user).
 
 #include "device_tools/ssh/client_ssh_connection.h"
@@ -56,12 +59,14 @@ QString screenText(const TerminalEmulator &terminal)
     return terminal.text(terminal.historySize(), 0, terminal.lineCount() - 1, terminal.columns());
 }
 
-// Time to read the command's whole output, discarding it, over the connection.
-double plainReadSeconds(ClientSshConnection &connection, qint64 *bytes)
+// Time to read the command's whole output, discarding it, over the connection; with a
+// pseudo-terminal, what the device's terminal and the SSH server take without any
+// emulator.
+double discardedReadSeconds(ClientSshConnection &connection, bool withPty, qint64 *bytes)
 {
     QElapsedTimer clock;
     clock.start();
-    auto process = QCoro::waitFor(connection.startCommand(QString::fromLatin1(kCommand)));
+    auto process = QCoro::waitFor(connection.startCommand(QString::fromLatin1(kCommand), withPty));
     bool closed = false;
     QObject::connect(process.get(), &SshProcessSession::stdoutData, [&](const QByteArray &chunk) { *bytes += chunk.size(); });
     QObject::connect(process.get(), &SshProcessSession::stdoutClosed, [&] { closed = true; });
@@ -118,7 +123,9 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     qint64 plainBytes = 0;
-    const double plainSeconds = plainReadSeconds(*connection, &plainBytes);
+    const double plainSeconds = discardedReadSeconds(*connection, false, &plainBytes);
+    qint64 ptyBytes = 0;
+    const double ptySeconds = discardedReadSeconds(*connection, true, &ptyBytes);
 
     // The scroll-back (10,000 lines) is full after the first fraction of the burst; RSS
     // is taken there and at the end.
@@ -139,6 +146,9 @@ int main(int argc, char **argv)
     const double terminalRate = plainBytes / terminalSeconds; // the same output
     std::printf("plain read over SSH: %lld bytes in %.2f s (%.1f MB/s)\n", static_cast<long long>(plainBytes),
                 plainSeconds, plainRate / 1e6);
+    std::printf("through a pty, discarded: %lld bytes in %.2f s (%.1f MB/s of the plain output; %.3f of the plain "
+                "read)\n",
+                static_cast<long long>(ptyBytes), ptySeconds, plainBytes / ptySeconds / 1e6, plainSeconds / ptySeconds);
     std::printf("through the pty into the emulator: %.2f s (%.1f MB/s), %lld lines scrolled\n", terminalSeconds,
                 terminalRate / 1e6, static_cast<long long>(terminal.linesScrolledOff() - startScrolled));
     std::printf("RSS growth after the scroll-back filled: %.1f MiB (limit: flat)\n", (rssEnd - rssFull) / 1048576.0);

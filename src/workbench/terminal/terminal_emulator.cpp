@@ -411,8 +411,6 @@ void TerminalEmulator::eraseCells(int row, int fromColumn, int toColumn, bool se
 
 char32_t TerminalEmulator::storedCharacter(const uint32_t *chars)
 {
-    if (chars[1] == 0)
-        return char32_t(chars[0]);
     std::u32string cluster;
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && chars[i]; ++i)
         cluster.push_back(char32_t(chars[i]));
@@ -427,6 +425,14 @@ char32_t TerminalEmulator::storedCharacter(const uint32_t *chars)
     return stored;
 }
 
+void TerminalEmulator::blankCutWideHalves(TerminalCell *cells, int column, int end)
+{
+    if (cells[column].ch == TerminalCell::kWideTail && column > 0)
+        cells[column - 1] = blankCell();
+    if (end < columns_ && cells[end].ch == TerminalCell::kWideTail)
+        cells[end] = blankCell();
+}
+
 void TerminalEmulator::putGlyph(const uint32_t *chars, int width, bool isProtected, int row, int column)
 {
     if (row < 0 || row >= rows_ || column < 0 || column >= columns_)
@@ -435,26 +441,24 @@ void TerminalEmulator::putGlyph(const uint32_t *chars, int width, bool isProtect
         active_->line(wrapRow_).wrapped = true;
     TerminalLine &line = active_->line(row);
     TerminalCell *cells = line.cells.data();
-    // Overwriting one half of a wide character blanks its other half.
-    if (cells[column].ch == TerminalCell::kWideTail && column > 0)
-        cells[column - 1] = blankCell();
+    const bool wide = width == 2 && column + 1 < columns_;
     const int end = std::min(column + width, columns_);
-    if (end < columns_ && cells[end].ch == TerminalCell::kWideTail)
-        cells[end] = blankCell();
-
+    if (cells[column].ch == TerminalCell::kWideTail || (end < columns_ && cells[end].ch == TerminalCell::kWideTail))
+        [[unlikely]] blankCutWideHalves(cells, column, end);
     line.written = std::max(line.written, end);
 
-    TerminalCell &cell = cells[column];
-    cell.ch = storedCharacter(chars);
+    // Built whole and stored at once.
+    TerminalCell cell;
+    cell.ch = chars[1] == 0 ? char32_t(chars[0]) : storedCharacter(chars);
     cell.fg = pen_.fg;
     cell.bg = pen_.bg;
     cell.attrs = isProtected ? quint16(pen_.attrs | TerminalAttr::kProtected) : pen_.attrs;
-    cell.width = quint8(width == 2 && column + 1 < columns_ ? 2 : 1);
-    if (cell.width == 2) {
-        TerminalCell &tail = cells[column + 1];
-        tail = cell;
-        tail.ch = TerminalCell::kWideTail;
-        tail.width = 1;
+    cell.width = wide ? 2 : 1;
+    cells[column] = cell;
+    if (wide) {
+        cell.ch = TerminalCell::kWideTail;
+        cell.width = 1;
+        cells[column + 1] = cell;
     }
     wrapRow_ = column + width >= columns_ ? row : -1;
     changed_ = true;

@@ -94,12 +94,18 @@ private:
         quint16 attrs = 0;
     };
 
-    // The screen as a ring of lines: row r is lines[(top + r) % rows].
+    // The screen as a ring of lines: row r is lines[(top + r) % rows]. Looked up for
+    // every character written, so without a division (top and row are below rows).
     struct Grid {
         std::vector<TerminalLine> lines;
         int top = 0;
-        TerminalLine &line(int row) { return lines[size_t((top + row) % int(lines.size()))]; }
-        const TerminalLine &line(int row) const { return lines[size_t((top + row) % int(lines.size()))]; }
+        size_t slotOf(int row) const
+        {
+            const int slot = top + row;
+            return size_t(slot >= int(lines.size()) ? slot - int(lines.size()) : slot);
+        }
+        TerminalLine &line(int row) { return lines[slotOf(row)]; }
+        const TerminalLine &line(int row) const { return lines[slotOf(row)]; }
     };
 
     friend struct TerminalEmulatorCallbacks;
@@ -107,11 +113,17 @@ private:
     bool primaryActive() const { return active_ == &primary_; }
     TerminalCell blankCell() const;
     void eraseCells(int row, int fromColumn, int toColumn, bool selective);
-    void putGlyph(const uint32_t *chars, int width, bool isProtected, int row, int column);
+    // Runs for every character of the output: inlined into the library's callback (it
+    // is used in terminal_emulator.cpp only).
+    Q_ALWAYS_INLINE void putGlyph(const uint32_t *chars, int width, bool isProtected, int row, int column);
+    // Overwriting cells [column, end) of a row: the other half of a wide character cut
+    // there is blanked.
+    Q_NEVER_INLINE void blankCutWideHalves(TerminalCell *cells, int column, int end);
     void scrollRect(int startRow, int endRow, int startColumn, int endColumn, int downward, int rightward);
     void resizeScreen(int rows, int columns, int &cursorRowDelta);
     void resizeGrid(Grid &grid, int newRows, int newColumns, bool withScrollback, int &cursorRowDelta);
     void pushToScrollback(const TerminalLine &line);
+    // A character with combining marks (chars holds more than one code point).
     char32_t storedCharacter(const uint32_t *chars);
     void appendCellText(QString &out, const TerminalCell &cell) const;
     void flushInput();

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QStyleHints>
 
 #include <vterm_keycodes.h>
@@ -82,6 +83,11 @@ TerminalView::TerminalView(QQuickItem *parent) : QQuickPaintedItem(parent)
     setCursor(Qt::IBeamCursor);
     setOpaquePainting(true);
     setFillColor(QColor::fromRgba(theme_.background));
+    frameWait_.setSingleShot(true);
+    frameWait_.setInterval(100);
+    connect(&frameWait_, &QTimer::timeout, this, &TerminalView::frameShown);
+    // A parent given to the constructor placed the item in its window already.
+    followWindow(window());
 
     font_.setFamilies(orvexMonospaceFamilies());
     font_.setPixelSize(TerminalTheme::kFontPixelSize);
@@ -101,10 +107,53 @@ void TerminalView::setTerminal(TerminalEmulator *terminal)
     disconnect(terminalConnection_);
     terminal_ = terminal;
     if (terminal_)
-        terminalConnection_ = connect(terminal_, &TerminalEmulator::contentChanged, this, [this] { update(); });
+        terminalConnection_ = connect(terminal_, &TerminalEmulator::contentChanged, this, &TerminalView::repaintForOutput);
     fitGrid();
     update();
     Q_EMIT terminalChanged();
+}
+
+void TerminalView::repaintForOutput()
+{
+    if (!frameInFlight_) {
+        update();
+        return;
+    }
+    repaintPending_ = true;
+    if (!frameWait_.isActive())
+        frameWait_.start();
+}
+
+void TerminalView::frameShown()
+{
+    frameInFlight_ = false;
+    frameWait_.stop();
+    if (repaintPending_) {
+        repaintPending_ = false;
+        update();
+    }
+}
+
+QSGNode *TerminalView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data)
+{
+    frameInFlight_ = true;
+    return QQuickPaintedItem::updatePaintNode(oldNode, data);
+}
+
+void TerminalView::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange)
+        followWindow(value.window);
+}
+
+void TerminalView::followWindow(QQuickWindow *window)
+{
+    disconnect(windowConnection_);
+    frameInFlight_ = false;
+    if (window)
+        windowConnection_ = connect(window, &QQuickWindow::frameSwapped, this, &TerminalView::frameShown,
+                                    Qt::QueuedConnection);
 }
 
 void TerminalView::setController(TerminalController *controller)

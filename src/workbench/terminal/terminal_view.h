@@ -8,14 +8,22 @@
 #include <QFont>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
+#include <atomic>
 
 // Draws a terminal emulator and turns keys, the mouse and the clipboard into its input.
 // Its size decides the emulator's columns and rows. The scroll position and the
 // selection live in the controller, so a new view over the same session shows the
 // same place.
+//
+// Output repaints one frame at a time: while a frame is being rendered and swapped,
+// further output only marks the view, and the repaint follows once that frame is
+// shown. Asking for the next frame earlier blocks the UI thread in the scene graph's
+// sync until the render thread has finished the previous one, time the emulator then
+// lacks during a burst of output.
 class TerminalView : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -42,6 +50,7 @@ public:
     Q_INVOKABLE void pasteClipboard();
 
     void paint(QPainter *painter) override;
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 Q_SIGNALS:
@@ -52,6 +61,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *event) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -64,6 +74,10 @@ protected:
 
 private:
     void fitGrid();
+    void repaintForOutput();
+    // The frame last synced is on screen (or taking too long): a marked repaint goes.
+    void frameShown();
+    void followWindow(QQuickWindow *window);
     // The line index (as for TerminalEmulator::lineAt) shown at a screen row.
     int lineIndexAtRow(int row) const;
     TerminalController::Position positionAt(QPointF point) const;
@@ -90,4 +104,10 @@ private:
     int mouseButtonsReported_ = 0;
     QElapsedTimer lastDoubleClick_;
     qreal wheelRemainder_ = 0;
+    // Set by the render thread when it syncs this item, cleared when the frame is shown.
+    std::atomic<bool> frameInFlight_{false};
+    bool repaintPending_ = false;
+    // A frame that never shows (the window hidden meanwhile) holds no repaint back.
+    QTimer frameWait_;
+    QMetaObject::Connection windowConnection_;
 };

@@ -4,6 +4,7 @@ orvex_add_gtest(workbench_terminal_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/terminal_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/terminal_emulator_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_output_feeder_tests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_view_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_terminal_workspace_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_terminal_session_tests.cpp
 )
