@@ -8,6 +8,36 @@
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "Format_RGB32 keeps blue in the first byte only on little-endian machines");
 
+namespace {
+
+using FourPixels = quint32 __attribute__((vector_size(16)));
+using EightPixels = quint32 __attribute__((vector_size(32)));
+
+// Several pixels a step in one vector (GCC and Clang); the loads go through memcpy
+// because rows only start on 4-byte boundaries.
+template <typename Step>
+[[gnu::always_inline]] inline void setOpaqueInSteps(uchar *pixels, qint64 pixelCount)
+{
+    constexpr qint64 kPixels = sizeof(Step) / 4;
+    qint64 i = 0;
+    for (; i + kPixels <= pixelCount; i += kPixels) {
+        Step step;
+        std::memcpy(&step, pixels + i * 4, sizeof step);
+        step |= 0xFF000000u;
+        std::memcpy(pixels + i * 4, &step, sizeof step);
+    }
+    for (; i < pixelCount; ++i)
+        pixels[i * 4 + 3] = 0xFF;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Every received pixel passes here right after it came in, while it is in the cache:
+// eight pixels a step take about half the time of four.
+[[gnu::target("avx2")]] void setOpaqueAvx2(uchar *pixels, qint64 pixelCount) { setOpaqueInSteps<EightPixels>(pixels, pixelCount); }
+#endif
+
+} // namespace
+
 bool RfbFramebuffer::withinLimit(int width, int height)
 {
     return width > 0 && height > 0 && qint64(width) * height * 4 <= kMaxBytes;
@@ -41,19 +71,13 @@ int RfbFramebuffer::visiblePixels(int x, int y, int count) const
 
 void RfbFramebuffer::setOpaque(uchar *pixels, qint64 pixelCount)
 {
-    // Four pixels a step in a 16-byte vector (GCC and Clang); the loads go through
-    // memcpy because rows only start on 4-byte boundaries.
-    using Pixels4 = quint32 __attribute__((vector_size(16)));
-    constexpr Pixels4 opaque = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    qint64 i = 0;
-    for (; i + 4 <= pixelCount; i += 4) {
-        Pixels4 four;
-        std::memcpy(&four, pixels + i * 4, 16);
-        four |= opaque;
-        std::memcpy(pixels + i * 4, &four, 16);
-    }
-    for (; i < pixelCount; ++i)
-        pixels[i * 4 + 3] = 0xFF;
+#if defined(__x86_64__) || defined(__i386__)
+    // Asked here, not at load time: the processor's features are known by the first call.
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return setOpaqueAvx2(pixels, pixelCount);
+#endif
+    setOpaqueInSteps<FourPixels>(pixels, pixelCount);
 }
 
 void RfbFramebuffer::copyRect(int x, int y, int width, int height, int sourceX, int sourceY)

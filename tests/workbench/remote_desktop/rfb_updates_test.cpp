@@ -154,6 +154,30 @@ TEST(RfbUpdates, ConsumesMessagesItDoesNotUseAndEndsOnUnknownOnes)
     EXPECT_EQ(session.failure(), QStringLiteral("远程桌面连接已断开。"));
 }
 
+TEST(RfbFramebuffer, SetsOnlyTheUnusedByteOfExactlyTheGivenPixels)
+{
+    // Counts around the vector steps (whole steps, tails, less than one step) and
+    // starts that are 4-byte but not vector aligned, as rows of a narrow screen are.
+    const int counts[] = {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 1000};
+    const int starts[] = {0, 1, 3};
+    for (const int count : counts) {
+        for (const int start : starts) {
+            const int guard = 9; // pixels before and after that must stay as they were
+            QByteArray bytes((start + count + guard) * 4, Qt::Uninitialized);
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                bytes[i] = char(i % 251);
+            const QByteArray before = bytes;
+            RfbFramebuffer::setOpaque(reinterpret_cast<uchar *>(bytes.data()) + start * 4, count);
+            for (qsizetype i = 0; i < bytes.size(); ++i) {
+                const qsizetype pixel = i / 4;
+                const bool given = pixel >= start && pixel < start + count;
+                const char expected = given && i % 4 == 3 ? char(0xFF) : before[i];
+                ASSERT_EQ(bytes[i], expected) << count << " pixels from pixel " << start << ", byte " << i;
+            }
+        }
+    }
+}
+
 TEST(RfbInput, SendsPointerKeyScrollAndTextEventsOnlyWhileConnected)
 {
     RfbTestSession session;
