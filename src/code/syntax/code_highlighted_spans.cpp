@@ -15,6 +15,11 @@ std::optional<std::vector<CodeStyledSpan>> highlightedCodeSpans(CodeSyntaxBright
         return std::nullopt;
     highlighter.update(text);
     const auto &classes = highlighter.classes();
+    // Each class's style once, not per span.
+    const QStringList &names = CodeSyntaxHighlighter::classNames();
+    std::vector<std::optional<CodeTokenStyle>> styles;
+    for (const QString &name : names)
+        styles.push_back(codeTokenStyleFor(name, brightness));
     std::vector<CodeStyledSpan> spans;
     spans.reserve(std::size_t(1 + std::inner_product(classes.begin() + 1, classes.end(), classes.begin(), 0,
                                                      std::plus<>(), std::not_equal_to<>())));
@@ -22,8 +27,8 @@ std::optional<std::vector<CodeStyledSpan>> highlightedCodeSpans(CodeSyntaxBright
     for (int i = 1; i <= int(text.size()); ++i) {
         if (i < int(text.size()) && classes[std::size_t(i)] == classes[std::size_t(start)])
             continue;
-        const QString &name = CodeSyntaxHighlighter::classNames().at(classes[std::size_t(start)]);
-        spans.push_back({text.mid(start, i - start), name, codeTokenStyleFor(name, brightness)});
+        const std::uint8_t tokenClass = classes[std::size_t(start)];
+        spans.push_back({text.mid(start, i - start), names.at(tokenClass), styles[tokenClass]});
         start = i;
     }
     return spans;

@@ -5,7 +5,6 @@
 #include <tree_sitter/api.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -25,35 +24,12 @@ TSPoint pointAt(const QString &text, int offset)
     return {row, bytes(offset - lineStart)};
 }
 
-// A capture keeps its node's whole extent, so captures order the same way in any
-// stretch the query runs over; painting clips them to the stretch.
 struct Capture {
     int start;
     int end;
     std::uint32_t pattern;
     std::uint8_t tokenClass;
 };
-
-// Below this many code units a stretch is queried on the calling thread alone.
-constexpr int kParallelStretch = 16384;
-
-// Splits [from, to) into up to `count` stretches that end at line ends.
-std::vector<std::pair<int, int>> lineAlignedStretches(const QString &text, int from, int to, int count)
-{
-    std::vector<std::pair<int, int>> stretches;
-    int start = from;
-    for (int i = 1; i < count && start < to; ++i) {
-        const qsizetype lineEnd = text.indexOf(u'\n', from + qsizetype(to - from) * i / count);
-        if (lineEnd < 0 || lineEnd + 1 >= to)
-            break;
-        if (lineEnd + 1 > start) {
-            stretches.emplace_back(start, int(lineEnd) + 1);
-            start = int(lineEnd) + 1;
-        }
-    }
-    stretches.emplace_back(start, to);
-    return stretches;
-}
 
 bool holds(const CodeSyntaxPredicate &predicate, const QString &text, const TSQueryMatch &match)
 {
@@ -194,36 +170,9 @@ void CodeSyntaxHighlighter::paint(const QString &text, int from, int to)
     std::fill(classes_.begin() + from, classes_.begin() + to, 0);
     if (from >= to)
         return;
-    // A large stretch (a file opened, a paste) is queried in line-aligned pieces on
-    // several threads, each over its own copy of the tree (a tree is not shared across
-    // threads; the query is read-only). The pieces write disjoint parts of the classes.
-    const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int pieces = std::min({4, processors, (to - from) / kParallelStretch});
-    if (pieces <= 1) {
-        paintStretch(tree_, text, from, to);
-        return;
-    }
-    const auto stretches = lineAlignedStretches(text, from, to, pieces);
-    std::vector<std::thread> workers;
-    std::vector<TSTree *> copies;
-    for (std::size_t i = 1; i < stretches.size(); ++i) {
-        copies.push_back(ts_tree_copy(tree_));
-        workers.emplace_back([this, &text, tree = copies.back(), stretch = stretches[i]] {
-            paintStretch(tree, text, stretch.first, stretch.second);
-        });
-    }
-    paintStretch(tree_, text, stretches.front().first, stretches.front().second);
-    for (std::thread &worker : workers)
-        worker.join();
-    for (TSTree *copy : copies)
-        ts_tree_delete(copy);
-}
-
-void CodeSyntaxHighlighter::paintStretch(const TSTree *tree, const QString &text, int from, int to)
-{
     TSQueryCursor *cursor = ts_query_cursor_new();
     ts_query_cursor_set_byte_range(cursor, bytes(from), bytes(to));
-    ts_query_cursor_exec(cursor, query_->query, ts_tree_root_node(tree));
+    ts_query_cursor_exec(cursor, query_->query, ts_tree_root_node(tree_));
     std::vector<Capture> captures;
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor, &match)) {
@@ -232,9 +181,9 @@ void CodeSyntaxHighlighter::paintStretch(const TSTree *tree, const QString &text
                          [&](const CodeSyntaxPredicate &p) { return holds(p, text, match); }))
             continue;
         for (std::uint16_t i = 0; i < match.capture_count; ++i) {
-            const int start = int(ts_node_start_byte(match.captures[i].node) / 2);
-            const int end = int(ts_node_end_byte(match.captures[i].node) / 2);
-            if (std::max(start, from) < std::min(end, to))
+            const int start = std::max(from, int(ts_node_start_byte(match.captures[i].node) / 2));
+            const int end = std::min(to, int(ts_node_end_byte(match.captures[i].node) / 2));
+            if (start < end)
                 captures.push_back(
                     {start, end, match.pattern_index, query_->captureClasses[match.captures[i].index]});
         }
@@ -250,6 +199,5 @@ void CodeSyntaxHighlighter::paintStretch(const TSTree *tree, const QString &text
         return a.pattern < b.pattern;
     });
     for (const Capture &capture : captures)
-        std::fill(classes_.begin() + std::max(from, capture.start), classes_.begin() + std::min(to, capture.end),
-                  capture.tokenClass);
+        std::fill(classes_.begin() + capture.start, classes_.begin() + capture.end, capture.tokenClass);
 }

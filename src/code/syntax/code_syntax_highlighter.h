@@ -23,7 +23,7 @@ struct CodeSyntaxChange {
 // Keeps one text's token class per UTF-16 code unit for one grammar. An update finds
 // the single edit between the previous text and the new one, re-parses from the previous
 // tree and re-runs the highlight query only over the lines the edit and the syntax change
-// touch. One thread uses it (a large stretch is queried on helper threads inside an update).
+// touch. Only the UI thread uses it.
 class CodeSyntaxHighlighter {
 public:
     // No grammar for the id leaves the highlighter unavailable: every update is plain.
@@ -44,7 +44,6 @@ public:
 
 private:
     void paint(const QString &text, int from, int to);
-    void paintStretch(const TSTree *tree, const QString &text, int from, int to);
 
     const CodeSyntaxGrammarQuery *query_ = nullptr;
     TSParser *parser_ = nullptr;

@@ -120,26 +120,6 @@ TEST(CodeHighlighting, IncrementalUpdatesMatchAFreshHighlight)
     EXPECT_TRUE(incremental.update(text).empty());
 }
 
-// A long text is queried in pieces on several threads; pieces cut through strings,
-// classes and functions, and every copy of a block still gets the classes it gets alone.
-TEST(CodeHighlighting, ALongTextGetsTheClassesOfItsBlocks)
-{
-    QString block = "class Reader:\n    \"\"\"Reads the board.\n\n";
-    for (int i = 0; i < 12; ++i)
-        block += QString("    line %1 of a long docstring, with 'quotes' and # no comment\n").arg(i);
-    block += "    \"\"\"\n    def read(self, raw: int) -> float:\n        return raw * 3.3 / 4096  # volts\n\n";
-    CodeSyntaxHighlighter alone("python");
-    alone.update(block);
-    const int copies = 4 * 16384 / int(block.size()) + 8;
-    CodeSyntaxHighlighter whole("python");
-    whole.update(block.repeated(copies));
-    ASSERT_EQ(whole.classes().size(), std::size_t(block.size()) * std::size_t(copies));
-    for (int k = 0; k < copies; ++k) {
-        const auto first = whole.classes().begin() + qsizetype(k) * block.size();
-        ASSERT_TRUE(std::equal(first, first + block.size(), alone.classes().begin())) << "copy " << k;
-    }
-}
-
 // A QML TextEdit's document, as the editor hands it to the controller.
 class ShownDocument {
 public:
