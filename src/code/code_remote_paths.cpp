@@ -14,6 +14,8 @@ QString join(const QString &folder, const QString &name)
     return folder + u'/' + name;
 }
 
+QString basename(const QString &path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
 QString dirname(const QString &path)
 {
     const QString clean = path.size() > 1 && path.endsWith(u'/') ? path.chopped(1) : path;

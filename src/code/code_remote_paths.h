@@ -8,6 +8,8 @@
 namespace CodeRemotePaths {
 // One "/" between folder and name.
 QString join(const QString &folder, const QString &name);
+// The last component of a path.
+QString basename(const QString &path);
 // The parent folder; "/" for a top-level path.
 QString dirname(const QString &path);
 // "." and ".." resolved, repeated and trailing "/" removed.

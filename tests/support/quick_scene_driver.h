@@ -110,6 +110,17 @@ public:
     // Lets the animations of the page settle (real time: they run on the window's clock).
     void settle(int ms = 450) { QTest::qWait(ms); }
 
+    // Every text shown under item, in tree order.
+    static void collectTexts(QQuickItem *item, QStringList &found)
+    {
+        if (!item || !item->isVisible())
+            return;
+        if (item->inherits("QQuickText"))
+            found.append(item->property("text").toString());
+        for (QQuickItem *child : item->childItems())
+            collectTexts(child, found);
+    }
+
 private:
     static qreal effectiveOpacity(QQuickItem *item)
     {
@@ -120,15 +131,6 @@ private:
             opacity *= at->opacity();
         }
         return opacity;
-    }
-    static void collectTexts(QQuickItem *item, QStringList &found)
-    {
-        if (!item->isVisible())
-            return;
-        if (item->inherits("QQuickText"))
-            found.append(item->property("text").toString());
-        for (QQuickItem *child : item->childItems())
-            collectTexts(child, found);
     }
 
     RunUntil runUntil_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/code_remote_paths.h"
 #include "code/code_session_link.h"
 
 #include <QObject>
@@ -32,7 +33,7 @@ public:
     void setPath(const QString &path);
     QString view() const { return view_; }
     QString viewKey() const { return viewKey_; }
-    QString fileName() const { return path_.mid(path_.lastIndexOf(u'/') + 1); }
+    QString fileName() const { return CodeRemotePaths::basename(path_); }
     QString unsupportedText() const { return unsupportedText_; }
     QString unsupportedIcon() const;
 

@@ -1,5 +1,6 @@
 #include "code/preview/code_preview_source.h"
 
+#include "code/code_remote_paths.h"
 #include "code/code_workspace_session.h"
 
 CodePreviewSource::CodePreviewSource(QObject *parent)
@@ -7,7 +8,7 @@ CodePreviewSource::CodePreviewSource(QObject *parent)
 {
 }
 
-QObject *CodePreviewSource::sessionObject() const { return session_.data(); }
+QObject *CodePreviewSource::sessionObject() const { return session_.get(); }
 
 void CodePreviewSource::setSessionObject(QObject *session)
 {
@@ -16,9 +17,12 @@ void CodePreviewSource::setSessionObject(QObject *session)
 
 void CodePreviewSource::setSession(CodeWorkspaceSession *session)
 {
-    if (session_ == session || begun_)
+    // The workspace's changes reach the model only once it has begun.
+    if (begun_ || !session_.follow(session, this, [this] {
+            if (begun_)
+                documentChanged();
+        }))
         return;
-    session_ = session;
     Q_EMIT sourceChanged();
     beginWhenReady();
 }
@@ -32,7 +36,7 @@ void CodePreviewSource::setPath(const QString &path)
     beginWhenReady();
 }
 
-QString CodePreviewSource::fileName() const { return path_.mid(path_.lastIndexOf(u'/') + 1); }
+QString CodePreviewSource::fileName() const { return CodeRemotePaths::basename(path_); }
 
 void CodePreviewSource::componentComplete()
 {
@@ -50,6 +54,5 @@ void CodePreviewSource::beginWhenReady()
     if (begun_ || !complete_ || !session_ || path_.isEmpty())
         return;
     begun_ = true;
-    connect(session_, &CodeWorkspaceSession::changed, this, &CodePreviewSource::documentChanged);
     begin();
 }

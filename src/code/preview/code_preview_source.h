@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/code_session_link.h"
 #include "code/code_workspace_document.h"
 
 #include <QObject>
@@ -29,7 +30,6 @@ public:
     void setSession(CodeWorkspaceSession *session);
     const QString &path() const { return path_; }
     void setPath(const QString &path);
-    // The base name of the path (POSIX rules).
     QString fileName() const;
 
     void classBegin() override {}
@@ -48,7 +48,7 @@ protected:
 private:
     void beginWhenReady();
 
-    QPointer<CodeWorkspaceSession> session_;
+    CodeSessionLink session_;
     QString path_;
     bool complete_ = false;
     bool begun_ = false;

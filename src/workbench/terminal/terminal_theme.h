@@ -3,7 +3,6 @@
 #include "workbench/terminal/terminal_cell.h"
 
 #include <QColor>
-#include <QStringList>
 
 #include <array>
 

@@ -50,17 +50,6 @@ Item {
 }
 )";
 
-// Every text shown under item, in tree order.
-inline void collectTexts(QQuickItem *item, QStringList &found)
-{
-    if (!item || !item->isVisible())
-        return;
-    if (item->inherits("QQuickText"))
-        found.append(item->property("text").toString());
-    for (QQuickItem *child : item->childItems())
-        collectTexts(child, found);
-}
-
 inline QString toastText()
 {
     QQuickItem *toast = OrvexToasts::instance()->current();
@@ -82,7 +71,7 @@ inline QString topDialogText()
 {
     QStringList texts;
     if (OrvexModalHost::instance()->topView())
-        collectTexts(OrvexModalHost::instance()->topView(), texts);
+        QuickSceneDriver::collectTexts(OrvexModalHost::instance()->topView(), texts);
     return texts.join(u'|');
 }
 

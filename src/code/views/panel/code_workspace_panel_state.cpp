@@ -45,26 +45,21 @@ CodeWorkspacePanelState::CodeWorkspacePanelState(QObject *parent) : QObject(pare
 CodeWorkspacePanelState::~CodeWorkspacePanelState()
 {
     searchDebounce_.stop();
-    disconnect(sessionConnection_);
 }
 
-QObject *CodeWorkspacePanelState::sessionObject() const { return session_; }
+QObject *CodeWorkspacePanelState::sessionObject() const { return session_.get(); }
 
 void CodeWorkspacePanelState::setSessionObject(QObject *object)
 {
-    auto *session = qobject_cast<CodeWorkspaceSession *>(object);
-    if (session == session_)
+    const bool followed = session_.follow(object, this, [this] {
+        handleWorkspaceChanged();
+        Q_EMIT workspaceChanged();
+    });
+    if (!followed)
         return;
-    disconnect(sessionConnection_);
     searchDebounce_.stop();
-    session_ = session;
     selected_.reset();
     terminalRoot_.reset();
-    if (session_)
-        sessionConnection_ = connect(session_, &CodeWorkspaceSession::changed, this, [this] {
-            handleWorkspaceChanged();
-            Q_EMIT workspaceChanged();
-        });
     Q_EMIT sessionChanged();
     Q_EMIT selectionChanged();
     Q_EMIT workspaceChanged();
@@ -195,7 +190,7 @@ QString CodeWorkspacePanelState::displayImportDestination(const QString &path) c
 void CodeWorkspacePanelState::prepare()
 {
     if (session_)
-        prepareSession(session_);
+        prepareSession(session_.get());
 }
 
 QCoro::Task<> CodeWorkspacePanelState::prepareSession(QPointer<CodeWorkspaceSession> session)
@@ -205,7 +200,7 @@ QCoro::Task<> CodeWorkspacePanelState::prepareSession(QPointer<CodeWorkspaceSess
     auto starting = session->start();
     co_await starting;
     // Over a running session the tree is listed again, so the panel shows today's files.
-    if (!self || !session || self->session_ != session || !wasReady)
+    if (!self || !session || self->session_.get() != session || !wasReady)
         co_return;
     auto refreshing = session->refresh();
     co_await refreshing;
@@ -267,7 +262,7 @@ bool CodeWorkspacePanelState::isDirectory(const QString &path) const
     return entry && entry->isDirectory;
 }
 
-QString CodeWorkspacePanelState::nameOf(const QString &path) const { return path.mid(path.lastIndexOf(u'/') + 1); }
+QString CodeWorkspacePanelState::nameOf(const QString &path) const { return CodeRemotePaths::basename(path); }
 QString CodeWorkspacePanelState::parentOf(const QString &path) const { return CodeRemotePaths::dirname(path); }
 
 void CodeWorkspacePanelState::queueSearch(const QString &text)
@@ -308,10 +303,10 @@ void CodeWorkspacePanelState::openSearchMatch(int index)
 QCoro::Task<> CodeWorkspacePanelState::openMatch(QString path, int line)
 {
     QPointer<CodeWorkspacePanelState> self(this);
-    QPointer<CodeWorkspaceSession> session = session_;
+    QPointer<CodeWorkspaceSession> session = session_.get();
     auto opening = session->openFile(path);
     co_await opening;
-    if (!self || !session || self->session_ != session)
+    if (!self || !session || self->session_.get() != session)
         co_return;
     const auto active = session->activeDocument();
     if (!active || active->path != path)
@@ -334,7 +329,7 @@ void CodeWorkspacePanelState::replaceAll(const QString &query, const QString &re
 QCoro::Task<> CodeWorkspacePanelState::runReplaceAll(QString query, QString replacement)
 {
     QPointer<CodeWorkspacePanelState> self(this);
-    QPointer<CodeWorkspaceSession> session = session_;
+    QPointer<CodeWorkspaceSession> session = session_.get();
     auto replacing = session->replaceAll(query, replacement);
     const CodeReplaceSummary summary = co_await replacing;
     if (!self || !session)
@@ -413,7 +408,7 @@ void CodeWorkspacePanelState::transferEntry(const QString &path, const QString &
 QCoro::Task<> CodeWorkspacePanelState::runTransfer(CodeWorkspaceEntry entry, QString destination, bool move)
 {
     QPointer<CodeWorkspacePanelState> self(this);
-    QPointer<CodeWorkspaceSession> session = session_;
+    QPointer<CodeWorkspaceSession> session = session_.get();
     auto transfer = move ? session->moveEntry(entry, destination) : session->copyEntry(entry, destination);
     const std::optional<CodeWorkspaceTransferResult> result = co_await transfer;
     if (!self || !session || !result || session->errorMessage())
@@ -434,7 +429,7 @@ void CodeWorkspacePanelState::downloadFile(const QString &remotePath, const QUrl
 QCoro::Task<> CodeWorkspacePanelState::runDownloadFile(QString remotePath, QString localPath)
 {
     QPointer<CodeWorkspacePanelState> self(this);
-    QPointer<CodeWorkspaceSession> session = session_;
+    QPointer<CodeWorkspaceSession> session = session_.get();
     // A busy or unready session drops the download: it is not carried out.
     if (session->busy() || session->stage() != CodeWorkspaceStage::ready)
         co_return;
@@ -454,7 +449,7 @@ void CodeWorkspacePanelState::downloadDirectory(const QString &remotePath, const
 QCoro::Task<> CodeWorkspacePanelState::runDownloadDirectory(QString remotePath, QString target)
 {
     QPointer<CodeWorkspacePanelState> self(this);
-    QPointer<CodeWorkspaceSession> session = session_;
+    QPointer<CodeWorkspaceSession> session = session_.get();
     if (session->busy() || session->stage() != CodeWorkspaceStage::ready)
         co_return;
     auto downloading = session->downloadDirectoryToLocal(remotePath, target);
@@ -518,7 +513,7 @@ QCoro::Task<> CodeWorkspacePanelState::runImport(ImportStep step, QStringList na
     if (importing_ || !session_)
         co_return;
     QPointer<CodeWorkspacePanelState> self(this);
-    QPointer<CodeWorkspaceSession> session = session_;
+    QPointer<CodeWorkspaceSession> session = session_.get();
     importing_ = true;
     importStatus_ = QStringLiteral("正在检查目标目录");
     Q_EMIT importChanged();

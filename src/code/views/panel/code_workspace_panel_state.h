@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/code_session_link.h"
 #include "code/code_workspace_entry.h"
 #include "code/code_workspace_import_summary.h"
 #include "code/code_workspace_importer.h"
@@ -164,9 +165,8 @@ private:
     void setImportStatus(const QString &status);
     void toast(const QString &message, int tone, int durationMs = -1) const;
 
-    QPointer<CodeWorkspaceSession> session_;
+    CodeSessionLink session_;
     QPointer<SshTerminalWorkspace> terminals_;
-    QMetaObject::Connection sessionConnection_;
     std::optional<CodeWorkspaceEntry> selected_;
     std::optional<QString> terminalRoot_;
     QTimer searchDebounce_;
