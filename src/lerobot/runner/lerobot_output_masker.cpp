@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -25,16 +26,66 @@ const QRegularExpression &tokenStartAtEnd()
     return start;
 }
 
-// Whether text holds needle, looking for its last character first: a character search
-// runs a block at a time, far faster than a search for the whole text over megabytes of
-// log where the character is rare.
-bool containsByLastCharacter(QStringView text, QStringView needle)
+using EightChars = char16_t __attribute__((vector_size(16)));
+using SixteenChars = char16_t __attribute__((vector_size(32)));
+
+// Whether text holds needle (three characters or more), checking a vector's worth of
+// positions a step for the needle's first three characters (GCC and Clang). A search
+// for one character stops at every common letter of a training log, and that was a
+// third of the time spent reading one.
+template <typename Step>
+[[gnu::always_inline]] inline bool containsTextInSteps(QStringView text, QStringView needle)
 {
-    const qsizetype last = needle.size() - 1;
-    for (qsizetype at = text.indexOf(needle[last], last); at >= 0; at = text.indexOf(needle[last], at + 1))
-        if (text.sliced(at - last, last) == needle.first(last))
+    constexpr qsizetype kChars = sizeof(Step) / sizeof(char16_t);
+    const char16_t *const chars = text.utf16();
+    const qsizetype size = text.size();
+    const qsizetype length = needle.size();
+    const auto matchesAt = [&](qsizetype at) { return at + length <= size && text.sliced(at, length) == needle; };
+    qsizetype at = 0;
+    for (; at + kChars + 2 <= size; at += kChars) {
+        // No lambda for the loads: it would not share the caller's processor target.
+        Step step[3];
+        std::memcpy(step, chars + at, sizeof(Step));
+        std::memcpy(step + 1, chars + at + 1, sizeof(Step));
+        std::memcpy(step + 2, chars + at + 2, sizeof(Step));
+        const auto starts = (step[0] == needle[0].unicode()) & (step[1] == needle[1].unicode())
+                            & (step[2] == needle[2].unicode());
+        quint64 lanes[sizeof(Step) / sizeof(quint64)];
+        std::memcpy(lanes, &starts, sizeof lanes);
+        quint64 any = 0;
+        for (const quint64 lane : lanes)
+            any |= lane;
+        if (any == 0)
+            continue;
+        for (qsizetype lane = 0; lane < kChars; ++lane)
+            if (starts[lane] != 0 && matchesAt(at + lane))
+                return true;
+    }
+    for (; at < size; ++at)
+        if (chars[at] == needle[0].unicode() && matchesAt(at))
             return true;
     return false;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] bool containsTextAvx2(QStringView text, QStringView needle)
+{
+    return containsTextInSteps<SixteenChars>(text, needle);
+}
+#endif
+
+// Whether text holds needle. The vector search checks needles of three characters or
+// more several times faster than Qt's own (a skip-table search) on a training log.
+bool containsText(QStringView text, QStringView needle)
+{
+    if (needle.size() < 3)
+        return text.contains(needle);
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return containsTextAvx2(text, needle);
+#endif
+    return containsTextInSteps<EightChars>(text, needle);
 }
 
 bool isSecretName(const QString &name)
@@ -47,9 +98,14 @@ bool isSecretName(const QString &name)
 
 } // namespace
 
+bool mayHoldLeRobotRuntimeNoise(QStringView chunk)
+{
+    return containsText(chunk, u"objc[");
+}
+
 QString filterLeRobotRuntimeNoise(const QString &chunk)
 {
-    if (!containsByLastCharacter(chunk, u"objc["))
+    if (!mayHoldLeRobotRuntimeNoise(chunk))
         return chunk;
     static const QRegularExpression warning(QStringLiteral("^objc\\[\\d+\\]: Class AVF"));
     QStringList lines = chunk.split(u'\n');
@@ -83,14 +139,24 @@ LeRobotOutputMasker::LeRobotOutputMasker(const LeRobotEnvironment &taskEnvironme
 QString LeRobotOutputMasker::mask(QString text) const
 {
     for (const QString &secret : secrets_)
-        if (text.contains(secret))
+        if (containsText(text, secret))
             text.replace(secret, kBullets);
-    if (containsByLastCharacter(text, u"hf_"))
+    if (containsText(text, u"hf_"))
         text.replace(tokenShape(), QStringLiteral("hf_") + kBullets);
     return text;
 }
 
-qsizetype LeRobotOutputMasker::safeEnd(const QString &text) const
+bool LeRobotOutputMasker::leavesAsIs(QStringView chunk) const
+{
+    if (holding() || containsText(chunk, u"hf_"))
+        return false;
+    for (const QString &secret : secrets_)
+        if (containsText(chunk, secret))
+            return false;
+    return safeEnd(chunk) == chunk.size();
+}
+
+qsizetype LeRobotOutputMasker::safeEnd(QStringView text) const
 {
     qsizetype end = text.size();
     // The longest tail that is the start of a secret.

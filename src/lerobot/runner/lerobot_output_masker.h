@@ -19,6 +19,9 @@ public:
     // Releases the held tail, masked as far as it is known.
     QString flush();
     bool holding() const { return !held_.isEmpty(); }
+    // Whether push(chunk) would hand the chunk back as it is, holding nothing: then the
+    // caller may show its own copy and skip push.
+    bool leavesAsIs(QStringView chunk) const;
 
     // The secret values of an environment: names with TOKEN, PASSWORD or SECRET, API_KEY
     // and names ending in _API_KEY or _ACCESS_KEY; blank values are no secret.
@@ -26,7 +29,7 @@ public:
 
 private:
     QString mask(QString text) const;
-    qsizetype safeEnd(const QString &text) const;
+    qsizetype safeEnd(QStringView text) const;
 
     QStringList secrets_;
     QString held_;
@@ -35,3 +38,6 @@ private:
 // The chunk without the macOS duplicate-class warning lines of libavdevice; "" when
 // nothing else was in it.
 QString filterLeRobotRuntimeNoise(const QString &chunk);
+// Whether the filter above would look at the chunk's lines at all; without that it hands
+// the chunk back as it is.
+bool mayHoldLeRobotRuntimeNoise(QStringView chunk);

@@ -69,7 +69,7 @@ void reserveOutput(QByteArray &bytes, qsizetype needed)
 }
 
 // Writes text as UTF-8 at the end of bytes, straight into its spare room.
-void appendUtf8(QByteArray &bytes, QStringEncoder &encoder, const QString &text)
+void appendUtf8(QByteArray &bytes, QStringEncoder &encoder, QStringView text)
 {
     const qsizetype size = bytes.size();
     const qsizetype needed = size + encoder.requiredSpace(text.size());
@@ -277,41 +277,45 @@ void LeRobotOutputPump::show(int index, qsizetype from)
     const QByteArrayView bytes = QByteArrayView(stream.shown).sliced(from);
     // The bytes as written are the shown text when no character was left half-way
     // before or after them, none was undecodable, no byte order mark was dropped and
-    // neither the noise filter nor the masker changed the text: the usual case, which
+    // neither the noise filter nor the masker changes the text: the usual case, which
     // then costs no encoding.
     const bool settledBefore = stream.decoder.betweenCharacters() && stream.encoder.betweenCharacters()
                                && !stream.masker.holding() && stream.decodedBytes >= kByteOrderMarkSize;
     const qsizetype replacements = stream.decoder.replacements();
-    // Undecodable bytes become U+FFFD; the task goes on.
-    stream.text.resize(stream.decoder.requiredSpace(bytes.size()));
-    QChar *const begin = stream.text.data();
-    stream.text.truncate(stream.decoder.appendToBuffer(begin, bytes) - begin);
+    // Decoded straight into the piece being filled, where the text stays unless the
+    // filter or the masker changes it. Undecodable bytes become U+FFFD; the task goes on.
+    QString &piece = pieceFor(index, stream.decoder.requiredSpace(bytes.size()));
+    const qsizetype start = piece.size();
+    piece.resize(start + stream.decoder.requiredSpace(bytes.size()));
+    QChar *const begin = piece.data() + start;
+    piece.truncate(stream.decoder.appendToBuffer(begin, bytes) - piece.constData());
     stream.decodedBytes += bytes.size();
     const bool settledAfter = stream.decoder.betweenCharacters() && stream.decoder.replacements() == replacements;
 
-    const QString filtered = filterLeRobotRuntimeNoise(stream.text);
-    if (filtered.isEmpty()) {
-        stream.shown.truncate(from);
+    const QStringView decoded = QStringView(piece).sliced(start);
+    if (!mayHoldLeRobotRuntimeNoise(decoded) && stream.masker.leavesAsIs(decoded)) {
+        if (!settledBefore || !settledAfter) {
+            stream.shown.truncate(from);
+            appendUtf8(stream.shown, stream.encoder, decoded);
+        }
         return;
     }
+    const QString text = decoded.toString();
+    piece.truncate(start);
+    const QString filtered = filterLeRobotRuntimeNoise(text);
+    stream.shown.truncate(from);
+    if (filtered.isEmpty())
+        return;
     const QString masked = stream.masker.push(filtered);
     if (stream.masker.holding())
         holdDeadline_ = Clock::now() + holdRelease_;
-    // The filter and the masker hand back the text itself when they change nothing.
-    const bool asWritten = settledBefore && settledAfter && masked.constData() == stream.text.constData()
-                           && masked.size() == stream.text.size();
-    if (!asWritten) {
-        stream.shown.truncate(from);
-        appendUtf8(stream.shown, stream.encoder, masked);
-    }
+    appendUtf8(stream.shown, stream.encoder, masked);
     queue(index, masked);
 }
 
-void LeRobotOutputPump::queue(int index, const QString &masked)
+QString &LeRobotOutputPump::pieceFor(int index, qsizetype room)
 {
-    if (masked.isEmpty())
-        return;
-    if (!building_.isEmpty() && (buildingStream_ != index || building_.capacity() - building_.size() < masked.size())) {
+    if (!building_.isEmpty() && (buildingStream_ != index || building_.capacity() - building_.size() < room)) {
         const std::lock_guard lock(mutex_);
         publishLocked();
     }
@@ -322,7 +326,7 @@ void LeRobotOutputPump::queue(int index, const QString &masked)
                 building_ = spare_.takeLast();
         }
         const qsizetype wanted =
-            std::max(masked.size(), lastPieceSize_ >= kFirstPieceCapacity ? kFloodPieceCapacity : kFirstPieceCapacity);
+            std::max(room, lastPieceSize_ >= kFirstPieceCapacity ? kFloodPieceCapacity : kFirstPieceCapacity);
         if (building_.capacity() < wanted) {
             building_.reserve(wanted);
             if (wanted >= kFloodPieceCapacity)
@@ -330,7 +334,13 @@ void LeRobotOutputPump::queue(int index, const QString &masked)
         }
         buildingStream_ = index;
     }
-    building_ += masked;
+    return building_;
+}
+
+void LeRobotOutputPump::queue(int index, const QString &masked)
+{
+    if (!masked.isEmpty())
+        pieceFor(index, masked.size()) += masked;
 }
 
 void LeRobotOutputPump::publishLocked()

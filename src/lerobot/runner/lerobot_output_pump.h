@@ -68,14 +68,15 @@ private:
         LeRobotUtf8Encoder encoder;
         // Reads land at its end and stay there when they need no change.
         QByteArray shown;
-        // The last read as decoded; its memory serves read after read.
-        QString text;
     };
     enum class ReadOutcome { Read, Empty, Ended };
 
     void run();
     ReadOutcome read(int index);
     void show(int index, qsizetype from);
+    // The piece being filled, for text of the stream with at least room characters;
+    // a piece of the other stream or without that room is published first.
+    QString &pieceFor(int index, qsizetype room);
     void queue(int index, const QString &masked);
     // Hands the piece being filled to the event loop's side; mutex_ is held.
     void publishLocked();

@@ -259,6 +259,31 @@ TEST(LeRobotOutputMaskerTest, HeldTailIsReleasedByFlush)
               QString());
 }
 
+// The searches step through the text several characters at a time: a token, a secret or
+// a noise line is found at every position against those steps, and near misses stay as
+// written.
+TEST(LeRobotOutputMaskerTest, TokensAndNoiseAreFoundAtEveryPosition)
+{
+    const QString token = QStringLiteral("hf_abcdefghij0123456789XYZ");
+    const QString noise = QStringLiteral("objc[7]: Class AVFAudioReceiver Receiver is implemented in both libavdevice. "
+                                         "One of the duplicates must be removed or renamed.\n");
+    for (int before = 0; before < 18; ++before) {
+        for (int after = 0; after < 10; ++after) {
+            const QString head = QString(before, u'h');
+            const QString tail = QString(after, u'.') + u'\n';
+            LeRobotOutputMasker masker({{QStringLiteral("MY_PASSWORD"), QStringLiteral("pa55word")}});
+            const auto shown = [&](const QString &text) { return masker.push(text).append(masker.flush()); };
+            EXPECT_EQ(shown(head + token + tail), head + QStringLiteral("hf_••••••") + tail) << before << ' ' << after;
+            EXPECT_EQ(shown(head + QStringLiteral("pa55word") + tail), head + QStringLiteral("••••••") + tail)
+                << before << ' ' << after;
+            const QString missed = head + QStringLiteral("hf-abcdefghij0123456789 h_f_abcdefghij0123456789") + tail;
+            EXPECT_EQ(shown(missed), missed) << before << ' ' << after;
+            const QString lines = QString(before, u'[') + u'\n';
+            EXPECT_EQ(filterLeRobotRuntimeNoise(lines + noise + tail), lines + tail) << before << ' ' << after;
+        }
+    }
+}
+
 TEST_F(RunnerTest, CancelStopsTheWholeTreeOnce)
 {
     int terminations = 0;
