@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/render_heap_tuning.h"
+#include "common/process_heap_tuning.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -21,7 +21,7 @@
 inline void prepareUiThreadFrameTiming()
 {
     qputenv("QSG_RENDER_LOOP", "basic");
-    tuneHeapForRendering();
+    tuneProcessHeap();
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
 }
 

@@ -3,6 +3,7 @@
 // the prompt accumulator, against a bare QProcess reading the same output; and the UI
 // thread's longest stall meanwhile against a 60 Hz frame.
 #include "bench_median.h"
+#include "common/process_heap_tuning.h"
 #include "ui_thread_pulse.h"
 
 #include "lerobot/output/lerobot_progress_tracker.h"
@@ -96,6 +97,8 @@ double oursRun(qint64 *characters, QString *lastTitle)
 
 int main(int argc, char **argv)
 {
+    // The heap as the application sets it up: tasks run inside its process.
+    tuneProcessHeap();
     QCoreApplication app(argc, argv);
     if (argc > 1)
         kMegabytes = std::max(1, std::atoi(argv[1]));

@@ -3,7 +3,7 @@
 // frame. One thread renders (basic render loop, no wait for vertical sync), so a
 // frame's time is all the work from advancing its animations to presenting it.
 // Last line: the median frame time as a ratio of the budget (bar: <= 0.5).
-#include "app/render_heap_tuning.h"
+#include "common/process_heap_tuning.h"
 #include "ui/gallery/orvex_kit_gallery.h"
 
 #include <QGuiApplication>
@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QSG_RENDER_LOOP", "basic");
     // The heap as the application host sets it up.
-    tuneHeapForRendering();
+    tuneProcessHeap();
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);

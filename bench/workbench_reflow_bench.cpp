@@ -7,7 +7,7 @@
 // the workbench draws anything.
 // Last line: the ratio (bar: <= 0.5).
 #include "bench_median.h"
-#include "app/render_heap_tuning.h"
+#include "common/process_heap_tuning.h"
 #include "ui/theme/orvex_theme_controller.h"
 
 #include <QElapsedTimer>
@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     // One thread renders and animates, so a frame's time is the work of that frame.
     qputenv("QSG_RENDER_LOOP", "basic");
     // The heap as the application host sets it up.
-    tuneHeapForRendering();
+    tuneProcessHeap();
     // An update request is served at once rather than after the platform's idle wait,
     // so that the time measured is the frame's own work.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");

@@ -1,5 +1,5 @@
 #include "app/orvex_app.h"
-#include "app/render_heap_tuning.h"
+#include "common/process_heap_tuning.h"
 #include "host_channels/method_channel.h"
 #include "main_host_window.h"
 #include "platform/host_channels.h"
@@ -9,7 +9,7 @@
 
 int main(int argc, char *argv[])
 {
-    tuneHeapForRendering();
+    tuneProcessHeap();
     QGuiApplication::setOrganizationName(QStringLiteral("OrvexDeck"));
     QGuiApplication::setApplicationName(QStringLiteral("OrvexDeck"));
     // The embedded web views (and the hidden page that signs them in) render through

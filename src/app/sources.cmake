@@ -6,7 +6,6 @@ orvex_area_sources(app
     app/orvex_deck_app_state.h app/orvex_deck_app_state.cpp
     app/orvex_root_view.h app/orvex_root_view.cpp
     app/orvex_app.h app/orvex_app.cpp
-    app/render_heap_tuning.h app/render_heap_tuning.cpp
   QML_FILES
     app/OrvexDeckApp.qml
     app/BootstrapLoading.qml

@@ -1,9 +1,12 @@
 #include "lerobot/runner/lerobot_output_masker.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -29,27 +32,41 @@ const QRegularExpression &tokenStartAtEnd()
 using EightChars = char16_t __attribute__((vector_size(16)));
 using SixteenChars = char16_t __attribute__((vector_size(32)));
 
-// Whether text holds needle (three characters or more), checking a vector's worth of
-// positions a step for the needle's first three characters (GCC and Clang). A search
-// for one character stops at every common letter of a training log, and that was a
-// third of the time spent reading one.
+// Whether text holds any of the needles (three characters or more each), checking a
+// vector's worth of positions a step for each needle's first three characters (GCC and
+// Clang), all needles in one pass. A search for one character stops at every common
+// letter of a training log, and that was a third of the time spent reading one.
 template <typename Step>
-[[gnu::always_inline]] inline bool containsTextInSteps(QStringView text, QStringView needle)
+[[gnu::always_inline]] inline bool containsAnyInSteps(QStringView text, std::span<const QStringView> needles)
 {
+    using Mask = decltype(Step{} == Step{});
     constexpr qsizetype kChars = sizeof(Step) / sizeof(char16_t);
     const char16_t *const chars = text.utf16();
     const qsizetype size = text.size();
-    const qsizetype length = needle.size();
-    const auto matchesAt = [&](qsizetype at) { return at + length <= size && text.sliced(at, length) == needle; };
+    const auto matchesAt = [&](qsizetype at) {
+        return std::any_of(needles.begin(), needles.end(), [&](QStringView needle) {
+            return at + needle.size() <= size && text.sliced(at, needle.size()) == needle;
+        });
+    };
+    // Each needle's first three characters in every lane, made once.
+    QVarLengthArray<std::array<Step, 3>, 8> starters;
+    for (const QStringView needle : needles) {
+        std::array<Step, 3> starter;
+        for (std::size_t i = 0; i < 3; ++i)
+            for (qsizetype lane = 0; lane < kChars; ++lane)
+                starter[i][lane] = needle[qsizetype(i)].unicode();
+        starters.append(starter);
+    }
     qsizetype at = 0;
     for (; at + kChars + 2 <= size; at += kChars) {
-        // No lambda for the loads: it would not share the caller's processor target.
+        // No lambda for the vector work: it would not share the caller's processor target.
         Step step[3];
         std::memcpy(step, chars + at, sizeof(Step));
         std::memcpy(step + 1, chars + at + 1, sizeof(Step));
         std::memcpy(step + 2, chars + at + 2, sizeof(Step));
-        const auto starts = (step[0] == needle[0].unicode()) & (step[1] == needle[1].unicode())
-                            & (step[2] == needle[2].unicode());
+        Mask starts{};
+        for (const std::array<Step, 3> &starter : starters)
+            starts |= (step[0] == starter[0]) & (step[1] == starter[1]) & (step[2] == starter[2]);
         quint64 lanes[sizeof(Step) / sizeof(quint64)];
         std::memcpy(lanes, &starts, sizeof lanes);
         quint64 any = 0;
@@ -62,31 +79,44 @@ template <typename Step>
                 return true;
     }
     for (; at < size; ++at)
-        if (chars[at] == needle[0].unicode() && matchesAt(at))
+        if (matchesAt(at))
             return true;
     return false;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("avx2")]] bool containsTextAvx2(QStringView text, QStringView needle)
+[[gnu::target("avx2")]] bool containsAnyAvx2(QStringView text, std::span<const QStringView> needles)
 {
-    return containsTextInSteps<SixteenChars>(text, needle);
+    return containsAnyInSteps<SixteenChars>(text, needles);
 }
 #endif
 
-// Whether text holds needle. The vector search checks needles of three characters or
-// more several times faster than Qt's own (a skip-table search) on a training log.
-bool containsText(QStringView text, QStringView needle)
+// Whether text holds any of the needles. The vector search checks needles of three
+// characters or more several times faster than Qt's own (a skip-table search, one
+// needle at a time) on a training log.
+bool containsAnyText(QStringView text, std::span<const QStringView> needles)
 {
-    if (needle.size() < 3)
-        return text.contains(needle);
+    QVarLengthArray<QStringView, 8> longNeedles;
+    for (const QStringView needle : needles) {
+        if (needle.size() >= 3)
+            longNeedles.append(needle);
+        else if (text.contains(needle))
+            return true;
+    }
+    if (longNeedles.isEmpty())
+        return false;
 #if defined(__x86_64__) || defined(__i386__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
-        return containsTextAvx2(text, needle);
+        return containsAnyAvx2(text, longNeedles);
 #endif
-    return containsTextInSteps<EightChars>(text, needle);
+    return containsAnyInSteps<EightChars>(text, longNeedles);
 }
+
+bool containsText(QStringView text, QStringView needle) { return containsAnyText(text, {&needle, 1}); }
+
+const QStringView kNoiseStart = u"objc[";
+const QStringView kTokenStart = u"hf_";
 
 bool isSecretName(const QString &name)
 {
@@ -98,14 +128,9 @@ bool isSecretName(const QString &name)
 
 } // namespace
 
-bool mayHoldLeRobotRuntimeNoise(QStringView chunk)
-{
-    return containsText(chunk, u"objc[");
-}
-
 QString filterLeRobotRuntimeNoise(const QString &chunk)
 {
-    if (!mayHoldLeRobotRuntimeNoise(chunk))
+    if (!containsText(chunk, kNoiseStart))
         return chunk;
     static const QRegularExpression warning(QStringLiteral("^objc\\[\\d+\\]: Class AVF"));
     QStringList lines = chunk.split(u'\n');
@@ -141,19 +166,20 @@ QString LeRobotOutputMasker::mask(QString text) const
     for (const QString &secret : secrets_)
         if (containsText(text, secret))
             text.replace(secret, kBullets);
-    if (containsText(text, u"hf_"))
+    if (containsText(text, kTokenStart))
         text.replace(tokenShape(), QStringLiteral("hf_") + kBullets);
     return text;
 }
 
 bool LeRobotOutputMasker::leavesAsIs(QStringView chunk) const
 {
-    if (holding() || containsText(chunk, u"hf_"))
+    if (holding())
         return false;
+    // What either step would act on: the noise line's start, a token's start, a secret.
+    QVarLengthArray<QStringView, 8> needles{kNoiseStart, kTokenStart};
     for (const QString &secret : secrets_)
-        if (containsText(chunk, secret))
-            return false;
-    return safeEnd(chunk) == chunk.size();
+        needles.append(secret);
+    return !containsAnyText(chunk, needles) && safeEnd(chunk) == chunk.size();
 }
 
 qsizetype LeRobotOutputMasker::safeEnd(QStringView text) const

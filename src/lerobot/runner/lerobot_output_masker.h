@@ -19,8 +19,8 @@ public:
     // Releases the held tail, masked as far as it is known.
     QString flush();
     bool holding() const { return !held_.isEmpty(); }
-    // Whether push(chunk) would hand the chunk back as it is, holding nothing: then the
-    // caller may show its own copy and skip push.
+    // Whether the noise filter and push(chunk) would both hand the chunk back as it is,
+    // holding nothing: then the caller may show its own copy and skip both.
     bool leavesAsIs(QStringView chunk) const;
 
     // The secret values of an environment: names with TOKEN, PASSWORD or SECRET, API_KEY
@@ -38,6 +38,3 @@ private:
 // The chunk without the macOS duplicate-class warning lines of libavdevice; "" when
 // nothing else was in it.
 QString filterLeRobotRuntimeNoise(const QString &chunk);
-// Whether the filter above would look at the chunk's lines at all; without that it hands
-// the chunk back as it is.
-bool mayHoldLeRobotRuntimeNoise(QStringView chunk);

@@ -21,9 +21,8 @@ constexpr qsizetype kPipeSize = 1024 * 1024;
 // Reads small enough that their bytes and text stay in the processor's cache while they
 // are decoded and checked.
 constexpr qsizetype kReadSize = 64 * 1024;
-// A read goes straight to the end of its stream's shown output, once there is at least
-// this much room.
-constexpr qsizetype kLeastReadRoom = 64 * 1024;
+// Reads waiting for the decoder at most; the reader then waits, and the pipes fill.
+constexpr int kMostReadBuffers = 32;
 // A stream's shown output first gets this much room. Output that outgrows it is a flood
 // (a training log): it gets one reservation large enough for the allocator to map on
 // its own, which later grows without copying and whose unwritten pages take no memory.
@@ -32,12 +31,13 @@ constexpr qsizetype kFloodOutputCapacity = 64 * 1024 * 1024;
 // Room left at the end is given back when the stream ends.
 constexpr qsizetype kMostSlackAtEnd = 64 * 1024;
 // Pieces for the event loop. After a piece of a quarter million characters or more the
-// stream is flooding, and later pieces are reserved for several frames of it (mapped
-// on their own as well, pages taken as they are written).
+// stream is flooding, and later pieces hold a million characters: a flood's frame then
+// spans a few pieces, whose memory the heap keeps from one piece to the next (see
+// tuneProcessHeap) while they stay small enough to be written in the cache's reach.
 constexpr qsizetype kFirstPieceCapacity = 256 * 1024;
-constexpr qsizetype kFloodPieceCapacity = 16 * 1024 * 1024;
+constexpr qsizetype kFloodPieceCapacity = 1024 * 1024;
 // The pieces of one frame and the next.
-constexpr qsizetype kMostSparePieces = 4;
+constexpr qsizetype kMostSparePieces = 8;
 // Huge pages for a flood's memory: fresh memory is paid for page by page, and with
 // 4 KiB pages that was most of the time spent reading a training log.
 constexpr quintptr kHugePage = 2 * 1024 * 1024;
@@ -126,7 +126,8 @@ void LeRobotOutputPump::start()
         closeFd(stream.writeFd);
         stream.open = stream.readFd >= 0;
     }
-    thread_ = std::thread(&LeRobotOutputPump::run, this);
+    decoder_ = std::thread(&LeRobotOutputPump::decode, this);
+    reader_ = std::thread(&LeRobotOutputPump::readPipes, this);
 }
 
 QStringList LeRobotOutputPump::take()
@@ -140,7 +141,7 @@ QStringList LeRobotOutputPump::take()
             return texts;
     }
     // Text read since the announcement waits in the piece being filled.
-    wake();
+    pokeDecoder();
     return texts;
 }
 
@@ -168,10 +169,20 @@ bool LeRobotOutputPump::ended() const
 
 void LeRobotOutputPump::finish()
 {
-    if (!thread_.joinable())
+    if (!reader_.joinable())
         return;
     stop();
-    thread_.join();
+    reader_.join();
+    decoder_.join();
+}
+
+void LeRobotOutputPump::pokeDecoder()
+{
+    {
+        const std::lock_guard lock(readsMutex_);
+        decoderPoked_ = true;
+    }
+    readsChanged_.notify_one();
 }
 
 void LeRobotOutputPump::wake()
@@ -190,32 +201,15 @@ void LeRobotOutputPump::closeFds()
     closeFd(wakeFds_[1]);
 }
 
-void LeRobotOutputPump::run()
+void LeRobotOutputPump::readPipes()
 {
     bool stopping = false;
     while (!stopping && (streams_[0].open || streams_[1].open)) {
         pollfd fds[3] = {{wakeFds_[0], POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
         for (int index = 0; index < 2; ++index)
             fds[index + 1].fd = streams_[index].open ? streams_[index].readFd : -1;
-
-        // Wait for output, for the end of a held tail's quiet time or for the next frame
-        // when text waits to be announced.
-        std::optional<Clock::time_point> deadline;
-        if (streams_[0].masker.holding() || streams_[1].masker.holding())
-            deadline = holdDeadline_;
-        {
-            const std::lock_guard lock(mutex_);
-            if ((!pending_.isEmpty() || !building_.isEmpty()) && !signalled_)
-                deadline = deadline ? std::min(*deadline, nextSignal_) : nextSignal_;
-        }
-        int timeout = -1;
-        if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-            timeout = int(std::clamp<qint64>(left, 0, 60000));
-        }
-        if (::poll(fds, 3, timeout) < 0 && errno != EINTR)
+        if (::poll(fds, 3, -1) < 0 && errno != EINTR)
             break;
-
         if (fds[0].revents != 0) {
             char drained[64];
             while (::read(wakeFds_[0], drained, sizeof drained) > 0) {
@@ -233,7 +227,101 @@ void LeRobotOutputPump::run()
             if (outcome == ReadOutcome::Ended)
                 streams_[index].open = false;
         }
-        if (!stopping && (streams_[0].masker.holding() || streams_[1].masker.holding()) && Clock::now() >= holdDeadline_)
+    }
+    // Both streams ended or the child has exited: the decoder finishes.
+    {
+        const std::lock_guard lock(readsMutex_);
+        reads_.push_back(Read{});
+    }
+    readsChanged_.notify_one();
+}
+
+LeRobotOutputPump::ReadOutcome LeRobotOutputPump::read(int index)
+{
+    QByteArray buffer = takeReadBuffer();
+    buffer.resize(kReadSize);
+    const ssize_t count = ::read(streams_[index].readFd, buffer.data(), size_t(kReadSize));
+    const bool empty = count < 0 && (errno == EAGAIN || errno == EINTR);
+    buffer.truncate(std::max<ssize_t>(count, 0));
+    {
+        const std::lock_guard lock(readsMutex_);
+        if (count > 0)
+            reads_.push_back(Read{index, std::move(buffer)});
+        else
+            freeBuffers_.push_back(std::move(buffer));
+    }
+    if (count > 0) {
+        readsChanged_.notify_one();
+        return ReadOutcome::Read;
+    }
+    return empty ? ReadOutcome::Empty : ReadOutcome::Ended;
+}
+
+QByteArray LeRobotOutputPump::takeReadBuffer()
+{
+    std::unique_lock lock(readsMutex_);
+    bufferReturned_.wait(lock, [this] { return !freeBuffers_.empty() || buffersMade_ < kMostReadBuffers; });
+    if (freeBuffers_.empty()) {
+        ++buffersMade_;
+        return QByteArray(kReadSize, Qt::Uninitialized);
+    }
+    QByteArray buffer = std::move(freeBuffers_.back());
+    freeBuffers_.pop_back();
+    return buffer;
+}
+
+std::optional<Clock::time_point> LeRobotOutputPump::decoderDeadline() const
+{
+    std::optional<Clock::time_point> deadline;
+    if (streams_[0].masker.holding() || streams_[1].masker.holding())
+        deadline = holdDeadline_;
+    const std::lock_guard lock(mutex_);
+    if ((!pending_.isEmpty() || !building_.isEmpty()) && !signalled_)
+        deadline = deadline ? std::min(*deadline, nextSignal_) : nextSignal_;
+    return deadline;
+}
+
+void LeRobotOutputPump::decode()
+{
+    std::deque<Read> batch;
+    std::vector<QByteArray> used;
+    for (bool ended = false; !ended;) {
+        // Wait for reads, for the end of a held tail's quiet time, for the next frame
+        // when text waits to be announced, or for the event loop having taken the text.
+        const auto deadline = decoderDeadline();
+        {
+            std::unique_lock lock(readsMutex_);
+            const auto due = [this] { return !reads_.empty() || decoderPoked_; };
+            if (deadline)
+                readsChanged_.wait_until(lock, *deadline, due);
+            else
+                readsChanged_.wait(lock, due);
+            decoderPoked_ = false;
+            batch.swap(reads_);
+        }
+        for (Read &read : batch) {
+            if (read.stream < 0) {
+                ended = true;
+                break;
+            }
+            Stream &stream = streams_[read.stream];
+            const qsizetype from = stream.shown.size();
+            reserveOutput(stream.shown, from + read.bytes.size());
+            stream.shown.append(read.bytes);
+            show(read.stream, from);
+            used.push_back(std::move(read.bytes));
+        }
+        batch.clear();
+        if (!used.empty()) {
+            {
+                const std::lock_guard lock(readsMutex_);
+                for (QByteArray &buffer : used)
+                    freeBuffers_.push_back(std::move(buffer));
+            }
+            used.clear();
+            bufferReturned_.notify_one();
+        }
+        if (!ended && (streams_[0].masker.holding() || streams_[1].masker.holding()) && Clock::now() >= holdDeadline_)
             releaseHeld();
         signalIfDue();
     }
@@ -251,24 +339,6 @@ void LeRobotOutputPump::run()
     }
     if (announce)
         ready_();
-}
-
-LeRobotOutputPump::ReadOutcome LeRobotOutputPump::read(int index)
-{
-    Stream &stream = streams_[index];
-    const qsizetype from = stream.shown.size();
-    reserveOutput(stream.shown, from + kLeastReadRoom);
-    const qsizetype room = std::min(stream.shown.capacity() - from, kReadSize);
-    stream.shown.resize(from + room);
-    const ssize_t count = ::read(stream.readFd, stream.shown.data() + from, size_t(room));
-    stream.shown.truncate(from + std::max<ssize_t>(count, 0));
-    if (count > 0) {
-        show(index, from);
-        return ReadOutcome::Read;
-    }
-    if (count < 0 && (errno == EAGAIN || errno == EINTR))
-        return ReadOutcome::Empty;
-    return ReadOutcome::Ended;
 }
 
 void LeRobotOutputPump::show(int index, qsizetype from)
@@ -293,7 +363,7 @@ void LeRobotOutputPump::show(int index, qsizetype from)
     const bool settledAfter = stream.decoder.betweenCharacters() && stream.decoder.replacements() == replacements;
 
     const QStringView decoded = QStringView(piece).sliced(start);
-    if (!mayHoldLeRobotRuntimeNoise(decoded) && stream.masker.leavesAsIs(decoded)) {
+    if (stream.masker.leavesAsIs(decoded)) {
         if (!settledBefore || !settledAfter) {
             stream.shown.truncate(from);
             appendUtf8(stream.shown, stream.encoder, decoded);
@@ -327,11 +397,8 @@ QString &LeRobotOutputPump::pieceFor(int index, qsizetype room)
         }
         const qsizetype wanted =
             std::max(room, lastPieceSize_ >= kFirstPieceCapacity ? kFloodPieceCapacity : kFirstPieceCapacity);
-        if (building_.capacity() < wanted) {
+        if (building_.capacity() < wanted)
             building_.reserve(wanted);
-            if (wanted >= kFloodPieceCapacity)
-                adviseHugePages(building_.constData(), building_.capacity() * qsizetype(sizeof(QChar)));
-        }
         buildingStream_ = index;
     }
     return building_;

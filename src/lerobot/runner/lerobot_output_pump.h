@@ -11,17 +11,23 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
-// Reads a task's two output streams on a thread of its own: decoding, the noise filter
-// and masking happen there, and the event loop receives the sanitised text in batches
-// (at most one wake-up per frame), so a flood of output never holds up the interface.
-// The child writes into pipes made here (see childOutputFd); nothing else reads them.
+// Reads a task's two output streams off the event loop, in two steps on threads of
+// their own: one thread reads the pipes, the other decodes, filters and masks what was
+// read (so a flood is read while the text before it is being decoded), and the event
+// loop receives the sanitised text in batches (at most one wake-up per frame), so a
+// flood of output never holds up the interface. The child writes into pipes made here
+// (see childOutputFd); nothing else reads them.
 class LeRobotOutputPump {
 public:
-    // ready is called on the pump's thread when text waits to be taken or the pump has
+    // ready is called on the decoding thread when text waits to be taken or the pump has
     // ended; it is called again only after take().
     LeRobotOutputPump(const LeRobotEnvironment &taskEnvironment, std::chrono::milliseconds holdRelease,
                       std::function<void()> ready);
@@ -57,10 +63,12 @@ public:
     QByteArray shownError() const { return streams_[1].shown; }
 
 private:
+    // Reader side.
     struct Stream {
         int readFd = -1;
         int writeFd = -1;
         bool open = false;
+        // Decoder side.
         LeRobotUtf8Decoder decoder;
         qint64 decodedBytes = 0;
         LeRobotOutputMasker masker;
@@ -70,9 +78,16 @@ private:
         QByteArray shown;
     };
     enum class ReadOutcome { Read, Empty, Ended };
+    // What the reader hands the decoder: bytes of one stream, or (stream -1) the end.
+    struct Read {
+        int stream = -1;
+        QByteArray bytes;
+    };
 
-    void run();
+    void readPipes();
     ReadOutcome read(int index);
+    QByteArray takeReadBuffer();
+    void decode();
     void show(int index, qsizetype from);
     // The piece being filled, for text of the stream with at least room characters;
     // a piece of the other stream or without that room is published first.
@@ -82,6 +97,11 @@ private:
     void publishLocked();
     void releaseHeld();
     void signalIfDue();
+    // The next time the decoder must act without new reads: a held tail's release or
+    // the next frame's announcement.
+    std::optional<std::chrono::steady_clock::time_point> decoderDeadline() const;
+    void pokeDecoder();
+    // Interrupts the reader's wait on the pipes (to stop).
     void wake();
     void closeFds();
 
@@ -90,10 +110,21 @@ private:
     std::function<void()> ready_;
     int wakeFds_[2] = {-1, -1};
     std::atomic<bool> stopRequested_ = false;
-    std::thread thread_;
+    std::thread reader_;
+    std::thread decoder_;
+
+    std::mutex readsMutex_; // guards what follows up to the next blank line
+    std::condition_variable readsChanged_;
+    std::condition_variable bufferReturned_;
+    std::deque<Read> reads_;
+    std::vector<QByteArray> freeBuffers_;
+    int buffersMade_ = 0;
+    bool decoderPoked_ = false;
+
+    // Decoder side.
     std::chrono::steady_clock::time_point holdDeadline_{};
     std::chrono::steady_clock::time_point nextSignal_{};
-    // The piece being filled, the pump's own until it is published at an announcement
+    // The piece being filled, the decoder's own until it is published at an announcement
     // (filling it under the lock kept the event loop waiting).
     QString building_;
     int buildingStream_ = -1;
