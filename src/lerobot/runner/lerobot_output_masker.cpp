@@ -1,12 +1,11 @@
 #include "lerobot/runner/lerobot_output_masker.h"
 
+#include "lerobot/runner/lerobot_text_search.h"
+
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <span>
 
 namespace {
 
@@ -29,91 +28,7 @@ const QRegularExpression &tokenStartAtEnd()
     return start;
 }
 
-using EightChars = char16_t __attribute__((vector_size(16)));
-using SixteenChars = char16_t __attribute__((vector_size(32)));
-
-// Whether text holds any of the needles (three characters or more each), checking a
-// vector's worth of positions a step for each needle's first three characters (GCC and
-// Clang), all needles in one pass. A search for one character stops at every common
-// letter of a training log, and that was a third of the time spent reading one.
-template <typename Step>
-[[gnu::always_inline]] inline bool containsAnyInSteps(QStringView text, std::span<const QStringView> needles)
-{
-    using Mask = decltype(Step{} == Step{});
-    constexpr qsizetype kChars = sizeof(Step) / sizeof(char16_t);
-    const char16_t *const chars = text.utf16();
-    const qsizetype size = text.size();
-    const auto matchesAt = [&](qsizetype at) {
-        return std::any_of(needles.begin(), needles.end(), [&](QStringView needle) {
-            return at + needle.size() <= size && text.sliced(at, needle.size()) == needle;
-        });
-    };
-    // Each needle's first three characters in every lane, made once.
-    QVarLengthArray<std::array<Step, 3>, 8> starters;
-    for (const QStringView needle : needles) {
-        std::array<Step, 3> starter;
-        for (std::size_t i = 0; i < 3; ++i)
-            for (qsizetype lane = 0; lane < kChars; ++lane)
-                starter[i][lane] = needle[qsizetype(i)].unicode();
-        starters.append(starter);
-    }
-    qsizetype at = 0;
-    for (; at + kChars + 2 <= size; at += kChars) {
-        // No lambda for the vector work: it would not share the caller's processor target.
-        Step step[3];
-        std::memcpy(step, chars + at, sizeof(Step));
-        std::memcpy(step + 1, chars + at + 1, sizeof(Step));
-        std::memcpy(step + 2, chars + at + 2, sizeof(Step));
-        Mask starts{};
-        for (const std::array<Step, 3> &starter : starters)
-            starts |= (step[0] == starter[0]) & (step[1] == starter[1]) & (step[2] == starter[2]);
-        quint64 lanes[sizeof(Step) / sizeof(quint64)];
-        std::memcpy(lanes, &starts, sizeof lanes);
-        quint64 any = 0;
-        for (const quint64 lane : lanes)
-            any |= lane;
-        if (any == 0)
-            continue;
-        for (qsizetype lane = 0; lane < kChars; ++lane)
-            if (starts[lane] != 0 && matchesAt(at + lane))
-                return true;
-    }
-    for (; at < size; ++at)
-        if (matchesAt(at))
-            return true;
-    return false;
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("avx2")]] bool containsAnyAvx2(QStringView text, std::span<const QStringView> needles)
-{
-    return containsAnyInSteps<SixteenChars>(text, needles);
-}
-#endif
-
-// Whether text holds any of the needles. The vector search checks needles of three
-// characters or more several times faster than Qt's own (a skip-table search, one
-// needle at a time) on a training log.
-bool containsAnyText(QStringView text, std::span<const QStringView> needles)
-{
-    QVarLengthArray<QStringView, 8> longNeedles;
-    for (const QStringView needle : needles) {
-        if (needle.size() >= 3)
-            longNeedles.append(needle);
-        else if (text.contains(needle))
-            return true;
-    }
-    if (longNeedles.isEmpty())
-        return false;
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
-        return containsAnyAvx2(text, longNeedles);
-#endif
-    return containsAnyInSteps<EightChars>(text, longNeedles);
-}
-
-bool containsText(QStringView text, QStringView needle) { return containsAnyText(text, {&needle, 1}); }
+bool containsText(QStringView text, QStringView needle) { return leRobotTextContainsAny(text, {&needle, 1}); }
 
 const QStringView kNoiseStart = u"objc[";
 const QStringView kTokenStart = u"hf_";
@@ -179,7 +94,24 @@ bool LeRobotOutputMasker::leavesAsIs(QStringView chunk) const
     QVarLengthArray<QStringView, 8> needles{kNoiseStart, kTokenStart};
     for (const QString &secret : secrets_)
         needles.append(secret);
-    return !containsAnyText(chunk, needles) && safeEnd(chunk) == chunk.size();
+    return !leRobotTextContainsAny(chunk, needles) && leavesNeedleFreeAsIs(chunk);
+}
+
+bool LeRobotOutputMasker::leavesNeedleFreeAsIs(QStringView chunk) const
+{
+    return !holding() && safeEnd(chunk) == chunk.size();
+}
+
+std::optional<QList<QByteArray>> LeRobotOutputMasker::utf8Needles() const
+{
+    QList<QByteArray> needles{kNoiseStart.toUtf8(), kTokenStart.toUtf8()};
+    for (const QString &secret : secrets_) {
+        // Undecodable bytes are read as U+FFFD: such a secret can show without its bytes.
+        if (secret.contains(QChar::ReplacementCharacter))
+            return std::nullopt;
+        needles.append(secret.toUtf8());
+    }
+    return needles;
 }
 
 qsizetype LeRobotOutputMasker::safeEnd(QStringView text) const

@@ -1,5 +1,7 @@
 #include "lerobot/runner/lerobot_output_pump.h"
 
+#include "lerobot/runner/lerobot_text_search.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -93,6 +95,12 @@ LeRobotOutputPump::LeRobotOutputPump(const LeRobotEnvironment &taskEnvironment, 
     : streams_{Stream{.masker = LeRobotOutputMasker(taskEnvironment)}, Stream{.masker = LeRobotOutputMasker(taskEnvironment)}},
       holdRelease_(holdRelease), ready_(std::move(ready))
 {
+    // Both streams' maskers look for the same needles.
+    if (const auto needles = streams_[0].masker.utf8Needles()) {
+        byteNeedles_ = *needles;
+        for (const QByteArray &needle : std::as_const(byteNeedles_))
+            byteNeedleViews_.emplace_back(needle);
+    }
 }
 
 LeRobotOutputPump::~LeRobotOutputPump()
@@ -243,10 +251,13 @@ LeRobotOutputPump::ReadOutcome LeRobotOutputPump::read(int index)
     const ssize_t count = ::read(streams_[index].readFd, buffer.data(), size_t(kReadSize));
     const bool empty = count < 0 && (errno == EAGAIN || errno == EINTR);
     buffer.truncate(std::max<ssize_t>(count, 0));
+    // Looked for here, beside the reads, so the decoder does not read the text for them.
+    const bool needlesSeen =
+        count > 0 && (byteNeedleViews_.empty() || leRobotTextContainsAny(QByteArrayView(buffer), byteNeedleViews_));
     {
         const std::lock_guard lock(readsMutex_);
         if (count > 0)
-            reads_.push_back(Read{index, std::move(buffer)});
+            reads_.push_back(Read{index, std::move(buffer), needlesSeen});
         else
             freeBuffers_.push_back(std::move(buffer));
     }
@@ -308,7 +319,7 @@ void LeRobotOutputPump::decode()
             const qsizetype from = stream.shown.size();
             reserveOutput(stream.shown, from + read.bytes.size());
             stream.shown.append(read.bytes);
-            show(read.stream, from);
+            show(read.stream, from, read.needlesSeen);
             used.push_back(std::move(read.bytes));
         }
         batch.clear();
@@ -341,10 +352,13 @@ void LeRobotOutputPump::decode()
         ready_();
 }
 
-void LeRobotOutputPump::show(int index, qsizetype from)
+void LeRobotOutputPump::show(int index, qsizetype from, bool needlesSeen)
 {
     Stream &stream = streams_[index];
     const QByteArrayView bytes = QByteArrayView(stream.shown).sliced(from);
+    // Bytes that hold none of the needles tell about the text only when no character
+    // of the read before was left half-way.
+    const bool needleFree = !needlesSeen && stream.decoder.betweenCharacters();
     // The bytes as written are the shown text when no character was left half-way
     // before or after them, none was undecodable, no byte order mark was dropped and
     // neither the noise filter nor the masker changes the text: the usual case, which
@@ -363,7 +377,7 @@ void LeRobotOutputPump::show(int index, qsizetype from)
     const bool settledAfter = stream.decoder.betweenCharacters() && stream.decoder.replacements() == replacements;
 
     const QStringView decoded = QStringView(piece).sliced(start);
-    if (stream.masker.leavesAsIs(decoded)) {
+    if (needleFree ? stream.masker.leavesNeedleFreeAsIs(decoded) : stream.masker.leavesAsIs(decoded)) {
         if (!settledBefore || !settledAfter) {
             stream.shown.truncate(from);
             appendUtf8(stream.shown, stream.encoder, decoded);

@@ -82,13 +82,15 @@ private:
     struct Read {
         int stream = -1;
         QByteArray bytes;
+        // Whether the bytes may hold a needle of the masker (see utf8Needles).
+        bool needlesSeen = true;
     };
 
     void readPipes();
     ReadOutcome read(int index);
     QByteArray takeReadBuffer();
     void decode();
-    void show(int index, qsizetype from);
+    void show(int index, qsizetype from, bool needlesSeen);
     // The piece being filled, for text of the stream with at least room characters;
     // a piece of the other stream or without that room is published first.
     QString &pieceFor(int index, qsizetype room);
@@ -112,6 +114,11 @@ private:
     std::atomic<bool> stopRequested_ = false;
     std::thread reader_;
     std::thread decoder_;
+
+    // The masker's needles as UTF-8, looked for by the reader while the bytes are at
+    // hand; empty when that search cannot tell.
+    QList<QByteArray> byteNeedles_;
+    std::vector<QByteArrayView> byteNeedleViews_;
 
     std::mutex readsMutex_; // guards what follows up to the next blank line
     std::condition_variable readsChanged_;

@@ -2,6 +2,7 @@
 orvex_area_sources(lerobot SOURCES
   lerobot/runner/lerobot_command_exception.h lerobot/runner/lerobot_command_exception.cpp
   lerobot/runner/lerobot_command_result.h
+  lerobot/runner/lerobot_text_search.h lerobot/runner/lerobot_text_search.cpp
   lerobot/runner/lerobot_output_masker.h lerobot/runner/lerobot_output_masker.cpp
   lerobot/runner/lerobot_output_pump.h lerobot/runner/lerobot_output_pump.cpp
   lerobot/runner/lerobot_utf8_converters.h

@@ -185,9 +185,11 @@ TEST_F(RunnerTest, AFloodOfOutputIsShownWholeAndMasked)
 TEST_F(RunnerTest, SecretsSplitAtEveryOffsetNeverLeak)
 {
     const QByteArray secret = "s3cr3t-Value-42";
+    // Cut inside its characters as well.
+    const QByteArray wideSecret = QStringLiteral("密码-Wert-7").toUtf8();
     const QByteArray token = "hf_" + QByteArray(24, 'Q');
     QByteArray body;
-    for (const QByteArray &value : {secret, token}) {
+    for (const QByteArray &value : {secret, wideSecret, token}) {
         const QByteArray line = "value=" + value + " end\n";
         for (qsizetype cut = 1; cut < line.size(); ++cut)
             for (const char *stream : {"", " >&2"})
@@ -199,16 +201,20 @@ TEST_F(RunnerTest, SecretsSplitAtEveryOffsetNeverLeak)
     SystemLeRobotCommandRunner::Options patient;
     patient.maskHoldRelease = std::chrono::minutes(5);
     const SystemLeRobotCommandRunner runner(patient);
-    const auto recorded = startRecorded(runner, script(body, {{QStringLiteral("HF_TOKEN"), QString::fromLatin1(secret)}}));
+    const auto recorded = startRecorded(runner, script(body, {{QStringLiteral("HF_TOKEN"), QString::fromLatin1(secret)},
+                                                              {QStringLiteral("MY_PASSWORD"), QString::fromUtf8(wideSecret)}}));
     const LeRobotCommandResult result = awaitTask(recorded->command->result(), 60000);
     const QString all = recorded->events.join(QString());
-    for (const QString &piece : {QStringLiteral("s3cr3t"), QStringLiteral("Value-42"), QStringLiteral("QQQQQQ")})
+    for (const QString &piece : {QStringLiteral("s3cr3t"), QStringLiteral("Value-42"), QStringLiteral("密码"),
+                                 QStringLiteral("Wert-7"), QStringLiteral("QQQQQQ")})
         EXPECT_FALSE(all.contains(piece)) << piece.toStdString();
     const QString secretLine = QStringLiteral("value=•••••• end\n");
     const QString tokenLine = QStringLiteral("value=hf_•••••• end\n");
     const qsizetype cuts = QByteArray("value=" + secret + " end\n").size() - 1;
+    const qsizetype wideCuts = QByteArray("value=" + wideSecret + " end\n").size() - 1;
     const qsizetype tokenCuts = QByteArray("value=" + token + " end\n").size() - 1;
-    EXPECT_EQ(result.standardOutput(), secretLine.repeated(cuts) + tokenLine.repeated(tokenCuts));
+    EXPECT_EQ(result.standardOutput(),
+              secretLine.repeated(cuts) + secretLine.repeated(wideCuts) + tokenLine.repeated(tokenCuts));
     EXPECT_EQ(result.standardError(), result.standardOutput());
 }
 
@@ -248,6 +254,10 @@ TEST(LeRobotOutputMaskerTest, HeldTailIsReleasedByFlush)
                                                   {QStringLiteral("AWS_ACCESS_KEY"), QStringLiteral("c")},
                                                   {QStringLiteral("KEYS"), QStringLiteral("d")}}),
               (QStringList{"a", "b", "c"}));
+    // The byte search before decoding looks for the secrets' UTF-8, unless undecodable
+    // bytes could turn into one.
+    EXPECT_EQ(masker.utf8Needles(), (QList<QByteArray>{"objc[", "hf_", "pa55word"}));
+    EXPECT_EQ(LeRobotOutputMasker({{QStringLiteral("MY_SECRET"), QStringLiteral("a\uFFFDb")}}).utf8Needles(), std::nullopt);
     EXPECT_EQ(masker.push(QStringLiteral("Password: pa5")), QStringLiteral("Password: "));
     EXPECT_TRUE(masker.holding());
     EXPECT_EQ(masker.flush(), QStringLiteral("pa5"));
