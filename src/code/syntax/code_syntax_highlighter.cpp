@@ -5,6 +5,9 @@
 #include <tree_sitter/api.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -24,6 +27,40 @@ TSPoint pointAt(const QString &text, int offset)
     return {row, bytes(offset - lineStart)};
 }
 
+// From this many code units on, a first parse is cut into pieces parsed and queried on
+// several threads (parsing a 120,000-character file whole takes 17-18 ms on the
+// development machine); the tree later edits need is then parsed whole on a worker.
+constexpr int kSplitParseMinimum = 32768;
+constexpr int kMostPieces = 4;
+
+// Where a first parse may cut the text: at a line after an empty one that starts with a
+// letter, '_', '@' or "//" at the left margin, one near each even share. Whether a cut
+// fell between top-level items is known only once the pieces are parsed: each must
+// parse without an error (one that ended inside a block, a string or a comment does not).
+std::vector<int> pieceStarts(const QString &text, int count)
+{
+    std::vector<int> starts{0};
+    const qsizetype n = text.size();
+    for (int i = 1; i < count; ++i) {
+        qsizetype at = std::max<qsizetype>(n * i / count, starts.back());
+        for (;;) {
+            const qsizetype blank = text.indexOf(u"\n\n", at);
+            if (blank < 0) {
+                at = n;
+                break;
+            }
+            at = blank + 2;
+            if (at < n && (text.at(at).isLetter() || text.at(at) == u'_' || text.at(at) == u'@'
+                           || QStringView(text).sliced(at).startsWith(u"//")))
+                break;
+        }
+        if (at >= n)
+            break;
+        starts.push_back(int(at));
+    }
+    return starts;
+}
+
 struct Capture {
     int start;
     int end;
@@ -31,13 +68,27 @@ struct Capture {
     std::uint8_t tokenClass;
 };
 
-bool holds(const CodeSyntaxPredicate &predicate, const QString &text, const TSQueryMatch &match)
+// QRegularExpression is reentrant, not thread-safe: the threads that paint the pieces of
+// a text each match with copies of their own.
+const QRegularExpression &patternOnThisThread(const CodeSyntaxPredicate &predicate)
+{
+    thread_local std::unordered_map<const CodeSyntaxPredicate *, QRegularExpression> copies;
+    const auto [at, added] = copies.try_emplace(&predicate);
+    if (added) {
+        at->second = QRegularExpression(predicate.pattern.pattern(), predicate.pattern.patternOptions());
+        at->second.optimize();
+    }
+    return at->second;
+}
+
+// base: where the parsed text begins in text.
+bool holds(const CodeSyntaxPredicate &predicate, const QString &text, int base, const TSQueryMatch &match)
 {
     auto captured = [&](std::uint32_t capture) -> QStringView {
         for (std::uint16_t i = 0; i < match.capture_count; ++i)
             if (match.captures[i].index == capture) {
-                const int from = int(ts_node_start_byte(match.captures[i].node) / 2);
-                const int to = int(ts_node_end_byte(match.captures[i].node) / 2);
+                const int from = base + int(ts_node_start_byte(match.captures[i].node) / 2);
+                const int to = base + int(ts_node_end_byte(match.captures[i].node) / 2);
                 return QStringView(text).mid(from, to - from);
             }
         return {};
@@ -52,7 +103,7 @@ bool holds(const CodeSyntaxPredicate &predicate, const QString &text, const TSQu
         result = value == captured(predicate.otherCapture);
         break;
     case CodeSyntaxPredicate::Kind::matches:
-        result = predicate.pattern.match(value).hasMatch();
+        result = patternOnThisThread(predicate).match(value).hasMatch();
         break;
     case CodeSyntaxPredicate::Kind::anyOf:
         result = predicate.values.contains(value);
@@ -73,8 +124,8 @@ const QStringList &CodeSyntaxHighlighter::classNames()
     return names;
 }
 
-CodeSyntaxHighlighter::CodeSyntaxHighlighter(const QString &languageId)
-    : query_(CodeSyntaxGrammarQuery::forLanguage(languageId))
+CodeSyntaxHighlighter::CodeSyntaxHighlighter(const QString &languageId, FirstParse firstParse)
+    : query_(CodeSyntaxGrammarQuery::forLanguage(languageId)), firstParse_(firstParse)
 {
     if (!query_)
         return;
@@ -95,6 +146,7 @@ CodeSyntaxHighlighter::~CodeSyntaxHighlighter()
 
 void CodeSyntaxHighlighter::reset()
 {
+    finishWholeParse(true);
     if (tree_)
         ts_tree_delete(tree_);
     tree_ = nullptr;
@@ -109,6 +161,8 @@ CodeSyntaxChange CodeSyntaxHighlighter::update(const QString &text)
         classes_.assign(std::size_t(n), 0);
         return {0, n};
     }
+    // The tree of a text first parsed in pieces is needed from here on.
+    finishWholeParse(false);
     if (tree_ && text == text_)
         return {};
 
@@ -136,6 +190,13 @@ CodeSyntaxChange CodeSyntaxHighlighter::update(const QString &text)
         to = newEnd;
     } else {
         classes_.assign(std::size_t(n), 0);
+        firstParsePieces_ = 1;
+        if (firstParse_ == FirstParse::inPieces && n >= kSplitParseMinimum && paintInPieces(text)) {
+            // Edits need the whole tree: it is parsed on a worker meanwhile.
+            text_ = text;
+            startWholeParse();
+            return {0, n};
+        }
     }
 
     TSTree *tree = ts_parser_parse_string_encoding(parser_, previous, reinterpret_cast<const char *>(text.utf16()),
@@ -167,22 +228,27 @@ CodeSyntaxChange CodeSyntaxHighlighter::update(const QString &text)
 
 void CodeSyntaxHighlighter::paint(const QString &text, int from, int to)
 {
+    paintTree(tree_, 0, text, from, to);
+}
+
+void CodeSyntaxHighlighter::paintTree(const TSTree *tree, int base, const QString &text, int from, int to)
+{
     std::fill(classes_.begin() + from, classes_.begin() + to, 0);
     if (from >= to)
         return;
     TSQueryCursor *cursor = ts_query_cursor_new();
-    ts_query_cursor_set_byte_range(cursor, bytes(from), bytes(to));
-    ts_query_cursor_exec(cursor, query_->query, ts_tree_root_node(tree_));
+    ts_query_cursor_set_byte_range(cursor, bytes(from - base), bytes(to - base));
+    ts_query_cursor_exec(cursor, query_->query, ts_tree_root_node(tree));
     std::vector<Capture> captures;
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor, &match)) {
         const auto &predicates = query_->patternPredicates[match.pattern_index];
         if (!std::all_of(predicates.begin(), predicates.end(),
-                         [&](const CodeSyntaxPredicate &p) { return holds(p, text, match); }))
+                         [&](const CodeSyntaxPredicate &p) { return holds(p, text, base, match); }))
             continue;
         for (std::uint16_t i = 0; i < match.capture_count; ++i) {
-            const int start = std::max(from, int(ts_node_start_byte(match.captures[i].node) / 2));
-            const int end = std::min(to, int(ts_node_end_byte(match.captures[i].node) / 2));
+            const int start = std::max(from, base + int(ts_node_start_byte(match.captures[i].node) / 2));
+            const int end = std::min(to, base + int(ts_node_end_byte(match.captures[i].node) / 2));
             if (start < end)
                 captures.push_back(
                     {start, end, match.pattern_index, query_->captureClasses[match.captures[i].index]});
@@ -200,4 +266,89 @@ void CodeSyntaxHighlighter::paint(const QString &text, int from, int to)
     });
     for (const Capture &capture : captures)
         std::fill(classes_.begin() + capture.start, classes_.begin() + capture.end, capture.tokenClass);
+}
+
+std::vector<int> CodeSyntaxHighlighter::pieceBounds(const QString &text)
+{
+    const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int count = std::min({kMostPieces, processors, int(text.size()) / (kSplitParseMinimum / 2)});
+    if (count < 2)
+        return {};
+    std::vector<int> bounds = pieceStarts(text, count);
+    if (bounds.size() < 2)
+        return {};
+    bounds.push_back(int(text.size()));
+    return bounds;
+}
+
+bool CodeSyntaxHighlighter::paintInPieces(const QString &text)
+{
+    const std::vector<int> bounds = pieceBounds(text);
+    if (bounds.empty())
+        return false;
+    // Each piece is parsed by a parser of its own and painted from its own tree; the
+    // pieces write disjoint parts of the classes.
+    std::vector<char> clean(bounds.size() - 1, 0);
+    const auto parseAndPaint = [&](std::size_t piece) {
+        TSParser *parser = ts_parser_new();
+        ts_parser_set_language(parser, query_->language);
+        const int from = bounds[piece];
+        const int to = bounds[piece + 1];
+        TSTree *tree = ts_parser_parse_string_encoding(
+            parser, nullptr, reinterpret_cast<const char *>(text.utf16() + from), bytes(to - from), TSInputEncodingUTF16);
+        if (tree) {
+            clean[piece] = !ts_node_has_error(ts_tree_root_node(tree));
+            paintTree(tree, from, text, from, to);
+            ts_tree_delete(tree);
+        }
+        ts_parser_delete(parser);
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t piece = 1; piece < clean.size(); ++piece)
+        workers.emplace_back(parseAndPaint, piece);
+    parseAndPaint(0);
+    for (std::thread &worker : workers)
+        worker.join();
+    // A piece that parsed cleanly ends between top-level items, so the next begins there
+    // as in the whole text. The last piece ends with the text: its errors are the text's
+    // own. Any other piece with an error may have been cut inside something, and the
+    // caller parses whole.
+    if (std::all_of(clean.begin(), clean.end() - 1, [](char c) { return c != 0; })) {
+        firstParsePieces_ = int(clean.size());
+        return true;
+    }
+    std::fill(classes_.begin(), classes_.end(), 0);
+    return false;
+}
+
+void CodeSyntaxHighlighter::startWholeParse()
+{
+    cancelWholeParse_ = 0;
+    ts_parser_set_cancellation_flag(parser_, &cancelWholeParse_);
+    // The worker owns the parser until it is joined; the text it reads is this copy.
+    wholeParse_ = std::thread([this, text = text_] {
+        wholeTree_ = ts_parser_parse_string_encoding(parser_, nullptr, reinterpret_cast<const char *>(text.utf16()),
+                                                     bytes(int(text.size())), TSInputEncodingUTF16);
+    });
+}
+
+void CodeSyntaxHighlighter::finishWholeParse(bool cancel)
+{
+    if (!wholeParse_.joinable())
+        return;
+    if (cancel)
+        std::atomic_ref(cancelWholeParse_).store(1);
+    wholeParse_.join();
+    ts_parser_set_cancellation_flag(parser_, nullptr);
+    // A cancelled parser would otherwise resume the old text on its next parse.
+    if (cancel)
+        ts_parser_reset(parser_);
+    // A cancelled parse may still hand back a tree; only a finished one is kept.
+    if (cancel && wholeTree_) {
+        ts_tree_delete(wholeTree_);
+        wholeTree_ = nullptr;
+    }
+    tree_ = std::exchange(wholeTree_, nullptr);
+    if (!tree_)
+        text_.clear();
 }

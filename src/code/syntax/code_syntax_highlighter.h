@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 struct TSParser;
@@ -23,11 +24,15 @@ struct CodeSyntaxChange {
 // Keeps one text's token class per UTF-16 code unit for one grammar. An update finds
 // the single edit between the previous text and the new one, re-parses from the previous
 // tree and re-runs the highlight query only over the lines the edit and the syntax change
-// touch. Only the UI thread uses it.
+// touch. A large first text is parsed and queried in pieces on several threads when it
+// can be cut between top-level items; its whole tree, which edits start from, is then
+// parsed on a worker. Only the UI thread uses it.
 class CodeSyntaxHighlighter {
 public:
+    enum class FirstParse { inPieces, whole };
+
     // No grammar for the id leaves the highlighter unavailable: every update is plain.
-    explicit CodeSyntaxHighlighter(const QString &languageId);
+    explicit CodeSyntaxHighlighter(const QString &languageId, FirstParse firstParse = FirstParse::inPieces);
     ~CodeSyntaxHighlighter();
     CodeSyntaxHighlighter(const CodeSyntaxHighlighter &) = delete;
     CodeSyntaxHighlighter &operator=(const CodeSyntaxHighlighter &) = delete;
@@ -38,16 +43,35 @@ public:
     // Forgets the previous tree, so that the next update parses from scratch.
     void reset();
 
+    // How many pieces the last first parse was cut into; 1 when it parsed whole.
+    int firstParsePieces() const { return firstParsePieces_; }
+
     // Index into classNames(); 0 is no class.
     const std::vector<std::uint8_t> &classes() const { return classes_; }
     static const QStringList &classNames();
 
 private:
     void paint(const QString &text, int from, int to);
+    // Paints [from, to) of text from a tree of the text that begins at base.
+    void paintTree(const TSTree *tree, int base, const QString &text, int from, int to);
+    // Where a first parse cuts the text (each piece's start, then the text's end); empty
+    // when it is not cut.
+    static std::vector<int> pieceBounds(const QString &text);
+    // False, with nothing painted, when a cut turned out not to fall between top-level
+    // items.
+    bool paintInPieces(const QString &text);
+    void startWholeParse();
+    // Waits for the whole parse, or stops it; its tree becomes the one edits start from.
+    void finishWholeParse(bool cancel);
 
     const CodeSyntaxGrammarQuery *query_ = nullptr;
+    FirstParse firstParse_ = FirstParse::inPieces;
+    int firstParsePieces_ = 1;
     TSParser *parser_ = nullptr;
     TSTree *tree_ = nullptr;
     QString text_;
     std::vector<std::uint8_t> classes_;
+    std::thread wholeParse_;
+    TSTree *wholeTree_ = nullptr;
+    std::size_t cancelWholeParse_ = 0;
 };

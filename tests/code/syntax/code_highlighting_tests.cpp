@@ -120,6 +120,51 @@ TEST(CodeHighlighting, IncrementalUpdatesMatchAFreshHighlight)
     EXPECT_TRUE(incremental.update(text).empty());
 }
 
+// A large first text is parsed and painted in pieces on several threads. The classes
+// are those of a whole parse: where the cuts fall between top-level items, where one
+// falls inside a string (its lines include blank ones and lines at the margin), and
+// where the text ends in an error; edits then go on from the whole tree.
+TEST(CodeHighlighting, ALargeFirstTextHighlightsInPiecesAsWhole)
+{
+    const auto repeated = [](const QString &block, int count) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QString(block).replace(QStringLiteral("%1"), QString::number(i));
+        return text;
+    };
+    const QString python = repeated("@dataclass\nclass Sensor%1:\n    \"\"\"Channel %1.\"\"\"\n    scale: float = 1.5\n\n"
+                                    "    def read(self, raw: int) -> float:\n        # volts\n"
+                                    "        return raw * self.scale / 4096.0\n\n",
+                                    200);
+    const QString note = "NOTE = \"\"\"\n" + repeated("\nkeep line %1\n", 900) + "\"\"\"\n\n";
+    const struct {
+        const char *language;
+        QString text;
+        bool inPieces;
+    } cases[] = {
+        {"python", python + python, true},
+        {"python", python + note + python, false},
+        {"python", python + python + "def broken(:\n    pass\n", true},
+        {"cpp", repeated("// Reads channel %1.\nint readChannel%1(int raw)\n{\n    return raw * %1 + 0x1F;\n}\n\n", 700), true},
+        {"javascript", repeated("function read%1(raw) {\n  const scale = %1.5;\n  return `v${raw * scale}`;\n}\n\n", 800), true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_GE(c.text.size(), 40000) << c.language;
+        CodeSyntaxHighlighter pieces(c.language);
+        CodeSyntaxHighlighter whole(c.language, CodeSyntaxHighlighter::FirstParse::whole);
+        pieces.update(c.text);
+        whole.update(c.text);
+        EXPECT_EQ(pieces.firstParsePieces() > 1, c.inPieces) << c.language;
+        EXPECT_EQ(whole.firstParsePieces(), 1);
+        EXPECT_EQ(pieces.classes(), whole.classes()) << c.language;
+        QString edited = c.text;
+        edited.insert(int(edited.size()) / 2, QStringLiteral("\nvalue = 1\n"));
+        pieces.update(edited);
+        whole.update(edited);
+        EXPECT_EQ(pieces.classes(), whole.classes()) << c.language << " after an edit";
+    }
+}
+
 // A QML TextEdit's document, as the editor hands it to the controller.
 class ShownDocument {
 public:
