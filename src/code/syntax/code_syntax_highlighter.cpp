@@ -2,6 +2,8 @@
 
 #include "code/syntax/code_syntax_grammar_query.h"
 
+#include <QThread>
+
 #include <tree_sitter/api.h>
 
 #include <algorithm>
@@ -270,7 +272,8 @@ void CodeSyntaxHighlighter::paintTree(const TSTree *tree, int base, const QStrin
 
 std::vector<int> CodeSyntaxHighlighter::pieceBounds(const QString &text)
 {
-    const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
+    // The processors this process may run on, not all the machine has.
+    const int processors = std::max(1, QThread::idealThreadCount());
     const int count = std::min({kMostPieces, processors, int(text.size()) / (kSplitParseMinimum / 2)});
     if (count < 2)
         return {};

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -148,13 +149,15 @@ TEST(CodeHighlighting, ALargeFirstTextHighlightsInPiecesAsWhole)
         {"cpp", repeated("// Reads channel %1.\nint readChannel%1(int raw)\n{\n    return raw * %1 + 0x1F;\n}\n\n", 700), true},
         {"javascript", repeated("function read%1(raw) {\n  const scale = %1.5;\n  return `v${raw * scale}`;\n}\n\n", 800), true},
     };
+    // One processor: nothing to share the work with.
+    const bool canCut = QThread::idealThreadCount() >= 2;
     for (const auto &c : cases) {
         ASSERT_GE(c.text.size(), 40000) << c.language;
         CodeSyntaxHighlighter pieces(c.language);
         CodeSyntaxHighlighter whole(c.language, CodeSyntaxHighlighter::FirstParse::whole);
         pieces.update(c.text);
         whole.update(c.text);
-        EXPECT_EQ(pieces.firstParsePieces() > 1, c.inPieces) << c.language;
+        EXPECT_EQ(pieces.firstParsePieces() > 1, c.inPieces && canCut) << c.language;
         EXPECT_EQ(whole.firstParsePieces(), 1);
         EXPECT_EQ(pieces.classes(), whole.classes()) << c.language;
         QString edited = c.text;
