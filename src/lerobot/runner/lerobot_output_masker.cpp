@@ -74,6 +74,8 @@ QStringList LeRobotOutputMasker::secretValues(const LeRobotEnvironment &environm
 LeRobotOutputMasker::LeRobotOutputMasker(const LeRobotEnvironment &taskEnvironment)
     : secrets_(secretValues(taskEnvironment))
 {
+    // What either step acts on: the noise line's start, a token's start, a secret.
+    needles_ << kNoiseStart.toString() << kTokenStart.toString() << secrets_;
 }
 
 QString LeRobotOutputMasker::mask(QString text) const
@@ -90,10 +92,7 @@ bool LeRobotOutputMasker::leavesAsIs(QStringView chunk) const
 {
     if (holding())
         return false;
-    // What either step would act on: the noise line's start, a token's start, a secret.
-    QVarLengthArray<QStringView, 8> needles{kNoiseStart, kTokenStart};
-    for (const QString &secret : secrets_)
-        needles.append(secret);
+    const QVarLengthArray<QStringView, 8> needles(needles_.cbegin(), needles_.cend());
     return !leRobotTextContainsAny(chunk, needles) && leavesNeedleFreeAsIs(chunk);
 }
 
@@ -104,12 +103,12 @@ bool LeRobotOutputMasker::leavesNeedleFreeAsIs(QStringView chunk) const
 
 std::optional<QList<QByteArray>> LeRobotOutputMasker::utf8Needles() const
 {
-    QList<QByteArray> needles{kNoiseStart.toUtf8(), kTokenStart.toUtf8()};
-    for (const QString &secret : secrets_) {
+    QList<QByteArray> needles;
+    for (const QString &needle : needles_) {
         // Undecodable bytes are read as U+FFFD: such a secret can show without its bytes.
-        if (secret.contains(QChar::ReplacementCharacter))
+        if (needle.contains(QChar::ReplacementCharacter))
             return std::nullopt;
-        needles.append(secret.toUtf8());
+        needles.append(needle.toUtf8());
     }
     return needles;
 }

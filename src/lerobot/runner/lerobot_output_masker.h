@@ -42,6 +42,8 @@ private:
     qsizetype safeEnd(QStringView text) const;
 
     QStringList secrets_;
+    // What leavesAsIs looks for.
+    QStringList needles_;
     QString held_;
 };
 

@@ -2,6 +2,8 @@
 
 #include "lerobot/runner/lerobot_text_search.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <optional>
 
@@ -93,14 +95,10 @@ void closeFd(int &fd)
 LeRobotOutputPump::LeRobotOutputPump(const LeRobotEnvironment &taskEnvironment, std::chrono::milliseconds holdRelease,
                                      std::function<void()> ready)
     : streams_{Stream{.masker = LeRobotOutputMasker(taskEnvironment)}, Stream{.masker = LeRobotOutputMasker(taskEnvironment)}},
-      holdRelease_(holdRelease), ready_(std::move(ready))
+      holdRelease_(holdRelease), ready_(std::move(ready)),
+      // Both streams' maskers look for the same needles.
+      byteNeedles_(streams_[0].masker.utf8Needles())
 {
-    // Both streams' maskers look for the same needles.
-    if (const auto needles = streams_[0].masker.utf8Needles()) {
-        byteNeedles_ = *needles;
-        for (const QByteArray &needle : std::as_const(byteNeedles_))
-            byteNeedleViews_.emplace_back(needle);
-    }
 }
 
 LeRobotOutputPump::~LeRobotOutputPump()
@@ -252,8 +250,11 @@ LeRobotOutputPump::ReadOutcome LeRobotOutputPump::read(int index)
     const bool empty = count < 0 && (errno == EAGAIN || errno == EINTR);
     buffer.truncate(std::max<ssize_t>(count, 0));
     // Looked for here, beside the reads, so the decoder does not read the text for them.
-    const bool needlesSeen =
-        count > 0 && (byteNeedleViews_.empty() || leRobotTextContainsAny(QByteArrayView(buffer), byteNeedleViews_));
+    bool needlesSeen = count > 0;
+    if (needlesSeen && byteNeedles_) {
+        const QVarLengthArray<QByteArrayView, 8> needles(byteNeedles_->cbegin(), byteNeedles_->cend());
+        needlesSeen = leRobotTextContainsAny(QByteArrayView(buffer), needles);
+    }
     {
         const std::lock_guard lock(readsMutex_);
         if (count > 0)

@@ -116,9 +116,8 @@ private:
     std::thread decoder_;
 
     // The masker's needles as UTF-8, looked for by the reader while the bytes are at
-    // hand; empty when that search cannot tell.
-    QList<QByteArray> byteNeedles_;
-    std::vector<QByteArrayView> byteNeedleViews_;
+    // hand; none when that search cannot tell.
+    std::optional<QList<QByteArray>> byteNeedles_;
 
     std::mutex readsMutex_; // guards what follows up to the next blank line
     std::condition_variable readsChanged_;
