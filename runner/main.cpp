@@ -4,8 +4,10 @@
 #include "main_host_window.h"
 #include "platform/host_channels.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QThreadPool>
 
 int main(int argc, char *argv[])
 {
@@ -16,6 +18,11 @@ int main(int argc, char *argv[])
     // one OpenGL context shared with the application's windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
+    // The session bus connection is made on a worker right away. Its first user on the UI
+    // thread is Qt's accessibility bridge, which connects as soon as the root view makes
+    // its first item with accessibility properties, and would hold up the first frame
+    // until the bus answers (without a bus, until the autolaunch attempt gives up).
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // Closing the main window (its close button goes through "orvexdeck/window") ends
     // the program.

@@ -20,16 +20,27 @@ Item {
     // thread, its items incubated between frames), so the window's first frames are not
     // held up by it. Until it is ready the page is the screen's own background colour,
     // which is all the screen shows at first anyway: its blocks fade in after delays.
+    // The build starts once the host has fully revealed the window: its form is made in
+    // one step of about a tenth of a second (the first text of the run loads its fonts),
+    // which would stall the reveal's fade-in.
     Component {
         id: loginScreen
         Rectangle {
+            id: loginPage
+            readonly property bool windowRevealed: Window.window !== null && Window.window.opacity >= 1
             color: login.status === Loader.Ready ? "transparent" : OrvexTheme.colors.windowBackground
+
+            function loadWhenRevealed() {
+                if (windowRevealed && login.status === Loader.Null)
+                    login.setSource("qrc:/OrvexDeck/OrvexLoginScreen.qml", { appState: root.appState })
+            }
+            onWindowRevealedChanged: loadWhenRevealed()
+            Component.onCompleted: loadWhenRevealed()
+
             Loader {
                 id: login
                 anchors.fill: parent
                 asynchronous: true
-                Component.onCompleted: setSource("qrc:/OrvexDeck/OrvexLoginScreen.qml",
-                                                 { appState: root.appState })
             }
         }
     }

@@ -37,9 +37,11 @@ struct RootWindow {
     OrvexDeckAppState state{OrvexDeckAppConfig{}, OrvexRootServices{}};
     std::unique_ptr<QQuickItem> root;
 
-    RootWindow()
+    // `opacity` 0 is how the host hands the window over before revealing it.
+    explicit RootWindow(qreal opacity = 1)
     {
         window.resize(1440, 900);
+        window.setOpacity(opacity);
         QString error;
         root = createOrvexRootView(engine, &state, window.contentItem(), &error);
         EXPECT_TRUE(root) << error.toStdString();
@@ -90,3 +92,22 @@ TEST(RootView, SignInThenOfflineReachesTheHub)
     }
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::System));
 }
+
+// The sign-in screen's form is made in one long step on the UI thread; it waits until
+// the host has revealed the window, so the reveal's fade-in frames are not held up.
+TEST(RootView, TheSignInScreenIsBuiltOnceTheWindowIsFullyShown)
+{
+    RootWindow root(0);
+    ASSERT_TRUE(root.root);
+    ASSERT_TRUE(spinUntil([&] { return !root.state.bootstrapping() && root.state.showLogin(); }));
+    QTest::qWait(300);
+    EXPECT_EQ(visibleItem(root.root.get(), "login-screen"), nullptr) << "not built while the window is hidden";
+
+    root.window.setOpacity(0.5);
+    QTest::qWait(100);
+    EXPECT_EQ(visibleItem(root.root.get(), "login-screen"), nullptr) << "nor while it fades in";
+
+    root.window.setOpacity(1);
+    EXPECT_TRUE(spinUntil([&] { return visibleItem(root.root.get(), "login-screen") != nullptr; }));
+}
+

@@ -24,27 +24,14 @@ Item {
     Accessible.role: Accessible.Animation
     Accessible.name: "正在处理"
 
-    Canvas {
+    OrvexArcItem {
         id: arc
         objectName: "orvex-spinner-arc"
         anchors.fill: parent
-        antialiasing: true
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            const w = spinner.stroke
-            const side = Math.max(0, spinner.size - w)
-            ctx.lineWidth = w
-            ctx.lineCap = "round"
-            ctx.strokeStyle = spinner.strokeColor
-            ctx.beginPath()
-            ctx.arc(width / 2, height / 2, side / 2, -Math.PI / 2, -Math.PI / 2 + 0.71 * 2 * Math.PI, false)
-            ctx.stroke()
-        }
+        color: spinner.strokeColor
+        strokeWidth: spinner.stroke
+        sweep: 0.71
     }
-    onStrokeColorChanged: arc.requestPaint()
-    onStrokeChanged: arc.requestPaint()
-    onSizeChanged: arc.requestPaint()
 
     RotationAnimator {
         id: turn

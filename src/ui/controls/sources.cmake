@@ -9,6 +9,8 @@ orvex_area_sources(ui
     ui/controls/orvex_slider_math.h ui/controls/orvex_slider_math.cpp
     ui/controls/orvex_progress_math.h ui/controls/orvex_progress_math.cpp
     ui/controls/orvex_text_styles.h ui/controls/orvex_text_styles.cpp
+    ui/controls/orvex_arc_geometry.h ui/controls/orvex_arc_geometry.cpp
+    ui/controls/orvex_arc_item.h ui/controls/orvex_arc_item.cpp
   QML_FILES
     ui/controls/OrvexTapTarget.qml
     ui/controls/OrvexActionButton.qml

@@ -22,6 +22,13 @@ TestCase {
             OrvexProgressBar { id: bar; width: 200; height: 4 }
             OrvexSpinner { id: spinner; size: 18 }
             OrvexSpinner { id: smallSpinner; size: 12 }
+            Rectangle {
+                id: arcBackdrop
+                width: 40
+                height: 40
+                color: "black"
+                OrvexArcItem { id: halfArc; anchors.fill: parent; color: "red"; strokeWidth: 4; sweep: 0.5 }
+            }
             OrvexStatusMessageArea {
                 id: status
                 width: 300
@@ -109,6 +116,17 @@ TestCase {
     function test_spinnerStrokeFollowsItsSize() {
         compare(spinner.stroke, 2)
         compare(smallSpinner.stroke, 1.6)
+    }
+
+    // From twelve o'clock clockwise over half a turn: the right half, in its colour.
+    function test_arcDrawsItsSweepInItsColour() {
+        const image = grabImage(arcBackdrop)
+        const red = Qt.rgba(1, 0, 0, 1)
+        verify(Qt.colorEqual(image.pixel(20, 2), red), "twelve o'clock: " + image.pixel(20, 2))
+        verify(Qt.colorEqual(image.pixel(37, 20), red), "three o'clock: " + image.pixel(37, 20))
+        verify(Qt.colorEqual(image.pixel(20, 37), red), "six o'clock: " + image.pixel(20, 37))
+        verify(!Qt.colorEqual(image.pixel(2, 20), red), "nine o'clock stays empty")
+        verify(!Qt.colorEqual(image.pixel(20, 20), red), "the middle stays empty")
     }
 
     function test_blankStatusShowsNothingAndKeepsTheHeight() {
