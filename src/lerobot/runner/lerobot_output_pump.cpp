@@ -296,7 +296,6 @@ std::optional<Clock::time_point> LeRobotOutputPump::decoderDeadline() const
 void LeRobotOutputPump::decode()
 {
     std::deque<Read> batch;
-    std::vector<QByteArray> used;
     for (bool ended = false; !ended;) {
         // Wait for reads, for the end of a held tail's quiet time, for the next frame
         // when text waits to be announced, or for the event loop having taken the text.
@@ -320,19 +319,16 @@ void LeRobotOutputPump::decode()
             const qsizetype from = stream.shown.size();
             reserveOutput(stream.shown, from + read.bytes.size());
             stream.shown.append(read.bytes);
-            show(read.stream, from, read.needlesSeen);
-            used.push_back(std::move(read.bytes));
-        }
-        batch.clear();
-        if (!used.empty()) {
+            // The bytes are kept now: the reader may refill their buffer while they are
+            // decoded (holding a whole batch's buffers stopped it for as long).
             {
                 const std::lock_guard lock(readsMutex_);
-                for (QByteArray &buffer : used)
-                    freeBuffers_.push_back(std::move(buffer));
+                freeBuffers_.push_back(std::move(read.bytes));
             }
-            used.clear();
             bufferReturned_.notify_one();
+            show(read.stream, from, read.needlesSeen);
         }
+        batch.clear();
         if (!ended && (streams_[0].masker.holding() || streams_[1].masker.holding()) && Clock::now() >= holdDeadline_)
             releaseHeld();
         signalIfDue();
