@@ -34,3 +34,28 @@ std::optional<quint64> socketBytesReceived(int fd)
     return std::nullopt;
 #endif
 }
+
+bool socketClosedByPeer(int fd)
+{
+    if (fd < 0)
+        return false;
+#if defined(Q_OS_LINUX)
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return false;
+    // The kernel's TCP states (a stable interface): CLOSE_WAIT, the device's end was
+    // closed; CLOSE, the connection was reset.
+    constexpr quint8 kClose = 7;
+    constexpr quint8 kCloseWait = 8;
+    return info.tcpi_state == kCloseWait || info.tcpi_state == kClose;
+#elif defined(Q_OS_MACOS)
+    tcp_connection_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_CONNECTION_INFO, &info, &length) != 0)
+        return false;
+    return info.tcpi_state == TCPS_CLOSE_WAIT || info.tcpi_state == TCPS_CLOSED;
+#else
+    return false;
+#endif
+}

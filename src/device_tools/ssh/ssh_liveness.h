@@ -22,3 +22,7 @@ struct SshLiveness {
 // The bytes the kernel has received on a connected TCP socket so far; nothing where the
 // platform does not count them. Safe to call from any thread.
 std::optional<quint64> socketBytesReceived(int fd);
+
+// Whether the device has ended a connected TCP socket (its end closed or reset), as the
+// kernel knows it, before this side has read that far. Safe to call from any thread.
+bool socketClosedByPeer(int fd);

@@ -192,8 +192,12 @@ void SshWorker::watch()
         if (busy)
             since = std::max(since, Clock::time_point(Clock::duration(busySince_.load())));
         const auto limit = busy ? liveness_.bound() : liveness_.idleBound();
+        // A device that ended the connection is gone, not silent: when this thread sees
+        // the bound pass before the session's own thread has read the end (a busy or
+        // starved machine), it still says so.
         if (now - since > limit)
-            markGoneLocked(SshMessages::connectionUnresponsive(limit));
+            markGoneLocked(socketClosedByPeer(watchedFd) ? SshMessages::kConnectionDropped
+                                                         : SshMessages::connectionUnresponsive(limit));
     }
 }
 

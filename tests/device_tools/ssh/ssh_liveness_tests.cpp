@@ -1,11 +1,16 @@
 #include "ssh_test_support.h"
 
 #include "device_tools/ssh/ssh_exceptions.h"
+#include "device_tools/ssh/ssh_liveness.h"
 #include "device_tools/ssh/ssh_messages.h"
 
 #include <QDir>
 #include <qcoro/qcorotimer.h>
 #include <QFile>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace ssh_test;
 
@@ -229,6 +234,59 @@ TEST_F(SshLivenessTest, QuietButAnsweringDeviceKeepsItsConnection)
         QStringLiteral("sleep %1; echo awake").arg(kTestLiveness.bound().count() * 2 / 1000)));
     EXPECT_EQ(result.stdoutText, QStringLiteral("awake\n"));
     await(connection->close());
+}
+
+// A loopback TCP connection: the client's descriptor and the accepted one.
+struct LoopbackPair {
+    int client = -1;
+    int server = -1;
+    LoopbackPair()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(listener, 1);
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+        client = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        server = ::accept(listener, nullptr, nullptr);
+        ::close(listener);
+    }
+    ~LoopbackPair()
+    {
+        for (int fd : {client, server})
+            if (fd >= 0)
+                ::close(fd);
+    }
+};
+
+// The watcher tells a device that ended the connection from a silent one by the
+// socket's state, whether or not the session has read that far.
+TEST(SshSocketState, AnEndedOrResetConnectionIsClosedByThePeerAnOpenOneIsNot)
+{
+    enum class End { StaysOpen, Closed, Reset };
+    for (const End end : {End::StaysOpen, End::Closed, End::Reset}) {
+        SCOPED_TRACE(int(end));
+        LoopbackPair pair;
+        ASSERT_GE(pair.client, 0);
+        ASSERT_GE(pair.server, 0);
+        // Unread bytes on the client's side, as a session busy elsewhere leaves them.
+        ASSERT_EQ(::write(pair.server, "data", 4), 4);
+        if (end == End::Reset) {
+            const linger abort{1, 0};
+            ::setsockopt(pair.server, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        }
+        if (end != End::StaysOpen) {
+            ::close(pair.server);
+            pair.server = -1;
+        }
+        EXPECT_EQ(spinUntil([&] { return socketClosedByPeer(pair.client); }, end == End::StaysOpen ? 200 : 5000),
+                  end != End::StaysOpen);
+    }
+    EXPECT_FALSE(socketClosedByPeer(-1));
 }
 
 } // namespace
