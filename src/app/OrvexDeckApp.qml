@@ -26,7 +26,6 @@ Item {
     Component {
         id: loginScreen
         Rectangle {
-            id: loginPage
             readonly property bool windowRevealed: Window.window !== null && Window.window.opacity >= 1
             color: login.status === Loader.Ready ? "transparent" : OrvexTheme.colors.windowBackground
 

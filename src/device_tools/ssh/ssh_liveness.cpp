@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <cstddef>
+#include <utility>
 
 #if defined(Q_OS_LINUX)
 #include <linux/tcp.h>
@@ -12,50 +13,64 @@
 #include <netinet/tcp.h>
 #endif
 
+namespace {
+
+// What the kernel reports about a connected TCP socket, where the platform has it.
+#if defined(Q_OS_LINUX)
+using TcpInfo = tcp_info;
+constexpr int kTcpInfoOption = TCP_INFO;
+#elif defined(Q_OS_MACOS)
+using TcpInfo = tcp_connection_info;
+constexpr int kTcpInfoOption = TCP_CONNECTION_INFO;
+#endif
+
+#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+// The report and how much of it the kernel filled (older kernels fill less).
+std::optional<std::pair<TcpInfo, socklen_t>> tcpInfo(int fd)
+{
+    TcpInfo info{};
+    socklen_t length = sizeof info;
+    if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, kTcpInfoOption, &info, &length) != 0)
+        return std::nullopt;
+    return std::pair{info, length};
+}
+#endif
+
+} // namespace
+
 std::optional<quint64> socketBytesReceived(int fd)
 {
-    if (fd < 0)
-        return std::nullopt;
 #if defined(Q_OS_LINUX)
-    tcp_info info{};
-    socklen_t length = sizeof info;
+    const auto report = tcpInfo(fd);
     // Kernels before 4.1 do not fill the counter; the structure then ends before it.
-    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
-        length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+    if (!report || report->second < offsetof(tcp_info, tcpi_bytes_received) + sizeof report->first.tcpi_bytes_received)
         return std::nullopt;
-    return quint64(info.tcpi_bytes_received);
+    return quint64(report->first.tcpi_bytes_received);
 #elif defined(Q_OS_MACOS)
-    tcp_connection_info info{};
-    socklen_t length = sizeof info;
-    if (::getsockopt(fd, IPPROTO_TCP, TCP_CONNECTION_INFO, &info, &length) != 0)
+    const auto report = tcpInfo(fd);
+    if (!report)
         return std::nullopt;
-    return quint64(info.tcpi_rxbytes);
+    return quint64(report->first.tcpi_rxbytes);
 #else
+    Q_UNUSED(fd);
     return std::nullopt;
 #endif
 }
 
 bool socketClosedByPeer(int fd)
 {
-    if (fd < 0)
-        return false;
 #if defined(Q_OS_LINUX)
-    tcp_info info{};
-    socklen_t length = sizeof info;
-    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
-        return false;
+    const auto report = tcpInfo(fd);
     // The kernel's TCP states (a stable interface): CLOSE_WAIT, the device's end was
     // closed; CLOSE, the connection was reset.
     constexpr quint8 kClose = 7;
     constexpr quint8 kCloseWait = 8;
-    return info.tcpi_state == kCloseWait || info.tcpi_state == kClose;
+    return report && (report->first.tcpi_state == kCloseWait || report->first.tcpi_state == kClose);
 #elif defined(Q_OS_MACOS)
-    tcp_connection_info info{};
-    socklen_t length = sizeof info;
-    if (::getsockopt(fd, IPPROTO_TCP, TCP_CONNECTION_INFO, &info, &length) != 0)
-        return false;
-    return info.tcpi_state == TCPS_CLOSE_WAIT || info.tcpi_state == TCPS_CLOSED;
+    const auto report = tcpInfo(fd);
+    return report && (report->first.tcpi_state == TCPS_CLOSE_WAIT || report->first.tcpi_state == TCPS_CLOSED);
 #else
+    Q_UNUSED(fd);
     return false;
 #endif
 }

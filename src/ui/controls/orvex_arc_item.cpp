@@ -64,17 +64,22 @@ QSGNode *OrvexArcItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     return triangleNode(static_cast<QSGGeometryNode *>(oldNode));
 }
 
-QSGNode *OrvexArcItem::triangleNode(QSGGeometryNode *node) const
+OrvexArcStroke OrvexArcItem::stroke() const
 {
     // The stroke lies inside the item: its middle line is half a stroke in from the
-    // shorter side's edge.
+    // shorter side's edge. It starts at twelve o'clock and runs clockwise.
     OrvexArcStroke stroke;
     stroke.centre = QPointF(width() / 2, height() / 2);
     stroke.width = strokeWidth_;
     stroke.radius = std::max(0.0, std::min(width(), height()) - strokeWidth_) / 2;
     stroke.startRadians = -M_PI / 2;
     stroke.sweepRadians = sweep_ * 2 * M_PI;
-    const QList<OrvexArcVertex> triangles = orvexArcTriangles(stroke);
+    return stroke;
+}
+
+QSGNode *OrvexArcItem::triangleNode(QSGGeometryNode *node) const
+{
+    const QList<OrvexArcVertex> triangles = orvexArcTriangles(stroke());
 
     if (!node) {
         node = new QSGGeometryNode;
@@ -108,12 +113,13 @@ QSGNode *OrvexArcItem::paintedNode(QSGImageNode *node) const
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(color_, strokeWidth_, Qt::SolidLine, Qt::RoundCap));
-        const qreal side = std::max(0.0, std::min(width(), height()) - strokeWidth_);
-        QRectF circle(0, 0, side, side);
-        circle.moveCenter(QPointF(width() / 2, height() / 2));
+        const OrvexArcStroke arc = stroke();
+        painter.setPen(QPen(color_, arc.width, Qt::SolidLine, Qt::RoundCap));
+        QRectF circle(0, 0, 2 * arc.radius, 2 * arc.radius);
+        circle.moveCenter(arc.centre);
         // Qt's angles run anticlockwise from three o'clock, in sixteenths of a degree.
-        painter.drawArc(circle, 90 * 16, -qRound(sweep_ * 360 * 16));
+        painter.drawArc(circle, -qRound(qRadiansToDegrees(arc.startRadians) * 16),
+                        -qRound(qRadiansToDegrees(arc.sweepRadians) * 16));
     }
     if (!node) {
         node = window()->createImageNode();

@@ -6,6 +6,7 @@
 
 class QSGGeometryNode;
 class QSGImageNode;
+struct OrvexArcStroke;
 
 // A round-capped arc stroke centred in the item, starting at twelve o'clock and
 // running clockwise over `sweep` (a share of the full circle). Drawn as triangles with
@@ -39,6 +40,8 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
+    // The stroke both ways of drawing follow.
+    OrvexArcStroke stroke() const;
     QSGNode *triangleNode(QSGGeometryNode *node) const;
     QSGNode *paintedNode(QSGImageNode *node) const;
 
