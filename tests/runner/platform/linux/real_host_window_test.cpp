@@ -2,6 +2,7 @@
 // the window manager (maximising is the window manager's work), and presses the
 // application's own window buttons with xdotool.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -75,12 +76,7 @@ class RealHost : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        windowManager_.start(QStringLiteral("openbox"), {});
-        ASSERT_TRUE(windowManager_.waitForStarted(kGiveUpMs));
-        ASSERT_TRUE(waitFor([] {
-            return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QLatin1String("window id"));
-        })) << "openbox did not start";
+        ASSERT_TRUE(startWindowManager()) << "openbox did not start: " << windowManagerLog().constData();
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -125,6 +121,35 @@ protected:
         }
         windowManager_.kill();
         windowManager_.waitForFinished(kGiveUpMs);
+    }
+
+    // Its output goes to a file: read back when it fails, and never a full pipe that
+    // stalls it. One that quits before it is ready is started again, a few times.
+    bool startWindowManager()
+    {
+        windowManager_.setProcessChannelMode(QProcess::MergedChannels);
+        windowManager_.setStandardOutputFile(home_.filePath(QStringLiteral("openbox.log")), QIODevice::Append);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            windowManager_.start(QStringLiteral("openbox"), {});
+            if (!windowManager_.waitForStarted(kGiveUpMs))
+                return false;
+            const bool ready = waitFor([this] {
+                // Without an event loop, only a wait notices that it ended.
+                return windowManager_.waitForFinished(0)
+                    || run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                           .contains(QLatin1String("window id"));
+            });
+            if (ready && windowManager_.state() != QProcess::NotRunning)
+                return true;
+            windowManager_.waitForFinished(kGiveUpMs);
+        }
+        return false;
+    }
+
+    QByteArray windowManagerLog() const
+    {
+        QFile log(home_.filePath(QStringLiteral("openbox.log")));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray("(no output)");
     }
 
     QTemporaryDir home_;
