@@ -17,8 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One wake-up of the event loop per 60 Hz frame at most: each costs the listeners a
-// pass over the text, and more would only slow the interface.
+// Text that trickles in wakes the event loop once per 60 Hz frame at most: every wake-up
+// costs the listeners a pass, and more would only slow the interface. A flood wakes it
+// sooner (see kPiecesForEarlyWake).
 constexpr std::chrono::milliseconds kFrame{16};
 // A larger pipe means fewer wake-ups of the writer and of this thread.
 constexpr qsizetype kPipeSize = 1024 * 1024;
@@ -32,32 +33,47 @@ constexpr int kMostReadBuffers = 32;
 // its own, which later grows without copying and whose unwritten pages take no memory.
 constexpr qsizetype kFirstOutputCapacity = 256 * 1024;
 constexpr qsizetype kFloodOutputCapacity = 64 * 1024 * 1024;
-// Room left at the end is given back when the stream ends.
-constexpr qsizetype kMostSlackAtEnd = 64 * 1024;
-// Pieces for the event loop. After a piece of a quarter million characters or more the
-// stream is flooding, and later pieces hold a million characters: a flood's frame then
-// spans a few pieces, whose memory the heap keeps from one piece to the next (see
-// tuneProcessHeap) while they stay small enough to be written in the cache's reach.
-constexpr qsizetype kFirstPieceCapacity = 256 * 1024;
-constexpr qsizetype kFloodPieceCapacity = 1024 * 1024;
-// The pieces of one frame and the next.
-constexpr qsizetype kMostSparePieces = 8;
 // Huge pages for a flood's memory: fresh memory is paid for page by page, and with
 // 4 KiB pages that was most of the time spent reading a training log.
 constexpr quintptr kHugePage = 2 * 1024 * 1024;
+// The allocator's and the array's headers before the bytes (32 bytes), with room: a
+// reservation that is whole huge pages with them is mapped by the kernel on a huge-page
+// boundary, so that its first huge page is the reservation's own.
+constexpr qsizetype kAllocationHeaders = 64;
+// MADV_COLLAPSE, which older system headers lack; older kernels refuse it.
+constexpr int kCollapseIntoHugePage = 25;
+// Room left at the end is given back when the stream ends.
+constexpr qsizetype kMostSlackAtEnd = 64 * 1024;
+// Pieces for the event loop. After a piece that had no room for one more read the
+// stream is flooding, and later pieces hold a million characters: a flood's frame then
+// spans a few pieces, small enough to be written in the cache's reach.
+constexpr qsizetype kFirstPieceCapacity = 256 * 1024;
+constexpr qsizetype kFloodPieceCapacity = 1024 * 1024;
+// Full pieces that wake the event loop before the next frame: a flood's text is then
+// taken, and its pieces come back, in short steps rather than a frame's worth at once.
+constexpr qsizetype kPiecesForEarlyWake = 4;
+// Flood pieces kept for later ones.
+constexpr qsizetype kMostSparePieces = 8;
 // The decoder drops a byte order mark only among a stream's first bytes.
 constexpr qint64 kByteOrderMarkSize = 3;
 // What is read after the child's exit: at most a few pipes' worth, so a descendant that
 // keeps writing cannot hold the task open.
 constexpr int kMostReadsAfterExit = 64;
 
-// Only whole huge pages inside the memory; a hint the system may ignore.
+// The whole huge pages of a reservation, the first one too when it starts on a huge-page
+// boundary; a hint the system may ignore.
 void adviseHugePages(const void *data, qsizetype size)
 {
-    const quintptr begin = (quintptr(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr boundary = quintptr(data) & ~(kHugePage - 1);
+    const quintptr begin = quintptr(data) - boundary <= quintptr(kAllocationHeaders) ? boundary : boundary + kHugePage;
     const quintptr end = (quintptr(data) + quintptr(size)) & ~(kHugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    if (end <= begin)
+        return;
+    ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    // The headers already written there keep that first page small; made huge now, it
+    // takes the bytes without one fault per 4 KiB.
+    if (begin == boundary)
+        ::madvise(reinterpret_cast<void *>(begin), kHugePage, kCollapseIntoHugePage);
 }
 
 void reserveOutput(QByteArray &bytes, qsizetype needed)
@@ -68,8 +84,21 @@ void reserveOutput(QByteArray &bytes, qsizetype needed)
         bytes.reserve(kFirstOutputCapacity);
         return;
     }
-    bytes.reserve(std::max({needed, 2 * bytes.capacity(), kFloodOutputCapacity}));
-    adviseHugePages(bytes.constData(), bytes.capacity());
+    const qsizetype wanted = std::max({needed, 2 * bytes.capacity(), kFloodOutputCapacity});
+    const qsizetype hugePages = (wanted + kAllocationHeaders + qsizetype(kHugePage) - 1) / qsizetype(kHugePage);
+    const qsizetype capacity = hugePages * qsizetype(kHugePage) - kAllocationHeaders;
+    if (bytes.capacity() >= kFloodOutputCapacity) {
+        // Grows in place or moves its pages: no byte is copied.
+        bytes.reserve(capacity);
+        adviseHugePages(bytes.constData(), bytes.capacity());
+        return;
+    }
+    // Advised before the first bytes land: pages written before the advice stay small.
+    QByteArray flood;
+    flood.reserve(capacity);
+    adviseHugePages(flood.constData(), flood.capacity());
+    flood.append(bytes);
+    bytes = std::move(flood);
 }
 
 // Writes text as UTF-8 at the end of bytes, straight into its spare room.
@@ -82,6 +111,37 @@ void appendUtf8(QByteArray &bytes, QStringEncoder &encoder, QStringView text)
     char *const begin = bytes.data();
     bytes.truncate(encoder.appendToBuffer(begin + size, text) - begin);
 }
+
+// Flood pieces the event loop is done with, for later pieces of any task. The heap,
+// asked for pieces while a frame's worth was held, kept handing out fresh memory, which
+// costs more than decoding into it.
+class SparePieces {
+public:
+    static SparePieces &instance()
+    {
+        static SparePieces pieces;
+        return pieces;
+    }
+
+    // An empty piece, with flood capacity when one is spare.
+    QString take()
+    {
+        const std::lock_guard lock(mutex_);
+        return pieces_.isEmpty() ? QString() : pieces_.takeLast();
+    }
+
+    void give(QString &&piece)
+    {
+        piece.resize(0); // keeps the memory
+        const std::lock_guard lock(mutex_);
+        if (pieces_.size() < kMostSparePieces)
+            pieces_.append(std::move(piece));
+    }
+
+private:
+    std::mutex mutex_;
+    QStringList pieces_;
+};
 
 void closeFd(int &fd)
 {
@@ -153,12 +213,9 @@ QStringList LeRobotOutputPump::take()
 
 void LeRobotOutputPump::recycle(QStringList texts)
 {
-    const std::lock_guard lock(mutex_);
     for (QString &text : texts)
-        if (spare_.size() < kMostSparePieces && text.isDetached()) {
-            text.resize(0); // keeps the memory
-            spare_.append(std::move(text));
-        }
+        if (text.capacity() >= kFloodPieceCapacity && text.isDetached())
+            SparePieces::instance().give(std::move(text));
 }
 
 void LeRobotOutputPump::stop()
@@ -401,13 +458,10 @@ QString &LeRobotOutputPump::pieceFor(int index, qsizetype room)
         publishLocked();
     }
     if (building_.isEmpty()) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (!spare_.isEmpty())
-                building_ = spare_.takeLast();
-        }
-        const qsizetype wanted =
-            std::max(room, lastPieceSize_ >= kFirstPieceCapacity ? kFloodPieceCapacity : kFirstPieceCapacity);
+        const bool flooding = lastPieceSize_ >= kFirstPieceCapacity - kReadSize;
+        if (flooding)
+            building_ = SparePieces::instance().take();
+        const qsizetype wanted = std::max(room, flooding ? kFloodPieceCapacity : kFirstPieceCapacity);
         if (building_.capacity() < wanted)
             building_.reserve(wanted);
         buildingStream_ = index;
@@ -446,13 +500,13 @@ void LeRobotOutputPump::releaseHeld()
 
 void LeRobotOutputPump::signalIfDue()
 {
-    if (Clock::now() < nextSignal_)
-        return;
+    const bool frameDue = Clock::now() >= nextSignal_;
     {
         const std::lock_guard lock(mutex_);
-        if (signalled_)
+        if (signalled_ || (!frameDue && pending_.size() < kPiecesForEarlyWake))
             return;
-        publishLocked();
+        if (frameDue)
+            publishLocked();
         if (pending_.isEmpty())
             return;
         signalled_ = true;

@@ -22,8 +22,8 @@
 // Reads a task's two output streams off the event loop, in two steps on threads of
 // their own: one thread reads the pipes, the other decodes, filters and masks what was
 // read (so a flood is read while the text before it is being decoded), and the event
-// loop receives the sanitised text in batches (at most one wake-up per frame), so a
-// flood of output never holds up the interface. The child writes into pipes made here
+// loop receives the sanitised text in batches (one wake-up per frame, or sooner when a
+// few full pieces wait), so a flood of output never holds up the interface. The child writes into pipes made here
 // (see childOutputFd); nothing else reads them.
 class LeRobotOutputPump {
 public:
@@ -46,8 +46,8 @@ public:
     // The texts read since the last announcement, in the order they were read;
     // consecutive text of one stream comes as one piece as far as the piece has room.
     QStringList take();
-    // Texts taken earlier that no one holds any more: their memory serves later pieces
-    // (fresh memory for every piece costs more than the reading itself).
+    // Texts taken earlier that no one holds any more: the memory of flood pieces serves
+    // later pieces (fresh memory for every piece costs more than the reading itself).
     void recycle(QStringList texts);
     // Once the child has exited: the pump reads what is still in the pipes, releases
     // held tails, announces the rest and ends, without making the caller wait. Output
@@ -138,7 +138,6 @@ private:
 
     mutable std::mutex mutex_; // guards what follows
     QStringList pending_;
-    QStringList spare_;
     bool signalled_ = false;
     bool ended_ = false;
 };

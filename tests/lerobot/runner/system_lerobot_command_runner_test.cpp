@@ -15,7 +15,8 @@
 
 namespace {
 
-// Records every event of one command until it closes.
+// Records every event of one command until it closes. It keeps copies, as a log that
+// keeps its own text does: the runner may then reuse the memory of what it sent.
 struct Recorded {
     std::shared_ptr<LeRobotRunningCommand> command;
     QStringList events;
@@ -27,7 +28,9 @@ std::shared_ptr<Recorded> startRecorded(const SystemLeRobotCommandRunner &runner
     auto recorded = std::make_shared<Recorded>();
     recorded->command = runner.start(spec);
     QObject::connect(recorded->command.get(), &LeRobotRunningCommand::commandEvent,
-                     [raw = recorded.get()](const LeRobotCommandEvent &event) { raw->events << event.text; });
+                     [raw = recorded.get()](const LeRobotCommandEvent &event) {
+                         raw->events << QString(event.text.constData(), event.text.size());
+                     });
     QObject::connect(recorded->command.get(), &LeRobotRunningCommand::closed, [raw = recorded.get()] { raw->closed = true; });
     return recorded;
 }
@@ -173,13 +176,17 @@ TEST_F(RunnerTest, AFloodOfOutputIsShownWholeAndMasked)
     }
     expected += QStringLiteral("中文结束");
 
-    const auto recorded = startRecorded(runner_, spec);
-    const LeRobotCommandResult result = awaitTask(recorded->command->result(), 60000);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.standardOutputUtf8.size(), expected.toUtf8().size());
-    EXPECT_TRUE(result.standardOutput() == expected);
-    EXPECT_TRUE(stdoutOf(recorded->events) == expected);
-    EXPECT_EQ(recorded->events.last(), QStringLiteral("测试任务 已完成"));
+    // The second flood is decoded into the memory of the first one's pieces.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto recorded = startRecorded(runner_, spec);
+        const LeRobotCommandResult result = awaitTask(recorded->command->result(), 60000);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.standardOutputUtf8.size(), expected.toUtf8().size());
+        EXPECT_TRUE(result.standardOutput() == expected);
+        EXPECT_TRUE(stdoutOf(recorded->events) == expected);
+        EXPECT_EQ(recorded->events.last(), QStringLiteral("测试任务 已完成"));
+    }
 }
 
 TEST_F(RunnerTest, SecretsSplitAtEveryOffsetNeverLeak)
