@@ -22,7 +22,7 @@
 namespace {
 
 int kMegabytes = 50; // a smaller figure may be given as the first argument, for profiling
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // Writes kMegabytes of LeRobot training log lines as fast as Python can.
 const char *const kFlood = R"PY(import sys
