@@ -10,12 +10,13 @@ orvex_add_gtest(runner_host_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/platform/linux/host_channels_linux_test.cpp)
 target_link_libraries(runner_host_tests PRIVATE orvex_host)
 
-# The real OrvexDeck under its own Xvfb with a window manager: the application's zoom
-# button maximises and restores the window, its close button ends the program.
+# The real OrvexDeck under an Xvfb the test starts itself, with a window manager: the
+# application's zoom button maximises and restores the window, its close button ends
+# the program.
 add_executable(runner_real_host_tests ${CMAKE_CURRENT_LIST_DIR}/platform/linux/real_host_window_test.cpp)
 target_link_libraries(runner_real_host_tests PRIVATE orvex_gtest_main Qt6::Core GTest::gtest)
 target_compile_definitions(runner_real_host_tests PRIVATE ORVEXDECK_APP_PATH="$<TARGET_FILE:OrvexDeck>")
 add_dependencies(runner_real_host_tests OrvexDeck)
 add_test(NAME runner_real_host_window
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:runner_real_host_tests>)
+  COMMAND env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:runner_real_host_tests>)
 set_tests_properties(runner_real_host_window PROPERTIES TIMEOUT 180)

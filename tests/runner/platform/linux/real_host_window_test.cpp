@@ -1,5 +1,5 @@
-// Runs the real OrvexDeck under the Xvfb server this test is started in, with openbox as
-// the window manager (maximising is the window manager's work), and presses the
+// Runs the real OrvexDeck under an Xvfb server of the test's own, with openbox as the
+// window manager (maximising is the window manager's work), and presses the
 // application's own window buttons with xdotool.
 #include <QElapsedTimer>
 #include <QFile>
@@ -76,7 +76,8 @@ class RealHost : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(startWindowManager()) << "openbox did not start: " << windowManagerLog().constData();
+        ASSERT_TRUE(startDisplay()) << "Xvfb did not start: " << logOf(QStringLiteral("xvfb.log")).constData();
+        ASSERT_TRUE(startWindowManager()) << "openbox did not start: " << logOf(QStringLiteral("openbox.log")).constData();
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -119,8 +120,35 @@ protected:
             app_.kill();
             app_.waitForFinished(kGiveUpMs);
         }
-        windowManager_.kill();
-        windowManager_.waitForFinished(kGiveUpMs);
+        for (QProcess *process : {&windowManager_, &display_}) {
+            process->kill();
+            process->waitForFinished(kGiveUpMs);
+        }
+    }
+
+    // The server picks a free display number itself and writes it on its standard
+    // output, so tests started side by side never race for one. Every program started
+    // from here on (openbox, the application, xprop, xdotool) inherits it.
+    bool startDisplay()
+    {
+        display_.setStandardErrorFile(home_.filePath(QStringLiteral("xvfb.log")));
+        display_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                 QStringLiteral("0"), QStringLiteral("1600x1000x24"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!display_.waitForStarted(kGiveUpMs))
+            return false;
+        QByteArray number;
+        waitFor([&] {
+            display_.waitForReadyRead(50);
+            number += display_.readAllStandardOutput();
+            return number.contains('\n') || display_.state() == QProcess::NotRunning;
+        });
+        if (!number.contains('\n'))
+            return false;
+        qputenv("DISPLAY", ":" + number.trimmed());
+        // No access control on this server; a cookie of another one only confuses clients.
+        qunsetenv("XAUTHORITY");
+        return true;
     }
 
     // Its output goes to a file: read back when it fails, and never a full pipe that
@@ -146,13 +174,14 @@ protected:
         return false;
     }
 
-    QByteArray windowManagerLog() const
+    QByteArray logOf(const QString &name) const
     {
-        QFile log(home_.filePath(QStringLiteral("openbox.log")));
+        QFile log(home_.filePath(name));
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray("(no output)");
     }
 
     QTemporaryDir home_;
+    QProcess display_;
     QProcess windowManager_;
     QProcess app_;
     QString window_;
