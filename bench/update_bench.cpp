@@ -3,7 +3,10 @@
 // verified against its SHA-256. Throughput as a ratio to curl fetching the same file
 // from the same server in the same run (once before, once after; their mean), and the
 // growth of resident memory while ours runs. The server is a child process, as it is
-// for curl, so the memory measured is the updater's alone.
+// for curl, so the memory measured is the updater's alone. The same work done by the
+// standard tools (curl piped into sha256sum) and this processor's SHA-256 speed are
+// printed beside it: on a processor without SHA instructions the hash, not the
+// transfer, sets the pace of any verified download.
 
 #include "common/sha256_hasher.h"
 #include "update_feed_server.h"
@@ -97,6 +100,35 @@ double curlSeconds(const QUrl &url, const QString &output)
         std::printf("curl failed (exit %d)\n", code);
     QFile::remove(output);
     return seconds;
+}
+
+// curl piped into sha256sum: the download and its check side by side, as ours runs them.
+double curlAndHashSeconds(const QUrl &url, const QString &expectedDigest)
+{
+    QProcess pipeline;
+    pipeline.start(QStringLiteral("bash"),
+                   {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"),
+                    QStringLiteral("curl -sS --noproxy '*' --cacert \"$2\" \"$1\" | sha256sum"), QStringLiteral("_"),
+                    url.toString(), UpdateFeedServer::certificatePath()});
+    QElapsedTimer clock;
+    clock.start();
+    pipeline.waitForFinished(-1);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (pipeline.exitCode() != 0 || !pipeline.readAllStandardOutput().startsWith(expectedDigest.toLatin1()))
+        std::printf("curl | sha256sum failed (exit %d)\n", pipeline.exitCode());
+    return seconds;
+}
+
+// One stream's SHA-256 speed on this processor, in MiB/s.
+double sha256MibPerSecond()
+{
+    const QByteArray block(64 * kMiB, 'x');
+    Sha256Hasher hasher;
+    QElapsedTimer clock;
+    clock.start();
+    hasher.addData(block);
+    hasher.hexDigest();
+    return 64 / (clock.nsecsElapsed() / 1e9);
 }
 
 // The update server fixture as a child process, driven over its standard input.
@@ -216,6 +248,8 @@ int main(int argc, char **argv)
     }
     const OurRun ours = ourDownload(QDir(work.path()).filePath(QStringLiteral("stage")), info);
     const double curlAfter = curlSeconds(url, curlOut);
+    const double sameWork = curlAndHashSeconds(url, digest);
+    const double hashSpeed = sha256MibPerSecond();
 
     const double curlMean = (curlBefore + curlAfter) / 2;
     const double mib = double(kArchiveSize) / kMiB;
@@ -230,5 +264,8 @@ int main(int argc, char **argv)
     std::printf("update download throughput vs curl: %.2f (bar 0.80; resident growth < 16 MiB; verified after 3 "
                 "drops: %s)\n",
                 ratio, met ? "met" : "NOT met");
+    std::printf("same work by curl | sha256sum: %.1f MiB/s, ratio %.2f; SHA-256 alone on this processor: %.1f MiB/s "
+                "(%.2f of curl's speed)\n",
+                mib / sameWork, sameWork / ours.seconds, hashSpeed, hashSpeed / (mib / curlMean));
     return 0;
 }
