@@ -434,15 +434,21 @@ TEST_F(UpdateStageTest, LockHeldByAnotherProcessThroughTheFileLockIsRefused)
     QDir().mkpath(stageDir_);
     const QString lockPath = QDir(stageDir_).filePath(QStringLiteral(".lock"));
     writeFile(lockPath, "stale");
+    // The holder is one process: its shell takes the lock on its own descriptor and
+    // becomes the sleeper, so once it is killed and reaped nothing holds the lock (a
+    // forking holder could leave a child sharing the locked descriptor for a moment).
     QProcess holder;
-    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), QStringLiteral("-o"), lockPath, QStringLiteral("sleep"), QStringLiteral("30")});
+    holder.start(QStringLiteral("bash"), {QStringLiteral("-c"),
+                                          QStringLiteral("exec 9>>\"$1\" && flock -x 9 && echo locked && exec sleep 30"),
+                                          QStringLiteral("_"), lockPath});
     ASSERT_TRUE(holder.waitForStarted());
-    QProcess probe;
+    QByteArray said;
     ASSERT_TRUE(spinUntil([&] {
-        probe.start(QStringLiteral("flock"), {QStringLiteral("-n"), lockPath, QStringLiteral("true")});
-        probe.waitForFinished();
-        return probe.exitCode() != 0;
+        holder.waitForReadyRead(50);
+        said += holder.readAllStandardOutput();
+        return said.contains("locked") || holder.state() == QProcess::NotRunning;
     }));
+    ASSERT_EQ(holder.state(), QProcess::Running);
     auto stage = makeStage();
     EXPECT_FALSE(tryLockNow(*stage));
     holder.kill();
