@@ -154,6 +154,10 @@ QCoro::Task<> startPlatformSettings()
 bool createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
 {
     app.state = std::make_unique<OrvexDeckAppState>(std::move(config), productionServices(app.revealGate.get()));
+    // The state starts first: a stored login that is read without waiting (none, or a
+    // file without keychain items to fetch) has settled before the view is made, which
+    // then opens on its page instead of fading to it from the loading view.
+    app.state->initialize();
     QString error;
     app.root = createOrvexRootView(*app.engine, app.state.get(), app.host.window->contentItem(), &error);
     if (!app.root) {
@@ -161,7 +165,6 @@ bool createRootView(OrvexApplication &app, OrvexDeckAppConfig config)
         QCoreApplication::exit(1);
         return false;
     }
-    app.state->initialize();
     return true;
 }
 
