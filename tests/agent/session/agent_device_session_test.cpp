@@ -182,8 +182,10 @@ TEST_F(AgentDeviceSessionTest, TheWorkingFolderIsChangedRememberedAndFallsBackHo
     session->dispose();
     session.reset();
 
-    // The remembered folder has gone: the next session starts at home and says so.
-    shell(QStringLiteral("rmdir proj/gone"));
+    // The remembered folder has gone: the next session starts at home and says so. The
+    // session made its background-task folder inside it, so it is removed with that.
+    const SshCommandResult removed = shell(QStringLiteral("rm -rf proj/gone"));
+    ASSERT_EQ(removed.exitCode, std::optional<int>(0)) << removed.stderrText.toStdString();
     session = makeSession();
     EXPECT_EQ(session->connectionStage(), AgentConnectionStage::connected);
     EXPECT_EQ(session->workingDirectoryNotice(), QStringLiteral("上次使用的工作目录不可用，已返回设备用户目录。"));
