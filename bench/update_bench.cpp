@@ -86,15 +86,20 @@ QString writeArchive(const QString &path)
     return hasher.hexDigest();
 }
 
+// curl's arguments for one fetch of the archive, the body to standard output.
+QStringList curlArguments(const QUrl &url)
+{
+    return {QStringLiteral("-sS"), QStringLiteral("--noproxy"), QStringLiteral("*"), QStringLiteral("--cacert"),
+            UpdateFeedServer::certificatePath(), url.toString()};
+}
+
 double curlSeconds(const QUrl &url, const QString &output)
 {
     QFile::remove(output);
     QElapsedTimer clock;
     clock.start();
     const int code = QProcess::execute(QStringLiteral("curl"),
-                                       {QStringLiteral("-sS"), QStringLiteral("--noproxy"), QStringLiteral("*"),
-                                        QStringLiteral("--cacert"), UpdateFeedServer::certificatePath(),
-                                        QStringLiteral("-o"), output, url.toString()});
+                                       curlArguments(url) << QStringLiteral("-o") << output);
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (code != 0 || QFileInfo(output).size() != kArchiveSize)
         std::printf("curl failed (exit %d)\n", code);
@@ -106,10 +111,10 @@ double curlSeconds(const QUrl &url, const QString &output)
 double curlAndHashSeconds(const QUrl &url, const QString &expectedDigest)
 {
     QProcess pipeline;
-    pipeline.start(QStringLiteral("bash"),
-                   {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"),
-                    QStringLiteral("curl -sS --noproxy '*' --cacert \"$2\" \"$1\" | sha256sum"), QStringLiteral("_"),
-                    url.toString(), UpdateFeedServer::certificatePath()});
+    pipeline.start(QStringLiteral("bash"), QStringList{QStringLiteral("-o"), QStringLiteral("pipefail"),
+                                                       QStringLiteral("-c"), QStringLiteral("curl \"$@\" | sha256sum"),
+                                                       QStringLiteral("_")}
+                                               + curlArguments(url));
     QElapsedTimer clock;
     clock.start();
     pipeline.waitForFinished(-1);

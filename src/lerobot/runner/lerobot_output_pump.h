@@ -23,8 +23,8 @@
 // their own: one thread reads the pipes, the other decodes, filters and masks what was
 // read (so a flood is read while the text before it is being decoded), and the event
 // loop receives the sanitised text in batches (one wake-up per frame, or sooner when a
-// few full pieces wait), so a flood of output never holds up the interface. The child writes into pipes made here
-// (see childOutputFd); nothing else reads them.
+// few full pieces wait), so a flood of output never holds up the interface. The child
+// writes into pipes made here (see childOutputFd); nothing else reads them.
 class LeRobotOutputPump {
 public:
     // ready is called on the decoding thread when text waits to be taken or the pump has
