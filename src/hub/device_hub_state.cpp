@@ -1,5 +1,7 @@
 #include "hub/device_hub_state.h"
 
+#include "hub/saved_device_discovery.h"
+
 #include "device_setup/catalog/device_product_presentation.h"
 #include "device_setup/discovery/system_udp_device_discoverer.h"
 #include "device_setup/login/device_identity.h"
@@ -20,22 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kBoardSeries = QString::fromLatin1(SavedDeviceStore::kBoardSeries);
-
-bool isBoard(const SavedDevice &device) { return device.seriesId == kBoardSeries; }
-
-QHostAddress addressOrLoopback(const QString &host)
-{
-    QHostAddress address(host);
-    return address.isNull() ? QHostAddress(QStringLiteral("127.0.0.1")) : address;
-}
-
-DiscoveredDevice asDiscoveredDevice(const SavedDevice &device)
-{
-    return DiscoveredDevice{device.productType, device.serial, addressOrLoopback(device.host), device.port,
-                            device.lastConnectedAt, false};
-}
 
 QVariantMap presentationToVariant(const DeviceProductPresentation &presentation)
 {
@@ -233,7 +219,7 @@ QCoro::Task<> DeviceHubState::loadSavedDevices()
     if (!self || !shown_)
         co_return;
 
-    const bool anyBoard = std::any_of(store_->devices().cbegin(), store_->devices().cend(), isBoard);
+    const bool anyBoard = std::any_of(store_->devices().cbegin(), store_->devices().cend(), isSavedBoard);
     auto clock = services_.store.clock ? services_.store.clock : HubClock::system();
     if (anyBoard) {
         // A slow catalog only ends this wait; its products arrive later through the store.
@@ -246,11 +232,11 @@ QCoro::Task<> DeviceHubState::loadSavedDevices()
     QStringList pictures;
     for (const SavedDevice &device : store_->devices()) {
         QString picture;
-        if (isBoard(device)) {
+        if (isSavedBoard(device)) {
             if (const EmbeddedProductPtr product = store_->embeddedProduct(device.serial))
                 picture = embeddedProductPresentation(*product).imageAsset;
         } else {
-            picture = presentationForDevice(asDiscoveredDevice(device)).imageAsset;
+            picture = presentationForDevice(savedDeviceAsDiscovered(device)).imageAsset;
         }
         if (!picture.isEmpty() && !pictures.contains(picture))
             pictures.append(picture);
@@ -353,7 +339,7 @@ void DeviceHubState::connectDevice(const QString &id, const QVariant &cardRect)
     const std::optional<SavedDevice> device = deviceById(id);
     if (!device)
         return;
-    if (isBoard(*device)) {
+    if (isSavedBoard(*device)) {
         if (store_->embeddedProduct(device->serial))
             Q_EMIT embeddedProductRequested(device->serial, cardRect, device->id);
         else
@@ -369,7 +355,7 @@ void DeviceHubState::connectWithLogin(const QString &id, const QString &username
     if (!store_ || !connectingDeviceId_.isEmpty() || username.trimmed().isEmpty())
         return;
     const std::optional<SavedDevice> device = deviceById(id);
-    if (!device || isBoard(*device))
+    if (!device || isSavedBoard(*device))
         return;
     reconnect(reachability_->resolvedDevice(*device), reachability_->isSimulator(device->id), std::nullopt,
               DeviceSshCredentials{username.trimmed(), password});
@@ -391,11 +377,11 @@ QCoro::Task<> DeviceHubState::reconnect(SavedDevice device, bool simulated, std:
         co_return;
 
     // The workbench names the saved address; the login goes where this computer reaches it.
-    const DiscoveredDevice shown{device.productType, device.serial, addressOrLoopback(device.host), device.port,
+    const DiscoveredDevice shown{device.productType, device.serial, hostAddressOrLoopback(device.host), device.port,
                                  services_.store.clock ? services_.store.clock->now() : QDateTime::currentDateTime(),
                                  false};
     DiscoveredDevice target = shown;
-    target.address = addressOrLoopback(resolvedHost);
+    target.address = hostAddressOrLoopback(resolvedHost);
 
     std::shared_ptr<DeviceSshSession> session;
     QString failure;
@@ -688,7 +674,7 @@ QVariantList DeviceHubState::cards() const
 
 QVariantMap DeviceHubState::cardFor(const SavedDevice &saved) const
 {
-    const bool board = isBoard(saved);
+    const bool board = isSavedBoard(saved);
     const SavedDevice shown = board ? saved : reachability_->resolvedDevice(saved);
     const SavedDeviceReach reach = board ? SavedDeviceReach::Local : reachability_->reachOf(saved.id);
     const bool connecting = connectingDeviceId_ == saved.id;
@@ -702,7 +688,7 @@ QVariantMap DeviceHubState::cardFor(const SavedDevice &saved) const
         presentation.identifier = normalizeDeviceProductType(saved.productType);
         presentation.displayName = displayNameForDeviceIdentifier(saved.productType);
     } else {
-        presentation = presentationForDevice(asDiscoveredDevice(saved));
+        presentation = presentationForDevice(savedDeviceAsDiscovered(saved));
     }
     // The confirmation names what the account lists, not a confirmed new address.
     const QString removeMessage =

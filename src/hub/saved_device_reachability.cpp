@@ -1,5 +1,7 @@
 #include "hub/saved_device_reachability.h"
 
+#include "hub/saved_device_discovery.h"
+
 #include "device_setup/discovery/discovered_device_merge.h"
 #include "device_setup/login/device_identity.h"
 #include "device_setup/login/local_host_resolver.h"
@@ -15,21 +17,7 @@
 namespace {
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
-const QString kBoardSeries = QStringLiteral("embedded");
-
-bool isNetworkDevice(const SavedDevice &device) { return device.seriesId != kBoardSeries; }
-
-// The discovered-device view of a saved record: its host as an address (the loopback
-// address when it is not one), never local.
-DiscoveredDevice asDiscoveredDevice(const SavedDevice &device)
-{
-    QHostAddress address(device.host);
-    if (address.isNull())
-        address = QHostAddress(kLoopback);
-    return DiscoveredDevice{device.productType, device.serial, address, device.port, device.lastConnectedAt, false};
-}
-
-QString identityKeyOf(const SavedDevice &device) { return deviceIdentityKey(asDiscoveredDevice(device)); }
+QString identityKeyOf(const SavedDevice &device) { return deviceIdentityKey(savedDeviceAsDiscovered(device)); }
 
 } // namespace
 
@@ -126,7 +114,7 @@ QList<SavedDevice> SavedDeviceReachability::networkDevices() const
 {
     QList<SavedDevice> network;
     for (const SavedDevice &device : devices_)
-        if (isNetworkDevice(device))
+        if (!isSavedBoard(device))
             network.append(device);
     return network;
 }
@@ -165,7 +153,7 @@ void SavedDeviceReachability::probeAll(bool force)
     resolved_.clear();
     loginRefusedIds_.clear();
     for (const SavedDevice &device : std::as_const(devices_)) {
-        reach_.insert(device.id, isNetworkDevice(device) ? SavedDeviceReach::Probing : SavedDeviceReach::Local);
+        reach_.insert(device.id, !isSavedBoard(device) ? SavedDeviceReach::Probing : SavedDeviceReach::Local);
         resolved_.insert(device.id, device);
     }
     Q_EMIT changed();

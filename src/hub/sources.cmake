@@ -8,6 +8,7 @@ orvex_area_sources(hub
     hub/time_limited.h
     hub/relative_time_text.h hub/relative_time_text.cpp
     hub/saved_device_store.h hub/saved_device_store.cpp
+    hub/saved_device_discovery.h hub/saved_device_discovery.cpp
     hub/my_devices_probe_cache.h
     hub/saved_device_reachability.h hub/saved_device_reachability.cpp
     hub/saved_robot_probe.h hub/saved_robot_probe.cpp

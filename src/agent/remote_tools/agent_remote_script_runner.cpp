@@ -13,18 +13,18 @@ namespace {
 
 constexpr qsizetype kOutputCap = 20000;
 
-enum class Wake { none, exited, timedOut, cancelled, overflowed };
+enum class CommandWake { none, exited, timedOut, cancelled, overflowed };
 
 // What the race between the process's end, the time limit and the user's stop shares
 // with the watcher that awaits the end; the watcher may outlive the caller.
 struct ScriptRun {
     AgentOneShot done;
-    Wake wake = Wake::none;
+    CommandWake wake = CommandWake::none;
     SshProcessExit exit;
     QByteArray out;
     QByteArray err;
 
-    void settle(Wake why)
+    void settle(CommandWake why)
     {
         if (!done.isSettled())
             wake = why;
@@ -39,7 +39,7 @@ QCoro::Task<> watchExit(QPointer<SshProcessSession> session, std::shared_ptr<Scr
     SshProcessExit exit = co_await session->exit();
     if (!run->done.isSettled())
         run->exit = std::move(exit);
-    run->settle(Wake::exited);
+    run->settle(CommandWake::exited);
 }
 
 // The caller's clean-up before the cancellation is raised; its failure is ignored.
@@ -54,7 +54,7 @@ QCoro::Task<> runCancelHook(const AgentRemoteScriptOptions &options)
     }
 }
 
-QString trimmedEnd(const QString &text)
+QString trimmedOutputEnd(const QString &text)
 {
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1).isSpace())
@@ -90,23 +90,23 @@ QCoro::Task<SshCommandResult> runAgentRemoteScript(std::shared_ptr<SshConnection
     QObject::connect(process, &SshProcessSession::stdoutData, &run->done, [run](const QByteArray &chunk) {
         run->out.append(chunk);
         if (run->out.size() + run->err.size() > ClientSshConnection::kCommandOutputCap)
-            run->settle(Wake::overflowed);
+            run->settle(CommandWake::overflowed);
     });
     QObject::connect(process, &SshProcessSession::stderrData, &run->done, [run](const QByteArray &chunk) {
         run->err.append(chunk);
         if (run->out.size() + run->err.size() > ClientSshConnection::kCommandOutputCap)
-            run->settle(Wake::overflowed);
+            run->settle(CommandWake::overflowed);
     });
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &run->done, [run] { run->settle(Wake::timedOut); });
+    QObject::connect(&timer, &QTimer::timeout, &run->done, [run] { run->settle(CommandWake::timedOut); });
     timer.start(options.timeout);
     if (options.cancelSignal) {
         QObject::connect(options.cancelSignal.get(), &CancelSignal::firedNow, &run->done,
-                         [run] { run->settle(Wake::cancelled); });
+                         [run] { run->settle(CommandWake::cancelled); });
         // A cancel that came while the channel opened has already been signalled.
         if (options.cancelSignal->isFired())
-            run->settle(Wake::cancelled);
+            run->settle(CommandWake::cancelled);
     }
     watchExit(QPointer<SshProcessSession>(process), run);
     if (!run->done.isSettled()) {
@@ -118,7 +118,7 @@ QCoro::Task<SshCommandResult> runAgentRemoteScript(std::shared_ptr<SshConnection
     timer.stop();
 
     switch (run->wake) {
-    case Wake::cancelled: {
+    case CommandWake::cancelled: {
         // The script itself stops first, so it starts nothing after the hook has run;
         // the hook stops what it may already have started.
         auto terminating = process->terminate();
@@ -127,10 +127,10 @@ QCoro::Task<SshCommandResult> runAgentRemoteScript(std::shared_ptr<SshConnection
         co_await runCancelHook(options);
         throw AgentOperationCancelled();
     }
-    case Wake::timedOut:
+    case CommandWake::timedOut:
         throw AgentRemoteCommandTimeout(QStringLiteral("远程命令超过 %1 秒没有返回，请检查设备状态后重试。")
                                          .arg(qint64(options.timeout.count())));
-    case Wake::overflowed:
+    case CommandWake::overflowed:
         throw SshConnectionException(QStringLiteral("SSH 命令执行失败：命令输出超过 32 MB 上限，已停止读取。"));
     default:
         break;
@@ -148,10 +148,10 @@ QString agentCapOutput(const QString &text)
 AgentToolResult agentCommandResult(const SshCommandResult &result)
 {
     QStringList parts;
-    const QString out = trimmedEnd(result.stdoutText);
+    const QString out = trimmedOutputEnd(result.stdoutText);
     if (!out.trimmed().isEmpty())
         parts.append(out);
-    const QString err = trimmedEnd(result.stderrText);
+    const QString err = trimmedOutputEnd(result.stderrText);
     if (!err.trimmed().isEmpty())
         parts.append(QStringLiteral("stderr:\n") + err);
     if (result.exitCode != 0) {

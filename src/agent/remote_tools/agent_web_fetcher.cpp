@@ -21,15 +21,15 @@ constexpr int kMaxRedirects = 5;
 const QString kTimedOut = QStringLiteral("读取网页超时，请检查地址或网络后重试。");
 const QString kTooLong = QStringLiteral("\n\n[内容过长，已截断。]");
 
-AgentToolResult failed(QString output) { return AgentToolResult{{}, std::move(output), false, {}}; }
+AgentToolResult fetchFailed(QString output) { return AgentToolResult{{}, std::move(output), false, {}}; }
 
 // Why a wait on a reply ended.
-enum class Wake { none, ready, timedOut, cancelled };
+enum class FetchWake { none, ready, timedOut, cancelled };
 
 struct ReplyWait {
     AgentOneShot done;
-    Wake wake = Wake::none;
-    void settle(Wake why)
+    FetchWake wake = FetchWake::none;
+    void settle(FetchWake why)
     {
         if (!done.isSettled())
             wake = why;
@@ -113,9 +113,9 @@ QCoro::Task<AgentToolResult> AgentWebFetcher::fetch(QString rawUrl, int maxChars
     QUrl url(rawUrl.trimmed(), QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
-        co_return failed(QStringLiteral("只支持 http:// 或 https:// 地址。"));
+        co_return fetchFailed(QStringLiteral("只支持 http:// 或 https:// 地址。"));
     if (url.host().trimmed().isEmpty() || !url.userInfo().isEmpty())
-        co_return failed(QStringLiteral("地址必须包含主机名，且不能携带账号或密码。"));
+        co_return fetchFailed(QStringLiteral("地址必须包含主机名，且不能携带账号或密码。"));
 
     const qint64 byteLimit = qint64(maxChars) * 4;
     ReplyOwner owner;
@@ -125,7 +125,7 @@ QCoro::Task<AgentToolResult> AgentWebFetcher::fetch(QString rawUrl, int maxChars
             const QString host = url.host();
             const bool allowed = co_await isAllowedHost(host);
             if (!allowed)
-                co_return failed(QStringLiteral("该地址指向本机、局域网或链路本地地址，已拒绝读取。"));
+                co_return fetchFailed(QStringLiteral("该地址指向本机、局域网或链路本地地址，已拒绝读取。"));
             QNetworkRequest request(url);
             request.setRawHeader("accept", "text/html, text/plain, application/json, application/xml, text/xml");
             request.setRawHeader("user-agent", "OrvexDeck-Agent");
@@ -136,34 +136,34 @@ QCoro::Task<AgentToolResult> AgentWebFetcher::fetch(QString rawUrl, int maxChars
             ReplyWait head;
             QTimer headTimer;
             headTimer.setSingleShot(true);
-            QObject::connect(&headTimer, &QTimer::timeout, &head.done, [&head] { head.settle(Wake::timedOut); });
-            QObject::connect(reply, &QNetworkReply::metaDataChanged, &head.done, [&head] { head.settle(Wake::ready); });
-            QObject::connect(reply, &QNetworkReply::finished, &head.done, [&head] { head.settle(Wake::ready); });
-            QObject::connect(reply, &QObject::destroyed, &head.done, [&head] { head.settle(Wake::ready); });
+            QObject::connect(&headTimer, &QTimer::timeout, &head.done, [&head] { head.settle(FetchWake::timedOut); });
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, &head.done, [&head] { head.settle(FetchWake::ready); });
+            QObject::connect(reply, &QNetworkReply::finished, &head.done, [&head] { head.settle(FetchWake::ready); });
+            QObject::connect(reply, &QObject::destroyed, &head.done, [&head] { head.settle(FetchWake::ready); });
             headTimer.start(kHeadLimit);
             co_await nextSignal(&head.done, &AgentOneShot::settledNow);
-            if (head.wake == Wake::timedOut)
-                co_return failed(kTimedOut);
+            if (head.wake == FetchWake::timedOut)
+                co_return fetchFailed(kTimedOut);
             if (!owner.reply)
-                co_return failed(QStringLiteral("读取网页失败：请求已关闭。"));
+                co_return fetchFailed(QStringLiteral("读取网页失败：请求已关闭。"));
             const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (!statusValue.isValid()) {
                 if (reply->error() == QNetworkReply::OperationCanceledError ||
                     reply->error() == QNetworkReply::TimeoutError)
-                    co_return failed(kTimedOut);
-                co_return failed(QStringLiteral("读取网页失败：") + reply->errorString());
+                    co_return fetchFailed(kTimedOut);
+                co_return fetchFailed(QStringLiteral("读取网页失败：") + reply->errorString());
             }
             status = statusValue.toInt();
             const QByteArray location = reply->rawHeader("location");
             if (status >= 300 && status < 400 && !location.isEmpty()) {
                 if (hop >= kMaxRedirects)
-                    co_return failed(QStringLiteral("读取网页失败：重定向次数过多。"));
+                    co_return fetchFailed(QStringLiteral("读取网页失败：重定向次数过多。"));
                 const QUrl next = url.resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
                 const QString nextScheme = next.scheme().toLower();
                 if (nextScheme != QStringLiteral("http") && nextScheme != QStringLiteral("https"))
-                    co_return failed(QStringLiteral("只支持 http:// 或 https:// 地址。"));
+                    co_return fetchFailed(QStringLiteral("只支持 http:// 或 https:// 地址。"));
                 if (next.host().isEmpty() || !next.userInfo().isEmpty())
-                    co_return failed(QStringLiteral("地址必须包含主机名，且不能携带账号或密码。"));
+                    co_return fetchFailed(QStringLiteral("地址必须包含主机名，且不能携带账号或密码。"));
                 owner.reply->abort();
                 owner.reply->deleteLater();
                 owner.reply = nullptr;
@@ -179,7 +179,7 @@ QCoro::Task<AgentToolResult> AgentWebFetcher::fetch(QString rawUrl, int maxChars
                                  .trimmed()
                                  .toLower();
         if (isBinaryMime(mime))
-            co_return failed(QStringLiteral("该地址返回的是二进制内容（%1），暂不支持在对话中直接读取。").arg(mime));
+            co_return fetchFailed(QStringLiteral("该地址返回的是二进制内容（%1），暂不支持在对话中直接读取。").arg(mime));
 
         // The body, up to the byte limit, racing the user's stop.
         QByteArray body;
@@ -192,33 +192,33 @@ QCoro::Task<AgentToolResult> AgentWebFetcher::fetch(QString rawUrl, int maxChars
             body.append(owner.reply->read(std::max<qint64>(room, 0)));
             if (body.size() >= byteLimit) {
                 limitReached = true;
-                bodyWait.settle(Wake::ready);
+                bodyWait.settle(FetchWake::ready);
             }
         };
         QObject::connect(reply, &QIODevice::readyRead, &bodyWait.done, take);
         QObject::connect(reply, &QNetworkReply::finished, &bodyWait.done, [&] {
             take();
-            bodyWait.settle(Wake::ready);
+            bodyWait.settle(FetchWake::ready);
         });
-        QObject::connect(reply, &QObject::destroyed, &bodyWait.done, [&bodyWait] { bodyWait.settle(Wake::ready); });
+        QObject::connect(reply, &QObject::destroyed, &bodyWait.done, [&bodyWait] { bodyWait.settle(FetchWake::ready); });
         if (cancelSignal) {
             QObject::connect(cancelSignal.get(), &CancelSignal::firedNow, &bodyWait.done,
-                             [&bodyWait] { bodyWait.settle(Wake::cancelled); });
+                             [&bodyWait] { bodyWait.settle(FetchWake::cancelled); });
             if (cancelSignal->isFired())
-                bodyWait.settle(Wake::cancelled);
+                bodyWait.settle(FetchWake::cancelled);
         }
         take();
         if (reply->isFinished())
-            bodyWait.settle(Wake::ready);
+            bodyWait.settle(FetchWake::ready);
         co_await nextSignal(&bodyWait.done, &AgentOneShot::settledNow);
-        if (bodyWait.wake == Wake::cancelled)
+        if (bodyWait.wake == FetchWake::cancelled)
             throw AgentOperationCancelled();
         if (!limitReached && owner.reply && owner.reply->error() != QNetworkReply::NoError &&
             owner.reply->error() < QNetworkReply::ContentAccessDenied) {
             if (owner.reply->error() == QNetworkReply::OperationCanceledError ||
                 owner.reply->error() == QNetworkReply::TimeoutError)
-                co_return failed(kTimedOut);
-            co_return failed(QStringLiteral("读取网页失败：") + owner.reply->errorString());
+                co_return fetchFailed(kTimedOut);
+            co_return fetchFailed(QStringLiteral("读取网页失败：") + owner.reply->errorString());
         }
 
         QString text = QString::fromUtf8(body);
@@ -227,15 +227,15 @@ QCoro::Task<AgentToolResult> AgentWebFetcher::fetch(QString rawUrl, int maxChars
         else if (limitReached)
             text += kTooLong;
         if (status < 200 || status > 299)
-            co_return failed(QStringLiteral("HTTP %1\n%2").arg(status).arg(text));
+            co_return fetchFailed(QStringLiteral("HTTP %1\n%2").arg(status).arg(text));
         if (text.trimmed().isEmpty())
             text = QStringLiteral("(页面没有文本内容)");
         co_return AgentToolResult{{}, text, true, {}};
     } catch (const AgentOperationCancelled &) {
         throw;
     } catch (const OrvexException &error) {
-        co_return failed(QStringLiteral("读取网页失败：") + error.toString());
+        co_return fetchFailed(QStringLiteral("读取网页失败：") + error.toString());
     } catch (...) {
-        co_return failed(QStringLiteral("读取网页失败：请求没有完成。"));
+        co_return fetchFailed(QStringLiteral("读取网页失败：请求没有完成。"));
     }
 }

@@ -3,7 +3,7 @@
 #include "agent/records/agent_enum_names.h"
 
 namespace {
-constexpr std::array<AgentEnumName<AgentApiProtocol>, 3> kNames{{
+constexpr std::array<AgentEnumName<AgentApiProtocol>, 3> kApiProtocolNames{{
     {AgentApiProtocol::openAiChat, u"openAiChat", u"OpenAI Chat Completions",
      u"适用于 OpenAI 兼容服务、Ollama、LM Studio 和大多数本地模型服务。"},
     {AgentApiProtocol::openAiResponses, u"openAiResponses", u"OpenAI Responses",
@@ -13,10 +13,10 @@ constexpr std::array<AgentEnumName<AgentApiProtocol>, 3> kNames{{
 }};
 } // namespace
 
-QString agentApiProtocolName(AgentApiProtocol protocol) { return QString::fromUtf16(agentEnumEntry(kNames, protocol).name); }
-QString agentApiProtocolLabel(AgentApiProtocol protocol) { return QString::fromUtf16(agentEnumEntry(kNames, protocol).label); }
+QString agentApiProtocolName(AgentApiProtocol protocol) { return QString::fromUtf16(agentEnumEntry(kApiProtocolNames, protocol).name); }
+QString agentApiProtocolLabel(AgentApiProtocol protocol) { return QString::fromUtf16(agentEnumEntry(kApiProtocolNames, protocol).label); }
 QString agentApiProtocolDescription(AgentApiProtocol protocol)
 {
-    return QString::fromUtf16(agentEnumEntry(kNames, protocol).description);
+    return QString::fromUtf16(agentEnumEntry(kApiProtocolNames, protocol).description);
 }
-std::optional<AgentApiProtocol> agentApiProtocolFromName(const QString &name) { return agentEnumFromName(kNames, name); }
+std::optional<AgentApiProtocol> agentApiProtocolFromName(const QString &name) { return agentEnumFromName(kApiProtocolNames, name); }

@@ -3,7 +3,7 @@
 #include "agent/records/agent_enum_names.h"
 
 namespace {
-constexpr std::array<AgentEnumName<AgentProviderTool>, 4> kNames{{
+constexpr std::array<AgentEnumName<AgentProviderTool>, 4> kProviderToolNames{{
     {AgentProviderTool::webSearch, u"webSearch", u"联网搜索", u"允许支持 OpenAI Responses 的模型使用服务商网页搜索。"},
     {AgentProviderTool::fileSearch, u"fileSearch", u"文件搜索", u"允许服务商在已配置的向量库中检索相关资料。"},
     {AgentProviderTool::codeInterpreter, u"codeInterpreter", u"代码解释器",
@@ -12,10 +12,10 @@ constexpr std::array<AgentEnumName<AgentProviderTool>, 4> kNames{{
 }};
 } // namespace
 
-QString agentProviderToolName(AgentProviderTool tool) { return QString::fromUtf16(agentEnumEntry(kNames, tool).name); }
-QString agentProviderToolLabel(AgentProviderTool tool) { return QString::fromUtf16(agentEnumEntry(kNames, tool).label); }
+QString agentProviderToolName(AgentProviderTool tool) { return QString::fromUtf16(agentEnumEntry(kProviderToolNames, tool).name); }
+QString agentProviderToolLabel(AgentProviderTool tool) { return QString::fromUtf16(agentEnumEntry(kProviderToolNames, tool).label); }
 QString agentProviderToolDescription(AgentProviderTool tool)
 {
-    return QString::fromUtf16(agentEnumEntry(kNames, tool).description);
+    return QString::fromUtf16(agentEnumEntry(kProviderToolNames, tool).description);
 }
-std::optional<AgentProviderTool> agentProviderToolFromName(const QString &name) { return agentEnumFromName(kNames, name); }
+std::optional<AgentProviderTool> agentProviderToolFromName(const QString &name) { return agentEnumFromName(kProviderToolNames, name); }

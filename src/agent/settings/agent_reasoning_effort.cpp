@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<AgentEnumName<AgentReasoningEffort>, 6> kNames{{
+constexpr std::array<AgentEnumName<AgentReasoningEffort>, 6> kReasoningEffortNames{{
     {AgentReasoningEffort::low, u"low", u"低"},
     {AgentReasoningEffort::medium, u"medium", u"中"},
     {AgentReasoningEffort::high, u"high", u"高"},
@@ -29,18 +29,18 @@ bool isGatewayAlias(const QString &normalized) { return withoutHyphens(normalize
 
 QString agentReasoningEffortJsonName(AgentReasoningEffort effort)
 {
-    return QString::fromUtf16(agentEnumEntry(kNames, effort).name);
+    return QString::fromUtf16(agentEnumEntry(kReasoningEffortNames, effort).name);
 }
 
 QString agentReasoningEffortLabel(AgentReasoningEffort effort)
 {
-    return QString::fromUtf16(agentEnumEntry(kNames, effort).label);
+    return QString::fromUtf16(agentEnumEntry(kReasoningEffortNames, effort).label);
 }
 
 std::optional<AgentReasoningEffort> agentReasoningEffortFromText(const QString &text)
 {
     // The JSON names are also the value names lower-cased.
-    return agentEnumFromName(kNames, text.trimmed().toLower());
+    return agentEnumFromName(kReasoningEffortNames, text.trimmed().toLower());
 }
 
 QList<AgentReasoningEffort> supportedAgentReasoningEfforts(const QString &model)

@@ -14,7 +14,6 @@ constexpr int kBeforeLimit = 7000;
 constexpr int kAfterLimit = 3000;
 constexpr int kSnippetLimit = 1800;
 constexpr int kSnippetHalf = 900;
-constexpr int kMaxContextFiles = 6;
 constexpr int kMaxInsertText = 8000;
 constexpr int kMaxReplaceLength = 500;
 
@@ -86,7 +85,7 @@ QString buildCodeCompletionPrompt(const CodeCompletionRequest &request)
     prompt["cursorBefore"] = utf8(codeCompletionCursorBefore(request.text.left(cursor)));
     prompt["cursorAfter"] = utf8(codeCompletionCursorAfter(request.text.mid(cursor)));
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
-    for (const CodeCompletionContextFile &file : request.contextFiles.mid(0, kMaxContextFiles)) {
+    for (const CodeCompletionContextFile &file : request.contextFiles.mid(0, kCodeCompletionMaxContextFiles)) {
         nlohmann::ordered_json entry;
         entry["path"] = utf8(file.path);
         entry["language"] = utf8(file.language);

@@ -4,6 +4,9 @@
 
 #include <optional>
 
+// The most other open files a completion request carries as context.
+inline constexpr int kCodeCompletionMaxContextFiles = 6;
+
 // Whether the text at the cursor gives a reason to ask for a completion: not for huge or
 // blank texts, and only when the line before the cursor ends in an operator or bracket
 // or holds at least two characters.

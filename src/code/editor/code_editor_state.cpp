@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kMaxContextFiles = 6;
 constexpr int kMaxContextContent = 1048576;
 
 QString languageLabelFor(const QString &path)
@@ -183,7 +182,7 @@ CodeCompletionRequest CodeEditorState::requestFor(const CodeWorkspaceDocument &d
 {
     CodeCompletionRequest request{document.path, languageLabelFor(document.path), text, caret, {}};
     for (const CodeWorkspaceDocument &other : session_->documents()) {
-        if (request.contextFiles.size() >= kMaxContextFiles)
+        if (request.contextFiles.size() >= kCodeCompletionMaxContextFiles)
             break;
         if (other.path == document.path || other.kind != CodeWorkspaceDocumentKind::text ||
             other.content.size() > kMaxContextContent)

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kLoopback = QStringLiteral("127.0.0.1");
+const QString kLoopbackTarget = QStringLiteral("127.0.0.1");
 
 // Addresses kept once, in first-seen order.
 class TargetList {
@@ -25,7 +25,7 @@ public:
     // Usable addresses, and the loopback address.
     void addTarget(const QString &address)
     {
-        if (address == kLoopback || isUsableIPv4Address(address))
+        if (address == kLoopbackTarget || isUsableIPv4Address(address))
             add(address);
     }
     qsizetype size() const { return list_.size(); }
@@ -88,7 +88,7 @@ QCoro::Task<QList<Ipv4InterfaceInfo>> ifconfigInterfaces()
 QStringList broadcastTargetsFrom(const QList<Ipv4InterfaceInfo> &ifconfig, const QList<SystemInterfaceAddresses> &system)
 {
     TargetList targets;
-    targets.add(kLoopback);
+    targets.add(kLoopbackTarget);
     bool fromIfconfig = false;
     for (const Ipv4InterfaceInfo &interface : ifconfig) {
         const std::optional<QString> broadcast =
@@ -113,7 +113,7 @@ QStringList broadcastTargetsFrom(const QList<Ipv4InterfaceInfo> &ifconfig, const
 QStringList directTargetsFrom(const QList<SystemInterfaceAddresses> &system, const QList<Ipv4InterfaceInfo> &ifconfig)
 {
     TargetList targets;
-    targets.add(kLoopback);
+    targets.add(kLoopbackTarget);
     for (const SystemInterfaceAddresses &interface : system) {
         if (isExcludedInterface(interface.name))
             continue;

@@ -13,7 +13,7 @@ namespace {
 constexpr qint64 kFreshAfterSuccessMs = 2000;
 constexpr qint64 kRetryAfterFailureMs = 600;
 constexpr int kLoadLimitMs = 1000;
-const QString kLoopback = QStringLiteral("127.0.0.1");
+const QString kLoopbackHost = QStringLiteral("127.0.0.1");
 
 QCoro::Task<QSet<QString>> loadOwnAddresses() { co_return LocalHostResolver::listOwnAddresses(); }
 
@@ -95,7 +95,7 @@ QCoro::Task<> LocalHostResolver::ensureLoaded()
 
 QString LocalHostResolver::resolve(const QString &host) const
 {
-    return addresses_ && addresses_->contains(host) ? kLoopback : host;
+    return addresses_ && addresses_->contains(host) ? kLoopbackHost : host;
 }
 
 QCoro::Task<QString> LocalHostResolver::resolveAsync(QString host)
@@ -113,8 +113,8 @@ QCoro::Task<QStringList> LocalHostResolver::resolveCandidatesAsync(QString host)
         if (!candidate.isEmpty() && !candidates.contains(candidate))
             candidates.append(candidate);
     };
-    if (resolved == kLoopback || host == kLoopback)
-        add(kLoopback);
+    if (resolved == kLoopbackHost || host == kLoopbackHost)
+        add(kLoopbackHost);
     add(resolved);
     add(host);
     co_return candidates;

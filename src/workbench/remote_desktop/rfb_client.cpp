@@ -31,7 +31,6 @@ constexpr qint32 kEncodingRaw = 0;
 constexpr qint32 kEncodingCopyRect = 1;
 constexpr qint32 kEncodingDesktopSize = -223;
 
-QString disconnectedMessage() { return QStringLiteral("远程桌面连接已断开。"); }
 
 quint16 u16At(const QByteArray &bytes, qsizetype offset)
 {
@@ -319,14 +318,14 @@ QCoro::Task<> RfbClient::messageLoop()
                 const QByteArray header = co_await reader_->read(7);
                 co_await reader_->skip(u32At(header, 3));
             } else {
-                throw RfbException(disconnectedMessage());
+                throw RfbException(remoteDesktopDisconnectedMessage());
             }
         }
     } catch (...) {
         failed = true;
     }
     if (failed && !disposed_)
-        fail(disconnectedMessage());
+        fail(remoteDesktopDisconnectedMessage());
 }
 
 QCoro::Task<> RfbClient::readFramebufferUpdate()
@@ -349,7 +348,7 @@ QCoro::Task<> RfbClient::readFramebufferUpdate()
             if (width > 0 && height > 0)
                 resizeScreen(width, height);
         } else {
-            throw RfbException(disconnectedMessage());
+            throw RfbException(remoteDesktopDisconnectedMessage());
         }
     }
     if (!disposed_)
@@ -393,7 +392,7 @@ QCoro::Task<> RfbClient::readPixels(uchar *destination, qint64 pixelCount)
         if (taken == 0) {
             co_await reader_->waitForMore();
             if (disposed_)
-                throw RfbException(disconnectedMessage());
+                throw RfbException(remoteDesktopDisconnectedMessage());
             continue;
         }
         filled += taken;

@@ -11,10 +11,6 @@
 #include <cstring>
 #include <sys/socket.h>
 
-namespace {
-QString disconnectedMessage() { return QStringLiteral("远程桌面连接已断开。"); }
-} // namespace
-
 SocketReader::SocketReader(QObject *parent) : QObject(parent)
 {
     connectDeadline_.setSingleShot(true);
@@ -92,11 +88,11 @@ qint64 SocketReader::takeFromConnection(char *destination, qint64 maximum)
 void SocketReader::throwIfEnded() const
 {
     if (aborted_ || !socket_)
-        throw RfbException(disconnectedMessage());
+        throw RfbException(remoteDesktopDisconnectedMessage());
     if (error_)
         throw RfbConnectionException(*error_);
     if (done_)
-        throw RfbException(disconnectedMessage());
+        throw RfbException(remoteDesktopDisconnectedMessage());
 }
 
 QCoro::Task<> SocketReader::waitForActivity()
@@ -113,7 +109,7 @@ QCoro::Task<> SocketReader::waitForMore()
         co_await waitForActivity();
     }
     if (aborted_)
-        throw RfbException(disconnectedMessage());
+        throw RfbException(remoteDesktopDisconnectedMessage());
 }
 
 QCoro::Task<QByteArray> SocketReader::read(qint64 count)
@@ -162,7 +158,7 @@ QCoro::Task<> SocketReader::waitForConnected(int timeoutMs)
     connectDeadline_.start(timeoutMs);
     while (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
         if (aborted_ || !socket_)
-            throw RfbException(disconnectedMessage());
+            throw RfbException(remoteDesktopDisconnectedMessage());
         if (error_)
             throw RfbConnectionException(*error_);
         if (timedOut_)
@@ -215,3 +211,5 @@ void SocketReader::queueActivity()
         },
         Qt::QueuedConnection);
 }
+
+QString remoteDesktopDisconnectedMessage() { return QStringLiteral("远程桌面连接已断开。"); }

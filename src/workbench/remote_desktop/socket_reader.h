@@ -12,6 +12,9 @@
 
 class QAbstractSocket;
 
+// The text of the RfbException a read throws once the peer has closed the connection.
+QString remoteDesktopDisconnectedMessage();
+
 // Turns a socket's stream of bytes into exact reads for the RFB coroutines. Bytes stay
 // in the socket's own buffer (or on the connection) until a read takes them, so a read
 // can copy them straight to where they belong. At most one coroutine waits at a time; it resumes from the

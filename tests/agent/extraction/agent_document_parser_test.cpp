@@ -10,12 +10,12 @@ using namespace OfficePackageWriter;
 
 namespace {
 
-const AgentDocumentParser parser;
+const AgentDocumentParser documentParser;
 
 QString failureOf(const QByteArray &bytes, const QString &name)
 {
     try {
-        parser.extract(bytes, name);
+        documentParser.extract(bytes, name);
     } catch (const AgentFormatException &error) {
         return error.message();
     }
@@ -63,7 +63,7 @@ TEST(AgentDocumentParserTest, WordPartsAndParagraphs)
         {QStringLiteral("word/headerx.xml"), part("hdr", "不读")},
         {QStringLiteral("word/document.xml"), wordDocument(body)},
     });
-    EXPECT_EQ(parser.extract(package, QStringLiteral("dir/REPORT.DOCX")),
+    EXPECT_EQ(documentParser.extract(package, QStringLiteral("dir/REPORT.DOCX")),
               QStringLiteral("正文\nA\tB\nC\n外内\n内\n页脚1\n页脚10\n页脚2\n脚注\n页眉"));
 }
 
@@ -75,7 +75,7 @@ TEST(AgentDocumentParserTest, SlidesInNumericOrderWithoutEmptyOnes)
         {QStringLiteral("ppt/slides/slide1.xml"), slide("<a:p><a:r><a:t>一</a:t></a:r></a:p><a:p><a:r><a:t>二</a:t></a:r></a:p>")},
         {QStringLiteral("ppt/slides/_rels/slide1.xml.rels"), "<Relationships/>"},
     });
-    EXPECT_EQ(parser.extract(package, QStringLiteral("deck.pptx")), QStringLiteral("[幻灯片 1]\n一\n二\n\n[幻灯片 10]\n十"));
+    EXPECT_EQ(documentParser.extract(package, QStringLiteral("deck.pptx")), QStringLiteral("[幻灯片 1]\n一\n二\n\n[幻灯片 10]\n十"));
 }
 
 // Spreadsheet cells: shared, inline, boolean and plain values, column positions, rows
@@ -90,7 +90,7 @@ TEST(AgentDocumentParserTest, WorksheetCells)
         "<row r=\"4\"><c r=\"B4\" t=\"b\"><v>0</v></c><c t=\"b\"><v>1</v></c><c r=\"A4\" t=\"inlineStr\"><is><t>内</t></is></c></row>"
         "<row r=\"5\"><c><v>first</v></c><c r=\"B5\" t=\"str\"><f>A1</f><v>=x</v></c><c r=\"B5\"><v>replaced</v></c></row>";
     const QByteArray package = workbookPackage(rows, {{QStringLiteral("xl/sharedStrings.xml"), shared}});
-    EXPECT_EQ(parser.extract(package, QStringLiteral("a.xlsx")),
+    EXPECT_EQ(documentParser.extract(package, QStringLiteral("a.xlsx")),
               QStringLiteral("[工作表：数据]\n甲\t漢かん\n\t\t42\n内\tFALSE\tTRUE\nfirst\treplaced"));
 }
 
@@ -119,7 +119,7 @@ TEST(AgentDocumentParserTest, WorkbookRelationshipsAndSheets)
         {QStringLiteral("other.xml"), sheet("outside")},
         {QStringLiteral("xl/worksheets/empty.xml"), "<worksheet><sheetData><row><c><v></v></c></row></sheetData></worksheet>"},
     });
-    EXPECT_EQ(parser.extract(package, QStringLiteral("b.xlsx")), QStringLiteral("[工作表：一]\ns1\n\n[工作表：工作表 2]\ns2"));
+    EXPECT_EQ(documentParser.extract(package, QStringLiteral("b.xlsx")), QStringLiteral("[工作表：一]\ns1\n\n[工作表：工作表 2]\ns2"));
 }
 
 TEST(AgentDocumentParserTest, ColumnReferences)
@@ -139,7 +139,7 @@ TEST(AgentDocumentParserTest, CellsBeyondTheLastColumnAreIgnored)
     const QByteArray package = workbookPackage(
         "<row><c r=\"A1\"><v>a</v></c><c r=\"ZZZZZZZZ1\"><v>far</v></c><c><v>after</v></c></row>"
         "<row><c r=\"XFD2\"><v>last</v></c></row>");
-    const QString text = parser.extract(package, QStringLiteral("c.xlsx"));
+    const QString text = documentParser.extract(package, QStringLiteral("c.xlsx"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("[工作表：数据]\na\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("far")));
     EXPECT_FALSE(text.contains(QStringLiteral("after")));
@@ -149,7 +149,7 @@ TEST(AgentDocumentParserTest, CellsBeyondTheLastColumnAreIgnored)
 TEST(AgentDocumentParserTest, LongTextIsCut)
 {
     const QByteArray package = docx(wordParagraph(QByteArray(300000, 'x')));
-    const QString text = parser.extract(package, QStringLiteral("long.docx"));
+    const QString text = documentParser.extract(package, QStringLiteral("long.docx"));
     EXPECT_EQ(text, QString(262144, QLatin1Char('x')) + QStringLiteral("\n\n[文档内容已截断]"));
 }
 
@@ -168,7 +168,7 @@ TEST(AgentDocumentParserTest, EntitiesAreNotExpanded)
     const QByteArray package = zipParts({{QStringLiteral("word/document.xml"),
                                           doctype + "<w:document xmlns:w=\"urn:w\"><w:body>" + wordParagraph("&a9; &amp; &#x4E2D;")
                                               + "</w:body></w:document>"}});
-    EXPECT_EQ(parser.extract(package, QStringLiteral("e.docx")), QStringLiteral("&a9; & 中"));
+    EXPECT_EQ(documentParser.extract(package, QStringLiteral("e.docx")), QStringLiteral("&a9; & 中"));
 }
 
 TEST(AgentDocumentParserTest, FailureMessages)

@@ -10,11 +10,11 @@ using namespace PdfTestWriter;
 
 namespace {
 
-const AgentPdfParser parser;
+const AgentPdfParser pdfParser;
 
 QString extractText(const QByteArray &pdf)
 {
-    return awaitTask(parser.extract(pdf, QStringLiteral("doc.pdf")), 120000);
+    return awaitTask(pdfParser.extract(pdf, QStringLiteral("doc.pdf")), 120000);
 }
 
 QString failureOf(const QByteArray &pdf)

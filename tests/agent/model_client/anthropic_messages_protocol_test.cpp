@@ -9,7 +9,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Server = FakeModelServer;
 
-const QString kPath = QStringLiteral("/v1/messages");
+const QString kMessagesPath = QStringLiteral("/v1/messages");
 
 class AnthropicTest : public ModelClientTest {
 protected:
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(AnthropicTest, RequestHeadersAndBody)
 {
-    server.script(kPath, {Server::json(Json{{"content", Json::array({Json{{"type", "text"}, {"text", "ok"}}})}})});
+    server.script(kMessagesPath, {Server::json(Json{{"content", Json::array({Json{{"type", "text"}, {"text", "ok"}}})}})});
     client->setRunToken(QStringLiteral("held"));
     const QList<AgentToolDefinition> tools{{"read_file", "Read", Json{{"type", "object"}}}};
     ASSERT_TRUE(run(settings, false, toolFollowUp(), tools).turn);
@@ -97,7 +97,7 @@ TEST_F(AnthropicTest, RequestHeadersAndBody)
 
 TEST_F(AnthropicTest, StreamAssemblesBlocks)
 {
-    server.script(kPath, {Server::eventStream({
+    server.script(kMessagesPath, {Server::eventStream({
                              Server::event(Json{{"type", "message_start"}, {"message", {{"id", "msg"}, {"stop_reason", nullptr}}}}),
                              Server::event(Json{{"type", "content_block_start"}, {"index", 0}, {"content_block", {{"type", "thinking"}, {"thinking", ""}}}}),
                              Server::event(Json{{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "thinking_delta"}, {"thinking", "hmm"}}}}),
@@ -127,11 +127,11 @@ TEST_F(AnthropicTest, StreamAssemblesBlocks)
               (QList<Json>{Json{{"type", "thinking"}, {"thinking", "hmm"}, {"signature", "sig-A"}}}));
 
     // A stop reason alone is a turn; an error event ends the call with its message.
-    server.script(kPath, {Server::eventStream({Server::event(Json{{"type", "message_delta"}, {"delta", {{"stop_reason", "end_turn"}}}})})});
+    server.script(kMessagesPath, {Server::eventStream({Server::event(Json{{"type", "message_delta"}, {"delta", {{"stop_reason", "end_turn"}}}})})});
     const ModelCallRecord quiet = run(settings, true);
     ASSERT_TRUE(quiet.turn) << quiet.failure.toStdString();
     EXPECT_EQ(quiet.turn->finishReason, QStringLiteral("end_turn"));
-    server.script(kPath, {Server::eventStream({Server::event(Json{{"type", "error"}, {"error", {{"type", "overloaded_error"}, {"message", "Overloaded"}}}})})});
+    server.script(kMessagesPath, {Server::eventStream({Server::event(Json{{"type", "error"}, {"error", {{"type", "overloaded_error"}, {"message", "Overloaded"}}}})})});
     EXPECT_EQ(run(settings, true).failure, QStringLiteral("AgentModelException(Overloaded)"));
 }
 
@@ -141,7 +141,7 @@ TEST_F(AnthropicTest, WholeAnswersAndRefusedStreams)
                                               Json{{"type", "text"}, {"text", "answer"}},
                                               Json{{"type", "tool_use"}, {"name", " list "}, {"input", {{"dir", "/"}}}}})},
                      {"stop_reason", "tool_use"}};
-    server.script(kPath, {Server::json(Json{{"type", "error"}, {"error", {{"type", "invalid_request_error"}, {"message", "stream: unsupported"}}}}, 400),
+    server.script(kMessagesPath, {Server::json(Json{{"type", "error"}, {"error", {{"type", "invalid_request_error"}, {"message", "stream: unsupported"}}}}, 400),
                           Server::json(whole)});
     const ModelCallRecord record = run(settings, true);
     ASSERT_TRUE(record.turn) << record.failure.toStdString();

@@ -10,7 +10,7 @@ using Json = nlohmann::ordered_json;
 using ms = std::chrono::milliseconds;
 using Server = FakeModelServer;
 
-const QString kPath = QStringLiteral("/v1/chat/completions");
+const QString kChatCompletionsPath = QStringLiteral("/v1/chat/completions");
 
 Json chunk(const Json &delta, const Json &finishReason = nullptr)
 {
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(ChatCompletionsTest, RequestBodyAndHeaders)
 {
-    server.script(kPath, {Server::json(answer(Json{{"role", "assistant"}, {"content", "ok"}}))});
+    server.script(kChatCompletionsPath, {Server::json(answer(Json{{"role", "assistant"}, {"content", "ok"}}))});
     ASSERT_TRUE(run(settings, false, history(), tools()).turn);
     const FakeModelServer::Recorded plain = server.requests().last();
     EXPECT_EQ(pretty(plain.json()), golden("chat_request.json"));
@@ -66,7 +66,7 @@ TEST_F(ChatCompletionsTest, RequestBodyAndHeaders)
     EXPECT_EQ(plain.headers.value("accept"), "application/json");
     EXPECT_EQ(plain.headers.value("authorization"), "Bearer sk-test");
 
-    server.script(kPath, {Server::eventStream({Server::event(chunk({{"content", "ok"}})), Server::done()})});
+    server.script(kChatCompletionsPath, {Server::eventStream({Server::event(chunk({{"content", "ok"}})), Server::done()})});
     AgentSettings keyless = settings;
     keyless.apiKey = "  ";
     ASSERT_TRUE(run(keyless, true, history(), tools()).turn);
@@ -84,7 +84,7 @@ TEST_F(ChatCompletionsTest, RequestBodyAndHeaders)
 
 TEST_F(ChatCompletionsTest, StreamedTextReasoningAndToolCalls)
 {
-    server.script(kPath, {Server::eventStream({
+    server.script(kChatCompletionsPath, {Server::eventStream({
                              Server::event(Json{{"choices", Json::array()}, {"usage", {{"total_tokens", 3}}}}),
                              Server::event(chunk({{"reasoning_content", "think "}})),
                              Server::event(chunk({{"reasoning", Json::array({Json{{"text", "more"}}})}})),
@@ -122,7 +122,7 @@ TEST_F(ChatCompletionsTest, StreamedTextReasoningAndToolCalls)
 TEST_F(ChatCompletionsTest, WholeAnswers)
 {
     // A JSON answer to a streamed request is decoded whole and never replayed to callbacks.
-    server.script(kPath, {Server::json(answer(
+    server.script(kChatCompletionsPath, {Server::json(answer(
                              Json{{"role", "assistant"},
                                   {"content", "done"},
                                   {"reasoning", {{"summary", Json::array({"s1", Json{{"content", "s2"}}})}}},
@@ -137,7 +137,7 @@ TEST_F(ChatCompletionsTest, WholeAnswers)
     EXPECT_TRUE(record.reasoning.isEmpty());
 
     // A stop reason alone is a turn.
-    server.script(kPath, {Server::json(answer(Json{{"content", nullptr}}, "length"))});
+    server.script(kChatCompletionsPath, {Server::json(answer(Json{{"content", nullptr}}, "length"))});
     const ModelCallRecord empty = run(settings, false);
     ASSERT_TRUE(empty.turn) << empty.failure.toStdString();
     EXPECT_EQ(empty.turn->finishReason, QStringLiteral("length"));
@@ -169,7 +169,7 @@ TEST_F(ChatCompletionsTest, FailuresWithExactTexts)
          "AgentModelException(模型连接中断：这一轮没有收到任何内容。)"},
     };
     for (const Case &c : cases) {
-        server.script(kPath, {c.response});
+        server.script(kChatCompletionsPath, {c.response});
         const qsizetype before = server.requests().size();
         EXPECT_EQ(run(settings, c.streamed).failure, QString::fromUtf8(c.failure)) << c.name;
         EXPECT_EQ(server.requests().size(), before + 1) << c.name;
@@ -181,7 +181,7 @@ TEST_F(ChatCompletionsTest, FailuresWithExactTexts)
 
 TEST_F(ChatCompletionsTest, RefusedStreamIsRetriedOncePlain)
 {
-    server.script(kPath, {Server::json(Json{{"error", {{"message", "Stream unsupported for this model"}}}}, 404),
+    server.script(kChatCompletionsPath, {Server::json(Json{{"error", {{"message", "Stream unsupported for this model"}}}}, 404),
                           Server::json(answer(Json{{"content", "plain answer"}}))});
     const ModelCallRecord record = run(settings, true, history(), tools());
     ASSERT_TRUE(record.turn) << record.failure.toStdString();
@@ -195,7 +195,7 @@ TEST_F(ChatCompletionsTest, RefusedStreamIsRetriedOncePlain)
                                        server.requests()[0].json().dump().find(",\"stream\":true"), 14, ""));
 
     // The retry's own failure is final.
-    server.script(kPath, {Server::json(Json{{"error", {{"message", "SSE disabled"}}}}, 400),
+    server.script(kChatCompletionsPath, {Server::json(Json{{"error", {{"message", "SSE disabled"}}}}, 400),
                           Server::json(Json{{"error", {{"message", "still no"}}}}, 400)});
     EXPECT_EQ(run(settings, true).failure, QStringLiteral("AgentModelException(still no)"));
     EXPECT_EQ(server.requests().size(), 4);

@@ -14,7 +14,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Server = FakeModelServer;
 
-const QString kPath = QStringLiteral("/v1/responses");
+const QString kResponsesPath = QStringLiteral("/v1/responses");
 
 AgentAttachment image(const QString &id, const QByteArray &data)
 {
@@ -71,7 +71,7 @@ TEST_F(ResponsesTest, RequestBodyCarriesHistoryImagesAndProviderTools)
                                AgentProviderTool::fileSearch, AgentProviderTool::webSearch};
     withTools.fileSearchVectorStoreIds = {"vs_1"};
     const QList<AgentToolDefinition> tools{{"list", "List a folder", Json{{"type", "object"}}}};
-    server.script(kPath, {Server::json(Json{{"output_text", "ok"}, {"status", "completed"}})});
+    server.script(kResponsesPath, {Server::json(Json{{"output_text", "ok"}, {"status", "completed"}})});
     ASSERT_TRUE(run(withTools, false, history, tools).turn);
     EXPECT_EQ(pretty(server.requests().last().json()), golden("responses_request.json"));
 
@@ -113,7 +113,7 @@ TEST_F(ResponsesTest, RequestBodyCarriesHistoryImagesAndProviderTools)
 
 TEST_F(ResponsesTest, StreamAssemblesCallsAndProviderItems)
 {
-    server.script(kPath, {Server::eventStream({
+    server.script(kResponsesPath, {Server::eventStream({
                              Server::event(Json{{"type", "response.created"}, {"response", {{"status", "in_progress"}}}}),
                              Server::event(Json{{"type", "response.reasoning_summary_text.delta"}, {"delta", "plan"}}),
                              Server::event(Json{{"type", "response.output_text.delta"}, {"delta", "Hel"}}),
@@ -180,7 +180,7 @@ TEST_F(ResponsesTest, FinalResponseAndStreamEndings)
          {Server::event(Json{{"type", "error"}, {"message", " "}})}, "", "", "AgentModelException(模型服务未能完成响应。)"},
     };
     for (const Case &c : cases) {
-        server.script(kPath, {Server::eventStream(c.pieces)});
+        server.script(kResponsesPath, {Server::eventStream(c.pieces)});
         const ModelCallRecord record = run(settings, true);
         if (*c.failure) {
             EXPECT_EQ(record.failure, QString::fromUtf8(c.failure)) << c.name;
@@ -192,7 +192,7 @@ TEST_F(ResponsesTest, FinalResponseAndStreamEndings)
     }
 
     // A whole answer to a streamed request is replayed: reasoning first, then content.
-    server.script(kPath, {Server::json(full)});
+    server.script(kResponsesPath, {Server::json(full)});
     const ModelCallRecord whole = run(settings, true);
     ASSERT_TRUE(whole.turn) << whole.failure.toStdString();
     EXPECT_EQ(whole.reasoning, QStringList{"why"});
@@ -201,7 +201,7 @@ TEST_F(ResponsesTest, FinalResponseAndStreamEndings)
 
 TEST_F(ResponsesTest, FallbackAndErrorBodies)
 {
-    server.script(kPath, {Server::json(Json{{"error", {{"type", "stream_unsupported"}}}}, 405),
+    server.script(kResponsesPath, {Server::json(Json{{"error", {{"type", "stream_unsupported"}}}}, 405),
                           Server::json(Json{{"output_text", "plain"}, {"status", "completed"}})});
     const ModelCallRecord retried = run(settings, true);
     ASSERT_TRUE(retried.turn) << retried.failure.toStdString();
@@ -226,7 +226,7 @@ TEST_F(ResponsesTest, FallbackAndErrorBodies)
          "AgentModelException(模型服务暂时不可用，请稍后重试。)"},
     };
     for (const Case &c : cases) {
-        server.script(kPath, {c.response});
+        server.script(kResponsesPath, {c.response});
         EXPECT_EQ(run(settings, c.streamed).failure, QString::fromUtf8(c.failure)) << c.name;
     }
 }

@@ -52,7 +52,7 @@ public:
     QList<std::shared_ptr<Call>> calls;
 };
 
-CodeCompletionRequest requestAt(const QString &text, int cursor = -1)
+CodeCompletionRequest controllerRequestAt(const QString &text, int cursor = -1)
 {
     return {"/p/a.py", "Python", text, cursor < 0 ? int(text.size()) : cursor, {}};
 }
@@ -75,12 +75,12 @@ TEST_F(CodeCompletionControllerTest, OnlyTheLastOfQuickSchedulesIsSentAfterThePa
     CodeCompletionController controller{&provider, 400ms};
     QElapsedTimer clock;
     clock.start();
-    controller.schedule(requestAt("obj."));
+    controller.schedule(controllerRequestAt("obj."));
     spinUntil([] { return false; }, 20);
-    controller.schedule(requestAt("obj.a"));
+    controller.schedule(controllerRequestAt("obj.a"));
     spinUntil([] { return false; }, 20);
     clock.restart();
-    controller.schedule(requestAt("obj.ab"));
+    controller.schedule(controllerRequestAt("obj.ab"));
     EXPECT_TRUE(controller.pending());
     EXPECT_EQ(controller.status(), CodeCompletionStatus::idle);
     ASSERT_TRUE(spinUntil([&] { return provider.calls.size() == 1; }, 2000));
@@ -101,9 +101,9 @@ TEST_F(CodeCompletionControllerTest, OnlyTheLastOfQuickSchedulesIsSentAfterThePa
 
 TEST_F(CodeCompletionControllerTest, ANewScheduleCancelsTheRequestInFlightAndDropsItsAnswer)
 {
-    controller.schedule(requestAt("obj."));
+    controller.schedule(controllerRequestAt("obj."));
     ASSERT_TRUE(spinUntil([&] { return provider.calls.size() == 1; }));
-    controller.schedule(requestAt("obj.x."));
+    controller.schedule(controllerRequestAt("obj.x."));
     EXPECT_TRUE(provider.calls[0]->cancel->isFired());
     provider.answer(0, CodeCompletionSuggestion{"stale", 0, 0});
     spinUntil([] { return false; }, 30);
@@ -118,33 +118,33 @@ TEST_F(CodeCompletionControllerTest, ANewScheduleCancelsTheRequestInFlightAndDro
 
 TEST_F(CodeCompletionControllerTest, PreCheckFailuresCancelAndDisposeEndEverything)
 {
-    controller.schedule(requestAt("obj."));
+    controller.schedule(controllerRequestAt("obj."));
     ASSERT_TRUE(spinUntil([&] { return provider.calls.size() == 1; }));
     provider.answer(0, CodeCompletionSuggestion{"x", 0, 0});
     ASSERT_TRUE(spinUntil([&] { return controller.preview().has_value(); }));
 
     // A single letter on an empty line asks nothing and clears the preview.
     const int before = notifications;
-    controller.schedule(requestAt("obj.\nz"));
+    controller.schedule(controllerRequestAt("obj.\nz"));
     EXPECT_FALSE(controller.preview());
     EXPECT_FALSE(controller.pending());
     EXPECT_EQ(notifications, before + 1);
     controller.cancel();
     EXPECT_EQ(notifications, before + 1) << "nothing was active";
 
-    controller.schedule(requestAt("obj."));
+    controller.schedule(controllerRequestAt("obj."));
     ASSERT_TRUE(spinUntil([&] { return provider.calls.size() == 2; }));
     provider.answer(1, std::nullopt, true);
     ASSERT_TRUE(spinUntil([&] { return !controller.pending(); }));
     EXPECT_EQ(controller.status(), CodeCompletionStatus::idle);
     EXPECT_FALSE(controller.preview());
 
-    controller.schedule(requestAt("obj."));
+    controller.schedule(controllerRequestAt("obj."));
     ASSERT_TRUE(spinUntil([&] { return provider.calls.size() == 3; }));
     controller.dispose();
     EXPECT_TRUE(provider.calls[2]->cancel->isFired());
     provider.answer(2, CodeCompletionSuggestion{"late", 0, 0});
-    controller.schedule(requestAt("obj.y."));
+    controller.schedule(controllerRequestAt("obj.y."));
     spinUntil([] { return false; }, 150);
     EXPECT_FALSE(controller.preview());
     EXPECT_EQ(provider.calls.size(), 3);

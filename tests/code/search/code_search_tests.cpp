@@ -18,15 +18,6 @@ QStringList describe(const QList<CodeSearchMatch> &hits, const QString &root)
     return lines;
 }
 
-std::optional<CodeWorkspaceDocument> documentAt(const CodeWorkspaceSession &session, const QString &path)
-{
-    for (const CodeWorkspaceDocument &document : session.documents()) {
-        if (document.path == path)
-            return document;
-    }
-    return std::nullopt;
-}
-
 TEST(CodeSearch, NamesIgnoreCaseContentsDoNotAndExcludedFoldersStayOut)
 {
     CodeWorkspaceRig rig;

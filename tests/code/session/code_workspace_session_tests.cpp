@@ -17,15 +17,6 @@ QStringList pathsOf(const QList<CodeWorkspaceEntry> &entries)
     return paths;
 }
 
-std::optional<CodeWorkspaceDocument> documentAt(const CodeWorkspaceSession &session, const QString &path)
-{
-    for (const CodeWorkspaceDocument &document : session.documents()) {
-        if (document.path == path)
-            return document;
-    }
-    return std::nullopt;
-}
-
 // Lets the auto-save timers and the writes they start run.
 void settle(CodeWorkspaceSession &session, int ms)
 {

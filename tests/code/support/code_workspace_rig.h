@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 // A workspace over the fake SFTP in a temporary folder: "home" is the login's home,
 // the preferences file lies beside it, and commands run in this machine's shell.
@@ -81,3 +82,13 @@ struct CodeWorkspaceRig {
         return found;
     }
 };
+
+// The session's open document at a path, if there is one.
+inline std::optional<CodeWorkspaceDocument> documentAt(const CodeWorkspaceSession &session, const QString &path)
+{
+    for (const CodeWorkspaceDocument &document : session.documents()) {
+        if (document.path == path)
+            return document;
+    }
+    return std::nullopt;
+}

@@ -4,6 +4,7 @@
 #include "embedded/catalog/embedded_firmware_unavailable_exception.h"
 
 #include "support/await_task.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,14 +22,6 @@ EmbeddedFirmwareSegment segmentAt(const QString &path, std::optional<QString> sh
     segment.path = path;
     segment.sha256 = std::move(sha256);
     return segment;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // The message of the failure of a segment load, or none when it succeeded.
@@ -74,7 +67,7 @@ TEST(DirectoryEmbeddedCatalogSource, BuiltInAssetsComeFromTheApplicationWithThei
     // The prefix is exact: a capitalised path is a folder path.
     const QString capitalised = QStringLiteral("Assets/embedded/firmwares/avr/blink.hex");
     EXPECT_EQ(failureOf(source, segmentAt(capitalised)), missingMessage(QDir(root.path()).filePath(capitalised)));
-    writeFile(QDir(root.path()).filePath(capitalised), "from the folder");
+    writeTestFile(QDir(root.path()).filePath(capitalised), "from the folder");
     EXPECT_EQ(awaitTask(source.loadFirmwareSegment(segmentAt(capitalised))), QByteArray("from the folder"));
 }
 
@@ -82,7 +75,7 @@ TEST(DirectoryEmbeddedCatalogSource, FolderFilesAreCheckedAgainstTheCatalogDiges
 {
     QTemporaryDir root;
     DirectoryEmbeddedCatalogSource source(root.path());
-    writeFile(QDir(root.path()).filePath(QStringLiteral("app.bin")), "image");
+    writeTestFile(QDir(root.path()).filePath(QStringLiteral("app.bin")), "image");
     EXPECT_EQ(awaitTask(source.loadFirmwareSegment(segmentAt(QStringLiteral("app.bin")))), QByteArray("image"));
     EXPECT_EQ(awaitTask(source.loadFirmwareSegment(
                   segmentAt(QStringLiteral("app.bin"), EmbeddedFirmwareBlobCache::digestOf("image")))),
@@ -97,7 +90,7 @@ TEST(DirectoryEmbeddedCatalogSource, CollectionFolderRootReRootsLongerPaths)
 {
     QTemporaryDir base;
     const QString root = QDir(base.path()).filePath(QStringLiteral("固件合集"));
-    writeFile(QDir(root).filePath(QStringLiteral("B/c.bin")), "c");
+    writeTestFile(QDir(root).filePath(QStringLiteral("B/c.bin")), "c");
     DirectoryEmbeddedCatalogSource source(root);
 
     EXPECT_EQ(source.resolveFirmwareFile(QStringLiteral("A/固件合集/B/c.bin")), QDir(root).filePath(QStringLiteral("B/c.bin")));
@@ -112,14 +105,14 @@ TEST(DirectoryEmbeddedCatalogSource, CollectionFolderRootReRootsLongerPaths)
     EXPECT_EQ(failureOf(source, segmentAt(endsInCollection)), missingMessage(QDir(root).filePath(endsInCollection)));
 
     // An existing plain candidate wins.
-    writeFile(QDir(root).filePath(QStringLiteral("A/固件合集/B/c.bin")), "plain");
+    writeTestFile(QDir(root).filePath(QStringLiteral("A/固件合集/B/c.bin")), "plain");
     EXPECT_EQ(awaitTask(source.loadFirmwareSegment(segmentAt(QStringLiteral("A/固件合集/B/c.bin")))), QByteArray("plain"));
 }
 
 TEST(DirectoryEmbeddedCatalogSource, OtherRootsNeverReRoot)
 {
     QTemporaryDir root;
-    writeFile(QDir(root.path()).filePath(QStringLiteral("B/c.bin")), "c");
+    writeTestFile(QDir(root.path()).filePath(QStringLiteral("B/c.bin")), "c");
     DirectoryEmbeddedCatalogSource source(root.path());
     const QString path = QStringLiteral("A/固件合集/B/c.bin");
     EXPECT_EQ(failureOf(source, segmentAt(path)), missingMessage(QDir(root.path()).filePath(path)));
@@ -130,7 +123,7 @@ TEST(DirectoryEmbeddedCatalogSource, AbsolutePathsAreReadAsGiven)
     QTemporaryDir root;
     QTemporaryDir elsewhere;
     const QString absolute = QDir(elsewhere.path()).filePath(QStringLiteral("abs.bin"));
-    writeFile(absolute, "abs");
+    writeTestFile(absolute, "abs");
     DirectoryEmbeddedCatalogSource source(root.path());
     EXPECT_EQ(awaitTask(source.loadFirmwareSegment(segmentAt(absolute))), QByteArray("abs"));
 }

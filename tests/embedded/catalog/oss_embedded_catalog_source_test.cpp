@@ -5,6 +5,7 @@
 
 #include "fixtures/http/loopback_http_server.h"
 #include "support/await_task.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,14 +46,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QString firstProductId(const EmbeddedCatalogPtr &catalog)
@@ -141,7 +134,7 @@ TEST_F(OssEmbeddedCatalogSourceTest, FailedDownloadsFallBackToTheCacheWithoutTou
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(cachedCatalog(), cached);
+        writeTestFile(cachedCatalog(), cached);
         server.route(QStringLiteral("/bucket/catalog.json"), c.response);
         auto source = sourceAt(server.baseUrl(), 500ms);
         EXPECT_EQ(firstProductId(awaitTask(source->loadCatalog())), QStringLiteral("cached"));
@@ -165,7 +158,7 @@ TEST_F(OssEmbeddedCatalogSourceTest, WithoutNetworkOrCacheTheBuiltInCatalogIsKep
 
 TEST_F(OssEmbeddedCatalogSourceTest, UnreadableCacheFallsBackToTheBuiltInCatalog)
 {
-    writeFile(cachedCatalog(), "not json");
+    writeTestFile(cachedCatalog(), "not json");
     auto source = sourceAt(refusedBase());
     EXPECT_EQ(firstProductId(awaitTask(source->loadCatalog())), QStringLiteral("built-in"));
 }
@@ -211,13 +204,13 @@ TEST_F(OssEmbeddedCatalogSourceTest, SegmentsAreDownloadedVerifiedAndCachedByDig
     EXPECT_EQ(server.requestCount(QStringLiteral("/fw/app.bin")), 1) << "the second load is a cache hit";
 
     // A damaged blob is deleted and the segment downloaded again.
-    writeFile(blobOf(*segment.sha256), "damaged");
+    writeTestFile(blobOf(*segment.sha256), "damaged");
     EXPECT_EQ(awaitTask(source->loadFirmwareSegment(segment)), image);
     EXPECT_EQ(server.requestCount(QStringLiteral("/fw/app.bin")), 2);
     EXPECT_EQ(readFile(blobOf(*segment.sha256)), image);
 
     // A damaged blob whose download then fails leaves no copy.
-    writeFile(blobOf(*segment.sha256), "damaged");
+    writeTestFile(blobOf(*segment.sha256), "damaged");
     server.route(QStringLiteral("/fw/app.bin"), {500, "oops", "text/plain"});
     EXPECT_EQ(segmentFailure(*source, segment), QStringLiteral("固件下载失败，请稍后重试。"));
     EXPECT_FALSE(QFile::exists(blobOf(*segment.sha256)));

@@ -3,7 +3,7 @@
 #include "lerobot/paths/lerobot_workspace_paths.h"
 
 #include "common/file_system_exception.h"
-#include "support/lerobot_test_files.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "common/app_paths.h"
 #include "support/task_outcome.h"
-#include "support/lerobot_test_files.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "lerobot/runner/system_lerobot_command_runner.h"
 
 #include "support/await_task.h"
-#include "support/lerobot_test_files.h"
+#include "support/test_files.h"
 
 #include <QFile>
 #include <QProcess>

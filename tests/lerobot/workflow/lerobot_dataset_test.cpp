@@ -2,7 +2,7 @@
 #include "lerobot/workflow/lerobot_dataset_episode_count.h"
 #include "lerobot/workflow/lerobot_dataset_guidance.h"
 #include "lerobot/workflow/lerobot_dataset_preview_protocol.h"
-#include "support/lerobot_test_files.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>

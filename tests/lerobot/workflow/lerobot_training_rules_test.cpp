@@ -4,7 +4,7 @@
 #include "lerobot/workflow/lerobot_training_guidance.h"
 #include "lerobot/workflow/lerobot_training_recovery.h"
 #include "lerobot/workflow/lerobot_training_validation.h"
-#include "support/lerobot_test_files.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 
 #include "fixtures/http/loopback_http_server.h"
 #include "support/await_task.h"
+#include "products/portals/course_catalog_page.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -31,14 +32,6 @@ private:
     QByteArray saved_;
     bool wasSet_;
 };
-
-QByteArray catalogPage()
-{
-    QFile file(QStringLiteral(ORVEXDECK_PORTAL_PAGES "/course_catalog.html"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("the catalogue page fixture is missing");
-    return file.readAll();
-}
 
 LoopbackHttpServer::Response htmlAnswer(int status, QByteArray body)
 {

@@ -1,5 +1,6 @@
 #include "products/portals/resource_catalog.h"
 #include "products/portals/resource_catalog_exception.h"
+#include "products/portals/course_catalog_page.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -7,14 +8,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray catalogPage()
-{
-    QFile file(QStringLiteral(ORVEXDECK_PORTAL_PAGES "/course_catalog.html"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("the catalogue page fixture is missing");
-    return file.readAll();
-}
 
 QString tab(const char *id, const char *text)
 {
