@@ -15,7 +15,7 @@
 # ORVEX_UNITY_BATCH_SIZE each. ORVEX_UNITY_BUILD=OFF compiles every file on its own (the
 # check that each file includes what it uses).
 option(ORVEX_UNITY_BUILD "Compile each target's C++ files in batches" ON)
-set(ORVEX_UNITY_BATCH_SIZE 16 CACHE STRING "Most C++ files in one batch")
+set(ORVEX_UNITY_BATCH_SIZE 32 CACHE STRING "Most C++ files in one batch")
 
 # Writes the batches of `files` (in path order, `size` each) for `target` as
 # <binary dir>/unity/<target>/<prefix>_<n>.cpp, each written only when its text changed.
@@ -136,9 +136,43 @@ function(orvex_unity_build_generated target pattern size)
   target_sources(${target} PRIVATE ${batch_files})
 endfunction()
 
+# Turns AUTOMOC off for a target none of whose files (the sources it lists and the headers
+# beside them, the ones AUTOMOC would read) declares anything moc handles: such a target
+# would still pay for a moc step and for compiling its empty output.
+function(orvex_automoc_only_where_needed target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "^\\$<")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${source_dir}/${source})
+    endif()
+    get_filename_component(folder ${source} DIRECTORY)
+    get_filename_component(stem ${source} NAME_WE)
+    foreach(file ${source} ${folder}/${stem}.h)
+      if(EXISTS ${file})
+        file(STRINGS ${file} moc_input REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|\\.moc[\">]")
+        if(moc_input)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # The buildable targets a folder defines (itself only; tests/ and bench/ include their
-# parts rather than adding folders), for a target that builds them all.
+# parts rather than adding folders), for a target that builds them all, each compiled in
+# batches and with AUTOMOC only where it has work. PROGRAM_OPTIONS go to the programs
+# that link App (the code that drives the application, not the peers and helpers).
 function(orvex_collect_folder_targets folder aggregate)
+  cmake_parse_arguments(ARG "" "" "PROGRAM_OPTIONS" ${ARGN})
   add_custom_target(${aggregate})
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
@@ -147,7 +181,14 @@ function(orvex_collect_folder_targets folder aggregate)
       continue()
     endif()
     if(NOT type STREQUAL "UTILITY")
+      orvex_automoc_only_where_needed(${target})
       orvex_unity_build(${target})
+    endif()
+    if(type STREQUAL "EXECUTABLE" AND ARG_PROGRAM_OPTIONS)
+      get_target_property(links ${target} LINK_LIBRARIES)
+      if("App" IN_LIST links)
+        target_compile_options(${target} PRIVATE ${ARG_PROGRAM_OPTIONS})
+      endif()
     endif()
     add_dependencies(${aggregate} ${target})
   endforeach()

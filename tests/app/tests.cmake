@@ -1,7 +1,6 @@
 # Tests of the application root.
 orvex_add_gtest(app_root_state_tests SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/root_state_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
+  ${CMAKE_CURRENT_LIST_DIR}/root_state_test.cpp)
 
 # Runs in a real window under its own Xvfb server; screenshots go to build/screenshots.
 add_executable(app_root_view_tests ${CMAKE_CURRENT_LIST_DIR}/root_view_test.cpp)

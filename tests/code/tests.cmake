@@ -63,7 +63,7 @@ add_test(NAME code_syntax_screenshots
 add_executable(code_editor_view_tests
   ${CODE_TESTS}/editor/code_editor_view_test_main.cpp
   ${CODE_TESTS}/editor/code_editor_view_rig.h ${CODE_TESTS}/editor/code_editor_view_rig.cpp)
-target_link_libraries(code_editor_view_tests PRIVATE App orvex_sshd_fixture Qt6::QuickTest)
+target_link_libraries(code_editor_view_tests PRIVATE App orvex_coro_test_support orvex_sshd_fixture Qt6::QuickTest)
 target_link_options(code_editor_view_tests PRIVATE "LINKER:--no-as-needed")
 target_include_directories(code_editor_view_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 set_target_properties(code_editor_view_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")

@@ -6,5 +6,4 @@ orvex_add_gtest(common_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/save_chain_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/background_hasher_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_sha256_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
 )

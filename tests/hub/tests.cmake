@@ -2,7 +2,6 @@
 orvex_add_gtest(hub_data_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/fake_hub_clock.h
   ${CMAKE_CURRENT_LIST_DIR}/reachability_test_support.h
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/saved_device_store_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/saved_device_reachability_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/relative_time_and_presentation_test.cpp
@@ -15,7 +14,6 @@ orvex_add_gtest(hub_data_tests SOURCES
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/robot_fleet/fixture.cmake)
 orvex_add_gtest(hub_fleet_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/robot_fleet_rig.h
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/saved_device_reachability_fleet_test.cpp
 )
 target_link_libraries(hub_fleet_tests PRIVATE orvex_fake_robot_fleet)
@@ -24,7 +22,6 @@ target_link_libraries(hub_fleet_tests PRIVATE orvex_fake_robot_fleet)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
 orvex_add_gtest(hub_reconnect_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/hub_rig.h
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
   ${PROJECT_SOURCE_DIR}/tests/support/await_task.h
   ${CMAKE_CURRENT_LIST_DIR}/device_hub_reconnect_test.cpp
 )
@@ -33,7 +30,6 @@ target_link_libraries(hub_reconnect_tests PRIVATE orvex_sshd_fixture)
 # The hub screen driven with real mouse events over scripted services (offscreen).
 orvex_add_gtest(hub_view_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/hub_rig.h
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/hub_view_driver.h
   ${CMAKE_CURRENT_LIST_DIR}/hub_screen_view_test.cpp
 )
@@ -43,7 +39,6 @@ orvex_add_gtest(hub_view_tests SOURCES
 add_executable(hub_screenshot_tests
   ${CMAKE_CURRENT_LIST_DIR}/hub_rig.h
   ${CMAKE_CURRENT_LIST_DIR}/hub_view_driver.h
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/hub_screenshot_test.cpp)
 target_link_libraries(hub_screenshot_tests PRIVATE orvex_gtest_main App Qt6::Test GTest::gtest)
 target_include_directories(hub_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)

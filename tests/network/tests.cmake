@@ -2,5 +2,4 @@
 orvex_add_gtest(network_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/orvex_proxy_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_client_proxy_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
 )

@@ -26,7 +26,6 @@ target_link_libraries(updates_stage_tests PRIVATE update_feed_server)
 orvex_add_gtest(updates_install_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/app_updater_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/relaunch_helper_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/update_test_support.h)
 target_link_libraries(updates_install_tests PRIVATE update_feed_server)
 

@@ -14,8 +14,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kTimeoutMessage = QStringLiteral("设备无响应，请确认 BOOT0 已拨到 1 并重新上电。");
-const QString kSyncExhausted = QStringLiteral("未能进入 STM32 引导程序。请将 BOOT0 跳线拨到 1、重新上电后再试。");
+const QString kStm32TimeoutMessage = QStringLiteral("设备无响应，请确认 BOOT0 已拨到 1 并重新上电。");
+const QString kStm32SyncExhausted = QStringLiteral("未能进入 STM32 引导程序。请将 BOOT0 跳线拨到 1、重新上电后再试。");
 constexpr auto kWritingEventInterval = 50ms;
 
 QCoro::Task<> syncWithBootloader(Stm32Session &session, const Stm32FlashEngineSettings &settings)
@@ -29,7 +29,7 @@ QCoro::Task<> syncWithBootloader(Stm32Session &session, const Stm32FlashEngineSe
             // No answer yet: the next 0x7F goes out at once.
         }
     }
-    throw Stm32FlashException(kSyncExhausted);
+    throw Stm32FlashException(kStm32SyncExhausted);
 }
 
 QCoro::Task<QString> runStm32Flash(std::shared_ptr<SerialDeviceService> service, Stm32FlashEngineSettings settings,
@@ -136,7 +136,7 @@ std::unique_ptr<FlashProgressStream> Stm32FlashEngine::flash(EmbeddedFlashJob jo
 {
     // Events carry the total of the resolved, padded image; 0 when resolving failed.
     auto total = std::make_shared<FlashTotal>(0);
-    FlashRunSettings runSettings{settings_.clock, kTimeoutMessage, {}};
+    FlashRunSettings runSettings{settings_.clock, kStm32TimeoutMessage, {}};
     auto service = service_;
     auto settings = settings_;
     auto run = makeFlashRun(std::move(job), runSettings, [service, settings, total](FlashRunContext &context) {

@@ -9,7 +9,7 @@ namespace {
 
 const QString kMarker = QStringLiteral("ORVEXDECK_JOINT_LIMITS_RESULT ");
 
-QString textOf(const nlohmann::ordered_json &value)
+QString elementText(const nlohmann::ordered_json &value)
 {
     return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
 }
@@ -28,7 +28,7 @@ QList<double> numbersOf(const nlohmann::ordered_json &object, const char *key)
             continue;
         }
         bool ok = false;
-        const double value = textOf(element).trimmed().toDouble(&ok);
+        const double value = elementText(element).trimmed().toDouble(&ok);
         if (!ok)
             return {};
         numbers << value;
@@ -43,7 +43,7 @@ QStringList stringsOf(const nlohmann::ordered_json &object, const char *key)
         return {};
     QStringList strings;
     for (const auto &element : *found)
-        strings << textOf(element);
+        strings << elementText(element);
     return strings;
 }
 
@@ -96,7 +96,7 @@ std::optional<LeRobotJointLimitsResult> parseLeRobotJointLimitsResult(const QStr
         result.interrupted = interrupted != value.end() && interrupted->is_boolean() && interrupted->get<bool>();
         const auto saved = value.find("savedPath");
         if (saved != value.end() && !saved->is_null()) {
-            const QString path = textOf(*saved).trimmed();
+            const QString path = elementText(*saved).trimmed();
             if (!path.isEmpty())
                 result.savedPath = path;
         }

@@ -6,8 +6,7 @@ orvex_add_gtest(agent_store_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/agent_settings_store_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_conversation_store_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_store_kill_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/await_task.h
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
+  ${PROJECT_SOURCE_DIR}/tests/support/await_task.h)
 
 # Started and killed by agent_store_kill_test.cpp.
 add_executable(agent_store_writer

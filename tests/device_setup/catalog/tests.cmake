@@ -2,6 +2,5 @@
 orvex_add_gtest(device_catalog_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/device_catalog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pinned_devices_store_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
 )
 orvex_add_qml_test(device_card_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)

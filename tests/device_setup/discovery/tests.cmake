@@ -2,7 +2,6 @@
 orvex_add_gtest(discovery_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/discovery_rules_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/discovery_scan_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
 )
 # LAN discovery end to end, each test inside a network namespace it makes itself.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/discovery/fixture.cmake)
@@ -16,6 +15,5 @@ target_compile_definitions(orvex_discovery_network PRIVATE
 add_dependencies(orvex_discovery_network discovery_responder)
 orvex_add_gtest(discovery_namespace_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/discovery_namespace_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
 )
 target_link_libraries(discovery_namespace_tests PRIVATE orvex_discovery_network)

@@ -3,5 +3,4 @@ orvex_add_gtest(wifi_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/wifi_parsers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wifi_join_scan_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wifi_system_tools_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
 )

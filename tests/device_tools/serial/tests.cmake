@@ -6,6 +6,5 @@ orvex_add_gtest(serial_tests SOURCES
   ${SERIAL_TEST_DIR}/serial_service_pty_test.cpp
   ${SERIAL_TEST_DIR}/serial_values_test.cpp
   ${SERIAL_TEST_DIR}/fake_serial_service_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
 )
 target_link_libraries(serial_tests PRIVATE orvex_serial_pty orvex_fake_serial)

@@ -7,8 +7,7 @@ orvex_add_gtest(embedded_catalog_source_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/directory_embedded_catalog_source_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/oss_embedded_catalog_source_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/local_source_embedded_catalog_source_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/default_embedded_catalog_source_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
+  ${CMAKE_CURRENT_LIST_DIR}/default_embedded_catalog_source_test.cpp)
 target_link_libraries(embedded_catalog_source_tests PRIVATE orvex_loopback_http_server)
 
 # The firmware the built-in catalog ships, run on simulated chips.

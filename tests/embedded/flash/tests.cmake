@@ -5,27 +5,23 @@ set(FLASH_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(orvex_flash_test_support STATIC
   ${PROJECT_SOURCE_DIR}/tests/support/virtual_flash_clock.h
   ${PROJECT_SOURCE_DIR}/tests/support/virtual_flash_clock.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/flash_run_recorder.h
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h)
+  ${PROJECT_SOURCE_DIR}/tests/support/flash_run_recorder.h)
 target_link_libraries(orvex_flash_test_support PUBLIC App orvex_fake_serial)
 target_include_directories(orvex_flash_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 
 orvex_add_gtest(flash_contract_tests SOURCES
   ${FLASH_TEST_DIR}/flash_contract_test.cpp
   ${FLASH_TEST_DIR}/flash_run_test.cpp
-  ${FLASH_TEST_DIR}/slip_and_esp_packets_test.cpp
-)
+  ${FLASH_TEST_DIR}/slip_and_esp_packets_test.cpp)
 target_link_libraries(flash_contract_tests PRIVATE orvex_flash_test_support)
 
 # Intel HEX decoding, checked against GNU objcopy on generated and packaged files.
 orvex_add_gtest(intel_hex_tests SOURCES
   ${FLASH_TEST_DIR}/intel_hex_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/intel_hex_writer.h
-  ${PROJECT_SOURCE_DIR}/tests/support/objcopy_reference.h ${PROJECT_SOURCE_DIR}/tests/support/objcopy_reference.cpp
-)
+  ${PROJECT_SOURCE_DIR}/tests/support/objcopy_reference.h ${PROJECT_SOURCE_DIR}/tests/support/objcopy_reference.cpp)
 orvex_add_gtest(firmware_image_merge_tests SOURCES
-  ${FLASH_TEST_DIR}/firmware_image_merge_test.cpp
-)
+  ${FLASH_TEST_DIR}/firmware_image_merge_test.cpp)
 # micro:bit against a folder played as the board's USB drive.
 add_library(orvex_microbit_drive_simulator STATIC
   ${PROJECT_SOURCE_DIR}/tests/fixtures/microbit_drive/microbit_drive_simulator.h
@@ -34,8 +30,7 @@ target_link_libraries(orvex_microbit_drive_simulator PUBLIC Qt6::Core)
 target_include_directories(orvex_microbit_drive_simulator PUBLIC ${PROJECT_SOURCE_DIR}/tests/fixtures)
 orvex_add_gtest(microbit_flash_tests SOURCES
   ${FLASH_TEST_DIR}/microbit_volume_locator_test.cpp
-  ${FLASH_TEST_DIR}/microbit_flash_engine_test.cpp
-)
+  ${FLASH_TEST_DIR}/microbit_flash_engine_test.cpp)
 target_link_libraries(microbit_flash_tests PRIVATE orvex_microbit_drive_simulator orvex_flash_test_support)
 # K210 against its ISP simulator behind the fake serial service.
 add_library(orvex_k210_isp_simulator STATIC
@@ -44,8 +39,7 @@ add_library(orvex_k210_isp_simulator STATIC
 target_link_libraries(orvex_k210_isp_simulator PUBLIC App orvex_fake_serial)
 target_include_directories(orvex_k210_isp_simulator PUBLIC ${PROJECT_SOURCE_DIR}/tests/fixtures)
 orvex_add_gtest(k210_flash_tests SOURCES
-  ${FLASH_TEST_DIR}/k210_flash_engine_test.cpp
-)
+  ${FLASH_TEST_DIR}/k210_flash_engine_test.cpp)
 target_link_libraries(k210_flash_tests PRIVATE orvex_k210_isp_simulator orvex_flash_test_support)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/stm32_bootloader/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/fixture.cmake)
@@ -72,13 +66,11 @@ include(${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/fixture.cmake)
 orvex_add_gtest(esp_flash_engine_tests SOURCES
   ${FLASH_TEST_DIR}/esp_flash_test_rig.h
   ${FLASH_TEST_DIR}/esp_flash_engine_test.cpp
-  ${FLASH_TEST_DIR}/esp_flash_fault_test.cpp
-)
+  ${FLASH_TEST_DIR}/esp_flash_fault_test.cpp)
 target_link_libraries(esp_flash_engine_tests PRIVATE orvex_flash_test_support orvex_esp_rom_simulator)
 
 orvex_add_gtest(esp_rom_simulator_crosscheck_tests SOURCES
-  ${FLASH_TEST_DIR}/esp_rom_simulator_crosscheck_test.cpp
-)
+  ${FLASH_TEST_DIR}/esp_rom_simulator_crosscheck_test.cpp)
 target_link_libraries(esp_rom_simulator_crosscheck_tests PRIVATE orvex_esp_rom_simulator)
 target_compile_definitions(esp_rom_simulator_crosscheck_tests PRIVATE
   ESPTOOL_JS_FOLDER="${CMAKE_BINARY_DIR}/esptool-js"

@@ -1,7 +1,6 @@
 # The setup wizard: its flow over fake services and a fake clock.
 orvex_add_gtest(setup_wizard_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/setup_wizard_rig.h
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/jetson_setup_controller_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_scan_panel_model_test.cpp
 )
@@ -10,7 +9,6 @@ orvex_add_gtest(setup_wizard_tests SOURCES
 orvex_add_gtest(setup_wizard_view_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/setup_wizard_rig.h
   ${CMAKE_CURRENT_LIST_DIR}/setup_wizard_view_driver.h
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/setup_wizard_view_test.cpp
 )
 
@@ -18,7 +16,6 @@ orvex_add_gtest(setup_wizard_view_tests SOURCES
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
 orvex_add_gtest(setup_wizard_sshd_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/setup_wizard_rig.h
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
   ${PROJECT_SOURCE_DIR}/tests/support/tcp_connection_count.h
   ${CMAKE_CURRENT_LIST_DIR}/setup_wizard_sshd_test.cpp
 )
@@ -29,7 +26,6 @@ target_link_libraries(setup_wizard_sshd_tests PRIVATE orvex_sshd_fixture)
 add_executable(setup_wizard_screenshot_tests
   ${CMAKE_CURRENT_LIST_DIR}/setup_wizard_rig.h
   ${CMAKE_CURRENT_LIST_DIR}/setup_wizard_view_driver.h
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/setup_wizard_screenshot_test.cpp)
 target_link_libraries(setup_wizard_screenshot_tests PRIVATE orvex_gtest_main App Qt6::Test GTest::gtest)
 target_include_directories(setup_wizard_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
@@ -43,7 +39,6 @@ set_tests_properties(setup_wizard_screenshots PROPERTIES TIMEOUT 300)
 # namespace and the private sshd.
 orvex_add_gtest(setup_wizard_lan_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/setup_wizard_rig.h
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
   ${PROJECT_SOURCE_DIR}/tests/support/private_network_test.h
   ${CMAKE_CURRENT_LIST_DIR}/setup_wizard_lan_test.cpp
 )

@@ -3,7 +3,6 @@
 set(portals_test_dir ${CMAKE_CURRENT_LIST_DIR})
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/http/fixture.cmake)
 orvex_add_gtest(portals_tests SOURCES
-  ${PROJECT_SOURCE_DIR}/tests/support/coro_test_support.h
   ${portals_test_dir}/portal_navigation_policy_tests.cpp
   ${portals_test_dir}/course_catalog_page.h
   ${portals_test_dir}/resource_catalog_tests.cpp
