@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <coroutine>
 #include <memory>
@@ -55,4 +56,18 @@ template<typename Sender, typename Signal>
 NextSignalAwaiter<Sender, Signal> nextSignal(Sender *sender, Signal signal)
 {
     return NextSignalAwaiter<Sender, Signal>(sender, signal);
+}
+
+// co_await nextEventLoopTurn() resumes from the event loop rather than from inside the
+// emission that resumed the caller, so what runs next may delete the emitter (a reply's
+// network manager, say) without Qt returning into freed memory.
+struct NextEventLoopTurnAwaiter {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { QTimer::singleShot(0, [handle] { handle.resume(); }); }
+    void await_resume() const noexcept {}
+};
+
+inline NextEventLoopTurnAwaiter nextEventLoopTurn()
+{
+    return {};
 }

@@ -57,6 +57,9 @@ QCoro::Task<TimedHttpOutcome> sendTimedHttpRequest(QPointer<QNetworkAccessManage
     if (!reply->isFinished())
         co_await nextSignal(reply.data(), &QNetworkReply::finished);
     timer.stop();
+    // The caller may drop the client, and with it the manager, as soon as it has the
+    // answer: that must not happen inside the reply's own signal.
+    co_await nextEventLoopTurn();
 
     // A client closed meanwhile took the reply with it.
     if (!reply)

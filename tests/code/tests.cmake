@@ -80,12 +80,12 @@ add_test(NAME code_editor_screenshots
 set_tests_properties(code_editor_screenshots PROPERTIES TIMEOUT 300)
 
 # The Code panel's views over the fake workspace, with the code terminals on the private sshd.
-orvex_add_gtest(code_panel_tests SOURCES
+orvex_add_gtest(code_tests SOURCES
   ${CODE_TESTS}/support/fake_sftp_connection.h ${CODE_TESTS}/support/fake_sftp_connection.cpp
   ${CODE_TESTS}/panel/code_panel_test_support.h
   ${CODE_TESTS}/panel/code_workspace_panel_tests.cpp
 )
-target_link_libraries(code_panel_tests PRIVATE orvex_sshd_fixture)
+target_link_libraries(code_tests PRIVATE orvex_sshd_fixture)
 
 # Pictures of the three layouts against the private sshd, into build/screenshots/code/.
 add_executable(code_panel_screenshots ${CODE_TESTS}/panel/code_panel_screenshots.cpp

@@ -1,5 +1,5 @@
 # The device hub: saved devices, reachability of saved robots.
-orvex_add_gtest(hub_data_tests SOURCES
+orvex_add_gtest(hub_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/fake_hub_clock.h
   ${CMAKE_CURRENT_LIST_DIR}/reachability_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/saved_device_store_test.cpp
@@ -12,23 +12,23 @@ orvex_add_gtest(hub_data_tests SOURCES
 
 # The reachability of saved robots against three fake robots on loopback addresses.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/robot_fleet/fixture.cmake)
-orvex_add_gtest(hub_fleet_tests SOURCES
+orvex_add_gtest(hub_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/robot_fleet_rig.h
   ${CMAKE_CURRENT_LIST_DIR}/saved_device_reachability_fleet_test.cpp
 )
-target_link_libraries(hub_fleet_tests PRIVATE orvex_fake_robot_fleet)
+target_link_libraries(hub_tests PRIVATE orvex_fake_robot_fleet)
 
 # Reconnecting saved robots: scripted logins, and a changed host key on a private sshd.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
-orvex_add_gtest(hub_reconnect_tests SOURCES
+orvex_add_gtest(hub_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/hub_rig.h
   ${PROJECT_SOURCE_DIR}/tests/support/await_task.h
   ${CMAKE_CURRENT_LIST_DIR}/device_hub_reconnect_test.cpp
 )
-target_link_libraries(hub_reconnect_tests PRIVATE orvex_sshd_fixture)
+target_link_libraries(hub_tests PRIVATE orvex_sshd_fixture)
 
 # The hub screen driven with real mouse events over scripted services (offscreen).
-orvex_add_gtest(hub_view_tests SOURCES
+orvex_add_gtest(hub_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/hub_rig.h
   ${CMAKE_CURRENT_LIST_DIR}/hub_view_driver.h
   ${CMAKE_CURRENT_LIST_DIR}/hub_screen_view_test.cpp

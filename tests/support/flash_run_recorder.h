@@ -68,3 +68,10 @@ inline bool fakePortsClosed(const FakeSerialDeviceService &service)
     }
     return open == 0;
 }
+
+// Asks the stream to cancel and waits for it to settle; a task so tests can start it from a listener.
+inline QCoro::Task<> cancelFlash(FlashProgressStream *stream)
+{
+    auto cancelling = stream->cancel();
+    co_await cancelling;
+}

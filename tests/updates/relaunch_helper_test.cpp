@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "support/coro_test_support.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,6 @@ void writeExecutable(const QString &path, const QByteArray &text)
     file.write(text);
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
 }
 
 class RelaunchHelperTest : public ::testing::Test {
@@ -68,7 +62,7 @@ exit 0
     void TearDown() override
     {
         // A fake application left running by a case.
-        const QList<QByteArray> pids = readFile(QDir(root_.path()).filePath(QStringLiteral("running.pid"))).split('\n');
+        const QList<QByteArray> pids = readTestFile(QDir(root_.path()).filePath(QStringLiteral("running.pid"))).split('\n');
         for (const QByteArray &pid : pids) {
             if (!pid.trimmed().isEmpty())
                 ::kill(pid.trimmed().toInt(), SIGKILL);
@@ -93,7 +87,7 @@ exit 0
         writeExecutable(QDir(bundle).filePath(QStringLiteral("Contents/version")), version);
     }
 
-    QByteArray versionAt(const QString &bundle) const { return readFile(QDir(bundle).filePath("Contents/version")); }
+    QByteArray versionAt(const QString &bundle) const { return readTestFile(QDir(bundle).filePath("Contents/version")); }
 
     // Runs the helper to its end; the old process is a short sleep that ends by itself.
     int runHelper(qint64 oldPid = 0)
@@ -121,13 +115,13 @@ exit 0
     // The log once it holds `count` lines: a bundle the helper opened starts in the background.
     QStringList events(int count) const
     {
-        spinUntil([&] { return readFile(log_).count('\n') >= count; });
+        spinUntil([&] { return readTestFile(log_).count('\n') >= count; });
         return events();
     }
 
     QStringList events() const
     {
-        QStringList lines = QString::fromUtf8(readFile(log_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList lines = QString::fromUtf8(readTestFile(log_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return lines;
     }
 
@@ -147,7 +141,7 @@ TEST_F(RelaunchHelperTest, NewVersionThatWritesTheHeartbeatStays)
     EXPECT_EQ(runHelper(), 0);
 
     EXPECT_EQ(versionAt(target_), "new");
-    EXPECT_EQ(readFile(heartbeat_), "new");
+    EXPECT_EQ(readTestFile(heartbeat_), "new");
     EXPECT_EQ(events(2), (QStringList{"open -n " + target_, "started new"}));
     EXPECT_TRUE(QDir(previous_).exists()) << "the new version's own start-up removes it";
     EXPECT_TRUE(noInjection());

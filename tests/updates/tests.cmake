@@ -14,19 +14,19 @@ add_executable(update_feed_server_process
   ${PROJECT_SOURCE_DIR}/tests/fixtures/update_server/update_feed_server_main.cpp)
 target_link_libraries(update_feed_server_process PRIVATE update_feed_server)
 
-orvex_add_gtest(updates_check_tests SOURCES
+orvex_add_gtest(updates_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/update_check_test.cpp)
-target_link_libraries(updates_check_tests PRIVATE update_feed_server)
+target_link_libraries(updates_tests PRIVATE update_feed_server)
 
-orvex_add_gtest(updates_stage_tests SOURCES
+orvex_add_gtest(updates_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/update_stage_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_test_support.h)
-target_link_libraries(updates_stage_tests PRIVATE update_feed_server)
+target_link_libraries(updates_tests PRIVATE update_feed_server)
 
-orvex_add_gtest(updates_install_tests SOURCES
+orvex_add_gtest(updates_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/app_updater_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/relaunch_helper_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_test_support.h)
-target_link_libraries(updates_install_tests PRIVATE update_feed_server)
+target_link_libraries(updates_tests PRIVATE update_feed_server)
 
 orvex_add_qml_test(updates_banner_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)

@@ -1,9 +1,12 @@
 #include "update_test_support.h"
 
+#include "support/test_files.h"
+
 #include "updates/update_lock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,22 +20,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
-
-// Tests of this program started in this process so far.
-int testsStarted = 0;
 
 bool libcurlLoaded()
 {
@@ -53,7 +46,6 @@ protected:
 
     void SetUp() override
     {
-        ++testsStarted;
         ASSERT_TRUE(folder_.isValid());
         stageDir_ = QDir(folder_.path()).filePath(QLatin1String(updateStageDirName));
     }
@@ -92,7 +84,7 @@ TEST_F(UpdateStageTest, DownloadsVerifiesAndKeepsTheArchive)
     }
     const QString staged = stage->stagedArchiveFor(archive.info);
     EXPECT_EQ(QFileInfo(staged).fileName(), "OrvexDeck-1.0.0.zip");
-    EXPECT_EQ(readFile(staged), archive.bytes);
+    EXPECT_EQ(readTestFile(staged), archive.bytes);
     EXPECT_FALSE(QFile::exists(staged + ".part"));
 
     // A verified archive from an earlier run is used without any request.
@@ -106,9 +98,16 @@ TEST_F(UpdateStageTest, DownloadsVerifiesAndKeepsTheArchive)
 // libcurl and the libraries it stands on stay out of every start: the download opens it.
 TEST_F(UpdateStageTest, LibcurlIsOpenedByTheFirstDownload)
 {
-    if (testsStarted > 1 && libcurlLoaded())
-        GTEST_SKIP() << "an earlier test in this process has downloaded";
-    ASSERT_FALSE(libcurlLoaded());
+    if (libcurlLoaded()) {
+        // An earlier test of this process downloaded: check a process of its own.
+        QProcess alone;
+        alone.setProcessChannelMode(QProcess::MergedChannels);
+        alone.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=UpdateStageTest.LibcurlIsOpenedByTheFirstDownload")});
+        ASSERT_TRUE(alone.waitForFinished(120000));
+        EXPECT_EQ(alone.exitCode(), 0) << alone.readAll().toStdString();
+        return;
+    }
     const ServedArchive archive = serveArchive(server_, QStringLiteral("/first.zip"), 1000);
     const PreparationRecord record = prepareToEnd(*makeStage(), archive.info);
     ASSERT_FALSE(record.error.has_value()) << record.error->toStdString();
@@ -126,7 +125,7 @@ TEST_F(UpdateStageTest, ResumesAfterADroppedConnectionWithARangeRequest)
     ASSERT_FALSE(dropped.error.has_value());
     EXPECT_EQ(dropped.last(), (UpdateStageProgress{UpdateStagePhase::failed, 0, 0, "下载中断，请检查网络后重试。"}));
     const QString part = stage->stagedArchiveFor(archive.info) + ".part";
-    EXPECT_EQ(readFile(part), archive.bytes.left(300000)) << "the bytes received so far are kept";
+    EXPECT_EQ(readTestFile(part), archive.bytes.left(300000)) << "the bytes received so far are kept";
 
     const PreparationRecord resumed = prepareToEnd(*stage, archive.info);
     EXPECT_EQ(resumed.last().phase, UpdateStagePhase::ready);
@@ -134,7 +133,7 @@ TEST_F(UpdateStageTest, ResumesAfterADroppedConnectionWithARangeRequest)
     ASSERT_EQ(requests.size(), 2);
     EXPECT_TRUE(requests.at(0).range.isEmpty());
     EXPECT_EQ(requests.at(1).range, "bytes=300000-");
-    EXPECT_EQ(readFile(stage->stagedArchiveFor(archive.info)), archive.bytes);
+    EXPECT_EQ(readTestFile(stage->stagedArchiveFor(archive.info)), archive.bytes);
 }
 
 TEST_F(UpdateStageTest, PartFilesAreResumedRestartedOrDroppedByTheirLength)
@@ -164,7 +163,7 @@ TEST_F(UpdateStageTest, PartFilesAreResumedRestartedOrDroppedByTheirLength)
 
         const PreparationRecord record = prepareToEnd(*stage, archive.info);
         EXPECT_EQ(record.last().phase, UpdateStagePhase::ready);
-        EXPECT_EQ(readFile(staged), archive.bytes);
+        EXPECT_EQ(readTestFile(staged), archive.bytes);
         const auto requests = server_.requests();
         if (QByteArray(c.expectedRange) == "-") {
             EXPECT_TRUE(requests.isEmpty());
@@ -195,7 +194,7 @@ TEST_F(UpdateStageTest, StalledServerEndsWithTheIdleFailureAndKeepsThePart)
     const PreparationRecord record = prepareToEnd(*stage, archive.info);
     server_.stallAt(std::nullopt);
     EXPECT_EQ(record.last(), (UpdateStageProgress{UpdateStagePhase::failed, 0, 0, "下载长时间无响应，请检查网络后重试。"}));
-    EXPECT_EQ(readFile(stage->stagedArchiveFor(archive.info) + ".part"), archive.bytes.left(250000));
+    EXPECT_EQ(readTestFile(stage->stagedArchiveFor(archive.info) + ".part"), archive.bytes.left(250000));
 
     const PreparationRecord resumed = prepareToEnd(*stage, archive.info);
     EXPECT_EQ(resumed.last().phase, UpdateStagePhase::ready);
@@ -257,7 +256,7 @@ TEST_F(UpdateStageTest, RedirectsAreFollowedToHttpsAddressesWithTheRangeKept)
     EXPECT_EQ(prepareToEnd(*stage, info).last().message, "下载中断，请检查网络后重试。");
     const PreparationRecord resumed = prepareToEnd(*stage, info);
     EXPECT_EQ(resumed.last().phase, UpdateStagePhase::ready);
-    EXPECT_EQ(readFile(stage->stagedArchiveFor(info)), archive.bytes);
+    EXPECT_EQ(readTestFile(stage->stagedArchiveFor(info)), archive.bytes);
     QStringList paths;
     QList<QByteArray> ranges;
     for (const auto &request : server_.requests()) {
@@ -344,7 +343,7 @@ TEST_F(UpdateStageTest, DownloadTakesTheClientsProxy)
 
     const PreparationRecord record = prepareToEnd(stage, archive.info);
     EXPECT_EQ(record.last().phase, UpdateStagePhase::ready);
-    EXPECT_EQ(readFile(stage.stagedArchiveFor(archive.info)), archive.bytes);
+    EXPECT_EQ(readTestFile(stage.stagedArchiveFor(archive.info)), archive.bytes);
     ASSERT_EQ(proxy.requestLines.size(), 1);
     EXPECT_EQ(proxy.requestLines.first(), "CONNECT 127.0.0.1:" + QByteArray::number(server_.port()) + " HTTP/1.1");
 }
@@ -397,7 +396,7 @@ TEST_F(UpdateStageTest, LockIsExclusiveWithinAndAcrossProcesses)
     auto first = makeStage();
     auto second = makeStage();
     ASSERT_TRUE(tryLockNow(*first));
-    EXPECT_EQ(readFile(first->lockFile()), QByteArray::number(QCoreApplication::applicationPid()));
+    EXPECT_EQ(readTestFile(first->lockFile()), QByteArray::number(QCoreApplication::applicationPid()));
     EXPECT_FALSE(tryLockNow(*second)) << "another updater of this process holds it";
     first->unlock();
     EXPECT_FALSE(QFile::exists(first->lockFile()));

@@ -4,16 +4,7 @@
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/board_toolchain/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/http/fixture.cmake)
 
-function(orvex_add_board_tools_gtest name area)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
-  orvex_area_closure(${area} areas)
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE orvex_gtest_main ${areas} ${ARG_LIBRARIES} Qt6::Test GTest::gtest GTest::gmock)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
-endfunction()
-
-orvex_add_board_tools_gtest(agent_board_tools_tests agent
+orvex_add_gtest(agent_engine_tests AREA agent
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/agent_embedded_workspace_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/agent_embedded_file_tools_test.cpp
@@ -28,7 +19,7 @@ orvex_add_board_tools_gtest(agent_board_tools_tests agent
 # The simulator, the fake serial service and the virtual clock are compiled in here, since
 # their own libraries link App.
 orvex_area_closure(embedded embedded_areas)
-orvex_add_board_tools_gtest(agent_board_build_flash_tests agent
+orvex_add_gtest(agent_engine_tests AREA agent
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/agent_board_build_flash_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/esp_rom_simulator.cpp
@@ -36,6 +27,6 @@ orvex_add_board_tools_gtest(agent_board_build_flash_tests agent
     ${PROJECT_SOURCE_DIR}/tests/support/virtual_flash_clock.cpp
   LIBRARIES orvex_fake_board_toolchain ${embedded_areas})
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/embedded_catalog/fixture.cmake)
-target_link_libraries(agent_board_build_flash_tests PRIVATE orvex_test_embedded_catalog)
-target_include_directories(agent_board_build_flash_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader)
-set_target_properties(agent_board_build_flash_tests PROPERTIES AUTOMOC ON)
+target_link_libraries(agent_engine_tests PRIVATE orvex_test_embedded_catalog)
+target_include_directories(agent_engine_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader)
+set_target_properties(agent_engine_tests PROPERTIES AUTOMOC ON)

@@ -1,5 +1,5 @@
 # The sign-in controller against the loopback account service.
-orvex_add_gtest(auth_login_tests SOURCES
+orvex_add_gtest(auth_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/login_controller_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/await_task.h)
-target_link_libraries(auth_login_tests PRIVATE fake_account_service)
+target_link_libraries(auth_tests PRIVATE fake_account_service)

@@ -1,6 +1,6 @@
 # The stored login (with the real keychain in a private keyring) and the devices kept
 # on phones and tablets.
-orvex_add_gtest(auth_store_tests SOURCES
+orvex_add_gtest(auth_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/auth_local_store_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keychain_integration_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/await_task.h)
@@ -12,10 +12,10 @@ add_executable(auth_keychain_session_tests
 target_link_libraries(auth_keychain_session_tests PRIVATE App orvex_coro_test_support Qt6::Test GTest::gtest)
 target_include_directories(auth_keychain_session_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 set_target_properties(auth_keychain_session_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
-target_compile_definitions(auth_store_tests PRIVATE
+target_compile_definitions(auth_tests PRIVATE
   KEYCHAIN_SESSION_TESTS="$<TARGET_FILE:auth_keychain_session_tests>")
-add_dependencies(auth_store_tests auth_keychain_session_tests)
+add_dependencies(auth_tests auth_keychain_session_tests)
 
-orvex_add_gtest(auth_saved_devices_tests SOURCES
+orvex_add_gtest(auth_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/saved_device_local_store_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/await_task.h)

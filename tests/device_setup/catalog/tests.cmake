@@ -1,5 +1,5 @@
 # Device catalog, product pictures, device cards and pinned devices.
-orvex_add_gtest(device_catalog_tests SOURCES
+orvex_add_gtest(device_setup_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/device_catalog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pinned_devices_store_test.cpp
 )

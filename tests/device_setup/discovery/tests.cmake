@@ -1,5 +1,5 @@
 # LAN discovery: rules and loopback scans.
-orvex_add_gtest(discovery_tests SOURCES
+orvex_add_gtest(device_setup_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/discovery_rules_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/discovery_scan_test.cpp
 )
@@ -13,7 +13,7 @@ target_include_directories(orvex_discovery_network PUBLIC ${PROJECT_SOURCE_DIR}/
 target_compile_definitions(orvex_discovery_network PRIVATE
   DISCOVERY_RESPONDER_PATH="$<TARGET_FILE:discovery_responder>")
 add_dependencies(orvex_discovery_network discovery_responder)
-orvex_add_gtest(discovery_namespace_tests SOURCES
+orvex_add_gtest(device_setup_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/discovery_namespace_test.cpp
 )
-target_link_libraries(discovery_namespace_tests PRIVATE orvex_discovery_network)
+target_link_libraries(device_setup_tests PRIVATE orvex_discovery_network)

@@ -1,6 +1,6 @@
 # Tests of the SSH layer, against a private sshd.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
-orvex_add_gtest(ssh_tests SOURCES
+orvex_add_gtest(device_tools_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ssh_profile_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/client_ssh_connection_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_channel_tests.cpp
@@ -8,4 +8,4 @@ orvex_add_gtest(ssh_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ssh_liveness_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_server_setup_tests.cpp
 )
-target_link_libraries(ssh_tests PRIVATE orvex_sshd_fixture)
+target_link_libraries(device_tools_tests PRIVATE orvex_sshd_fixture)

@@ -1,6 +1,8 @@
 #include "embedded/catalog/embedded_catalog.h"
 #include "embedded/catalog/embedded_catalog_format_exception.h"
 
+#include "support/json_fixture_text.h"
+
 #include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -45,10 +47,6 @@ Json &target(Json &document) { return product(document)["targets"][0]; }
 Json &firmware(Json &document) { return target(document)["firmwares"][0]; }
 Json &segment(Json &document) { return firmware(document)["segments"][0]; }
 
-QByteArray textOf(const Json &document)
-{
-    return QByteArray::fromStdString(document.dump());
-}
 
 EmbeddedCatalogPtr parse(const Json &document)
 {

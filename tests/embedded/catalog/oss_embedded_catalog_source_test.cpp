@@ -5,6 +5,7 @@
 
 #include "fixtures/http/loopback_http_server.h"
 #include "support/await_task.h"
+#include "support/json_fixture_text.h"
 #include "support/test_files.h"
 
 #include <QDir>
@@ -40,7 +41,6 @@ Json catalogWithProduct(const char *productId, int version)
                                                                                                    {"path", "assets/embedded/firmwares/esp32/devkit-demo-app.bin"}}})}}})}}})}}})}}})}};
 }
 
-QByteArray textOf(const Json &json) { return QByteArray::fromStdString(json.dump()); }
 
 QByteArray readFile(const QString &path)
 {

@@ -14,6 +14,7 @@
 #include "fixtures/esp_rom_loader/esp_rom_simulator.h"
 #include "fixtures/stm32_bootloader/stm32_simulator_peer.h"
 #include "support/await_task.h"
+#include "support/usb_serial_port.h"
 #include "support/virtual_flash_clock.h"
 
 #include <QFile>
@@ -31,14 +32,6 @@ EmbeddedProductPtr productOf(const EmbeddedCatalog &catalog, const QString &id)
             return product;
     }
     return nullptr;
-}
-
-SerialPortInfo usbPort(const char *name, int vendorId)
-{
-    SerialPortInfo port;
-    port.name = QString::fromLatin1(name);
-    port.vendorId = vendorId;
-    return port;
 }
 
 QByteArray builtInAsset(const QString &key)

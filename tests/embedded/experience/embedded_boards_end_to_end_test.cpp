@@ -15,6 +15,7 @@
 #include "fixtures/embedded_catalog/test_embedded_catalog_source.h"
 #include "fixtures/esp_rom_loader/esp_rom_simulator.h"
 #include "support/await_task.h"
+#include "support/usb_serial_port.h"
 #include "support/virtual_flash_clock.h"
 
 #include <QFile>
@@ -22,14 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-SerialPortInfo usbPort(const char *name, int vendorId)
-{
-    SerialPortInfo info;
-    info.name = QString::fromUtf8(name);
-    info.vendorId = vendorId;
-    return info;
-}
 
 // The picker and, once a product is picked, the workbench, over the fake serial service.
 class BoardsExperience : public BoardsViewDriver {

@@ -4,21 +4,21 @@ set(BOARDS_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/fixture.cmake)
 
-orvex_add_gtest(embedded_boards_tests SOURCES
+orvex_add_gtest(embedded_tests SOURCES
   ${BOARDS_TEST_DIR}/embedded_boards_test_catalog.h
   ${BOARDS_TEST_DIR}/embedded_boards_rules_test.cpp
   ${BOARDS_TEST_DIR}/embedded_flash_wizard_texts_test.cpp
   ${BOARDS_TEST_DIR}/embedded_product_selection_model_test.cpp
   ${BOARDS_TEST_DIR}/embedded_workbench_session_test.cpp)
-target_link_libraries(embedded_boards_tests PRIVATE orvex_fake_serial)
+target_link_libraries(embedded_tests PRIVATE orvex_fake_serial)
 
 # Picker to completed flash through the views, the workbench's engines and simulated
 # boards (offscreen).
-orvex_add_gtest(embedded_boards_end_to_end_tests SOURCES
+orvex_add_gtest(embedded_tests SOURCES
   ${BOARDS_TEST_DIR}/boards_view_driver.h
   ${BOARDS_TEST_DIR}/embedded_boards_end_to_end_test.cpp)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/embedded_catalog/fixture.cmake)
-target_link_libraries(embedded_boards_end_to_end_tests PRIVATE orvex_esp_rom_simulator orvex_simavr_arduino orvex_flash_test_support
+target_link_libraries(embedded_tests PRIVATE orvex_esp_rom_simulator orvex_simavr_arduino orvex_flash_test_support
   orvex_test_embedded_catalog)
 
 # The picker, the overview, the wizard's steps and the status card in a real window

@@ -316,12 +316,6 @@ TEST(K210FlashEngine, ALoaderTheBoardCannotRunLeavesItSilent)
     EXPECT_TRUE(rig.portClosed());
 }
 
-QCoro::Task<> cancel(FlashProgressStream *stream)
-{
-    auto cancelling = stream->cancel();
-    co_await cancelling;
-}
-
 TEST(K210FlashEngine, CancellingDuringTheWriteEndsWithoutAFinalEventAndClosesThePort)
 {
     K210Rig rig;
@@ -340,7 +334,7 @@ TEST(K210FlashEngine, CancellingDuringTheWriteEndsWithoutAFinalEventAndClosesThe
     std::shared_ptr<TaskOutcome> cancelled;
     QObject::connect(stream.get(), &FlashProgressStream::progress, stream.get(), [&](const FirmwareFlashProgress &event) {
         if (event.stage == Stage::writing && !cancelled) {
-            cancelled = startTask(cancel(stream.get()));
+            cancelled = startTask(cancelFlash(stream.get()));
             cancelAsked = true;
         }
     });

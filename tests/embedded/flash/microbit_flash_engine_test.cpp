@@ -128,12 +128,6 @@ TEST_F(MicrobitFlash, AFileThatCannotBeWrittenGivesTheSystemsReason)
     expectOneFailure(record, QStringLiteral("写入 micro:bit 失败：") + qt_error_string(EISDIR));
 }
 
-QCoro::Task<> cancel(FlashProgressStream *stream)
-{
-    auto cancelling = stream->cancel();
-    co_await cancelling;
-}
-
 TEST_F(MicrobitFlash, CancellingWhileWaitingForTheBoardEndsWithoutAFinalEvent)
 {
     MicrobitDriveSimulator drive(driveFolder(), Behaviour{false});
@@ -142,7 +136,7 @@ TEST_F(MicrobitFlash, CancellingWhileWaitingForTheBoardEndsWithoutAFinalEvent)
     std::shared_ptr<TaskOutcome> cancelled;
     QObject::connect(stream.get(), &FlashProgressStream::progress, stream.get(), [&](const FirmwareFlashProgress &event) {
         if (event.stage == Stage::verifying && !cancelled)
-            cancelled = startTask(cancel(stream.get()));
+            cancelled = startTask(cancelFlash(stream.get()));
     });
     stream->listen();
     ASSERT_TRUE(spinUntil([&] { return cancelled && cancelled->finished; }, 20000));

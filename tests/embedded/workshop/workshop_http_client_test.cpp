@@ -2,6 +2,7 @@
 #include "embedded/workshop/workshop_network_exception.h"
 #include "workshop_test_support.h"
 
+#include "support/json_fixture_text.h"
 #include "support/task_outcome.h"
 
 #include <algorithm>
@@ -50,13 +51,6 @@ WorkshopPublishRequest publication()
     return request;
 }
 
-std::vector<std::string> keysOf(const Json &object)
-{
-    std::vector<std::string> keys;
-    for (const auto &item : object.items())
-        keys.push_back(item.key());
-    return keys;
-}
 
 // Awaits a call for its effect only (the result is checked elsewhere).
 template<typename T>

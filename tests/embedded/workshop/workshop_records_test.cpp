@@ -3,6 +3,8 @@
 #include "embedded/workshop/workshop_firmware_compatibility.h"
 #include "embedded/workshop/workshop_publish_request.h"
 
+#include "support/json_fixture_text.h"
+
 #include <gtest/gtest.h>
 
 using Json = nlohmann::ordered_json;
@@ -11,13 +13,6 @@ namespace {
 
 Json minimalFirmware() { return Json{{"id", "fw1"}, {"name", "点灯"}, {"chip", "esp32"}}; }
 
-std::vector<std::string> keysOf(const Json &object)
-{
-    std::vector<std::string> keys;
-    for (const auto &item : object.items())
-        keys.push_back(item.key());
-    return keys;
-}
 
 } // namespace
 

@@ -1,4 +1,4 @@
 # Recovery-card texts, the permission terminal (stub terminals on PATH) and the settings opener.
-lerobot_add_area_gtest(lerobot_guidance_tests
+orvex_add_gtest(lerobot_engine_tests AREA lerobot SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_permission_guidance_test.cpp
 )

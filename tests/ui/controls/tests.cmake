@@ -1,5 +1,5 @@
 # Tests of the UI kit's controls.
-orvex_add_gtest(ui_controls_tests SOURCES
+orvex_add_gtest(ui_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/orvex_control_values_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/orvex_arc_geometry_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/orvex_tap_target_key_repeat_test.cpp)

@@ -1,5 +1,5 @@
 # Tests of the theme, the theme controller and the accessibility rules.
-orvex_add_gtest(ui_theme_tests SOURCES
+orvex_add_gtest(ui_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/theme_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/orvex_theme_controller_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/orvex_theme_data_test.cpp

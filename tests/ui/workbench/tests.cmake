@@ -1,5 +1,5 @@
 # Tests of the workbench shell, the workbench controls and the anchor menu.
-orvex_add_gtest(ui_workbench_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbench_values_test.cpp)
+orvex_add_gtest(ui_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbench_values_test.cpp)
 orvex_add_qml_test(ui_workbench_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
 
 # A workbench with placeholder panels in a real window under its own Xvfb server, light

@@ -1,12 +1,12 @@
 # The file transfer: formats and paths, and the session against a private sshd.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
-orvex_add_gtest(workbench_file_transfer_tests SOURCES
+orvex_add_gtest(workbench_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/file_transfer_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/file_transfer_format_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_transfer_session_tests.cpp
 )
-target_link_libraries(workbench_file_transfer_tests PRIVATE orvex_sshd_fixture)
-target_sources(workbench_file_transfer_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/file_transfer_view_tests.cpp)
+target_link_libraries(workbench_tests PRIVATE orvex_sshd_fixture)
+target_sources(workbench_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/file_transfer_view_tests.cpp)
 
 # The view mid-transfer in a real window under its own Xvfb server, light and dark;
 # the screenshots go to build/screenshots.

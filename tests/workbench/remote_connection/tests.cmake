@@ -1,5 +1,5 @@
 # The remote connection panel switching between the device's tools.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
-orvex_add_gtest(workbench_remote_connection_tests SOURCES
+orvex_add_gtest(workbench_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/remote_connection_panel_tests.cpp)
-target_link_libraries(workbench_remote_connection_tests PRIVATE orvex_sshd_fixture)
+target_link_libraries(workbench_tests PRIVATE orvex_sshd_fixture)

@@ -5,7 +5,7 @@ include(${PROJECT_SOURCE_DIR}/tests/fixtures/rfb_server/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/vnc_servers/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
 
-orvex_add_gtest(remote_desktop_tests SOURCES
+orvex_add_gtest(workbench_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/rfb_test_session.h
   ${CMAKE_CURRENT_LIST_DIR}/rfb_handshake_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rfb_updates_test.cpp
@@ -42,7 +42,7 @@ orvex_add_gtest(remote_desktop_session_tests SERIAL SOURCES
 )
 target_link_libraries(remote_desktop_session_tests PRIVATE orvex_sshd_fixture)
 target_compile_definitions(remote_desktop_session_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
-target_link_libraries(remote_desktop_tests PRIVATE orvex_scripted_rfb_server orvex_vnc_server_process)
+target_link_libraries(workbench_tests PRIVATE orvex_scripted_rfb_server orvex_vnc_server_process)
 
 # The view showing a real remote desktop (an xterm on the Xvfb display behind x11vnc),
 # in a real window under its own Xvfb server; the screenshot goes to build/screenshots.

@@ -3,6 +3,8 @@
 #include "workbench/terminal/ssh_terminal_session.h"
 #include "workbench/terminal/ssh_terminal_workspace.h"
 
+#include "support/unreachable_workbench_login.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,11 +16,6 @@
 // The scope that hands a device's tool sessions to the views of its workbench, and the
 // owner that creates and disposes them.
 namespace {
-
-WorkbenchDeviceLogin unusedLogin()
-{
-    return WorkbenchDeviceLogin{QStringLiteral("192.0.2.7"), QStringLiteral("pi"), QStringLiteral("secret")};
-}
 
 // A view inside a scope, reading the sessions the way QML views do.
 const char *const kScopedProbe = R"(

@@ -1,5 +1,7 @@
 #include "workbench/terminal/ssh_terminal_workspace.h"
 
+#include "support/unreachable_workbench_login.h"
+
 #include <QPointer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -9,11 +11,6 @@
 // The tabs of a terminal workspace. Sessions are never connected here: a tab's session
 // connects only when a view shows it.
 namespace {
-
-WorkbenchDeviceLogin unusedLogin()
-{
-    return WorkbenchDeviceLogin{QStringLiteral("192.0.2.7"), QStringLiteral("pi"), QStringLiteral("secret")};
-}
 
 QStringList idsOf(const SshTerminalWorkspace &workspace)
 {

@@ -1,6 +1,6 @@
 # The terminal emulator and the terminal sessions and tabs, against a private sshd.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
-orvex_add_gtest(workbench_terminal_tests SOURCES
+orvex_add_gtest(workbench_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/terminal_test_support.h
   ${CMAKE_CURRENT_LIST_DIR}/terminal_emulator_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_output_feeder_tests.cpp
@@ -8,7 +8,7 @@ orvex_add_gtest(workbench_terminal_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ssh_terminal_workspace_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_terminal_session_tests.cpp
 )
-target_link_libraries(workbench_terminal_tests PRIVATE orvex_sshd_fixture)
+target_link_libraries(workbench_tests PRIVATE orvex_sshd_fixture)
 
 # The terminal running a full-screen program in a real window under its own Xvfb
 # server, light and dark; the screenshots go to build/screenshots.
