@@ -10,7 +10,7 @@ protected:
     void SetUp() override
     {
         if (!rig_.start())
-            GTEST_SKIP() << "the fake robots did not start: " << rig_.fleet().error().toStdString();
+            FAIL() << "the fake robots did not start: " << rig_.fleet().error().toStdString();
     }
 
     RobotFleetRig rig_;

@@ -8,6 +8,7 @@ orvex_add_gtest(hub_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/scripted_account.h
   ${CMAKE_CURRENT_LIST_DIR}/hub_rig.h
   ${CMAKE_CURRENT_LIST_DIR}/device_hub_state_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shipped_board_series_test.cpp
 )
 
 # The reachability of saved robots against three fake robots on loopback addresses.

@@ -1,18 +1,15 @@
 #include "workbench/terminal/terminal_test_support.h"
 
+#include "robot_workbench_window.h"
+
 #include "support/quick_item_search.h"
 #include "support/screenshot_support.h"
 
 #include "device_setup/login/device_ssh_session.h"
-#include "device_setup/login/device_ssh_session_handle.h"
-#include "products/workbench/product_workbench_state.h"
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
 #include "workbench/terminal/ssh_terminal_session.h"
 
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -63,28 +60,14 @@ TEST(ProductWorkbenchScreenshot, OverviewAndRemoteConnectionOverARobotInLightAnd
         QCoro::waitFor(OrvexThemeController::instance()->set(mode));
         ASSERT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
 
-        QQuickWindow window;
-        window.resize(1280, 800);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        DeviceSshSessionHandle handle(device);
-        engine.rootContext()->setContextProperty(QStringLiteral("robotHost"), sshd.host());
-        engine.rootContext()->setContextProperty(QStringLiteral("robotUser"), sshd.user());
-        engine.rootContext()->setContextProperty(QStringLiteral("robotPassword"), sshd.password());
-        engine.rootContext()->setContextProperty(QStringLiteral("robotLogin"), &handle);
-        QQmlComponent component(&engine);
-        component.setData(kScene, QUrl(QStringLiteral("qrc:/tests/WorkbenchScene.qml")));
-        std::unique_ptr<QQuickItem> scene(qobject_cast<QQuickItem *>(component.create()));
-        ASSERT_TRUE(scene) << component.errorString().toStdString();
-        scene->setParentItem(window.contentItem());
-        scene->setSize(window.size());
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-
-        auto *state = scene->property("workbench").value<QQuickItem *>()->property("workbenchState")
-                          .value<ProductWorkbenchState *>();
+        RobotWorkbenchWindow robot(sshd, device);
+        const QString failure = robot.show(kScene);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        QQuickWindow &window = robot.window;
+        QQuickItem *scene = robot.scene();
+        ProductWorkbenchState *state = robot.state();
         ASSERT_TRUE(state);
-        ASSERT_TRUE(spinUntil([&] { return findItem(scene.get(), QStringLiteral("unadapted-overview-panel")); }));
+        ASSERT_TRUE(spinUntil([&] { return findItem(scene, QStringLiteral("unadapted-overview-panel")); }));
         QTest::qWait(500); // the shell's fades settle
         const QImage overview = window.grabWindow();
         ASSERT_FALSE(overview.isNull());
@@ -102,8 +85,7 @@ TEST(ProductWorkbenchScreenshot, OverviewAndRemoteConnectionOverARobotInLightAnd
         const QImage remote = window.grabWindow();
         remote.save(screenshotPath(QStringLiteral("product-workbench-remote-") + suffix));
         EXPECT_GT(distinctColours(remote), 20);
-        scene.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        robot.close();
     }
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::System));
     EXPECT_FALSE(device->isClosed()) << "leaving the workbench leaves the hub's login open";

@@ -102,25 +102,22 @@ TEST_F(ProductWorkbenchViewTest, BuildsPanelsOnFirstVisitAndKeepsThem)
     EXPECT_EQ(count("product-code-panel"), 0) << "the Code panel was never shown";
     EXPECT_EQ(count("product-agent-panel"), 0);
 
-    choose(2);
-    ASSERT_TRUE(spinUntil([&] { return count("product-code-panel") == 1; }));
-    QQuickItem *notice = findItem(only("product-code-panel"), QStringLiteral("product-panel-placeholder-text"));
-    ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Code 工作区尚未准备好。"));
-    EXPECT_TRUE(notice->isVisible());
+    // The Code and remote panels connect once shown; this device is not there, so only
+    // the agent panel (still a placeholder) is visited.
     overview->setProperty("probeMark", 7);
-
     choose(3);
     ASSERT_TRUE(spinUntil([&] { return count("product-agent-panel") == 1; }));
     EXPECT_EQ(findItem(only("product-agent-panel"), QStringLiteral("product-panel-placeholder-text"))
                   ->property("text").toString(),
               QStringLiteral("OrvexCode AI 会话尚未准备好。"));
+    EXPECT_NE(state_->sessions().codeWorkspace, nullptr) << "the workbench made the Code panel's workspace";
 
     choose(0);
     ASSERT_TRUE(spinUntil([&] { return overview && overview->isVisible(); }));
     EXPECT_EQ(only("unadapted-overview-panel"), overview.data()) << "the same panel, not a new one";
     EXPECT_EQ(overview->property("probeMark").toInt(), 7);
-    EXPECT_EQ(count("product-code-panel"), 1) << "panels visited once stay built";
+    EXPECT_EQ(count("product-agent-panel"), 1) << "panels visited once stay built";
+    EXPECT_EQ(count("product-code-panel"), 0) << "the Code panel was never shown";
     EXPECT_EQ(count("remote-connection-panel"), 0) << "the remote panel was never shown";
 }
 

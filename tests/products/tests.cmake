@@ -14,7 +14,8 @@ orvex_add_gtest(products_tests SOURCES
 # The workbench over a robot (the private sshd) in a real window under its own Xvfb
 # server, light and dark; the screenshots go to build/screenshots.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
-add_executable(products_screenshot_tests ${products_test_dir}/product_workbench_screenshot_test.cpp)
+add_executable(products_screenshot_tests ${products_test_dir}/product_workbench_screenshot_test.cpp
+  ${products_test_dir}/robot_workbench_window.h ${products_test_dir}/product_code_panel_test.cpp)
 target_link_libraries(products_screenshot_tests PRIVATE orvex_gtest_main App orvex_sshd_fixture Qt6::Test GTest::gtest)
 target_include_directories(products_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(products_screenshot_tests PRIVATE
@@ -23,7 +24,7 @@ set_target_properties(products_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_
 add_test(NAME products_workbench_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:products_screenshot_tests>)
-set_tests_properties(products_workbench_screenshots PROPERTIES TIMEOUT 180)
+set_tests_properties(products_workbench_screenshots PROPERTIES TIMEOUT 240)
 
 # The workbench's C++ side again with the address and leak sanitizers: the products
 # sources and these tests are built instrumented and linked with the areas below

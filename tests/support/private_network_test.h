@@ -7,29 +7,36 @@
 
 #include <cstdio>
 
-// Runs the current test again inside a private network namespace; true when the body
-// should run here (we are inside). Outside, reports the inner run's outcome.
-inline bool enterPrivateNetwork()
+enum class PrivateNetworkRun {
+    here,         // inside the namespace: run the body
+    ranInside,    // outside: the inner run's outcome has been reported
+    unavailable,  // the machine cannot make namespaces: the test skips
+};
+
+// Runs the current test again inside a private network namespace. Outside, reports the
+// inner run's outcome; reason says why namespaces are unavailable.
+inline PrivateNetworkRun enterPrivateNetwork(QString *reason)
 {
     if (DiscoveryTestNamespace::inside())
-        return true;
+        return PrivateNetworkRun::here;
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(info->test_suite_name()),
                                                                        QString::fromUtf8(info->name()));
     const DiscoveryTestNamespace::Outcome outcome = DiscoveryTestNamespace::rerunInside({filter});
     if (!outcome.available) {
-        std::printf("skipped: %s\n", qPrintable(outcome.reason));
-        return false;
+        *reason = outcome.reason;
+        return PrivateNetworkRun::unavailable;
     }
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();
-    return false;
+    return PrivateNetworkRun::ranInside;
 }
 
 #define ENTER_PRIVATE_NETWORK()                                                                                        \
     do {                                                                                                               \
-        if (!DiscoveryTestNamespace::inside()                                                                          \
-            && QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("true")}) != 0)    \
-            GTEST_SKIP() << "network namespaces cannot be created here (needs root and unshare -n)";                   \
-        if (!enterPrivateNetwork())                                                                                    \
-            return;                                                                                                    \
+        QString unavailableReason;                                                                                     \
+        switch (enterPrivateNetwork(&unavailableReason)) {                                                             \
+        case PrivateNetworkRun::here: break;                                                                           \
+        case PrivateNetworkRun::ranInside: return;                                                                     \
+        case PrivateNetworkRun::unavailable: GTEST_SKIP() << unavailableReason.toStdString();                         \
+        }                                                                                                              \
     } while (false)

@@ -7,4 +7,5 @@ orvex_area_sources(device_setup SOURCES
   device_setup/wifi/wifi_command_runner.h device_setup/wifi/wifi_command_runner.cpp
   device_setup/wifi/wifi_scanner.h device_setup/wifi/wifi_scanner.cpp
   device_setup/wifi/wifi_connector.h device_setup/wifi/wifi_connector.cpp
+  device_setup/wifi/wired_connections.h device_setup/wifi/wired_connections.cpp
 )

@@ -15,6 +15,9 @@ struct WifiNetwork {
     std::optional<int> signalPercent;
     bool secure = true;
     bool connected = false;
+    // An active wired connection of this computer, listed by its interface name: it
+    // reaches the local network as a connected Wi-Fi network would.
+    bool wired = false;
 
     // A robot's own hotspot.
     bool recommended() const { return ssid.startsWith(QStringLiteral("ZQ-")); }

@@ -40,8 +40,9 @@ QCoro::Task<> callChannel(MethodChannelRegistry *channels, std::shared_ptr<Chann
 WifiScanner::~WifiScanner() = default;
 
 SystemWifiScanner::SystemWifiScanner(WifiSystemPlatform platform, MethodChannelRegistry *channels,
-                                     WifiCommandRunner runner)
-    : platform_(platform), channels_(channels), runner_(std::move(runner))
+                                     WifiCommandRunner runner, WiredConnectionLister wiredConnections)
+    : platform_(platform), channels_(channels), runner_(std::move(runner)),
+      wiredConnections_(std::move(wiredConnections))
 {
 }
 
@@ -55,6 +56,8 @@ QCoro::Task<QList<WifiNetwork>> SystemWifiScanner::scan()
     } catch (...) {
         networks.clear();
     }
+    if (networks.isEmpty() && wiredConnections_)
+        networks = wiredConnections_();
     co_return networks;
 }
 

@@ -73,6 +73,13 @@ LibSerialDeviceService &LibSerialDeviceService::instance()
     return service;
 }
 
+void LibSerialDeviceService::bindInstance(std::shared_ptr<const SerialPortApi> api)
+{
+    LibSerialDeviceService &service = instance();
+    service.api_ = std::move(api);
+    service.listing_.reset();
+}
+
 QCoro::Task<QList<SerialPortInfo>> LibSerialDeviceService::listPorts()
 {
     auto listing = listing_;

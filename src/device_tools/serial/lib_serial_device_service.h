@@ -14,6 +14,9 @@ public:
 
     // The one instance every caller shares.
     static LibSerialDeviceService &instance();
+    // Binds the shared instance to another serial binding, for the next listing and
+    // open: a machine without serial hardware binds a board behind a pseudo-terminal.
+    static void bindInstance(std::shared_ptr<const SerialPortApi> api);
 
     QCoro::Task<QList<SerialPortInfo>> listPorts() override;
     QCoro::Task<std::shared_ptr<SerialConnection>> open(SerialConnectionOptions options) override;

@@ -2,7 +2,8 @@ import QtQuick
 import OrvexDeck
 
 // One network of the list: name, "推荐" for a robot hotspot, "已连接", a lock for a
-// secure network and the signal bars. The selected row is filled and outlined.
+// secure network and the signal bars; a wired connection shows a port and no bars. The
+// selected row is filled and outlined.
 OrvexTapTarget {
     id: row
 
@@ -33,10 +34,11 @@ OrvexTapTarget {
         spacing: 8
         Text {
             id: wifiIcon
+            objectName: row.network.wired === true ? "wired-connection-icon" : "wifi-network-icon"
             anchors.verticalCenter: parent.verticalCenter
             font.family: OrvexIcons.family
             font.pixelSize: 16
-            text: OrvexIcons.glyph(0xE1AE) // wifi
+            text: OrvexIcons.glyph(row.network.wired === true ? 0xE620 : 0xE1AE) // ethernet-port or wifi
             color: tone.secondaryText
         }
         Text {
@@ -92,7 +94,9 @@ OrvexTapTarget {
         }
         WifiSignalBars {
             anchors.verticalCenter: parent.verticalCenter
+            visible: row.network.wired !== true
             bars: row.network.bars !== undefined ? row.network.bars : 0
         }
+
     }
 }

@@ -11,6 +11,7 @@ QVariantMap wifiNetworkValue(const WifiNetwork &network)
         {QStringLiteral("signalPercent"), network.signalPercent ? QVariant(*network.signalPercent) : QVariant()},
         {QStringLiteral("secure"), network.secure},
         {QStringLiteral("connected"), network.connected},
+        {QStringLiteral("wired"), network.wired},
         {QStringLiteral("recommended"), network.recommended()},
         {QStringLiteral("bars"), wifiSignalBars(network.signalPercent)},
     };
@@ -25,6 +26,7 @@ WifiNetwork wifiNetworkFromValue(const QVariantMap &value)
         network.signalPercent = signal.toInt();
     network.secure = value.value(QStringLiteral("secure"), true).toBool();
     network.connected = value.value(QStringLiteral("connected")).toBool();
+    network.wired = value.value(QStringLiteral("wired")).toBool();
     return network;
 }
 

@@ -128,7 +128,8 @@ Item {
         objectName: "portal-unavailable"
         anchors.fill: parent
         visible: view._controller === null || view._error !== ""
-        color: view.background
+        // The page's own background suits the page; the message is ours, in the theme.
+        color: OrvexTheme.palette.canvas
         PortalUnavailable {
             anchors.fill: parent
             message: view._controller === null && view._unsupported ? "当前系统暂不支持内嵌浏览" : "内嵌页面暂时无法加载"

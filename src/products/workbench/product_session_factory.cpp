@@ -1,5 +1,6 @@
 #include "products/workbench/product_session_factory.h"
 
+#include "code/code_workspace_session.h"
 #include "code/completion/agent_model_code_completion_provider.h"
 #include "workbench/file_transfer/file_transfer_session.h"
 #include "workbench/remote_desktop/remote_desktop_session.h"
@@ -22,9 +23,20 @@ ProductToolSession ProductSessionFactory::fileTransfer(const WorkbenchDeviceLogi
             }};
 }
 
-ProductCodeWorkspaceSession ProductSessionFactory::codeWorkspace(const WorkbenchDeviceLogin &, const QString &)
+ProductCodeWorkspaceSession ProductSessionFactory::codeWorkspace(const WorkbenchDeviceLogin &login,
+                                                                  const QString &preferenceKey)
 {
-    return {};
+    auto *session = new CodeWorkspaceSession(login, preferenceKey);
+    ProductCodeWorkspaceSession made;
+    made.object = session;
+    made.dispose = [session] {
+        session->dispose();
+        session->deleteLater();
+    };
+    made.rootPath = [guarded = QPointer<CodeWorkspaceSession>(session)] {
+        return guarded ? guarded->rootPath() : QString();
+    };
+    return made;
 }
 
 ProductAgentSession ProductSessionFactory::agent(const WorkbenchDeviceLogin &, const QString &) { return {}; }

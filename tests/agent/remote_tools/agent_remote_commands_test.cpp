@@ -49,6 +49,14 @@ TEST(AgentBackgroundTaskListingTest, LinesBecomeTasksNewestFirstAndMalformedLine
 
 class AgentRemoteCommandsTest : public RemoteToolsTest {
 protected:
+    // The device is shared by the suite: every test starts without the task root (and
+    // the link) an earlier test left in the home folder.
+    void SetUp() override
+    {
+        RemoteToolsTest::SetUp();
+        ASSERT_EQ(shell(QStringLiteral("rm -rf .orvexdeck-agent-tasks")).exitCode, 0);
+    }
+
     QList<AgentBackgroundTask> tasks() { return awaitTask(tools_->listBackgroundTasks(), 60000); }
 
     // Lists until the task leaves the running state (the device finishes on its own).

@@ -156,10 +156,10 @@ TEST(WebSessionPrimer, RealWebEngineLoadsBothPagesOfALoopbackSite)
 {
     // Only this process accepts the loopback site's self-signed certificate.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--ignore-certificate-errors --disable-gpu");
-    if (!hiddenWebPageFactory())
-        GTEST_SKIP() << "the web-engine module is not built next to this test";
-    if (!QOpenGLContext::globalShareContext())
-        GTEST_SKIP() << "the web engine needs the application's shared OpenGL context, which this test process has not";
+    // Both are this build's own doing, not the machine's: a failure, never a skip.
+    ASSERT_TRUE(hiddenWebPageFactory()) << "the web-engine module is not built next to this test";
+    ASSERT_TRUE(QOpenGLContext::globalShareContext())
+        << "the web engine needs the application's shared OpenGL context, which this test process has not";
     LoopbackHttpsSite site;
     const bool primed = awaitTask(primeWebSession(site.url(QStringLiteral("/web/session?t=tok")),
                                                   QUrl(site.url(QStringLiteral("/course.html"))), 15s),

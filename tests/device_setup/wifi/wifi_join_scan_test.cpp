@@ -24,6 +24,9 @@ struct RecordingRunner {
     }
 };
 
+// This machine's own wired connections stay out of the scans that check the tools.
+QList<WifiNetwork> noWiredConnections() { return {}; }
+
 QList<WifiNetwork> scanWith(SystemWifiScanner &scanner)
 {
     QList<WifiNetwork> result;
@@ -181,7 +184,7 @@ TEST(WifiScan, LinuxAndWindowsRunTheirToolsAndNeverFail)
     recorder.answer = [](const WifiCommand &) {
         return WifiCommandResult{0, QStringLiteral("no:Office:WPA2:90\nno:ZQ-Robot:--:20\nyes:Home:WPA2:10\nno:Office:WPA2:30\n")};
     };
-    SystemWifiScanner linux(WifiSystemPlatform::linux, nullptr, recorder.runner());
+    SystemWifiScanner linux(WifiSystemPlatform::linux, nullptr, recorder.runner(), noWiredConnections);
     const QList<WifiNetwork> found = scanWith(linux);
     QStringList names;
     for (const auto &n : found)
@@ -205,20 +208,58 @@ TEST(WifiScan, LinuxAndWindowsRunTheirToolsAndNeverFail)
             return WifiCommandResult{1, {}};
         return WifiCommandResult{0, QStringLiteral("SSID 1 : Lab\n Authentication : Open\n Signal : 40%\n")};
     };
-    SystemWifiScanner windows(WifiSystemPlatform::windows, nullptr, recorder.runner());
+    SystemWifiScanner windows(WifiSystemPlatform::windows, nullptr, recorder.runner(), noWiredConnections);
     EXPECT_EQ(scanWith(windows), (QList<WifiNetwork>{{QStringLiteral("Lab"), 40, false, false}}));
     ASSERT_EQ(recorder.commands.size(), 2);
     EXPECT_EQ(recorder.commands.at(1).arguments,
               (QStringList{QStringLiteral("wlan"), QStringLiteral("show"), QStringLiteral("networks"), QStringLiteral("mode=bssid")}));
 
-    SystemWifiScanner other(WifiSystemPlatform::other, nullptr, recorder.runner());
+    SystemWifiScanner other(WifiSystemPlatform::other, nullptr, recorder.runner(), noWiredConnections);
     EXPECT_TRUE(scanWith(other).isEmpty());
+}
+
+TEST(WifiScan, AComputerWithoutWifiListsItsWiredConnectionsAsConnected)
+{
+    WifiNetwork wire;
+    wire.ssid = QStringLiteral("enp3s0");
+    wire.secure = false;
+    wire.connected = true;
+    wire.wired = true;
+    int asked = 0;
+    const auto wired = [&] {
+        ++asked;
+        return QList<WifiNetwork>{wire};
+    };
+    RecordingRunner recorder;
+    SystemWifiScanner linux(WifiSystemPlatform::linux, nullptr, recorder.runner(), wired);
+
+    struct Case {
+        const char *name;
+        WifiCommandResult answer;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"no Wi-Fi networks", {0, QString()}, {QStringLiteral("enp3s0")}},
+        {"nmcli missing or failing", {-1, QString()}, {QStringLiteral("enp3s0")}},
+        {"Wi-Fi present: the list is as before", {0, QStringLiteral("no:Office:WPA2:90\n")}, {QStringLiteral("Office")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.answer = [&](const WifiCommand &) { return c.answer; };
+        QStringList names;
+        for (const WifiNetwork &network : scanWith(linux))
+            names << network.ssid;
+        EXPECT_EQ(names, c.expected);
+    }
+    EXPECT_EQ(asked, 2);
+    recorder.answer = [](const WifiCommand &) { return WifiCommandResult{0, QString()}; };
+    EXPECT_EQ(scanWith(linux), QList<WifiNetwork>{wire});
 }
 
 TEST(WifiScan, MacOSAsksTheHostChannelAndTreatsErrorsAsEmpty)
 {
     MethodChannelRegistry channels;
-    SystemWifiScanner scanner(WifiSystemPlatform::macOS, &channels, RecordingRunner().runner());
+    SystemWifiScanner scanner(WifiSystemPlatform::macOS, &channels, RecordingRunner().runner(), noWiredConnections);
     EXPECT_TRUE(scanWith(scanner).isEmpty()); // no handler
 
     QStringList methods;

@@ -1,6 +1,7 @@
-// The ROM-loader simulator against an independent client: esptool-js (from the npm
-// registry, installed into the build folder on first use) driven by node through a Web
-// Serial stand-in. Skips with the reason when node, npm or the registry is unavailable.
+// The ROM-loader simulator against an independent client: esptool-js (pinned by
+// esptool_js/package-lock.json, installed into the build folder by ./dev) driven by node
+// through a Web Serial stand-in. Skips when node is absent or the package could not be
+// installed.
 #include "esp_rom_simulator.h"
 #include "support/fake_serial_device_service.h"
 #include "support/task_outcome.h"
@@ -14,25 +15,6 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-
-const QString esptoolPackage = QStringLiteral("esptool-js@0.7.0");
-
-// Installs esptool-js into the build folder once; the reason when that is not possible.
-std::optional<QString> ensureEsptoolJs(const QString &folder)
-{
-    if (QFile::exists(folder + QStringLiteral("/node_modules/esptool-js/package.json")))
-        return std::nullopt;
-    QDir().mkpath(folder);
-    QProcess npm;
-    npm.start(QStringLiteral("npm"), {QStringLiteral("install"), QStringLiteral("--prefix"), folder,
-                                      QStringLiteral("--no-audit"), QStringLiteral("--no-fund"), esptoolPackage});
-    if (!npm.waitForFinished(240000) || npm.exitStatus() != QProcess::NormalExit || npm.exitCode() != 0) {
-        const QString detail = QString::fromUtf8(npm.readAllStandardError()).trimmed().right(400);
-        npm.kill();
-        return QStringLiteral("npm could not install %1 (registry unreachable?): %2").arg(esptoolPackage, detail);
-    }
-    return std::nullopt;
-}
 
 QCoro::Task<> openInto(FakeSerialDeviceService *service, std::shared_ptr<SerialConnection> *connection)
 {
@@ -57,12 +39,11 @@ struct CrossCheck {
 
 TEST(EspRomSimulatorCrossCheck, EsptoolJsDetectsTheChipAndFlashesItByteExact)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
-        GTEST_SKIP() << "node or npm is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+        GTEST_SKIP() << "node is not installed";
     const QString folder = QStringLiteral(ESPTOOL_JS_FOLDER);
-    if (const std::optional<QString> reason = ensureEsptoolJs(folder))
-        GTEST_SKIP() << reason->toStdString();
+    if (!QFile::exists(folder + QStringLiteral("/node_modules/esptool-js/package.json")))
+        GTEST_SKIP() << "esptool-js is not installed in " << folder.toStdString() << " (./dev installs it with npm)";
 
     const CrossCheck cases[] = {
         {EmbeddedChipFamily::esp32, 115200, "ESP32"},
@@ -145,7 +126,7 @@ TEST(EspRomSimulatorCrossCheck, EsptoolJsDetectsTheChipAndFlashesItByteExact)
             EXPECT_TRUE(dataAtNewRate);
         }
         std::printf("%s on the simulated %s at %d baud: blocks of %d bytes, %lld requests, codes seen:",
-                    qPrintable(esptoolPackage), check.expectedName, check.baudRate, result.value("writeSize", 0),
+                    "esptool-js", check.expectedName, check.baudRate, result.value("writeSize", 0),
                     static_cast<long long>(rom->requests().size()));
         QList<quint8> codes;
         for (quint8 code : rom->requestCodes()) {

@@ -89,6 +89,35 @@ TestCase {
         verify(!unavailable.visible, "a new page clears the error")
     }
 
+    function luminance(c) {
+        const channel = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+    }
+    function contrast(a, b) {
+        const la = luminance(a), lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+
+    // The forum's page is dark in both brightnesses; the error view over it is ours and
+    // must read in both.
+    function test_the_unavailable_view_reads_in_light_and_dark() {
+        for (const mode of [OrvexThemeController.Light, OrvexThemeController.Dark]) {
+            OrvexThemeController.setMode(mode)
+            const view = makeView({ background: "#161618" })
+            view.controller.host.pageFailed("net::ERR_CONNECTION_REFUSED")
+            const unavailable = findChild(view, "portal-unavailable")
+            verify(unavailable.visible)
+            compare(unavailable.color, OrvexTheme.palette.canvas)
+            // Body text needs 4.5:1, the large glyph 3:1.
+            for (const [name, least] of [["portal-unavailable-message", 4.5], ["portal-unavailable-glyph", 3]]) {
+                const ratio = contrast(findChild(unavailable, name).color, unavailable.color)
+                verify(ratio >= least, name + " against its panel in mode " + mode + ": " + ratio.toFixed(2))
+            }
+            view.destroy()
+        }
+        OrvexThemeController.setMode(OrvexThemeController.System)
+    }
+
     function test_a_page_that_cannot_be_created_shows_the_unavailable_view_and_retries() {
         const view = makeView({ engineSource: Qt.resolvedUrl("NoSuchPortalEngine.qml") })
         verify(!view.controller)

@@ -1,0 +1,90 @@
+#include "root_journey.h"
+
+#include "device_tools/serial/lib_serial_device_service.h"
+#include "embedded/experience/flash/embedded_flash_state.h"
+#include "embedded/experience/workbench/embedded_workbench_session.h"
+
+#include "fixtures/avr_simavr/simavr_arduino.h"
+#include "fixtures/avr_simavr/simavr_arduino_peer.h"
+#include "fixtures/serial_pty/pty_serial_board.h"
+
+#include <chrono>
+#include <thread>
+
+// From the root with the catalog the application ships: "连接新设备", "Arduino 系列", the
+// Uno, its workbench, and the flash wizard writing the built-in blink into an Uno in
+// simavr behind a pseudo-terminal, bound to the application's own serial service.
+namespace {
+
+using namespace root_journey;
+
+constexpr int kArduinoVendorId = 0x2341;
+
+// The pty board's binding, listing its one port as the Arduino's USB adapter.
+std::shared_ptr<const SerialPortApi> arduinoOnPty(const PtySerialBoard &board)
+{
+    auto api = std::make_shared<SerialPortApi>(*board.serialPortApi());
+    const QString port = board.portName();
+    api->listPorts = [port](QStringList &names) {
+        names = {port};
+        return 0;
+    };
+    api->usbVidPid = [](SerialPortHandle, int *vendor, int *product) {
+        *vendor = kArduinoVendorId;
+        *product = 0x0043;
+        return 0;
+    };
+    return api;
+}
+
+TEST(BoardSeriesJourney, TheArduinoSeriesListsTheUnoWhoseWizardFlashesTheBuiltInBlink)
+{
+    SimavrArduino::Settings settings;
+    settings.bootloaderHex = QString::fromLatin1(OPTIBOOT_ATMEGA328_HEX);
+    auto uno = std::make_shared<SimavrArduino>(settings);
+    QString error;
+    ASSERT_TRUE(uno->start(&error)) << error.toStdString();
+    PtySerialBoard board(std::make_shared<SimavrArduinoPeer>(uno), 64);
+    ASSERT_TRUE(board.isOpen());
+    LibSerialDeviceService::bindInstance(arduinoOnPty(board));
+
+    Journey app;
+    ASSERT_TRUE(app.root);
+    ASSERT_TRUE(app.startOffline());
+    ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
+    ASSERT_TRUE(app.tap(QStringLiteral("product-series-arduino")));
+    ASSERT_TRUE(app.waitUntil([&] { return app.shown(QStringLiteral("embedded-product-orvex-uno")) != nullptr; }))
+        << "the Arduino series lists the Uno";
+    EXPECT_EQ(app.shown(QStringLiteral("embedded-product-orvex-esp32-devkit")), nullptr);
+    app.shoot(QStringLiteral("journey-arduino-series"));
+
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-product-orvex-uno")));
+    QQuickItem *screen = nullptr;
+    ASSERT_TRUE(app.waitUntil([&] { return (screen = app.shown(QStringLiteral("embedded-experience-screen"))) != nullptr; }));
+    auto *session = screen->property("session").value<EmbeddedWorkbenchSession *>();
+    ASSERT_NE(session, nullptr);
+    EmbeddedFlashState *flash = session->flash();
+    ASSERT_NE(flash, nullptr);
+
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-nav-flash")));
+    ASSERT_TRUE(app.waitUntil([&] { return flash->canAdvance(); })) << "the Uno's port is picked by itself";
+    EXPECT_EQ(flash->selectedPortName(), board.portName());
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-step-next")));
+    ASSERT_TRUE(app.waitUntil([&] { return flash->step() == 1; }));
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-step-next")));
+    ASSERT_TRUE(app.waitUntil([&] { return flash->step() == 2; }));
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-flash-start")));
+    ASSERT_TRUE(app.waitUntil([&] { return flash->stage() == EmbeddedFlashState::Completed || flash->failed(); }, 180000));
+    ASSERT_EQ(flash->stage(), EmbeddedFlashState::Completed)
+        << flash->failureText().toStdString() << "\n" << flash->logs().join('\n').toStdString();
+    app.shoot(QStringLiteral("journey-arduino-flashed"));
+
+    // The Uno powered up afresh runs the sketch: its LED pin goes on and off.
+    uno->powerCycle();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (uno->ledChanges() < 4 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(uno->ledChanges(), 4);
+}
+
+} // namespace

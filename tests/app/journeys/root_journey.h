@@ -1,0 +1,59 @@
+#pragma once
+
+#include "support/sign_in_app_rig.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+// Journeys a person takes from the application's real root view: the rig of the sign-in
+// test, with the taps and waits the longer walks need and their screenshots.
+namespace root_journey {
+
+using sign_in_rig::shownNamed;
+
+inline QString screenshotPath(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(ORVEXDECK_SCREENSHOT_DIR));
+    return QDir(QStringLiteral(ORVEXDECK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
+}
+
+struct Journey : sign_in_rig::SignInApp {
+    // Offline: the hub with no account, as a person without one starts.
+    bool startOffline()
+    {
+        QQuickItem *offline = waitFor(QStringLiteral("login-offline-button"));
+        if (!offline)
+            return false;
+        click(offline);
+        return waitFor(QStringLiteral("my-devices-add-card")) != nullptr;
+    }
+
+    QQuickItem *shown(const QString &name) { return shownNamed(root.get(), name); }
+
+    bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000)
+    {
+        return spinUntil(condition, timeoutMs);
+    }
+
+    // Waits for the item to be shown and enabled, then clicks its middle.
+    bool tap(const QString &name, int timeoutMs = 15000)
+    {
+        QQuickItem *target = nullptr;
+        if (!spinUntil([&] { return (target = shown(name)) != nullptr && target->isEnabled(); }, timeoutMs))
+            return false;
+        QTest::qWait(350); // entrances and page transitions settle first
+        if (!(target = shown(name)))
+            return false;
+        click(target);
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    void shoot(const QString &name)
+    {
+        QTest::qWait(600);
+        window.grabWindow().save(screenshotPath(name));
+    }
+};
+
+} // namespace root_journey

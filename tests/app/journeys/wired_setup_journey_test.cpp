@@ -1,0 +1,53 @@
+#include "root_journey.h"
+
+#include "support/private_network_test.h"
+
+// A computer on Ethernet with no Wi-Fi sets up a robot: in a private network whose only
+// interface is a wire ("lan0"), the wizard's network step lists that connection as
+// connected and "下一步" goes on to "扫描设备". The Wi-Fi scan is the application's own
+// (nmcli, which finds nothing here).
+namespace {
+
+using namespace root_journey;
+
+class WiredSetupJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!DiscoveryTestNamespace::inside())
+            return;
+        const auto error = network_.setUp({DiscoveryTestNetwork::standardSubnets().first()});
+        ASSERT_FALSE(error) << error->toStdString();
+    }
+    DiscoveryTestNetwork network_;
+};
+
+TEST_F(WiredSetupJourney, TheNetworkStepListsTheWireAsConnectedAndMovesOnToTheScan)
+{
+    ENTER_PRIVATE_NETWORK();
+    const QString wire = DiscoveryTestNetwork::standardSubnets().first().interfaceName;
+
+    Journey app;
+    ASSERT_TRUE(app.root);
+    ASSERT_TRUE(app.startOffline());
+    ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
+    ASSERT_TRUE(app.tap(QStringLiteral("product-series-jetson")));
+    ASSERT_TRUE(app.tap(QStringLiteral("jetson-setup-next"))) << "past the power-on step";
+
+    const QString row = QStringLiteral("wifi-network-") + wire;
+    ASSERT_TRUE(app.waitUntil([&] { return app.shown(row) != nullptr; }, 30000)) << "the wire is listed";
+    ASSERT_TRUE(app.tap(row));
+    QQuickItem *next = nullptr;
+    ASSERT_TRUE(app.waitUntil([&] { return (next = app.shown(QStringLiteral("jetson-setup-next"))) && next->isEnabled(); }))
+        << "a connected wire lets the user go on";
+    EXPECT_NE(app.shown(QStringLiteral("wired-connection-icon")), nullptr);
+    app.shoot(QStringLiteral("journey-wired-network-step"));
+
+    ASSERT_TRUE(app.tap(QStringLiteral("jetson-setup-next")));
+    // The wire is not the robot's own hotspot: the wizard asks once, as for such a Wi-Fi.
+    ASSERT_TRUE(app.tap(QStringLiteral("jetson-non-device-wifi-continue")));
+    ASSERT_TRUE(app.waitUntil([&] { return app.shown(QStringLiteral("jetson-device-panel")) != nullptr; }))
+        << "the wizard reaches 扫描设备";
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "device_setup/login/device_ssh_session.h"
+#include "device_setup/login/device_ssh_session_handle.h"
+#include "fixtures/sshd/sshd_fixture.h"
+#include "products/workbench/product_workbench_state.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+// A robot's workbench in a real 1280 x 800 window over the hub's login to a private sshd.
+// The scene reads the connection from robotHost, robotUser, robotPassword and robotLogin
+// and exposes its ProductWorkbench as `workbench`.
+class RobotWorkbenchWindow {
+public:
+    RobotWorkbenchWindow(const SshdFixture &sshd, std::shared_ptr<DeviceSshSession> device) : handle_(std::move(device))
+    {
+        window.resize(1280, 800);
+        engine_.addImportPath(QStringLiteral("qrc:/"));
+        QQmlContext *context = engine_.rootContext();
+        context->setContextProperty(QStringLiteral("robotHost"), sshd.host());
+        context->setContextProperty(QStringLiteral("robotUser"), sshd.user());
+        context->setContextProperty(QStringLiteral("robotPassword"), sshd.password());
+        context->setContextProperty(QStringLiteral("robotLogin"), &handle_);
+    }
+    ~RobotWorkbenchWindow() { close(); }
+
+    // Builds the scene and shows the window; the error when either fails.
+    QString show(const char *sceneText)
+    {
+        QQmlComponent component(&engine_);
+        component.setData(sceneText, QUrl(QStringLiteral("qrc:/tests/WorkbenchScene.qml")));
+        scene_.reset(qobject_cast<QQuickItem *>(component.create()));
+        if (!scene_)
+            return component.errorString();
+        scene_->setParentItem(window.contentItem());
+        scene_->setSize(window.size());
+        window.show();
+        return QTest::qWaitForWindowExposed(&window) ? QString() : QStringLiteral("the window was not exposed");
+    }
+
+    QQuickItem *scene() const { return scene_.get(); }
+    ProductWorkbenchState *state() const
+    {
+        return scene_->property("workbench").value<QQuickItem *>()->property("workbenchState").value<ProductWorkbenchState *>();
+    }
+
+    // Leaves the workbench: the scene goes and its sessions are disposed.
+    void close()
+    {
+        scene_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QQuickWindow window;
+
+private:
+    QQmlEngine engine_;
+    DeviceSshSessionHandle handle_;
+    std::unique_ptr<QQuickItem> scene_;
+};
