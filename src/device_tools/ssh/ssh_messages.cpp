@@ -19,6 +19,10 @@ QString connectMessageFor(const QString &failureText)
         return kRefused;
     if (isTimeout(text))
         return kTimeout;
+    if (text.contains(u"no match for method kex"))
+        return kNoCommonKeyExchange;
+    if (text.contains(u"no match for method"))
+        return kNoCommonAlgorithm;
     if (text.contains(u"auth") || text.contains(u"password") || text.contains(u"permission denied"))
         return kLoginFailed;
     return kConnectFailed;

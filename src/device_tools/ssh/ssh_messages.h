@@ -13,6 +13,12 @@ inline const QString kLoginFailed = QStringLiteral("SSH 登录失败，请确认
 inline const QString kConnectFailed = QStringLiteral("SSH 连接失败，请确认设备已启动并允许 SSH 登录。");
 inline const QString kNoUsableLoginMethod =
     QStringLiteral("设备的 SSH 服务不接受密码或键盘交互方式登录，请在设备上开启密码登录后重试。");
+// The device's SSH server and this application share no method for one step of the
+// handshake (libssh: "no match for method ...").
+inline const QString kNoCommonKeyExchange = QStringLiteral(
+    "设备的 SSH 服务与本应用没有共同支持的密钥交换方式，无法建立连接。请在设备的 SSH 服务中启用 curve25519-sha256 等常用方式后重试。");
+inline const QString kNoCommonAlgorithm = QStringLiteral(
+    "设备的 SSH 服务与本应用没有共同支持的加密算法，无法建立连接。请在设备的 SSH 服务中启用常用算法后重试。");
 inline const QString kHostKeyChanged =
     QStringLiteral("设备的 SSH 主机密钥与上次记录的不一致，已拒绝连接。如果设备已重装系统，请清除该设备的主机密钥记录后重试。");
 

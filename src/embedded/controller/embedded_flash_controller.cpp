@@ -3,6 +3,7 @@
 #include "device_tools/serial/serial_connection.h"
 #include "embedded/catalog/embedded_firmware_blob_cache.h"
 #include "embedded/catalog/embedded_firmware_unavailable_exception.h"
+#include "embedded/flash/flash_failure.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -567,7 +568,7 @@ QCoro::Task<> EmbeddedFlashController::startFlash()
             failFlash(error.message());
     } catch (const OrvexException &error) {
         if (self)
-            failFlash(QStringLiteral("烧录失败：") + error.toString());
+            failFlash(flashFailureText(error));
     } catch (...) {
         programmingError = std::current_exception();
     }

@@ -1,10 +1,18 @@
 #include "embedded/flash/flash_failure.h"
 
 #include "device_tools/serial/serial_connection.h"
+#include "embedded/flash/intel_hex.h"
 
 QString EmbeddedFlashException::className() const { return QStringLiteral("EmbeddedFlashException"); }
 
 QString FlashTimeoutError::className() const { return QStringLiteral("TimeoutException"); }
+
+QString flashFailureText(const OrvexException &error)
+{
+    if (dynamic_cast<const IntelHexException *>(&error))
+        return QStringLiteral("固件 HEX 格式无效：") + error.message();
+    return QStringLiteral("烧录失败：") + error.message();
+}
 
 QString describeFlashFailure(std::exception_ptr failure, const QString &timeoutMessage)
 {
@@ -18,7 +26,7 @@ QString describeFlashFailure(std::exception_ptr failure, const QString &timeoutM
     } catch (const SerialConnectionException &error) {
         return error.message();
     } catch (const OrvexException &error) {
-        return prefix + error.toString();
+        return flashFailureText(error);
     } catch (...) {
         // A library's own text is not for users.
         return prefix + QStringLiteral("未知错误");

@@ -26,3 +26,8 @@ public:
 // give their message, a time-out gives timeoutMessage, anything else "烧录失败：" and the
 // failure's text form.
 QString describeFlashFailure(std::exception_ptr failure, const QString &timeoutMessage);
+
+// The sentence for a failure of our own: a firmware file that is not valid HEX reads
+// "固件 HEX 格式无效：" and why, anything else "烧录失败：" and its message (never a
+// class name).
+QString flashFailureText(const OrvexException &error);

@@ -5,6 +5,7 @@
 #include <array>
 #include <iterator>
 #include <map>
+#include <optional>
 
 QString IntelHexException::className() const { return QStringLiteral("IntelHexException"); }
 
@@ -20,7 +21,40 @@ QString IntelHexMessages::duplicateAddress(qint64 address, qint64 line)
         .arg(address, 8, 16, QLatin1Char('0'));
 }
 
+QString IntelHexMessages::beyondAddressSpace(qint64 line)
+{
+    return QStringLiteral("Intel HEX 第 %1 行的数据超出 4 GiB 地址空间。").arg(line);
+}
+
+QString IntelHexMessages::wideTextEncoding(const QString &encoding)
+{
+    return QStringLiteral("固件文件是 %1 编码的文本，请另存为 ASCII 编码的 Intel HEX 文件后重试。").arg(encoding);
+}
+
 namespace {
+
+constexpr qint64 kAddressSpaceEnd = qint64(1) << 32;
+
+// Text saved as UTF-16 or UTF-32 (with or without a byte-order mark): the first
+// character, ':' or a byte-order mark, is spread over two or four bytes.
+std::optional<QString> wideTextEncodingOf(const QByteArray &bytes)
+{
+    const auto starts = [&](std::initializer_list<uchar> prefix) {
+        if (bytes.size() < qsizetype(prefix.size()))
+            return false;
+        qsizetype i = 0;
+        for (const uchar byte : prefix) {
+            if (uchar(bytes[i++]) != byte)
+                return false;
+        }
+        return true;
+    };
+    if (starts({0xFF, 0xFE, 0, 0}) || starts({0, 0, 0xFE, 0xFF}) || starts({':', 0, 0, 0}) || starts({0, 0, 0, ':'}))
+        return QStringLiteral("UTF-32");
+    if (starts({0xFF, 0xFE}) || starts({0xFE, 0xFF}) || starts({':', 0}) || starts({0, ':'}))
+        return QStringLiteral("UTF-16");
+    return std::nullopt;
+}
 
 constexpr std::array<qint8, 256> hexDigitTable()
 {
@@ -123,6 +157,8 @@ bool looksLikeIntelHex(const QByteArray &bytes)
 
 QList<IntelHexRegion> decodeIntelHex(const QByteArray &bytes)
 {
+    if (const std::optional<QString> encoding = wideTextEncodingOf(bytes))
+        throw IntelHexException(IntelHexMessages::wideTextEncoding(*encoding));
     const auto *text = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype size = bytes.size();
     qsizetype position = skipByteOrderMark(bytes);
@@ -182,6 +218,8 @@ QList<IntelHexRegion> decodeIntelHex(const QByteArray &bytes)
         const uchar *data = record.constData() + 4;
         switch (type) {
         case dataRecord:
+            if (base + address + dataLength > kAddressSpaceEnd)
+                throw IntelHexException(IntelHexMessages::beyondAddressSpace(lineNumber));
             image.add(base + address, data, dataLength, lineNumber);
             break;
         case endOfFileRecord:

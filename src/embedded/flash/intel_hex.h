@@ -43,4 +43,8 @@ QString unsupportedRecordType(int type);
 // A data record giving an address an earlier record already gave: names that address
 // and the record's line (counted from 1 in the file).
 QString duplicateAddress(qint64 address, qint64 line);
+// A data record whose bytes run past the 32-bit address space: names its line.
+QString beyondAddressSpace(qint64 line);
+// The file is text in a wide encoding ("UTF-16" or "UTF-32"), not ASCII.
+QString wideTextEncoding(const QString &encoding);
 } // namespace IntelHexMessages

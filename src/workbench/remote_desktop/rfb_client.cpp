@@ -280,14 +280,35 @@ QCoro::Task<> RfbClient::upgradeToTls()
     reader_->bind(socket_);
     // The certificate is checked against the system's trusted roots and 127.0.0.1.
     socket_->startClientEncryption();
-    co_await reader_->waitForEncrypted();
+    bool refusedCertificate = false;
+    try {
+        co_await reader_->waitForEncrypted();
+    } catch (const RfbConnectionException &) {
+        if (!socket_ || socket_->sslHandshakeErrors().isEmpty())
+            throw;
+        refusedCertificate = true;
+    }
+    if (refusedCertificate)
+        throw RfbException(untrustedCertificateMessage());
+}
+
+QString RfbClient::untrustedCertificateMessage()
+{
+    return QStringLiteral("远程桌面的证书不受信任，已拒绝连接。请确认设备的 VNC 服务使用受信任的证书后重试。");
+}
+
+QString RfbClient::screenTooLargeMessage(int width, int height)
+{
+    return QStringLiteral("远程桌面分辨率 %1 × %2 超出本应用可显示的上限，请在设备上调低桌面分辨率后重试。")
+        .arg(width)
+        .arg(height);
 }
 
 void RfbClient::resizeScreen(int width, int height)
 {
     if (width > 0 && height > 0) {
         if (!framebuffer_.reset(width, height))
-            throw RfbConnectionException(QStringLiteral("screen of %1 x %2 is above the limit").arg(width).arg(height));
+            throw RfbException(screenTooLargeMessage(width, height));
     } else {
         framebuffer_ = RfbFramebuffer();
     }

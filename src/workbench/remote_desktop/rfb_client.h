@@ -40,6 +40,11 @@ public:
     RfbClient(QString password, int port, QObject *parent = nullptr);
     ~RfbClient() override;
 
+    // Why a server was refused when its certificate is not trusted, or its screen is
+    // larger than the client can hold.
+    static QString untrustedCertificateMessage();
+    static QString screenTooLargeMessage(int width, int height);
+
     // Connects to 127.0.0.1 at the port and runs the handshake. Completes when the
     // handshake has ended, never with an error: a failure shows in `state` and
     // `errorMessage`. Once connected, the client receives updates on its own.

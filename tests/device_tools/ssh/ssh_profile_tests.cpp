@@ -79,6 +79,13 @@ TEST(SshMessages, ConnectRulesReadTheLowerCasedFailure)
         // Refusal is tested before the login words.
         {"auth socket: connection refused", SshMessages::kRefused},
         {"Socket error: disconnected", SshMessages::kConnectFailed},
+        // libssh's words for a handshake step both sides have no method in common for.
+        {"kex error : no match for method kex algos: server [sntrup761x25519-sha512@openssh.com], client "
+         "[curve25519-sha256]",
+         SshMessages::kNoCommonKeyExchange},
+        {"kex error : no match for method encryption client->server: server [aes128-cbc], client "
+         "[aes256-gcm@openssh.com]",
+         SshMessages::kNoCommonAlgorithm},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SshMessages::connectMessageFor(QString::fromUtf8(c.failure)), c.message) << c.failure;

@@ -41,6 +41,19 @@ TEST_F(SshServerSetupTest, KeyboardInteractiveOnlyServerTakesThePasswordThroughI
     EXPECT_EQ(failureOf(connector_->connect(wrong)), SshMessages::kLoginFailed);
 }
 
+TEST_F(SshServerSetupTest, ServerOfferingOnlyAKeyExchangeTheLibraryLacksSaysSo)
+{
+    SshdFixture::Options options;
+    options.keyExchangeAlgorithms = QStringLiteral("sntrup761x25519-sha512@openssh.com");
+    ASSERT_TRUE(start(options));
+    try {
+        await(connector_->connect(profileFor(*sshd_)));
+        FAIL() << "a handshake without a common key exchange";
+    } catch (const SshConnectionException &error) {
+        EXPECT_EQ(error.message(), SshMessages::kNoCommonKeyExchange) << error.cause().value_or(QString()).toStdString();
+    }
+}
+
 TEST_F(SshServerSetupTest, ServerWithoutAPasswordMethodSaysSoInsteadOfBlamingThePassword)
 {
     SshdFixture::Options options;

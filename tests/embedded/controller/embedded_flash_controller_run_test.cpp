@@ -209,7 +209,7 @@ TEST_F(FlashControllerRun, OtherSourceFailuresAreShownWithTheirTextForm)
     controller = std::make_unique<EmbeddedFlashController>(failing, serial, engines, product_);
     controller->selectPort(port("/dev/ttyUSB0"));
     awaitTask(controller->startFlash());
-    expectRunFailure(QStringLiteral("烧录失败：OrvexException(磁盘错误)"));
+    expectRunFailure(QStringLiteral("烧录失败：磁盘错误"));
 }
 
 TEST_F(FlashControllerRun, EngineOutcomes)

@@ -285,7 +285,7 @@ TEST_F(AvrFlashEngineTest, ImagesThatCannotBeWrittenFailBeforeThePortOpens)
          QStringLiteral("固件 HEX 格式无效：Intel HEX 记录校验和不符。")},
         // Saved as UTF-16 by an editor: not HEX to the sniff, but chosen as a ".hex" file.
         {"file named as HEX that is not HEX", {{0, QByteArray("\xFF\xFE:\0" "0\0" "0\0", 8), true}},
-         QStringLiteral("固件 HEX 格式无效：Intel HEX 记录必须以 : 开头。")},
+         QStringLiteral("固件 HEX 格式无效：固件文件是 UTF-16 编码的文本，请另存为 ASCII 编码的 Intel HEX 文件后重试。")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

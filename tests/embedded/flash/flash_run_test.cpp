@@ -169,7 +169,7 @@ TEST_F(FlashRunTest, EveryFailureBecomesOneFailedEventWithItsMessage)
         {"timeout", std::make_exception_ptr(FlashTimeoutError(QStringLiteral("等待 0x08 应答超时"))),
          QStringLiteral("设备无响应。")},
         {"other orvex", std::make_exception_ptr(OrvexException(QStringLiteral("坏了"))),
-         QStringLiteral("烧录失败：OrvexException(坏了)")},
+         QStringLiteral("烧录失败：坏了")},
         {"std", std::make_exception_ptr(std::runtime_error("boom")), QStringLiteral("烧录失败：未知错误")},
     };
     for (const Row &row : rows) {

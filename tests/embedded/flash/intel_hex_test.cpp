@@ -62,6 +62,12 @@ TEST(IntelHexDecoding, EveryFailureHasItsMessage)
         {"only empty data records", lines({W::record(0x00, 0x10, {}), W::endOfFile()}), noData},
         {"linear address with one byte", lines({W::record(0x04, 0, QByteArray::fromHex("08")), W::endOfFile()}), countMismatch},
         {"segment address with three bytes", lines({W::record(0x02, 0, QByteArray::fromHex("000000")), W::endOfFile()}), countMismatch},
+        // Past 0xFFFFFFFF: neither wrapped to 0 nor kept as a 33-bit address.
+        {"data running past 4 GiB", lines({W::record(0x04, 0, QByteArray::fromHex("FFFF")), W::record(0x00, 0xFFF8, pattern(16)),
+                                           W::endOfFile()}), beyondAddressSpace(2)},
+        {"UTF-16 with a byte-order mark", QByteArray("\xFF\xFE:\x00", 4), wideTextEncoding(QStringLiteral("UTF-16"))},
+        {"UTF-16 big-endian without one", QByteArray("\x00:\x000", 4), wideTextEncoding(QStringLiteral("UTF-16"))},
+        {"UTF-32 with a byte-order mark", QByteArray("\xFF\xFE\x00\x00:\x00\x00\x00", 8), wideTextEncoding(QStringLiteral("UTF-32"))},
         // The first offending line decides, not the gravest fault.
         {"checksum before overlap", lines({data16, ":00000001FE", data16, W::endOfFile()}), checksumMismatch},
         {"overlap before checksum", lines({data16, data16, ":00000001FE", W::endOfFile()}), duplicateAddress(0, 2)},
@@ -101,7 +107,8 @@ TEST(IntelHexDecoding, RecordTypesSetTheBaseOrAreIgnored)
         {"start linear ignored", {W::record(0x05, 0, QByteArray::fromHex("08000145")), W::record(0x00, 0x0020, four)}, 0x20},
         {"base stays until replaced", {W::record(0x04, 0, QByteArray::fromHex("0001")), W::record(0x05, 0, QByteArray::fromHex("00000000")),
                                        W::record(0x00, 0x0004, four)}, 0x10004},
-        {"no wrap above 4 GiB", {W::record(0x04, 0, QByteArray::fromHex("FFFF")), W::record(0x00, 0xFFFE, four)}, 0xFFFFFFFEll},
+        {"up to the top of the address space", {W::record(0x04, 0, QByteArray::fromHex("FFFF")), W::record(0x00, 0xFFFC, four)},
+         0xFFFFFFFCll},
     };
     for (const auto &c : cases) {
         QList<QByteArray> records = c.records;

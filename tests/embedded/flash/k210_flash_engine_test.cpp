@@ -256,7 +256,7 @@ TEST(K210FlashEngine, SynchronisesWithinEightNops)
 TEST(K210FlashEngine, EveryFailureEndsWithOneFailedEventAndAClosedPort)
 {
     using Script = std::function<void(K210Rig &)>;
-    const QString tooShort = QStringLiteral("烧录失败：InvalidArgumentException(K210 reply frame is too short)");
+    const QString tooShort = QStringLiteral("烧录失败：K210 reply frame is too short");
     const struct {
         const char *what;
         Script script;

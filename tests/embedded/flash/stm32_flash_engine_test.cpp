@@ -172,9 +172,17 @@ TEST_F(Stm32FlashEngineTest, ASegmentNamedAsHexThatDoesNotDecodeIsRefusedNotWrit
     const auto record = flash({{0, utf16, true}});
     ASSERT_EQ(record.terminalCount(), 1);
     EXPECT_EQ(record.last().stage, FirmwareFlashStage::failed);
-    EXPECT_EQ(record.last().message, QStringLiteral("烧录失败：IntelHexException(Intel HEX 记录必须以 : 开头。)"));
+    EXPECT_EQ(record.last().message, QStringLiteral("固件 HEX 格式无效：固件文件是 UTF-16 编码的文本，请另存为 ASCII 编码的 Intel HEX 文件后重试。"));
     EXPECT_TRUE(service_->openedWith().isEmpty());
     EXPECT_EQ(peer->simulator().counters().writes, 0);
+
+    // An extended address whose data runs past 4 GiB is refused with its line, before
+    // any port opens (it would otherwise wrap into the chip's flash).
+    const QByteArray beyond(":02000004FFFFFC\r\n:10FFF800000102030405060708090A0B0C0D0E0F81\r\n:00000001FF\r\n");
+    const auto refused = flash({{0, beyond, true}});
+    ASSERT_EQ(refused.terminalCount(), 1);
+    EXPECT_EQ(refused.last().message, QStringLiteral("固件 HEX 格式无效：") + IntelHexMessages::beyondAddressSpace(2));
+    EXPECT_TRUE(service_->openedWith().isEmpty());
 }
 
 TEST(Stm32BootloaderSimulator, RefusesWriteAddressesAndLengthsThatAreNotWholeWords)
@@ -372,7 +380,7 @@ TEST_F(Stm32FlashEngineTest, MalformedHexFailsBeforeThePortOpens)
     const auto record = flash({{0, QByteArray(":0100000001FF\r\n:00000001FF\r\n")}});
     ASSERT_EQ(record.terminalCount(), 1);
     EXPECT_EQ(record.last().stage, FirmwareFlashStage::failed);
-    EXPECT_EQ(record.last().message, QStringLiteral("烧录失败：IntelHexException(Intel HEX 记录校验和不符。)"));
+    EXPECT_EQ(record.last().message, QStringLiteral("固件 HEX 格式无效：Intel HEX 记录校验和不符。"));
     EXPECT_EQ(record.last().total, 0);
     EXPECT_TRUE(service_->openedWith().isEmpty());
 }

@@ -299,14 +299,14 @@ TEST(RfbHandshake, VeNCryptOverTlsSendsTheCredentialsEncrypted)
         EXPECT_EQ(session.client->state(), RfbConnectionState::Connected);
     }
 
-    // A certificate the system does not trust fails the connection.
+    // A certificate the system does not trust fails the connection, saying so.
     RfbTestSession untrusted;
     chooseVeNCryptSubType(untrusted, {262});
     // The acknowledgement goes only now: the client's TLS hello must not reach the
     // server before it starts its side of the handshake.
     untrusted.server.send(u8(1));
     untrusted.server.startTls(false);
-    EXPECT_EQ(untrusted.failure(), untrusted.connectionFailedMessage());
+    EXPECT_EQ(untrusted.failure(), RfbClient::untrustedCertificateMessage());
     EXPECT_TRUE(untrusted.server.receiveAvailable().isEmpty()) << "no credentials reach the server";
 }
 
@@ -330,7 +330,8 @@ TEST(RfbHandshake, SkipsALongDesktopNameAndRefusesAScreenAboveTheLimit)
     huge.server.send(u32(0));
     huge.server.receive(1);
     huge.server.send(serverInit(65535, 65535));
-    EXPECT_EQ(huge.failure(), huge.connectionFailedMessage());
+    EXPECT_EQ(huge.failure(), RfbClient::screenTooLargeMessage(65535, 65535));
+    EXPECT_TRUE(huge.failure().contains(QStringLiteral("65535 × 65535")));
 }
 
 TEST(RfbHandshake, FailsWhenTheServerIsAbsentOrHangsUp)

@@ -1,6 +1,7 @@
 #include "support/coro_test_support.h"
 #include "workbench/remote_desktop/rfb_client.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -312,6 +313,13 @@ TEST(RfbMalformedSessions, TenThousandRandomSessionsEndInTheClientsOwnMessages)
         QStringLiteral("无法为远程桌面建立加密通道。"),
         QStringLiteral("无法连接到远程桌面，请确认设备已开启 VNC 服务（端口 %1）。").arg(server.serverPort()),
     };
+    // A screen above the client's limit is refused with its own message, naming the size.
+    QString screenPattern = QRegularExpression::escape(RfbClient::screenTooLargeMessage(1, 2));
+    screenPattern.replace(QLatin1Char('1'), QStringLiteral("\\d+")).replace(QLatin1Char('2'), QStringLiteral("\\d+"));
+    const QRegularExpression screenTooLarge(QStringLiteral("^") + screenPattern + QStringLiteral("$"));
+    const auto isOwn = [&](const QString &message) {
+        return ownMessages.contains(message) || screenTooLarge.match(message).hasMatch();
+    };
     SessionGenerator generator(20261215);
     QMap<QString, int> outcomes;
     int connected = 0;
@@ -326,9 +334,12 @@ TEST(RfbMalformedSessions, TenThousandRandomSessionsEndInTheClientsOwnMessages)
         ASSERT_TRUE(spinUntil([&] { return client.state() == RfbConnectionState::Failed; }, 60000))
             << "session " << session << " never ended: " << server.script.left(64).toHex().toStdString();
         const QString message = client.errorMessage();
-        ASSERT_TRUE(ownMessages.contains(message) || isReasonFromScript(message, server.script))
+        ASSERT_TRUE(isOwn(message) || isReasonFromScript(message, server.script))
             << "session " << session << " ended with \"" << message.toStdString() << "\"";
-        outcomes[ownMessages.contains(message) ? message : QStringLiteral("(the server's reason)")] += 1;
+        const QString outcome = ownMessages.contains(message)            ? message
+                                : screenTooLarge.match(message).hasMatch() ? QStringLiteral("(a screen above the limit)")
+                                                                           : QStringLiteral("(the server's reason)");
+        outcomes[outcome] += 1;
         connected += wasConnected ? 1 : 0;
         client.dispose();
     }

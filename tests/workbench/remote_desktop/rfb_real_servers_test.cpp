@@ -117,6 +117,6 @@ TEST(RfbRealServers, XvncWithVeNCryptPlainInTheClearAndOverX509)
         // TLSPlain is anonymous TLS: without a certificate there is nothing to verify.
         {"TLSPlain", xvnc("TLSPlain", kPassword), kPassword, QStringLiteral("connection")},
         {"X509Plain, certificate not trusted", xvnc("X509Plain", kPassword, false), kPassword,
-         QStringLiteral("connection")},
+         RfbClient::untrustedCertificateMessage()},
     });
 }
