@@ -20,27 +20,6 @@
 // from the tree, and the edit is saved onto the device.
 namespace {
 
-const char *const kCodePanelScene = R"(
-import QtQuick
-import OrvexDeck
-
-Item {
-    property alias workbench: workbench
-    ProductWorkbench {
-        id: workbench
-        anchors.fill: parent
-        connection: ({
-            host: robotHost, username: robotUser, password: robotPassword,
-            productType: "JETSON_NANO", serial: "JN-CODE-1",
-            presentation: DeviceProductCatalog.presentation("JETSON_NANO"),
-            onBack: function() {}, onProductCardTap: function() {},
-            sshSession: robotLogin
-        })
-        heroKey: "hub-hero-card"
-    }
-}
-)";
-
 int panelIndex(const ProductWorkbenchState &state, const QString &title)
 {
     const QVariantList entries = state.panelEntries();
@@ -76,7 +55,7 @@ TEST(ProductCodePanel, ListsTheHomeFolderOpensAFileAndSavesTheEditOnTheDevice)
                                                      shared);
 
     RobotWorkbenchWindow robot(sshd, device);
-    const QString failure = robot.show(kCodePanelScene);
+    const QString failure = robot.show(robotWorkbenchScene(QStringLiteral("JETSON_NANO"), QStringLiteral("JN-CODE-1")));
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     QQuickWindow &window = robot.window;
     QQuickItem *scene = robot.scene();

@@ -18,32 +18,6 @@
 // The workbench of a robot (a private sshd standing in for it, logged in the way the
 // hub does) in a real window under Xvfb: the overview, then the remote connection
 // panel with its terminal running over the hub's login, light and dark.
-namespace {
-
-const char *const kScene = R"(
-import QtQuick
-import OrvexDeck
-
-Item {
-    property alias workbench: workbench
-    ProductWorkbench {
-        id: workbench
-        anchors.fill: parent
-        connection: ({
-            host: robotHost, username: robotUser, password: robotPassword,
-            productType: "DOVREL_H1", serial: "DV-2026-0042",
-            presentation: DeviceProductCatalog.presentation("DOVREL_H1"),
-            onBack: function() {}, onProductCardTap: function() {},
-            accountUsername: "ada", accountEmail: "ada@example.invalid",
-            sshSession: robotLogin, simulated: true
-        })
-        heroKey: "hub-hero-card"
-    }
-}
-)";
-
-} // namespace
-
 TEST(ProductWorkbenchScreenshot, OverviewAndRemoteConnectionOverARobotInLightAndDark)
 {
     SshdFixture sshd;
@@ -61,7 +35,9 @@ TEST(ProductWorkbenchScreenshot, OverviewAndRemoteConnectionOverARobotInLightAnd
         ASSERT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
 
         RobotWorkbenchWindow robot(sshd, device);
-        const QString failure = robot.show(kScene);
+        const QString failure = robot.show(robotWorkbenchScene(
+            QStringLiteral("DOVREL_H1"), QStringLiteral("DV-2026-0042"),
+            QStringLiteral("accountUsername: \"ada\", accountEmail: \"ada@example.invalid\", simulated: true")));
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         QQuickWindow &window = robot.window;
         QQuickItem *scene = robot.scene();

@@ -15,9 +15,37 @@
 
 #include <memory>
 
+// The workbench scene for a robot of that type and serial; `moreConnection` adds entries
+// to the connection ("accountUsername: \"ada\", ..."). It reads robotHost, robotUser,
+// robotPassword and robotLogin and exposes its ProductWorkbench as `workbench`.
+inline QByteArray robotWorkbenchScene(const QString &productType, const QString &serial,
+                                      const QString &moreConnection = QString())
+{
+    return QStringLiteral(R"(
+import QtQuick
+import OrvexDeck
+
+Item {
+    property alias workbench: workbench
+    ProductWorkbench {
+        id: workbench
+        anchors.fill: parent
+        connection: ({
+            host: robotHost, username: robotUser, password: robotPassword,
+            productType: "%1", serial: "%2",
+            presentation: DeviceProductCatalog.presentation("%1"),
+            onBack: function() {}, onProductCardTap: function() {},
+            sshSession: robotLogin%3
+        })
+        heroKey: "hub-hero-card"
+    }
+}
+)")
+        .arg(productType, serial, moreConnection.isEmpty() ? QString() : QStringLiteral(", ") + moreConnection)
+        .toUtf8();
+}
+
 // A robot's workbench in a real 1280 x 800 window over the hub's login to a private sshd.
-// The scene reads the connection from robotHost, robotUser, robotPassword and robotLogin
-// and exposes its ProductWorkbench as `workbench`.
 class RobotWorkbenchWindow {
 public:
     RobotWorkbenchWindow(const SshdFixture &sshd, std::shared_ptr<DeviceSshSession> device) : handle_(std::move(device))
@@ -33,7 +61,7 @@ public:
     ~RobotWorkbenchWindow() { close(); }
 
     // Builds the scene and shows the window; the error when either fails.
-    QString show(const char *sceneText)
+    QString show(const QByteArray &sceneText)
     {
         QQmlComponent component(&engine_);
         component.setData(sceneText, QUrl(QStringLiteral("qrc:/tests/WorkbenchScene.qml")));

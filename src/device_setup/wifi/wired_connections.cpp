@@ -1,5 +1,7 @@
 #include "device_setup/wifi/wired_connections.h"
 
+#include <QNetworkInterface>
+
 namespace {
 
 bool hasRoutableAddress(const QNetworkInterface &interface)
@@ -14,10 +16,10 @@ bool hasRoutableAddress(const QNetworkInterface &interface)
 
 } // namespace
 
-QList<WifiNetwork> wiredConnectionsAmong(const QList<QNetworkInterface> &interfaces)
+QList<WifiNetwork> activeWiredConnections()
 {
     QList<WifiNetwork> wired;
-    for (const QNetworkInterface &interface : interfaces) {
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
         const QNetworkInterface::InterfaceFlags flags = interface.flags();
         if (interface.type() != QNetworkInterface::Ethernet || flags.testFlag(QNetworkInterface::IsLoopBack)
             || !flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)
@@ -31,9 +33,4 @@ QList<WifiNetwork> wiredConnectionsAmong(const QList<QNetworkInterface> &interfa
         wired.append(network);
     }
     return wired;
-}
-
-QList<WifiNetwork> activeWiredConnections()
-{
-    return wiredConnectionsAmong(QNetworkInterface::allInterfaces());
 }

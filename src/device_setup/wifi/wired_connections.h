@@ -3,9 +3,7 @@
 #include "device_setup/wifi/wifi_network.h"
 
 #include <QList>
-#include <QNetworkInterface>
 
 // The computer's active wired connections as connected network entries: Ethernet
 // interfaces that are up, have a carrier and hold an address that is not link-local.
 QList<WifiNetwork> activeWiredConnections();
-QList<WifiNetwork> wiredConnectionsAmong(const QList<QNetworkInterface> &interfaces);

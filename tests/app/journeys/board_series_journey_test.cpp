@@ -53,28 +53,28 @@ TEST(BoardSeriesJourney, TheArduinoSeriesListsTheUnoWhoseWizardFlashesTheBuiltIn
     ASSERT_TRUE(app.startOffline());
     ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
     ASSERT_TRUE(app.tap(QStringLiteral("product-series-arduino")));
-    ASSERT_TRUE(app.waitUntil([&] { return app.shown(QStringLiteral("embedded-product-orvex-uno")) != nullptr; }))
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("embedded-product-orvex-uno")) != nullptr; }, 15000))
         << "the Arduino series lists the Uno";
     EXPECT_EQ(app.shown(QStringLiteral("embedded-product-orvex-esp32-devkit")), nullptr);
     app.shoot(QStringLiteral("journey-arduino-series"));
 
     ASSERT_TRUE(app.tap(QStringLiteral("embedded-product-orvex-uno")));
     QQuickItem *screen = nullptr;
-    ASSERT_TRUE(app.waitUntil([&] { return (screen = app.shown(QStringLiteral("embedded-experience-screen"))) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return (screen = app.shown(QStringLiteral("embedded-experience-screen"))) != nullptr; }, 15000));
     auto *session = screen->property("session").value<EmbeddedWorkbenchSession *>();
     ASSERT_NE(session, nullptr);
     EmbeddedFlashState *flash = session->flash();
     ASSERT_NE(flash, nullptr);
 
     ASSERT_TRUE(app.tap(QStringLiteral("embedded-nav-flash")));
-    ASSERT_TRUE(app.waitUntil([&] { return flash->canAdvance(); })) << "the Uno's port is picked by itself";
+    ASSERT_TRUE(spinUntil([&] { return flash->canAdvance(); }, 15000)) << "the Uno's port is picked by itself";
     EXPECT_EQ(flash->selectedPortName(), board.portName());
     ASSERT_TRUE(app.tap(QStringLiteral("embedded-step-next")));
-    ASSERT_TRUE(app.waitUntil([&] { return flash->step() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return flash->step() == 1; }, 15000));
     ASSERT_TRUE(app.tap(QStringLiteral("embedded-step-next")));
-    ASSERT_TRUE(app.waitUntil([&] { return flash->step() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return flash->step() == 2; }, 15000));
     ASSERT_TRUE(app.tap(QStringLiteral("embedded-flash-start")));
-    ASSERT_TRUE(app.waitUntil([&] { return flash->stage() == EmbeddedFlashState::Completed || flash->failed(); }, 180000));
+    ASSERT_TRUE(spinUntil([&] { return flash->stage() == EmbeddedFlashState::Completed || flash->failed(); }, 180000));
     ASSERT_EQ(flash->stage(), EmbeddedFlashState::Completed)
         << flash->failureText().toStdString() << "\n" << flash->logs().join('\n').toStdString();
     app.shoot(QStringLiteral("journey-arduino-flashed"));

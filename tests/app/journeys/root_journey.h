@@ -1,8 +1,8 @@
 #pragma once
 
+#include "support/screenshot_support.h"
 #include "support/sign_in_app_rig.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
 // Journeys a person takes from the application's real root view: the rig of the sign-in
@@ -10,12 +10,6 @@
 namespace root_journey {
 
 using sign_in_rig::shownNamed;
-
-inline QString screenshotPath(const QString &name)
-{
-    QDir().mkpath(QStringLiteral(ORVEXDECK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(ORVEXDECK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
 
 struct Journey : sign_in_rig::SignInApp {
     // Offline: the hub with no account, as a person without one starts.
@@ -29,11 +23,6 @@ struct Journey : sign_in_rig::SignInApp {
     }
 
     QQuickItem *shown(const QString &name) { return shownNamed(root.get(), name); }
-
-    bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000)
-    {
-        return spinUntil(condition, timeoutMs);
-    }
 
     // Waits for the item to be shown and enabled, then clicks its middle.
     bool tap(const QString &name, int timeoutMs = 15000)

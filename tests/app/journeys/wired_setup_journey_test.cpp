@@ -35,10 +35,10 @@ TEST_F(WiredSetupJourney, TheNetworkStepListsTheWireAsConnectedAndMovesOnToTheSc
     ASSERT_TRUE(app.tap(QStringLiteral("jetson-setup-next"))) << "past the power-on step";
 
     const QString row = QStringLiteral("wifi-network-") + wire;
-    ASSERT_TRUE(app.waitUntil([&] { return app.shown(row) != nullptr; }, 30000)) << "the wire is listed";
+    ASSERT_TRUE(spinUntil([&] { return app.shown(row) != nullptr; }, 30000)) << "the wire is listed";
     ASSERT_TRUE(app.tap(row));
     QQuickItem *next = nullptr;
-    ASSERT_TRUE(app.waitUntil([&] { return (next = app.shown(QStringLiteral("jetson-setup-next"))) && next->isEnabled(); }))
+    ASSERT_TRUE(spinUntil([&] { return (next = app.shown(QStringLiteral("jetson-setup-next"))) && next->isEnabled(); }, 15000))
         << "a connected wire lets the user go on";
     EXPECT_NE(app.shown(QStringLiteral("wired-connection-icon")), nullptr);
     app.shoot(QStringLiteral("journey-wired-network-step"));
@@ -46,7 +46,7 @@ TEST_F(WiredSetupJourney, TheNetworkStepListsTheWireAsConnectedAndMovesOnToTheSc
     ASSERT_TRUE(app.tap(QStringLiteral("jetson-setup-next")));
     // The wire is not the robot's own hotspot: the wizard asks once, as for such a Wi-Fi.
     ASSERT_TRUE(app.tap(QStringLiteral("jetson-non-device-wifi-continue")));
-    ASSERT_TRUE(app.waitUntil([&] { return app.shown(QStringLiteral("jetson-device-panel")) != nullptr; }))
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("jetson-device-panel")) != nullptr; }, 15000))
         << "the wizard reaches 扫描设备";
 }
 
