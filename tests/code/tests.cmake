@@ -38,14 +38,14 @@ add_executable(code_editor_tests ${CODE_EDITOR_CORE_TEST_SOURCES}
 target_link_libraries(code_editor_tests PRIVATE orvex_gtest_main ${code_editor_test_areas} orvex_fake_model_server
   Qt6::Test GTest::gtest)
 target_include_directories(code_editor_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-gtest_discover_tests(code_editor_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+orvex_add_gtest_suites(code_editor_tests)
 
 # The previews stand on the code area alone too.
 add_executable(code_views_tests ${CODE_TESTS}/preview/code_preview_tests.cpp
   ${CODE_TESTS}/support/fake_sftp_connection.cpp)
 target_link_libraries(code_views_tests PRIVATE orvex_gtest_main ${code_editor_test_areas} Qt6::Test GTest::gtest)
 target_include_directories(code_views_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-gtest_discover_tests(code_views_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+orvex_add_gtest_suites(code_views_tests)
 
 # Pictures of highlighted files in both brightnesses, into build/screenshots/code/;
 # run under Xvfb like the other screenshot tests.

@@ -447,8 +447,11 @@ TEST_F(AgentRemoteFileToolsTest, AFailingSharedConnectionGivesWayToAnOwnOne)
 }
 
 // A device whose only tools are busybox applets: the login shell and sh are busybox
-// ash and there is no bash.
-TEST_F(AgentRemoteFileToolsTest, ToolsWorkWithABusyboxOnlyPath)
+// ash and there is no bash. The case changes the user's login shell and expects a home
+// folder of its own, so it is a suite of its own: its own sshd and user.
+class AgentRemoteBusyboxToolsTest : public RemoteToolsTest {};
+
+TEST_F(AgentRemoteBusyboxToolsTest, ToolsWorkWithABusyboxOnlyPath)
 {
     const QString applets = home() + QStringLiteral("/busybox-bin");
     const QString loginShell = home() + QStringLiteral("/busybox-login");

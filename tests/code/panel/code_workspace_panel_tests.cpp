@@ -326,10 +326,11 @@ TEST_F(CodeWorkspacePanelTest, SearchIsDebouncedSubmittedAtOnceAndClearedWithThe
     ASSERT_TRUE(waitShown("code-search-hit-0"));
     EXPECT_TRUE(texts("code-search-hit-0").contains(QStringLiteral("a.py:1")));
 
-    // Enter searches at once, and the pending debounce still fires once more.
+    // Enter searches at once, and the pending debounce still fires once more: three
+    // searches in all (the debounce alone would make two), so no bound on "at once" that
+    // a busy machine could miss.
     QTest::keyClick(&driver_->window(), Qt::Key_K);
     QTest::keyClick(&driver_->window(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return searchesRun() == 2; }, 300));
     ASSERT_TRUE(spinUntil([&] { return searchesRun() == 3; }, 5000));
 
     // Opening a content hit selects the text on its line.

@@ -49,13 +49,15 @@ add_executable(stm32_simulator_pty ${PROJECT_SOURCE_DIR}/tests/fixtures/stm32_bo
 target_link_libraries(stm32_simulator_pty PRIVATE orvex_stm32_simulator util)
 add_test(NAME Stm32SimulatorWithStm32flash
   COMMAND ${PROJECT_SOURCE_DIR}/tests/fixtures/stm32_bootloader/check_with_stm32flash.sh $<TARGET_FILE:stm32_simulator_pty>)
-set_tests_properties(Stm32SimulatorWithStm32flash PROPERTIES TIMEOUT 300)
+# The simulated chips keep to the wall clock only while they get the processor, so the
+# cross-checks run alone rather than beside a machine full of other tests.
+set_tests_properties(Stm32SimulatorWithStm32flash PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 
 add_executable(simavr_arduino_pty ${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/simavr_pty_main.cpp)
 target_link_libraries(simavr_arduino_pty PRIVATE orvex_simavr_arduino util)
 add_test(NAME SimavrArduinoWithAvrdude
   COMMAND ${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/check_with_avrdude.sh $<TARGET_FILE:simavr_arduino_pty>)
-set_tests_properties(SimavrArduinoWithAvrdude PROPERTIES TIMEOUT 300)
+set_tests_properties(SimavrArduinoWithAvrdude PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 
 orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/bootloader_command_test.cpp)
 orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/stm32_flash_engine_test.cpp)
