@@ -22,6 +22,17 @@ struct Journey : sign_in_rig::SignInApp {
         return waitFor(QStringLiteral("my-devices-add-card")) != nullptr;
     }
 
+    // Signed in as ada: the hub with her account's saved devices.
+    bool signIn()
+    {
+        if (!waitFor(QStringLiteral("login-primary-button")))
+            return false;
+        type(QStringLiteral("login-account-field-input"), QStringLiteral("ada"));
+        type(QStringLiteral("login-password-field-input"), QStringLiteral("pa55-word"));
+        click(waitFor(QStringLiteral("login-primary-button")));
+        return waitFor(QStringLiteral("orvexdeck-main-screen")) != nullptr;
+    }
+
     QQuickItem *shown(const QString &name) { return shownNamed(root.get(), name); }
 
     // Waits for the item to be shown and enabled, then clicks its middle.
@@ -31,6 +42,9 @@ struct Journey : sign_in_rig::SignInApp {
         if (!spinUntil([&] { return (target = shown(name)) != nullptr && target->isEnabled(); }, timeoutMs))
             return false;
         QTest::qWait(350); // entrances and page transitions settle first
+        // The hub's card flights take no input: a click while one runs is lost.
+        if (!spinUntil([&] { return shown(QStringLiteral("hub-transition-blocker")) == nullptr; }, timeoutMs))
+            return false;
         if (!(target = shown(name)))
             return false;
         click(target);
