@@ -31,7 +31,7 @@ set_tests_properties(app_sign_in_e2e PROPERTIES TIMEOUT 180)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/serial_pty/fixture.cmake)
 add_executable(app_journey_tests
-  ${CMAKE_CURRENT_LIST_DIR}/journeys/root_journey.h
+  ${PROJECT_SOURCE_DIR}/tests/support/root_journey.h
   ${CMAKE_CURRENT_LIST_DIR}/journeys/board_series_journey_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/journeys/wired_setup_journey_test.cpp)
 target_link_libraries(app_journey_tests PRIVATE orvex_gtest_main App fake_account_service orvex_simavr_arduino
