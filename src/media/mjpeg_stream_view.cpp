@@ -51,13 +51,25 @@ MjpegStreamView::Status MjpegStreamView::status() const
 
 void MjpegStreamView::restart()
 {
-    const bool wanted = active_ && isVisible() && source_.isValid() && !source_.isEmpty();
-    if (wanted == reading_ && !wanted)
+    // Settled once per event-loop turn: a view being built sets its source, its activity
+    // and its visibility one after the other, and a stream opened and dropped at once
+    // would cost a camera that serves few clients one of them.
+    if (applyPending_)
         return;
-    if (wanted)
+    applyPending_ = true;
+    QMetaObject::invokeMethod(this, &MjpegStreamView::apply, Qt::QueuedConnection);
+}
+
+void MjpegStreamView::apply()
+{
+    applyPending_ = false;
+    const bool wanted = active_ && isVisible() && source_.isValid() && !source_.isEmpty();
+    if (wanted && (!reading_ || readingUrl_ != source_)) {
         reader_.start(source_);
-    else
+        readingUrl_ = source_;
+    } else if (!wanted && reading_) {
         reader_.stop();
+    }
     reading_ = wanted;
     Q_EMIT statusChanged();
 }
@@ -65,11 +77,8 @@ void MjpegStreamView::restart()
 void MjpegStreamView::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemVisibleHasChanged) {
-        const bool wanted = active_ && value.boolValue && !source_.isEmpty();
-        if (wanted != reading_)
-            restart();
-    }
+    if (change == ItemVisibleHasChanged)
+        restart();
 }
 
 void MjpegStreamView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

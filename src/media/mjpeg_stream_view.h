@@ -8,7 +8,8 @@
 
 // A camera's MJPEG stream in Qt Quick: the newest picture fitted inside the item,
 // aspect kept, the last one staying while the next loads. It reads only while active
-// and visible, so a hidden panel costs nothing.
+// and visible, so a hidden panel costs nothing. Changes take effect at the next turn
+// of the event loop, together.
 class MjpegStreamView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -47,10 +48,13 @@ protected:
 
 private:
     void restart();
+    void apply();
 
     MjpegStreamReader reader_;
     QUrl source_;
     bool active_ = true;
     bool reading_ = false;
+    bool applyPending_ = false;
+    QUrl readingUrl_;
     bool frameDirty_ = false;
 };

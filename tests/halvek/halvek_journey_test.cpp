@@ -46,13 +46,17 @@ TEST(HalvekJourney, FromMyDevicesTheOverviewConnectsAndWDrivesTheCar)
     ASSERT_TRUE(robot.start()) << robot.error().toStdString();
     FakeRosbridge car;
     ASSERT_TRUE(car.start(address, 9090));
-    FfmpegMjpegServer camera;
-    ASSERT_TRUE(camera.start(QStringLiteral("640x480"), 30, address, 8080)) << camera.log().toStdString();
+    // The hub's simulator probe asks port 8080 too: every client gets its own ffmpeg.
+    MjpegHttpPeer camera;
+    ASSERT_TRUE(camera.start({QStringLiteral("ffmpeg"), QStringLiteral("640x480"), QStringLiteral("30")}, address, 8080));
 
     Journey app;
     ASSERT_TRUE(app.root);
     ASSERT_TRUE(app.signInWithSavedRobot(robot, QStringLiteral("HALVEK_PRO"), QStringLiteral("HV-0001")));
-    ASSERT_TRUE(app.openRobot(robot)) << robot.log().toStdString();
+    const QString opened = app.openRobot(robot);
+    if (!opened.isEmpty())
+        app.shoot(QStringLiteral("journey-halvek-failed"));
+    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString() << "\n" << robot.log().toStdString();
 
     QQuickItem *pill = nullptr;
     ASSERT_TRUE(spinUntil([&] {
@@ -64,10 +68,14 @@ TEST(HalvekJourney, FromMyDevicesTheOverviewConnectsAndWDrivesTheCar)
     ASSERT_TRUE(app.choosePanel(QStringLiteral("驾驶")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("halvek-drive-panel")) != nullptr; }));
     QQuickItem *stream = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
+    const bool pictures = spinUntil([&] {
         stream = app.shown(QStringLiteral("halvek-camera-stream"));
         return stream && stream->property("decodedFrames").toInt() > 3;
-    }, 15000)) << "the camera shows ffmpeg's pictures";
+    }, 15000);
+    if (!pictures)
+        app.shoot(QStringLiteral("journey-halvek-failed"));
+    ASSERT_TRUE(pictures) << "the camera shows ffmpeg's pictures: " << (stream != nullptr) << " "
+                          << camera.log().toStdString();
 
     const int before = forwardTwists(car);
     app.window.requestActivate();

@@ -119,7 +119,7 @@ TEST(MjpegStreamReaderView, ReadsOnlyWhileActiveAndSaysWhenThereIsNoPicture)
     view.setSource(QUrl(camera.url()));
     ASSERT_TRUE(spinUntil([&] { return view.status() == MjpegStreamView::Status::Ready; }, 15000));
     view.setActive(false);
-    EXPECT_EQ(view.reader().state(), MjpegStreamReader::State::Idle);
+    ASSERT_TRUE(spinUntil([&] { return view.reader().state() == MjpegStreamReader::State::Idle; }));
     EXPECT_TRUE(view.hasFrame()) << "the last picture stays";
 
     MjpegHttpPeer missing;
