@@ -12,6 +12,8 @@
 #include "halvek/halvek_controller.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -100,12 +102,16 @@ int main(int argc, char **argv)
     wall.start();
     const double cpuBefore = processCpuMs();
     qsizetype seen = eventsBefore;
-    while (wall.elapsed() < seconds * 1000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTimer arrivalsWatch;
+    QObject::connect(&arrivalsWatch, &QTimer::timeout, [&] {
         for (; seen < car.events().size(); ++seen)
             if (car.events().at(seen).startsWith(QStringLiteral("frame ")))
                 arrivals << wall.elapsed();
-    }
+    });
+    arrivalsWatch.start(5);
+    QEventLoop holding;
+    QTimer::singleShot(seconds * 1000, &holding, &QEventLoop::quit);
+    holding.exec();
     const double cpuMs = processCpuMs() - cpuBefore;
     const double wallMs = wall.elapsed();
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_W, Qt::NoModifier);
