@@ -72,7 +72,7 @@ void MjpegStreamReader::onReadyRead()
         return;
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && status != 200) {
-        onFinished(); // an error page is no stream
+        reply_->readAll(); // an error page is no stream; its end is the failure
         return;
     }
     const qint64 available = reply_->bytesAvailable();
