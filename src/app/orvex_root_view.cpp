@@ -1,6 +1,7 @@
 #include "app/orvex_root_view.h"
 
 #include "app/orvex_deck_app_state.h"
+#include "app/orvex_product_families.h"
 #include "common/qml_item_factory.h"
 
 #include <QQmlComponent>
@@ -19,6 +20,7 @@ const QString kHubUrl = QStringLiteral("qrc:/OrvexDeck/OrvexDeckHub.qml");
 std::unique_ptr<QQuickItem> createOrvexRootView(QQmlEngine &engine, OrvexDeckAppState *state, QQuickItem *parent,
                                                 QString *error)
 {
+    registerOrvexProductFamilies();
     return createQmlItem(engine, QUrl(kRootViewUrl), {{QStringLiteral("appState"), QVariant::fromValue(state)}}, parent,
                          error);
 }

@@ -9,8 +9,9 @@ class QQmlComponent;
 class QQmlEngine;
 class QQuickItem;
 
-// Builds the root view over a root state and places it in parent (the window's
-// content item). Returns null and fills error when the view cannot be loaded.
+// Registers the product families (registerOrvexProductFamilies), then builds the root
+// view over a root state and places it in parent (the window's content item).
+// Returns null and fills error when the view cannot be loaded.
 std::unique_ptr<QQuickItem> createOrvexRootView(QQmlEngine &engine, OrvexDeckAppState *state, QQuickItem *parent,
                                                 QString *error = nullptr);
 

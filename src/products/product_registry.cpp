@@ -2,15 +2,29 @@
 
 #include "products/unadapted/unadapted_experience.h"
 
+namespace {
+
+QList<const ProductExperience *> &registeredFamilies()
+{
+    static QList<const ProductExperience *> families;
+    return families;
+}
+
+} // namespace
+
 QList<const ProductExperience *> productFamilyExperiences()
 {
-    // The robot families' plug-ins join here, in the order arm, humanoid, ROS car.
-    return {};
+    return registeredFamilies();
+}
+
+void setProductFamilyExperiences(QList<const ProductExperience *> experiences)
+{
+    registeredFamilies() = std::move(experiences);
 }
 
 const ProductExperience &productExperienceFor(const QString &productType)
 {
-    for (const ProductExperience *experience : productFamilyExperiences()) {
+    for (const ProductExperience *experience : registeredFamilies()) {
         if (experience->matches(productType))
             return *experience;
     }

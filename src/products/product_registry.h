@@ -10,4 +10,8 @@
 const ProductExperience &productExperienceFor(const QString &productType);
 
 // The family plug-ins in the order they are asked (the fallback is not among them).
+// Empty until the root registers the families it ships: this area cannot see them.
 QList<const ProductExperience *> productFamilyExperiences();
+
+// Replaces the family list (the root's start-up; the plug-ins are static objects).
+void setProductFamilyExperiences(QList<const ProductExperience *> experiences);

@@ -33,7 +33,7 @@ include(${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/serial_pty/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/robot_fleet/fixture.cmake)
 add_executable(app_journey_tests
-  ${CMAKE_CURRENT_LIST_DIR}/journeys/root_journey.h
+  ${PROJECT_SOURCE_DIR}/tests/support/root_journey.h
   ${CMAKE_CURRENT_LIST_DIR}/journeys/board_series_journey_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/journeys/wired_setup_journey_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/journeys/robot_code_journey_test.cpp)

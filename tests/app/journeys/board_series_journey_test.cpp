@@ -1,4 +1,4 @@
-#include "root_journey.h"
+#include "support/root_journey.h"
 
 #include "device_tools/serial/lib_serial_device_service.h"
 #include "embedded/experience/flash/embedded_flash_state.h"

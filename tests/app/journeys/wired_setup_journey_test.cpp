@@ -1,4 +1,4 @@
-#include "root_journey.h"
+#include "support/root_journey.h"
 
 #include "support/private_network_test.h"
 

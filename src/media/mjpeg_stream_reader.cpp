@@ -1,0 +1,165 @@
+#include "media/mjpeg_stream_reader.h"
+
+#include "media/jpeg_frames.h"
+
+#include "network/orvex_http_client.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+QImage decodedJpeg(const QByteArray &picture)
+{
+    QImage image;
+    image.loadFromData(picture, "JPEG");
+    return image;
+}
+
+} // namespace
+
+MjpegStreamReader::MjpegStreamReader(QObject *parent) : QObject(parent)
+{
+    connect(&decoding_, &QFutureWatcher<QImage>::finished, this, &MjpegStreamReader::onDecoded);
+}
+
+MjpegStreamReader::~MjpegStreamReader()
+{
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+    }
+}
+
+void MjpegStreamReader::start(const QUrl &url)
+{
+    stop();
+    if (!http_)
+        http_ = createOrvexHttpClient();
+    ++generation_;
+    receivedBytes_ = 0;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    reply_ = http_->get(request);
+    // Qt's own buffer stays small: every chunk moves into the tail as it arrives.
+    reply_->setReadBufferSize(256 * 1024);
+    connect(reply_, &QNetworkReply::readyRead, this, &MjpegStreamReader::onReadyRead);
+    connect(reply_, &QNetworkReply::finished, this, &MjpegStreamReader::onFinished);
+    setState(State::Loading);
+}
+
+void MjpegStreamReader::stop()
+{
+    ++generation_;
+    waiting_.reset();
+    tail_.clear();
+    if (reply_) {
+        QNetworkReply *reply = reply_;
+        reply_ = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    setState(State::Idle);
+}
+
+void MjpegStreamReader::onReadyRead()
+{
+    if (!reply_)
+        return;
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && status != 200) {
+        reply_->readAll(); // an error page is no stream; its end is the failure
+        return;
+    }
+    const qint64 available = reply_->bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype oldSize = tail_.size();
+    tail_.resize(oldSize + available);
+    const qint64 read = reply_->read(tail_.data() + oldSize, available);
+    tail_.resize(oldSize + std::max<qint64>(read, 0));
+    receivedBytes_ += std::max<qint64>(read, 0);
+
+    const JpegFrames found = extractJpegFrames(tail_);
+    if (!found.frames.isEmpty()) {
+        QByteArray newest(found.frames.last().data(), found.frames.last().size());
+        tail_.remove(0, tail_.size() - found.rest.size());
+        takeNewest(std::move(newest));
+    }
+    boundTail();
+}
+
+void MjpegStreamReader::boundTail()
+{
+    if (tail_.size() <= kTailLimit)
+        return;
+    // Only a picture that has started can still complete: keep from the last start.
+    const qsizetype start = tail_.lastIndexOf(QByteArrayView("\xFF\xD8", 2));
+    if (start > 0 && tail_.size() - start <= kTailLimit)
+        tail_.remove(0, start);
+    else
+        tail_.clear();
+    if (tail_.capacity() > 2 * kTailLimit)
+        tail_.squeeze();
+}
+
+void MjpegStreamReader::onFinished()
+{
+    if (!reply_)
+        return;
+    QNetworkReply *reply = reply_;
+    reply_ = nullptr;
+    reply->disconnect(this);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool failed = reply->error() != QNetworkReply::NoError || (status != 0 && status != 200);
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+    tail_.clear();
+    setState(failed ? State::Failed : State::Ended);
+}
+
+void MjpegStreamReader::takeNewest(QByteArray picture)
+{
+    if (decoding_.isRunning()) {
+        waiting_ = std::move(picture);
+        return;
+    }
+    decode(std::move(picture));
+}
+
+void MjpegStreamReader::decode(QByteArray picture)
+{
+    decodingGeneration_ = generation_;
+    decoding_.setFuture(QtConcurrent::run(decodedJpeg, std::move(picture)));
+}
+
+void MjpegStreamReader::onDecoded()
+{
+    const QImage image = decoding_.result();
+    const bool current = decodingGeneration_ == generation_;
+    if (waiting_) {
+        QByteArray next = std::move(*waiting_);
+        waiting_.reset();
+        decode(std::move(next));
+    }
+    if (!current || image.isNull())
+        return;
+    frame_ = image;
+    ++decodedFrames_;
+    if (state_ == State::Loading)
+        setState(State::Streaming);
+    Q_EMIT frameChanged();
+}
+
+void MjpegStreamReader::setState(State state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    Q_EMIT stateChanged();
+}
