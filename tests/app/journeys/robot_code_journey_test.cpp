@@ -1,4 +1,4 @@
-#include "root_journey.h"
+#include "support/root_journey.h"
 
 #include "auth/client/auth_http_client.h"
 #include "hub/saved_device_store.h"
