@@ -1,9 +1,10 @@
 #include "agent/model_client/agent_sse_event_reader.h"
 
+#include "agent/model_client/agent_model_decoding.h"
 #include "agent/model_client/agent_model_exception.h"
 #include "agent/model_client/agent_model_messages.h"
 #include "agent/model_client/agent_one_shot.h"
-#include "agent/model_client/agent_sse_line.h"
+#include "agent/model_client/agent_sse_event_builder.h"
 #include "agent/model_client/agent_sse_line_splitter.h"
 #include "common/signal_await.h"
 
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -98,6 +100,13 @@ private:
             failNotUtf8();
             return;
         }
+        // An event the stream stopped inside is lost: the turn would lack it. A lone end
+        // marker left without its blank line loses nothing.
+        const std::optional<QByteArrayView> unfinished = events_.unfinishedData();
+        if (unfinished && unfinished->trimmed() != "[DONE]") {
+            fail(std::make_exception_ptr(AgentModelStreamException(AgentModelMessages::streamEndedInsideEvent())));
+            return;
+        }
         finish(nullptr);
     }
 
@@ -106,27 +115,44 @@ private:
     {
         if (done_.isSettled())
             return false;
-        const AgentSseLine read = AgentSseLine::read(line);
-        switch (read.kind) {
-        case AgentSseLine::Kind::ignored:
-            return true;
-        case AgentSseLine::Kind::done:
+        const std::optional<AgentSseEvent> event = events_.read(line);
+        return !event || dispatch(*event);
+    }
+
+    bool dispatch(const AgentSseEvent &event)
+    {
+        const QByteArrayView data = event.data.trimmed();
+        if (data.isEmpty())
+            return true; // nothing to decode, nothing lost
+        if (data == "[DONE]") {
             finish(nullptr);
             return false;
-        case AgentSseLine::Kind::data:
-            break;
         }
-        const QByteArrayView payload = read.payload;
-        Json event = Json::parse(payload.begin(), payload.end(), nullptr, false);
-        if (event.is_discarded() || !event.is_object())
-            return true;
         try {
-            handler_(event);
+            handler_(decoded(event.type, data));
         } catch (...) {
             fail(std::current_exception());
             return false;
         }
         return !done_.isSettled();
+    }
+
+    // The event's object for the protocol. An event named "error" (the name the services
+    // give their error events) ends the call with the server's own words, and
+    // an event that is not a JSON object ends it too: skipping it would drop part of
+    // the turn without a word.
+    static Json decoded(QByteArrayView type, QByteArrayView data)
+    {
+        Json object = Json::parse(data.begin(), data.end(), nullptr, false);
+        const bool isError = type == "error";
+        if (!object.is_object()) {
+            if (isError)
+                throw AgentModelException(QString::fromUtf8(data));
+            throw AgentModelException(AgentModelMessages::invalidJson());
+        }
+        if (isError)
+            AgentModelDecoding::throwEventError(object);
+        return object;
     }
 
     void fail(std::exception_ptr failure) { finish(std::move(failure)); }
@@ -153,6 +179,7 @@ private:
     std::chrono::milliseconds idleTimeout_;
     AgentSseEventReader::Handler handler_;
     AgentSseLineSplitter splitter_;
+    AgentSseEventBuilder events_;
     QTimer watchdog_;
     AgentOneShot done_;
     std::exception_ptr failure_;
