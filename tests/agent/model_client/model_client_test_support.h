@@ -87,8 +87,8 @@ protected:
             server.script(path, {FakeModelServer::eventStream(before + QList<FakeModelServer::Piece>{c.piece} + after)});
             const ModelCallRecord record = run(settings, true);
             EXPECT_FALSE(record.turn) << c.name;
-            EXPECT_EQ(record.failure, QString::fromUtf8(c.failure)) << c.name;
-            EXPECT_EQ(record.content, streamedBefore) << c.name;
+            EXPECT_EQ(record.failure.toStdString(), c.failure) << c.name;
+            EXPECT_EQ(record.content.join(u'|').toStdString(), streamedBefore.join(u'|').toStdString()) << c.name;
         }
     }
 
