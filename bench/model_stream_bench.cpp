@@ -140,13 +140,15 @@ qint64 framing(const QByteArray &bytes, qsizetype &payloadBytes)
     AgentSseEventBuilder events;
     const auto onLine = [&](QByteArrayView line) {
         const std::optional<AgentSseEvent> event = events.read(line);
-        if (!event)
+        if (!event || event->isBlank())
             return true;
-        const QByteArrayView data = event->data.trimmed();
-        payloadBytes += data.size();
-        return data != "[DONE]";
+        payloadBytes += event->data.size();
+        return !event->isEndMarker();
     };
-    if (splitter.feed(bytes, onLine) == AgentSseLineSplitter::Fed::notUtf8 || !splitter.finish(onLine))
+    events.beginChunk(bytes);
+    const auto fed = splitter.feed(bytes, onLine);
+    events.endChunk();
+    if (fed == AgentSseLineSplitter::Fed::notUtf8 || !splitter.finish(onLine))
         qFatal("the stream is not UTF-8");
     return timer.nsecsElapsed();
 }

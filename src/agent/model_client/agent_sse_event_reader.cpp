@@ -66,10 +66,12 @@ private:
         while (!done_.isSettled() && reply_->bytesAvailable() > 0) {
             const QByteArray chunk = reply_->read(kChunkBytes);
             bool sawLine = false;
+            events_.beginChunk(chunk);
             const auto fed = splitter_.feed(chunk, [&](QByteArrayView line) {
                 sawLine = true;
                 return handleLine(line);
             });
+            events_.endChunk();
             if (fed == AgentSseLineSplitter::Fed::notUtf8) {
                 failNotUtf8();
                 return;
@@ -102,8 +104,8 @@ private:
         }
         // An event the stream stopped inside is lost: the turn would lack it. A lone end
         // marker left without its blank line loses nothing.
-        const std::optional<QByteArrayView> unfinished = events_.unfinishedData();
-        if (unfinished && unfinished->trimmed() != "[DONE]") {
+        const std::optional<AgentSseEvent> unfinished = events_.unfinishedEvent();
+        if (unfinished && !unfinished->isEndMarker()) {
             fail(std::make_exception_ptr(AgentModelStreamException(AgentModelMessages::streamEndedInsideEvent())));
             return;
         }
@@ -121,15 +123,14 @@ private:
 
     bool dispatch(const AgentSseEvent &event)
     {
-        const QByteArrayView data = event.data.trimmed();
-        if (data.isEmpty())
-            return true; // nothing to decode, nothing lost
-        if (data == "[DONE]") {
+        if (event.isBlank())
+            return true;
+        if (event.isEndMarker()) {
             finish(nullptr);
             return false;
         }
         try {
-            handler_(decoded(event.type, data));
+            handler_(decoded(event.type, event.data));
         } catch (...) {
             fail(std::current_exception());
             return false;
@@ -147,7 +148,7 @@ private:
         const bool isError = type == "error";
         if (!object.is_object()) {
             if (isError)
-                throw AgentModelException(QString::fromUtf8(data));
+                throw AgentModelException(QString::fromUtf8(data.trimmed()));
             throw AgentModelException(AgentModelMessages::invalidJson());
         }
         if (isError)

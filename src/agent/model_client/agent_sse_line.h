@@ -8,33 +8,38 @@
 // event-stream rules: a blank line ends an event, a line starting with ":" is a comment,
 // any other line is a field whose name runs to the first ":" (the whole line when there
 // is none, with an empty value) and whose value is the rest, one leading space removed.
+// The fields an event is made of are told apart here; any other field is "other".
 struct AgentSseLine {
-    enum class Kind { blank, comment, field };
+    enum class Kind { blank, comment, data, event, other };
 
     Kind kind = Kind::blank;
-    QByteArrayView name;  // for a field: a view into the line
     QByteArrayView value; // for a field: a view into the line
 
     static AgentSseLine read(QByteArrayView line)
     {
+        // Compared in place: this runs for every line of a long stream, most of them
+        // data lines and the blank lines that end their events.
         if (line.isEmpty())
-            return {Kind::blank, {}, {}};
+            return {Kind::blank, {}};
+        if (line.size() >= 5 && std::memcmp(line.data(), "data:", 5) == 0)
+            return {Kind::data, withoutLeadingSpace(line.sliced(5))};
         if (line.front() == ':')
-            return {Kind::comment, {}, {}};
-        // Compared in place: this runs for every line of a long stream.
-        const void *colon = std::memchr(line.data(), ':', std::size_t(line.size()));
-        if (!colon)
-            return {Kind::field, line, {}};
-        const qsizetype at = static_cast<const char *>(colon) - line.data();
-        QByteArrayView value = line.sliced(at + 1);
-        if (!value.isEmpty() && value.front() == ' ')
-            value = value.sliced(1);
-        return {Kind::field, line.first(at), value};
+            return {Kind::comment, {}};
+        return readOtherField(line);
     }
 
-    template<std::size_t N>
-    bool isField(const char (&fieldName)[N]) const
+private:
+    static AgentSseLine readOtherField(QByteArrayView line)
     {
-        return kind == Kind::field && name.size() == qsizetype(N - 1) && std::memcmp(name.data(), fieldName, N - 1) == 0;
+        const void *colon = std::memchr(line.data(), ':', std::size_t(line.size()));
+        if (!colon)
+            return {line == "data" ? Kind::data : line == "event" ? Kind::event : Kind::other, {}};
+        const qsizetype at = static_cast<const char *>(colon) - line.data();
+        return {line.first(at) == "event" ? Kind::event : Kind::other, withoutLeadingSpace(line.sliced(at + 1))};
+    }
+
+    static QByteArrayView withoutLeadingSpace(QByteArrayView value)
+    {
+        return !value.isEmpty() && value.front() == ' ' ? value.sliced(1) : value;
     }
 };

@@ -187,22 +187,42 @@ TEST(AgentSseEventBuilder, GathersLinesIntoEventsByTheEventStreamRules)
         {"the stream ends after a data line without its blank line", "data: a\n", {}, QByteArray("a")},
         {"an unfinished name alone holds no data", "data: a\n\nevent: x\n", {{"", "a"}}, {}},
     };
-    for (const Case &c : cases) {
+    // Fed whole, and in two chunks cut at every byte, each chunk overwritten once read:
+    // an event viewed in its chunk must be kept before the chunk goes.
+    struct Gathered {
+        QList<Event> events;
+        std::optional<QByteArray> unfinished;
+    };
+    const auto gather = [](const QList<QByteArray> &chunks) {
         AgentSseLineSplitter splitter;
         AgentSseEventBuilder builder;
-        QList<Event> events;
+        Gathered gathered;
         const auto onLine = [&](QByteArrayView line) {
             if (const std::optional<AgentSseEvent> event = builder.read(line))
-                events.append({event->type.toByteArray(), event->data.toByteArray()});
+                gathered.events.append({event->type.toByteArray(), event->data.toByteArray()});
             return true;
         };
-        splitter.feed(c.stream, onLine);
+        for (QByteArray chunk : chunks) {
+            chunk.detach();
+            builder.beginChunk(chunk);
+            splitter.feed(chunk, onLine);
+            builder.endChunk();
+            chunk.fill('#');
+        }
         splitter.finish(onLine);
-        EXPECT_EQ(events, c.events) << c.name;
-        const std::optional<QByteArrayView> unfinished = builder.unfinishedData();
-        EXPECT_EQ(unfinished.has_value(), c.unfinished.has_value()) << c.name;
-        if (unfinished && c.unfinished)
-            EXPECT_EQ(unfinished->toByteArray(), *c.unfinished) << c.name;
+        if (const std::optional<AgentSseEvent> unfinished = builder.unfinishedEvent())
+            gathered.unfinished = unfinished->data.toByteArray();
+        return gathered;
+    };
+    for (const Case &c : cases) {
+        const Gathered whole = gather({c.stream});
+        EXPECT_EQ(whole.events, c.events) << c.name;
+        EXPECT_EQ(whole.unfinished, c.unfinished) << c.name;
+        for (qsizetype cut = 1; cut < c.stream.size(); ++cut) {
+            const Gathered split = gather({c.stream.first(cut), c.stream.sliced(cut)});
+            EXPECT_EQ(split.events, c.events) << c.name << " cut at " << cut;
+            EXPECT_EQ(split.unfinished, c.unfinished) << c.name << " cut at " << cut;
+        }
     }
 }
 
