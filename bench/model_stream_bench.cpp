@@ -1,12 +1,12 @@
 // A 10,000-event Chat Completions stream. The ratio (last line) is the event-stream
 // framing the model client runs on every byte (line split at LF/CRLF/CR, strict UTF-8,
-// "data:" payloads and the end marker) against a bare line split of the same bytes, in
+// fields gathered into events, the end marker) against a bare line split of the same bytes, in
 // memory, in the same run. Also printed: the whole client over loopback (JSON decoding
 // and turn assembly included) against a bare network read and line split of the same
 // stream, the resident memory the client's read added, and how long a cancel takes to
 // end a stalled stream.
 #include "agent/model_client/agent_model_exception.h"
-#include "agent/model_client/agent_sse_line.h"
+#include "agent/model_client/agent_sse_event_builder.h"
 #include "agent/model_client/agent_sse_line_splitter.h"
 #include "agent/model_client/open_ai_compatible_agent_model_client.h"
 #include "bench_median.h"
@@ -137,13 +137,18 @@ qint64 framing(const QByteArray &bytes, qsizetype &payloadBytes)
     QElapsedTimer timer;
     timer.start();
     AgentSseLineSplitter splitter;
+    AgentSseEventBuilder events;
     const auto onLine = [&](QByteArrayView line) {
-        const AgentSseLine read = AgentSseLine::read(line);
-        if (read.kind == AgentSseLine::Kind::data)
-            payloadBytes += read.payload.size();
-        return read.kind != AgentSseLine::Kind::done;
+        const std::optional<AgentSseEvent> event = events.read(line);
+        if (!event || event->isBlank())
+            return true;
+        payloadBytes += event->data.size();
+        return !event->isEndMarker();
     };
-    if (splitter.feed(bytes, onLine) == AgentSseLineSplitter::Fed::notUtf8 || !splitter.finish(onLine))
+    events.beginChunk(bytes);
+    const auto fed = splitter.feed(bytes, onLine);
+    events.endChunk();
+    if (fed == AgentSseLineSplitter::Fed::notUtf8 || !splitter.finish(onLine))
         qFatal("the stream is not UTF-8");
     return timer.nsecsElapsed();
 }

@@ -178,6 +178,10 @@ StreamAssembler::StreamAssembler(TextCallback onContent, TextCallback onReasonin
 
 void StreamAssembler::handle(const Json &event)
 {
+    // A server that fails part-way sends a chunk with an error instead of choices.
+    if (const Json *error = AgentJson::member(event, "error");
+        error && (error->is_object() || (error->is_string() && !error->get_ref<const std::string &>().empty())))
+        AgentModelDecoding::throwEventError(event);
     const Json &choices = AgentJson::at(event, "choices");
     if (!choices.is_array() || choices.empty() || !choices[0].is_object())
         return;

@@ -87,11 +87,17 @@ QString errorDetail(const QByteArray &body)
 
 void throwEventError(const Json &event)
 {
-    QString message;
-    if (const Json *error = AgentJson::member(event, "error"); error && error->is_object())
-        message = AgentJson::text(*error, "message");
-    else
-        message = AgentJson::text(event, "message");
+    // A failed response carries its error inside the response.
+    QString message = AgentJson::text(AgentJson::at(AgentJson::at(event, "response"), "error"), "message");
+    if (message.trimmed().isEmpty()) {
+        const Json &error = AgentJson::at(event, "error");
+        if (error.is_object())
+            message = AgentJson::text(error, "message");
+        else if (error.is_string())
+            message = AgentJson::text(event, "error");
+        else
+            message = AgentJson::text(event, "message");
+    }
     throw AgentModelException(message.trimmed().isEmpty() ? AgentModelMessages::streamIncomplete() : message);
 }
 

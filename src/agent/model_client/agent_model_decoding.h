@@ -36,8 +36,9 @@ QString madeUpToolCallId(qint64 number);
 QString errorDetail(const QByteArray &body);
 // A refused stream: 400, 404, 405 or 422 whose message speaks of streams.
 bool refusesStreaming(int status, const QString &message);
-// An error event of a stream: error.message when "error" is an object, else the
-// event's "message"; a blank one gives "模型服务未能完成响应。".
+// An error event of a stream, with the server's message: response.error.message (a
+// failed response), else error.message when "error" is an object, "error" itself when
+// it is text, else the event's "message"; a blank one gives "模型服务未能完成响应。".
 [[noreturn]] void throwEventError(const Json &event);
 // The server's own failure text of a decoded body: error.message when "error" is an
 // object, else the top-level "message"; empty when there is none.

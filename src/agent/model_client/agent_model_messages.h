@@ -22,5 +22,7 @@ inline QString invalidUtf8() { return QStringLiteral("模型数据流中断（�
 QString idle(qint64 seconds);
 // A broken stream keeps the transport's words, which the retry rule recognises.
 QString streamBroken(const QString &transportText);
+// The stream ended inside an event: a cut transfer, worded so the retry rule sees one.
+inline QString streamEndedInsideEvent() { return streamBroken(QStringLiteral("Connection closed inside an event")); }
 
 } // namespace AgentModelMessages

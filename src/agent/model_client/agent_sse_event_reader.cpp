@@ -1,9 +1,10 @@
 #include "agent/model_client/agent_sse_event_reader.h"
 
+#include "agent/model_client/agent_model_decoding.h"
 #include "agent/model_client/agent_model_exception.h"
 #include "agent/model_client/agent_model_messages.h"
 #include "agent/model_client/agent_one_shot.h"
-#include "agent/model_client/agent_sse_line.h"
+#include "agent/model_client/agent_sse_event_builder.h"
 #include "agent/model_client/agent_sse_line_splitter.h"
 #include "common/signal_await.h"
 
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -64,10 +66,12 @@ private:
         while (!done_.isSettled() && reply_->bytesAvailable() > 0) {
             const QByteArray chunk = reply_->read(kChunkBytes);
             bool sawLine = false;
+            events_.beginChunk(chunk);
             const auto fed = splitter_.feed(chunk, [&](QByteArrayView line) {
                 sawLine = true;
                 return handleLine(line);
             });
+            events_.endChunk();
             if (fed == AgentSseLineSplitter::Fed::notUtf8) {
                 failNotUtf8();
                 return;
@@ -98,6 +102,13 @@ private:
             failNotUtf8();
             return;
         }
+        // An event the stream stopped inside is lost: the turn would lack it. A lone end
+        // marker left without its blank line loses nothing.
+        const std::optional<AgentSseEvent> unfinished = events_.unfinishedEvent();
+        if (unfinished && !unfinished->isEndMarker()) {
+            fail(std::make_exception_ptr(AgentModelStreamException(AgentModelMessages::streamEndedInsideEvent())));
+            return;
+        }
         finish(nullptr);
     }
 
@@ -106,27 +117,43 @@ private:
     {
         if (done_.isSettled())
             return false;
-        const AgentSseLine read = AgentSseLine::read(line);
-        switch (read.kind) {
-        case AgentSseLine::Kind::ignored:
+        const std::optional<AgentSseEvent> event = events_.read(line);
+        return !event || dispatch(*event);
+    }
+
+    bool dispatch(const AgentSseEvent &event)
+    {
+        if (event.isBlank())
             return true;
-        case AgentSseLine::Kind::done:
+        if (event.isEndMarker()) {
             finish(nullptr);
             return false;
-        case AgentSseLine::Kind::data:
-            break;
         }
-        const QByteArrayView payload = read.payload;
-        Json event = Json::parse(payload.begin(), payload.end(), nullptr, false);
-        if (event.is_discarded() || !event.is_object())
-            return true;
         try {
-            handler_(event);
+            handler_(decoded(event.type, event.data));
         } catch (...) {
             fail(std::current_exception());
             return false;
         }
         return !done_.isSettled();
+    }
+
+    // The event's object for the protocol. An event named "error" (the name the services
+    // give their error events) ends the call with the server's own words, and
+    // an event that is not a JSON object ends it too: skipping it would drop part of
+    // the turn without a word.
+    static Json decoded(QByteArrayView type, QByteArrayView data)
+    {
+        Json object = Json::parse(data.begin(), data.end(), nullptr, false);
+        const bool isError = type == "error";
+        if (!object.is_object()) {
+            if (isError)
+                throw AgentModelException(QString::fromUtf8(data.trimmed()));
+            throw AgentModelException(AgentModelMessages::invalidJson());
+        }
+        if (isError)
+            AgentModelDecoding::throwEventError(object);
+        return object;
     }
 
     void fail(std::exception_ptr failure) { finish(std::move(failure)); }
@@ -153,6 +180,7 @@ private:
     std::chrono::milliseconds idleTimeout_;
     AgentSseEventReader::Handler handler_;
     AgentSseLineSplitter splitter_;
+    AgentSseEventBuilder events_;
     QTimer watchdog_;
     AgentOneShot done_;
     std::exception_ptr failure_;

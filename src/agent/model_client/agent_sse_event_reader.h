@@ -10,10 +10,14 @@
 #include <functional>
 #include <memory>
 
-// Reads a server-sent-event body line by line and hands every "data:" line whose
-// payload is a JSON object to the handler, until "[DONE]" or the end of the stream.
-// Each line is one event: multi-line data is not joined and "event:" lines are not
-// read (every protocol names its events in the object's own "type").
+// Reads a server-sent-event body by the event-stream rules (AgentSseEventBuilder) and
+// hands every event's data, decoded as a JSON object, to the handler, until "[DONE]" or
+// the end of the stream. Every protocol reads the event kind from the object's own
+// "type"; only the name "error" is read from the event itself.
+//
+// A turn never succeeds with part of it lost or refused: an event named "error", data
+// that is not a JSON object, and a stream that stops inside an event each end the
+// reading as a failure (the server's own message where it gave one).
 //
 // The body must be UTF-8 (checked strictly, a received chunk at a time before any of
 // its lines is read). Every line re-arms the idle watchdog; a stream quiet for the whole

@@ -10,6 +10,7 @@ orvex_area_sources(agent SOURCES
   agent/model_client/agent_model_endpoint.h agent/model_client/agent_model_endpoint.cpp
   agent/model_client/agent_model_http_exchange.h agent/model_client/agent_model_http_exchange.cpp
   agent/model_client/agent_sse_line_splitter.h agent/model_client/agent_sse_line.h
+  agent/model_client/agent_sse_event_builder.h
   agent/model_client/agent_utf8_stream_check.h
   agent/model_client/agent_sse_event_reader.h agent/model_client/agent_sse_event_reader.cpp
   agent/model_client/agent_model_call.h agent/model_client/agent_model_call.cpp

@@ -151,3 +151,46 @@ TEST_F(AnthropicTest, WholeAnswersAndRefusedStreams)
     EXPECT_EQ(record.turn->toolCalls, (QList<AgentToolCall>{{"tool-call-2", "list", Json{{"dir", "/"}}}}));
     EXPECT_EQ(record.turn->providerContext, (QList<Json>{Json{{"type", "thinking"}, {"thinking", "t"}, {"signature", "s"}}}));
 }
+
+TEST_F(AnthropicTest, EventsOverSeveralLinesAndFailuresPartWay)
+{
+    const auto input = [](const char *piece) {
+        return Json{{"type", "content_block_delta"}, {"index", 1}, {"delta", {{"type", "input_json_delta"}, {"partial_json", piece}}}};
+    };
+    const QList<Server::Piece> opening{
+        Server::event(Json{{"type", "message_start"}, {"message", {{"id", "msg"}, {"stop_reason", nullptr}}}}),
+        Server::event(Json{{"type", "content_block_start"}, {"index", 0}, {"content_block", {{"type", "text"}, {"text", ""}}}}),
+        Server::event(Json{{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "text_delta"}, {"text", "Reading"}}}})};
+    // The path arrives in three deltas and the middle one spreads over several data lines.
+    for (const QByteArray lineEnd : {"\n", "\r\n", "\r"}) {
+        server.script(kMessagesPath,
+                      {Server::eventStream(opening + QList<Server::Piece>{
+                           Server::event(Json{{"type", "content_block_start"}, {"index", 1},
+                                              {"content_block", {{"type", "tool_use"}, {"id", "toolu_1"}, {"name", "read_file"}, {"input", Json::object()}}}}),
+                           Server::event(input("{\"path\": \"src/")), Server::spreadEvent(input("agent/model_"), lineEnd),
+                           Server::event(input("client.cpp\"}")), Server::event(Json{{"type", "content_block_stop"}, {"index", 1}}),
+                           Server::spreadEvent(Json{{"type", "message_delta"}, {"delta", {{"stop_reason", "tool_use"}}}}, lineEnd),
+                           Server::event(Json{{"type", "message_stop"}})})});
+        const ModelCallRecord record = run(settings, true);
+        ASSERT_TRUE(record.turn) << lineEnd.toHex().toStdString() << ": " << record.failure.toStdString();
+        EXPECT_EQ(record.turn->toolCalls, (QList<AgentToolCall>{{"toolu_1", "read_file", Json{{"path", "src/agent/model_client.cpp"}}}}))
+            << lineEnd.toHex().toStdString();
+        EXPECT_EQ(record.turn->finishReason, QStringLiteral("tool_use"));
+    }
+
+    // An error event, in JSON or in plain words, or an event that cannot be decoded ends
+    // the turn with the server's message: what had streamed is not a turn.
+    const Json overloaded{{"type", "error"}, {"error", {{"type", "overloaded_error"}, {"message", "Overloaded"}}}};
+    const QList<PartWayFailure> cases{
+        {"error event", Server::event(overloaded), "AgentModelException(Overloaded)"},
+        {"error event over several lines", Server::spreadEvent(overloaded, "\r\n"), "AgentModelException(Overloaded)"},
+        {"error event in plain words", Server::raw("event: error\ndata: Internal server error\n\n"),
+         "AgentModelException(Internal server error)"},
+        {"undecodable event", Server::raw("event: content_block_delta\ndata: {\"type\": \"content_block_delta\",\n\n"),
+         "AgentModelException(模型服务返回了无效 JSON。)"},
+    };
+    expectFailuresPartWay(kMessagesPath, settings, opening, cases,
+                          {Server::event(Json{{"type", "message_delta"}, {"delta", {{"stop_reason", "end_turn"}}}}),
+                           Server::event(Json{{"type", "message_stop"}})},
+                          {"Reading"});
+}

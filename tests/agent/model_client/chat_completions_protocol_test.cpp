@@ -200,3 +200,39 @@ TEST_F(ChatCompletionsTest, RefusedStreamIsRetriedOncePlain)
     EXPECT_EQ(run(settings, true).failure, QStringLiteral("AgentModelException(still no)"));
     EXPECT_EQ(server.requests().size(), 4);
 }
+
+TEST_F(ChatCompletionsTest, EventsOverSeveralLinesAndFailuresPartWay)
+{
+    const auto arguments = [](const Json &call) { return chunk({{"tool_calls", Json::array({call})}}); };
+    const Json reading = chunk({{"content", "Reading"}});
+    // The path arrives in three chunks and the middle one spreads over several data lines.
+    for (const QByteArray lineEnd : {"\n", "\r\n", "\r"}) {
+        server.script(kChatCompletionsPath,
+                      {Server::eventStream({Server::event(reading),
+                                            Server::event(arguments({{"index", 0}, {"id", "call_1"},
+                                                                     {"function", {{"name", "read_file"}, {"arguments", "{\"path\": \"src/"}}}})),
+                                            Server::spreadEvent(arguments({{"index", 0}, {"function", {{"arguments", "agent/model_"}}}}), lineEnd),
+                                            Server::event(arguments({{"index", 0}, {"function", {{"arguments", "client.cpp\"}"}}}})),
+                                            Server::spreadEvent(chunk(Json::object(), "tool_calls"), lineEnd), Server::done()})});
+        const ModelCallRecord record = run(settings, true, history(), tools());
+        ASSERT_TRUE(record.turn) << lineEnd.toHex().toStdString() << ": " << record.failure.toStdString();
+        EXPECT_EQ(record.turn->toolCalls, (QList<AgentToolCall>{{"call_1", "read_file", Json{{"path", "src/agent/model_client.cpp"}}}}))
+            << lineEnd.toHex().toStdString();
+        EXPECT_EQ(record.turn->finishReason, QStringLiteral("tool_calls"));
+    }
+
+    // A chunk that reports an error, or cannot be decoded, ends the turn: what had
+    // streamed is not a turn, and nothing after it is read.
+    const QList<PartWayFailure> cases{
+        {"error object", Server::event(Json{{"error", {{"message", "Upstream overloaded"}, {"type", "server_error"}}}}),
+         "AgentModelException(Upstream overloaded)"},
+        {"error object over several lines", Server::spreadEvent(Json{{"error", {{"message", "Upstream overloaded"}, {"code", 502}}}}, "\r\n"),
+         "AgentModelException(Upstream overloaded)"},
+        {"error as text", Server::event(Json{{"error", "rate limited"}}), "AgentModelException(rate limited)"},
+        {"error without a message", Server::event(Json{{"error", {{"code", 500}}}}), "AgentModelException(模型服务未能完成响应。)"},
+        {"undecodable chunk", Server::raw("data: {\"choices\":[{\"delta\":{\"content\":\"x\"}\n\n"),
+         "AgentModelException(模型服务返回了无效 JSON。)"},
+    };
+    expectFailuresPartWay(kChatCompletionsPath, settings, {Server::event(reading)}, cases,
+                          {Server::event(chunk({{"content", "more"}}, "stop")), Server::done()}, {"Reading"});
+}

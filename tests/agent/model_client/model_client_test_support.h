@@ -71,6 +71,27 @@ protected:
         return record;
     }
 
+    // A piece that ends a stream part-way, and the failure's text form it must give.
+    struct PartWayFailure {
+        const char *name;
+        FakeModelServer::Piece piece;
+        const char *failure;
+    };
+    // Streams before, then each case's piece, then after: every call fails with the
+    // case's text, and only the text of before reached the content callback.
+    void expectFailuresPartWay(const QString &path, const AgentSettings &settings, const QList<FakeModelServer::Piece> &before,
+                               const QList<PartWayFailure> &cases, const QList<FakeModelServer::Piece> &after,
+                               const QStringList &streamedBefore)
+    {
+        for (const PartWayFailure &c : cases) {
+            server.script(path, {FakeModelServer::eventStream(before + QList<FakeModelServer::Piece>{c.piece} + after)});
+            const ModelCallRecord record = run(settings, true);
+            EXPECT_FALSE(record.turn) << c.name;
+            EXPECT_EQ(record.failure.toStdString(), c.failure) << c.name;
+            EXPECT_EQ(record.content.join(u'|').toStdString(), streamedBefore.join(u'|').toStdString()) << c.name;
+        }
+    }
+
     static QByteArray golden(const QString &name)
     {
         QFile file(QStringLiteral(ORVEX_MODEL_CLIENT_GOLDEN_DIR "/") + name);

@@ -1,10 +1,12 @@
-// The transport every protocol shares: line splitting, the event reader with its
-// watchdog and cancel, whole-body bounds, the run token, addresses and decoding rules.
+// The transport every protocol shares: line splitting, events by the event-stream
+// rules, the event reader with its watchdog and cancel, whole-body bounds, the run
+// token, addresses and decoding rules.
 #include "model_client_test_support.h"
 
 #include "agent/model_client/agent_model_decoding.h"
 #include "agent/model_client/agent_model_endpoint.h"
 #include "agent/model_client/agent_model_messages.h"
+#include "agent/model_client/agent_sse_event_builder.h"
 #include "agent/model_client/agent_sse_line_splitter.h"
 #include "agent/model_client/agent_utf8_stream_check.h"
 
@@ -161,6 +163,69 @@ TEST(AgentSseLineSplitter, Utf8CheckedWhereverChunksEndAndBeforeAnyLineOfTheChun
     }
 }
 
+TEST(AgentSseEventBuilder, GathersLinesIntoEventsByTheEventStreamRules)
+{
+    using Event = std::pair<QByteArray, QByteArray>; // name, data
+    struct Case {
+        const char *name;
+        QByteArray stream;
+        QList<Event> events;
+        std::optional<QByteArray> unfinished;
+    } cases[] = {
+        {"data lines joined with a line break", "data: {\"a\":\ndata: 1}\n\n", {{"", "{\"a\":\n1}"}}, {}},
+        {"named event, the name not carried to the next", "event: delta\ndata: 1\n\ndata: 2\n\n", {{"delta", "1"}, {"", "2"}}, {}},
+        {"one space after the colon removed, no more", "data:  two\ndata:none\n\n", {{"", " two\nnone"}}, {}},
+        {"a field without a colon has an empty value", "data\ndata\n\n", {{"", "\n"}}, {}},
+        {"comments, id, retry and unknown fields leave the data alone",
+         "data: a\n: note\nid: 7\nretry: 3000\nfoo: bar\ndata: b\n\n", {{"", "a\nb"}}, {}},
+        {"an event without data is not dispatched and forgets its name", "event: ping\n\ndata: x\n\n", {{"", "x"}}, {}},
+        {"an empty data line still makes an event", "data:\n\n", {{"", ""}}, {}},
+        {"CR and CRLF line ends", "data: a\r\rdata: b\r\n\r\n", {{"", "a"}, {"", "b"}}, {}},
+        {"a byte-order mark before the first line", "\xEF\xBB\xBF" "data: a\n\n", {{"", "a"}}, {}},
+        {"a space before the field name makes another field", " data: x\n\n", {}, {}},
+        {"the stream ends inside an event", "data: a\n\ndata: b\ndata: c", {{"", "a"}}, QByteArray("b\nc")},
+        {"the stream ends after a data line without its blank line", "data: a\n", {}, QByteArray("a")},
+        {"an unfinished name alone holds no data", "data: a\n\nevent: x\n", {{"", "a"}}, {}},
+    };
+    // Fed whole, and in two chunks cut at every byte, each chunk overwritten once read:
+    // an event viewed in its chunk must be kept before the chunk goes.
+    struct Gathered {
+        QList<Event> events;
+        std::optional<QByteArray> unfinished;
+    };
+    const auto gather = [](const QList<QByteArray> &chunks) {
+        AgentSseLineSplitter splitter;
+        AgentSseEventBuilder builder;
+        Gathered gathered;
+        const auto onLine = [&](QByteArrayView line) {
+            if (const std::optional<AgentSseEvent> event = builder.read(line))
+                gathered.events.append({event->type.toByteArray(), event->data.toByteArray()});
+            return true;
+        };
+        for (QByteArray chunk : chunks) {
+            chunk.detach();
+            builder.beginChunk(chunk);
+            splitter.feed(chunk, onLine);
+            builder.endChunk();
+            chunk.fill('#');
+        }
+        splitter.finish(onLine);
+        if (const std::optional<AgentSseEvent> unfinished = builder.unfinishedEvent())
+            gathered.unfinished = unfinished->data.toByteArray();
+        return gathered;
+    };
+    for (const Case &c : cases) {
+        const Gathered whole = gather({c.stream});
+        EXPECT_EQ(whole.events, c.events) << c.name;
+        EXPECT_EQ(whole.unfinished, c.unfinished) << c.name;
+        for (qsizetype cut = 1; cut < c.stream.size(); ++cut) {
+            const Gathered split = gather({c.stream.first(cut), c.stream.sliced(cut)});
+            EXPECT_EQ(split.events, c.events) << c.name << " cut at " << cut;
+            EXPECT_EQ(split.unfinished, c.unfinished) << c.name << " cut at " << cut;
+        }
+    }
+}
+
 TEST(AgentModelDecoding, ArgumentsNeverFail)
 {
     using AgentModelDecoding::decodeArguments;
@@ -236,38 +301,57 @@ TEST(AgentModelMessages, ProductionIdleTextNamesTheProductionPeriod)
 
 class ModelTransportTest : public ModelClientTest {};
 
-TEST_F(ModelTransportTest, EventReaderLineRules)
+TEST_F(ModelTransportTest, EventReaderReadsEventsAsTheStandardSays)
 {
-    // "é" split between two network pieces, mixed line ends, a comment, an indented data
-    // line, a payload that is not an object, and lines after the end marker.
+    // A comment, "é" split between two network pieces, CRLF, CR and LF line ends, an
+    // event whose JSON spans three data lines among id and retry lines, an indented data
+    // line (another field), an event with empty data, and an event after the end marker.
     const QByteArray word = QByteArray::fromStdString(chatDelta(QStringLiteral("café")).dump());
     const qsizetype cut = word.indexOf("\xc3") + 1;
     server.script(QStringLiteral("/v1/chat/completions"),
                   {Server::eventStream({Server::raw(": hello\r\n\r\n"),
                                         Server::raw("data: " + word.left(cut), ms(30)),
                                         Server::raw(word.mid(cut) + "\r\n\r", ms(30)),
-                                        Server::raw("\n data: " + QByteArray::fromStdString(chatDelta("ignored").dump()) + "\n"),
-                                        Server::raw("data: [1,2]\ndata: not json\n"),
-                                        Server::raw("data:" + QByteArray::fromStdString(chatDelta("!").dump()) + "\r"),
-                                        Server::raw("data:[DONE]\n"), Server::event(chatDelta("after end"))})});
+                                        Server::raw("\nid: 1\ndata: {\"choices\":[{\"index\":0,\rretry: 10\rdata:\"delta\":"),
+                                        Server::raw("{\"content\":\" au lait\"}}]}\r\r"),
+                                        Server::raw(" data: " + QByteArray::fromStdString(chatDelta("ignored").dump()) + "\n\n"),
+                                        Server::raw("event: message\ndata:\n\n"),
+                                        Server::raw("data:" + QByteArray::fromStdString(chatDelta("!").dump()) + "\r\n\r\n"),
+                                        Server::raw("data:[DONE]\n\n"), Server::event(chatDelta("after end"))})});
     const ModelCallRecord record = run(settingsFor(AgentApiProtocol::openAiChat), true);
     ASSERT_TRUE(record.turn) << record.failure.toStdString();
-    EXPECT_EQ(record.turn->content, QStringLiteral("café!"));
-    EXPECT_EQ(record.content, (QStringList{QStringLiteral("café"), QStringLiteral("!")}));
+    EXPECT_EQ(record.turn->content, QStringLiteral("café au lait!"));
+    EXPECT_EQ(record.content, (QStringList{QStringLiteral("café"), QStringLiteral(" au lait"), QStringLiteral("!")}));
 }
 
 TEST_F(ModelTransportTest, StreamEndsAndFailures)
 {
     const QString path = QStringLiteral("/v1/chat/completions");
+    const Server::Piece text = Server::event(chatDelta("partial"));
+    const QByteArray data = "data: " + QByteArray::fromStdString(chatDelta("lost").dump());
+    const char *cutInsideEvent = "AgentModelStreamException(模型数据流中断（Connection closed inside an event）。)";
     struct Case {
         const char *name;
         Server::Response response;
-        const char *expected; // turn content, or a part of the failure's text form
+        const char *expected; // turn content, or the failure's text form (or a part of it)
         bool fails;
     } cases[] = {
-        {"end without [DONE]", Server::eventStream({Server::event(chatDelta("partial"))}), "partial", false},
-        {"nothing at all", Server::eventStream({Server::done()}), "模型连接中断：这一轮没有收到任何内容。", true},
+        {"end without [DONE]", Server::eventStream({text}), "partial", false},
+        {"[DONE] without its blank line", Server::eventStream({text, Server::raw("data: [DONE]")}), "partial", false},
+        {"nothing at all", Server::eventStream({Server::done()}), "AgentModelException(模型连接中断：这一轮没有收到任何内容。)", true},
         {"not UTF-8", Server::eventStream({Server::raw("data: {\"x\":\"\xff\"}\n")}), "AgentModelStreamException(模型数据流中断", true},
+        {"ends after a data line", Server::eventStream({text, Server::raw(data + "\n")}), cutInsideEvent, true},
+        {"ends inside a data line", Server::eventStream({text, Server::raw(data.left(20))}), cutInsideEvent, true},
+        {"ends between the lines of one event", Server::eventStream({text, Server::raw("data: {\"choices\":\r\n")}), cutInsideEvent, true},
+        {"an event that is not JSON", Server::eventStream({text, Server::raw("data: {\"choices\": [\n\n"), Server::done()}),
+         "AgentModelException(模型服务返回了无效 JSON。)", true},
+        {"an event that is JSON but not an object", Server::eventStream({text, Server::raw("data: [1,2]\n\n"), Server::done()}),
+         "AgentModelException(模型服务返回了无效 JSON。)", true},
+        {"an error event in plain words", Server::eventStream({text, Server::raw("event: error\ndata: upstream timed out\n\n")}),
+         "AgentModelException(upstream timed out)", true},
+        {"an error event with an error object",
+         Server::eventStream({text, Server::raw("event: error\ndata: {\"error\":{\"message\":\"quota used up\"}}\n\n")}),
+         "AgentModelException(quota used up)", true},
         {"connection cut", [] {
              Server::Response r = Server::eventStream({Server::event(chatDelta("a"))});
              r.cut = true;

@@ -1,20 +1,27 @@
 // The fake service's transcripts are streams the official SDKs accept, and our client
-// reads them the same way they do. Skipped when node or the SDKs are not installed.
+// reads them the same way they do: written plainly or with every event spread over
+// several data lines among the other fields, with each kind of line end, and cut by a
+// server's error or an event that cannot be decoded. Skipped when node or the SDKs are
+// not installed.
 #include "model_client_test_support.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <functional>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
 using Server = FakeModelServer;
+// How a transcript writes each of its events.
+using Write = std::function<Server::Piece(const Json &)>;
 
-QList<Server::Piece> chatTranscript()
+QList<Server::Piece> chatTranscript(const Write &write)
 {
-    const auto chunk = [](const Json &delta, const Json &finish = nullptr) {
-        return Server::event(Json{{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"}, {"created", 1700000000},
+    const auto chunk = [&write](const Json &delta, const Json &finish = nullptr) {
+        return write(Json{{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"}, {"created", 1700000000},
                                   {"model", "test-model"},
                                   {"choices", Json::array({Json{{"index", 0}, {"delta", delta}, {"finish_reason", finish}}})}});
     };
@@ -30,12 +37,12 @@ QList<Server::Piece> chatTranscript()
             Server::done()};
 }
 
-QList<Server::Piece> responsesTranscript()
+QList<Server::Piece> responsesTranscript(const Write &write)
 {
     int sequence = 0;
-    const auto event = [&sequence](Json object) {
+    const auto event = [&sequence, &write](Json object) {
         object["sequence_number"] = sequence++;
-        return Server::event(object);
+        return write(object);
     };
     const Json message{{"id", "msg_1"}, {"type", "message"}, {"status", "in_progress"}, {"role", "assistant"}, {"content", Json::array()}};
     const Json call{{"id", "fc_1"}, {"type", "function_call"}, {"status", "in_progress"}, {"call_id", "call_1"}, {"name", "read_file"}, {"arguments", ""}};
@@ -65,9 +72,9 @@ QList<Server::Piece> responsesTranscript()
             event({{"type", "response.completed"}, {"response", response("completed", Json::array({doneMessage, doneCall}))}})};
 }
 
-QList<Server::Piece> anthropicTranscript()
+QList<Server::Piece> anthropicTranscript(const Write &write)
 {
-    const auto event = [](const Json &object) { return Server::event(object); };
+    const auto &event = write;
     return {event({{"type", "message_start"},
                    {"message", {{"id", "msg_1"}, {"type", "message"}, {"role", "assistant"}, {"model", "claude-test"},
                                 {"content", Json::array()}, {"stop_reason", nullptr}, {"stop_sequence", nullptr},
@@ -89,6 +96,46 @@ QList<Server::Piece> anthropicTranscript()
             event({{"type", "message_stop"}})};
 }
 
+// The three protocols' transcripts under one name; failure is empty for a transcript
+// that makes a turn, else what our client fails with.
+struct Transcript {
+    QString name;
+    QList<Server::Piece> chat;
+    QList<Server::Piece> responses;
+    QList<Server::Piece> anthropic;
+    QString failure;
+};
+
+Transcript written(const char *name, const Write &write)
+{
+    return {QString::fromUtf8(name), chatTranscript(write), responsesTranscript(write), anthropicTranscript(write), {}};
+}
+
+// The first pieces of each transcript, then the server's error for that protocol.
+Transcript failedPartWay()
+{
+    const Write plain = [](const Json &object) { return Server::event(object); };
+    const Json responseFailed{{"type", "response.failed"}, {"sequence_number", 4},
+                              {"response", {{"id", "resp_1"}, {"object", "response"}, {"status", "failed"}, {"output", Json::array()},
+                                            {"error", {{"code", "server_error"}, {"message", "Upstream overloaded"}}}}}};
+    const Json anthropicError{{"type", "error"}, {"error", {{"type", "overloaded_error"}, {"message", "Upstream overloaded"}}}};
+    return {QStringLiteral("error"),
+            chatTranscript(plain).first(3) << Server::event(Json{{"error", {{"message", "Upstream overloaded"}, {"type", "server_error"}}}}),
+            responsesTranscript(plain).first(4) << Server::event(responseFailed),
+            anthropicTranscript(plain).first(3) << Server::event(anthropicError),
+            QStringLiteral("AgentModelException(Upstream overloaded)")};
+}
+
+// The first pieces of each transcript, then a named event whose data is not JSON.
+Transcript undecodablePartWay()
+{
+    const Write plain = [](const Json &object) { return Server::event(object); };
+    const Server::Piece broken = Server::raw("event: delta\ndata: {\"type\":\n\n");
+    return {QStringLiteral("undecodable"), chatTranscript(plain).first(3) << broken,
+            responsesTranscript(plain).first(4) << broken, anthropicTranscript(plain).first(3) << broken,
+            QStringLiteral("AgentModelException(模型服务返回了无效 JSON。)")};
+}
+
 class OfficialSdkCheck : public ModelClientTest {};
 
 } // namespace
@@ -99,9 +146,21 @@ TEST_F(OfficialSdkCheck, SdksAndOurClientReadTheTranscriptsAlike)
     if (node.isEmpty() || !QFileInfo::exists(QStringLiteral(ORVEX_MODEL_SDK_MODULES "/openai")))
         GTEST_SKIP() << "node or the model SDKs are not installed (./dev test installs them)";
 
-    server.script(QStringLiteral("/v1/chat/completions"), {Server::eventStream(chatTranscript())});
-    server.script(QStringLiteral("/v1/responses"), {Server::eventStream(responsesTranscript())});
-    server.script(QStringLiteral("/v1/messages"), {Server::eventStream(anthropicTranscript())});
+    const QList<Transcript> transcripts{
+        written("plain", [](const Json &object) { return Server::event(object); }),
+        written("spread-lf", [](const Json &object) { return Server::spreadEvent(object, "\n"); }),
+        written("spread-crlf", [](const Json &object) { return Server::spreadEvent(object, "\r\n"); }),
+        written("spread-cr", [](const Json &object) { return Server::spreadEvent(object, "\r"); }),
+        failedPartWay(),
+        undecodablePartWay(),
+    };
+    QStringList names;
+    for (const Transcript &t : transcripts) {
+        server.script(QStringLiteral("/%1/v1/chat/completions").arg(t.name), {Server::eventStream(t.chat)});
+        server.script(QStringLiteral("/%1/v1/responses").arg(t.name), {Server::eventStream(t.responses)});
+        server.script(QStringLiteral("/%1/v1/messages").arg(t.name), {Server::eventStream(t.anthropic)});
+        names.append(t.name);
+    }
 
     QProcess sdk;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -109,7 +168,7 @@ TEST_F(OfficialSdkCheck, SdksAndOurClientReadTheTranscriptsAlike)
     for (const char *proxy : {"HTTP_PROXY", "HTTPS_PROXY", "http_proxy", "https_proxy", "ALL_PROXY", "all_proxy"})
         environment.remove(QString::fromLatin1(proxy));
     sdk.setProcessEnvironment(environment);
-    sdk.start(node, {QStringLiteral(ORVEX_MODEL_SDK_CHECK_SCRIPT), server.baseUrl().toString()});
+    sdk.start(node, QStringList{QStringLiteral(ORVEX_MODEL_SDK_CHECK_SCRIPT), server.baseUrl().toString()} + names);
     ASSERT_TRUE(spinUntil([&] { return sdk.state() == QProcess::NotRunning; }, 60000));
     const QByteArray output = sdk.readAllStandardOutput().trimmed();
     const Json seen = Json::parse(output.toStdString(), nullptr, false);
@@ -124,24 +183,39 @@ TEST_F(OfficialSdkCheck, SdksAndOurClientReadTheTranscriptsAlike)
     } cases[] = {{"chat", AgentApiProtocol::openAiChat, "call_1", "tool_calls"},
                  {"responses", AgentApiProtocol::openAiResponses, "call_1", "completed"},
                  {"anthropic", AgentApiProtocol::anthropicMessages, "toolu_1", "tool_use"}};
-    for (const Case &c : cases) {
-        const Json &sdkTurn = seen[c.name];
-        ASSERT_FALSE(sdkTurn.contains("error")) << c.name << ": " << sdkTurn.dump();
-        EXPECT_EQ(sdkTurn["content"], "Hello") << c.name;
-        EXPECT_EQ(sdkTurn["finish"], c.finish) << c.name;
-        ASSERT_EQ(sdkTurn["toolCalls"].size(), 1u) << c.name;
-        EXPECT_EQ(sdkTurn["toolCalls"][0]["id"], c.callId) << c.name;
-        EXPECT_EQ(sdkTurn["toolCalls"][0]["arguments"], toolCall[0]["arguments"]) << c.name;
+    for (const Transcript &t : transcripts) {
+        const std::string transcript = t.name.toStdString();
+        for (const Case &c : cases) {
+            const std::string where = transcript + " " + c.name;
+            const Json &sdkTurn = seen[transcript][c.name];
+            AgentSettings settings = settingsFor(c.protocol, QStringLiteral("/%1/v1").arg(t.name));
+            settings.model = c.protocol == AgentApiProtocol::anthropicMessages ? "claude-test" : "test-model";
+            const ModelCallRecord ours = run(settings, true);
+            if (!t.failure.isEmpty()) {
+                // Both fail, and where the server gave a message both carry it.
+                ASSERT_TRUE(sdkTurn.contains("error")) << where << ": " << sdkTurn.dump();
+                EXPECT_FALSE(ours.turn) << where;
+                EXPECT_EQ(ours.failure, t.failure) << where;
+                if (t.name == u"error")
+                    EXPECT_NE(sdkTurn["error"].get<std::string>().find("Upstream overloaded"), std::string::npos) << where;
+                continue;
+            }
+            ASSERT_FALSE(sdkTurn.contains("error")) << where << ": " << sdkTurn.dump();
+            EXPECT_EQ(sdkTurn["content"], "Hello") << where;
+            EXPECT_EQ(sdkTurn["finish"], c.finish) << where;
+            ASSERT_EQ(sdkTurn["toolCalls"].size(), 1u) << where;
+            EXPECT_EQ(sdkTurn["toolCalls"][0]["id"], c.callId) << where;
+            EXPECT_EQ(sdkTurn["toolCalls"][0]["arguments"], toolCall[0]["arguments"]) << where;
 
-        AgentSettings settings = settingsFor(c.protocol);
-        settings.model = c.protocol == AgentApiProtocol::anthropicMessages ? "claude-test" : "test-model";
-        const ModelCallRecord ours = run(settings, true);
-        ASSERT_TRUE(ours.turn) << c.name << ": " << ours.failure.toStdString();
-        EXPECT_EQ(ours.turn->content, QStringLiteral("Hello")) << c.name;
-        EXPECT_EQ(ours.turn->finishReason, QString::fromUtf8(c.finish)) << c.name;
-        ASSERT_EQ(ours.turn->toolCalls.size(), 1) << c.name;
-        EXPECT_EQ(ours.turn->toolCalls[0], (AgentToolCall{c.callId, "read_file", Json{{"path", "a.txt"}}})) << c.name;
+            ASSERT_TRUE(ours.turn) << where << ": " << ours.failure.toStdString();
+            EXPECT_EQ(ours.turn->content, QStringLiteral("Hello")) << where;
+            EXPECT_EQ(ours.turn->finishReason, QString::fromUtf8(c.finish)) << where;
+            ASSERT_EQ(ours.turn->toolCalls.size(), 1) << where;
+            EXPECT_EQ(ours.turn->toolCalls[0], (AgentToolCall{c.callId, "read_file", Json{{"path", "a.txt"}}})) << where;
+        }
+        if (t.failure.isEmpty()) {
+            EXPECT_EQ(seen[transcript]["anthropic"]["reasoning"], "Need the file.") << transcript;
+            EXPECT_EQ(seen[transcript]["anthropic"]["signatures"], Json::array({"sig-1"})) << transcript;
+        }
     }
-    EXPECT_EQ(seen["anthropic"]["reasoning"], "Need the file.");
-    EXPECT_EQ(seen["anthropic"]["signatures"], Json::array({"sig-1"}));
 }

@@ -262,3 +262,46 @@ TEST_F(ResponsesTest, ProviderToolItems)
     ASSERT_EQ(images.size(), 1);
     EXPECT_EQ(images[0].base64Data, png);
 }
+
+TEST_F(ResponsesTest, EventsOverSeveralLinesAndFailuresPartWay)
+{
+    const auto delta = [](const char *piece) {
+        return Json{{"type", "response.function_call_arguments.delta"}, {"item_id", "fc_1"}, {"output_index", 1}, {"delta", piece}};
+    };
+    const Json reading{{"type", "response.output_text.delta"}, {"item_id", "msg_1"}, {"output_index", 0}, {"delta", "Reading"}};
+    // The path arrives in three deltas and the middle one spreads over several data lines.
+    for (const QByteArray lineEnd : {"\n", "\r\n", "\r"}) {
+        server.script(kResponsesPath,
+                      {Server::eventStream({Server::event(reading),
+                                            Server::event(Json{{"type", "response.output_item.added"}, {"output_index", 1},
+                                                               {"item", {{"type", "function_call"}, {"id", "fc_1"}, {"call_id", "call_1"},
+                                                                         {"name", "read_file"}, {"arguments", ""}}}}),
+                                            Server::event(delta("{\"path\": \"src/")), Server::spreadEvent(delta("agent/model_"), lineEnd),
+                                            Server::event(delta("client.cpp\"}")),
+                                            Server::spreadEvent(Json{{"type", "response.completed"}, {"response", {{"status", "completed"}}}}, lineEnd)})});
+        const ModelCallRecord record = run(settings, true);
+        ASSERT_TRUE(record.turn) << lineEnd.toHex().toStdString() << ": " << record.failure.toStdString();
+        EXPECT_EQ(record.turn->toolCalls, (QList<AgentToolCall>{{"call_1", "read_file", Json{{"path", "src/agent/model_client.cpp"}}}}))
+            << lineEnd.toHex().toStdString();
+        EXPECT_EQ(record.turn->finishReason, QStringLiteral("completed"));
+    }
+
+    // A failed response, an error event, or an event that cannot be decoded ends the
+    // turn with the server's message: what had streamed is not a turn.
+    const Json failed{{"type", "response.failed"}, {"sequence_number", 3},
+                      {"response", {{"id", "resp_1"}, {"status", "failed"}, {"error", {{"code", "server_error"}, {"message", "Upstream overloaded"}}}}}};
+    const QList<PartWayFailure> cases{
+        {"failed response", Server::event(failed), "AgentModelException(Upstream overloaded)"},
+        {"failed response over several lines", Server::spreadEvent(failed, "\r"), "AgentModelException(Upstream overloaded)"},
+        {"failed response without a message", Server::event(Json{{"type", "response.failed"}, {"response", {{"status", "failed"}}}}),
+         "AgentModelException(模型服务未能完成响应。)"},
+        {"error event", Server::event(Json{{"type", "error"}, {"code", "rate_limit_exceeded"}, {"message", "Rate limit reached"}, {"param", nullptr}}),
+         "AgentModelException(Rate limit reached)"},
+        {"undecodable event", Server::raw("event: response.output_text.delta\ndata: {\"type\":\"response.output_text.delta\",\n\n"),
+         "AgentModelException(模型服务返回了无效 JSON。)"},
+    };
+    expectFailuresPartWay(kResponsesPath, settings, {Server::event(reading)}, cases,
+                          {Server::event(Json{{"type", "response.output_text.delta"}, {"delta", "more"}}),
+                           Server::event(Json{{"type", "response.completed"}, {"response", {{"status", "completed"}}}})},
+                          {"Reading"});
+}

@@ -1,12 +1,14 @@
 // Reads the fake model service's transcripts with the official client SDKs and prints
-// what each SDK made of them as one JSON line. Usage: node check_transcripts.cjs <base URL>
+// what each SDK made of them as one JSON line: for each transcript name, the turn or the
+// error of every protocol. Each transcript is served under its own path prefix.
+// Usage: node check_transcripts.cjs <base URL> <transcript name>...
 'use strict';
 const OpenAI = require('openai').OpenAI;
 const Anthropic = require('@anthropic-ai/sdk').Anthropic;
 
-const base = process.argv[2];
+const [base, ...transcripts] = process.argv.slice(2);
 
-async function chat() {
+async function chat(base) {
   const client = new OpenAI({ apiKey: 'sk-test', baseURL: base + '/v1', maxRetries: 0 });
   const stream = client.chat.completions.stream({ model: 'test-model', messages: [{ role: 'user', content: 'hi' }] });
   const final = await stream.finalChatCompletion();
@@ -18,9 +20,14 @@ async function chat() {
   };
 }
 
-async function responses() {
+async function responses(base) {
   const client = new OpenAI({ apiKey: 'sk-test', baseURL: base + '/v1', maxRetries: 0 });
   const stream = client.responses.stream({ model: 'test-model', input: 'hi' });
+  // The SDK hands failure events on as events: a caller reads their message.
+  for await (const event of stream) {
+    if (event.type === 'response.failed') throw new Error(event.response.error.message);
+    if (event.type === 'error') throw new Error(event.message);
+  }
   const final = await stream.finalResponse();
   return {
     content: final.output_text,
@@ -30,7 +37,7 @@ async function responses() {
   };
 }
 
-async function anthropic() {
+async function anthropic(base) {
   const client = new Anthropic({ apiKey: 'sk-test', baseURL: base, maxRetries: 0 });
   const stream = client.messages.stream({ model: 'claude-test', max_tokens: 1024, messages: [{ role: 'user', content: 'hi' }] });
   const final = await stream.finalMessage();
@@ -45,12 +52,16 @@ async function anthropic() {
 
 async function main() {
   const result = {};
-  for (const [name, check] of [['chat', chat], ['responses', responses], ['anthropic', anthropic]]) {
-    try {
-      result[name] = await check();
-    } catch (error) {
-      result[name] = { error: String(error && error.message ? error.message : error) };
+  for (const transcript of transcripts) {
+    const seen = {};
+    for (const [name, check] of [['chat', chat], ['responses', responses], ['anthropic', anthropic]]) {
+      try {
+        seen[name] = await check(base + '/' + transcript);
+      } catch (error) {
+        seen[name] = { error: String(error && error.message ? error.message : error) };
+      }
     }
+    result[transcript] = seen;
   }
   process.stdout.write(JSON.stringify(result) + '\n');
 }
