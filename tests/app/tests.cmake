@@ -48,3 +48,5 @@ foreach(journey BoardSeriesJourney WiredSetupJourney RobotCodeJourney)
       $<TARGET_FILE:app_journey_tests> --gtest_filter=${journey}.*)
   set_tests_properties(app_journey_${journey} PROPERTIES TIMEOUT 300)
 endforeach()
+# Its simulated board keeps to the wall clock only while it gets the processor.
+set_tests_properties(app_journey_BoardSeriesJourney PROPERTIES RUN_SERIAL TRUE)
