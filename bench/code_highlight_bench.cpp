@@ -1,7 +1,13 @@
 // Syntax highlighting of the code editor: a full highlight of a 120,000-character
-// Python file against highlight.js under node on the same file, the re-highlight after a
-// one-character edit against a 16.7 ms frame (keystroke to paint is measured in the
-// real editor column by bench_code_keystroke).
+// Python file against highlight.js under node on the same file, both sides on the same
+// one processor and then the same two (a two-processor machine has no more to give), and
+// the re-highlight after a one-character edit against a 16.7 ms frame (keystroke to
+// paint is measured in the real editor column by bench_code_keystroke).
+//
+// Ours: tree-sitter's parse and highlight query and the styled spans (one string per
+// span), cut into as many pieces as the process has processors. highlight.js: its
+// highlight into an HTML string on node's one JavaScript thread (V8's collector and
+// compiler threads share the same processors).
 #include "bench_median.h"
 #include "code/syntax/code_highlighted_spans.h"
 #include "code/syntax/code_language.h"
@@ -14,7 +20,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QThread>
+
 #include <cstdio>
+#include <sched.h>
 
 namespace {
 
@@ -90,6 +99,29 @@ double editMs(const QString &source, int rounds)
     return median(times);
 }
 
+// Moves this thread, and every thread and process it starts from now on, onto the first
+// `count` processors of `allowed`. The highlighter sizes its pieces by the processors
+// the process may use, so it sees the same limit.
+bool runOnProcessors(const cpu_set_t &allowed, int count)
+{
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            ++taken;
+        }
+    return CPU_COUNT(&chosen) == count && sched_setaffinity(0, sizeof chosen, &chosen) == 0
+           && QThread::idealThreadCount() == count;
+}
+
+struct Comparison {
+    int processors;
+    int pieces;
+    double oursMs;
+    double hljsMs;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,16 +136,36 @@ int main(int argc, char **argv)
             return 1;
     }
     const int rounds = 15;
-    // One untimed round each, so neither side pays its first-use costs in the median.
-    fullHighlightMs(source, 1);
-    const double oursMs = fullHighlightMs(source, rounds);
-    const double hljsMs = highlightJsMs(path, rounds);
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return 1;
+    std::vector<Comparison> comparisons;
+    for (const int processors : {1, 2}) {
+        if (!runOnProcessors(allowed, processors)) {
+            std::fprintf(stderr, "cannot run on %d processors of the %d this process may use\n", processors,
+                         CPU_COUNT(&allowed));
+            return 1;
+        }
+        CodeSyntaxHighlighter pieces("python");
+        pieces.update(source);
+        // One untimed round each, so neither side pays its first-use costs in the median.
+        fullHighlightMs(source, 1);
+        const double oursMs = fullHighlightMs(source, rounds);
+        comparisons.push_back({processors, pieces.firstParsePieces(), oursMs, highlightJsMs(path, rounds)});
+    }
+    sched_setaffinity(0, sizeof allowed, &allowed);
     const double edit = editMs(source, 41);
 
     std::printf("file: %lld characters of Python; median of %d rounds\n", qlonglong(source.size()), rounds);
-    std::printf("tree-sitter full highlight: %.2f ms; highlight.js under node: %.2f ms\n", oursMs, hljsMs);
+    for (const Comparison &c : comparisons)
+        std::printf("%d processor(s): tree-sitter full highlight in %d piece(s): %.2f ms; highlight.js under node: "
+                    "%.2f ms\n",
+                    c.processors, c.pieces, c.oursMs, c.hljsMs);
     std::printf("re-highlight after a one-character edit (median of 41): %.3f ms\n", edit);
     std::printf("one-character re-highlight / 16.7 ms frame (bar <= 0.12): %.3f\n", edit / kFrameMs);
-    std::printf("full highlight / highlight.js time ratio (bar <= 0.5): %.3f\n", oursMs / hljsMs);
+    std::printf("full highlight / highlight.js time ratio, one processor: %.3f\n",
+                comparisons[0].oursMs / comparisons[0].hljsMs);
+    std::printf("full highlight / highlight.js time ratio, two processors (bar <= 0.5): %.3f\n",
+                comparisons[1].oursMs / comparisons[1].hljsMs);
     return 0;
 }
