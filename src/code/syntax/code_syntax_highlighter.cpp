@@ -2,7 +2,9 @@
 
 #include "code/syntax/code_syntax_grammar_query.h"
 
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include <tree_sitter/api.h>
 
@@ -33,7 +35,29 @@ TSPoint pointAt(const QString &text, int offset)
 // several threads (parsing a 120,000-character file whole takes 17-18 ms on the
 // development machine); the tree later edits need is then parsed whole on a worker.
 constexpr int kSplitParseMinimum = 32768;
-constexpr int kMostPieces = 4;
+// Pieces are about this long, so there are more of them than threads: the threads take
+// them in turn, and one the system runs late (or not at all) takes fewer.
+constexpr int kPieceLength = kSplitParseMinimum / 2;
+constexpr int kMostThreads = 4;
+
+// Threads kept for the pieces, so that a first parse starts none of its own (and each
+// matches with the regular-expression copies it compiled before).
+struct PieceWorkers : QThreadPool {
+    PieceWorkers()
+    {
+        setMaxThreadCount(kMostThreads - 1);
+        setExpiryTimeout(-1);
+    }
+};
+
+// The pieces of one first parse, taken in turn by the calling thread and the workers.
+// A worker that starts after every piece was taken touches only this.
+struct PieceQueue {
+    explicit PieceQueue(std::size_t count) : count(count) {}
+    const std::size_t count;
+    std::atomic<std::size_t> next{0};
+    QSemaphore done;
+};
 
 // Where a first parse may cut the text: at a line after an empty one that starts with a
 // letter, '_', '@' or "//" at the left margin, one near each even share. Whether a cut
@@ -193,10 +217,12 @@ CodeSyntaxChange CodeSyntaxHighlighter::update(const QString &text)
     } else {
         classes_.assign(std::size_t(n), 0);
         firstParsePieces_ = 1;
-        if (firstParse_ == FirstParse::inPieces && n >= kSplitParseMinimum && paintInPieces(text)) {
+        if (firstParse_ != FirstParse::whole && n >= kSplitParseMinimum && paintInPieces(text)) {
             // Edits need the whole tree: it is parsed on a worker meanwhile.
-            text_ = text;
-            startWholeParse();
+            if (firstParse_ == FirstParse::inPieces) {
+                text_ = text;
+                startWholeParse();
+            }
             return {0, n};
         }
     }
@@ -270,11 +296,12 @@ void CodeSyntaxHighlighter::paintTree(const TSTree *tree, int base, const QStrin
         std::fill(classes_.begin() + capture.start, classes_.begin() + capture.end, capture.tokenClass);
 }
 
-std::vector<int> CodeSyntaxHighlighter::pieceBounds(const QString &text)
+std::vector<int> CodeSyntaxHighlighter::pieceBounds(const QString &text, int threads)
 {
-    // The processors this process may run on, not all the machine has.
-    const int processors = std::max(1, QThread::idealThreadCount());
-    const int count = std::min({kMostPieces, processors, int(text.size()) / (kSplitParseMinimum / 2)});
+    // A whole number of pieces per thread where the text has enough of them.
+    int count = int(text.size()) / kPieceLength;
+    if (count >= threads)
+        count -= count % threads;
     if (count < 2)
         return {};
     std::vector<int> bounds = pieceStarts(text, count);
@@ -286,7 +313,11 @@ std::vector<int> CodeSyntaxHighlighter::pieceBounds(const QString &text)
 
 bool CodeSyntaxHighlighter::paintInPieces(const QString &text)
 {
-    const std::vector<int> bounds = pieceBounds(text);
+    // The processors this process may run on, not all the machine has.
+    const int threads = std::min(kMostThreads, QThread::idealThreadCount());
+    if (threads < 2)
+        return false;
+    const std::vector<int> bounds = pieceBounds(text, threads);
     if (bounds.empty())
         return false;
     // Each piece is parsed by a parser of its own and painted from its own tree; the
@@ -306,12 +337,19 @@ bool CodeSyntaxHighlighter::paintInPieces(const QString &text)
         }
         ts_parser_delete(parser);
     };
-    std::vector<std::thread> workers;
-    for (std::size_t piece = 1; piece < clean.size(); ++piece)
-        workers.emplace_back(parseAndPaint, piece);
-    parseAndPaint(0);
-    for (std::thread &worker : workers)
-        worker.join();
+    static PieceWorkers workers;
+    const auto queue = std::make_shared<PieceQueue>(clean.size());
+    // A piece taken is finished before this returns, so the work it refers to is alive.
+    const auto takePieces = [queue, &parseAndPaint] {
+        for (std::size_t piece; (piece = queue->next++) < queue->count;) {
+            parseAndPaint(piece);
+            queue->done.release();
+        }
+    };
+    for (int i = 1; i < std::min(threads, int(clean.size())); ++i)
+        workers.start(takePieces);
+    takePieces();
+    queue->done.acquire(int(queue->count));
     // A piece that parsed cleanly ends between top-level items, so the next begins there
     // as in the whole text. The last piece ends with the text: its errors are the text's
     // own. Any other piece with an error may have been cut inside something, and the

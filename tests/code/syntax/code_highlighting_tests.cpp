@@ -124,7 +124,8 @@ TEST(CodeHighlighting, IncrementalUpdatesMatchAFreshHighlight)
 // A large first text is parsed and painted in pieces on several threads. The classes
 // are those of a whole parse: where the cuts fall between top-level items, where one
 // falls inside a string (its lines include blank ones and lines at the margin), and
-// where the text ends in an error; edits then go on from the whole tree.
+// where the text ends in an error; edits then go on from the whole tree, or, for a text
+// highlighted once, from scratch.
 TEST(CodeHighlighting, ALargeFirstTextHighlightsInPiecesAsWhole)
 {
     const auto repeated = [](const QString &block, int count) {
@@ -154,17 +155,23 @@ TEST(CodeHighlighting, ALargeFirstTextHighlightsInPiecesAsWhole)
     for (const auto &c : cases) {
         ASSERT_GE(c.text.size(), 40000) << c.language;
         CodeSyntaxHighlighter pieces(c.language);
+        CodeSyntaxHighlighter once(c.language, CodeSyntaxHighlighter::FirstParse::inPiecesOnce);
         CodeSyntaxHighlighter whole(c.language, CodeSyntaxHighlighter::FirstParse::whole);
         pieces.update(c.text);
+        once.update(c.text);
         whole.update(c.text);
         EXPECT_EQ(pieces.firstParsePieces() > 1, c.inPieces && canCut) << c.language;
+        EXPECT_EQ(once.firstParsePieces(), pieces.firstParsePieces()) << c.language;
         EXPECT_EQ(whole.firstParsePieces(), 1);
         EXPECT_EQ(pieces.classes(), whole.classes()) << c.language;
+        EXPECT_EQ(once.classes(), whole.classes()) << c.language;
         QString edited = c.text;
         edited.insert(int(edited.size()) / 2, QStringLiteral("\nvalue = 1\n"));
         pieces.update(edited);
+        once.update(edited);
         whole.update(edited);
         EXPECT_EQ(pieces.classes(), whole.classes()) << c.language << " after an edit";
+        EXPECT_EQ(once.classes(), whole.classes()) << c.language << " after an edit";
     }
 }
 
