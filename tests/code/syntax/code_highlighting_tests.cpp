@@ -145,6 +145,8 @@ TEST(CodeHighlighting, ALargeFirstTextHighlightsInPiecesAsWhole)
         bool inPieces;
     } cases[] = {
         {"python", python + python, true},
+        // More pieces than the four threads there are at most: each thread takes several.
+        {"python", python.repeated(4), true},
         {"python", python + note + python, false},
         {"python", python + python + "def broken(:\n    pass\n", true},
         {"cpp", repeated("// Reads channel %1.\nint readChannel%1(int raw)\n{\n    return raw * %1 + 0x1F;\n}\n\n", 700), true},
