@@ -5,9 +5,9 @@
 // paint is measured in the real editor column by bench_code_keystroke).
 //
 // Ours: tree-sitter's parse and highlight query and the styled spans (one string per
-// span), cut into as many pieces as the process has processors. highlight.js: its
-// highlight into an HTML string on node's one JavaScript thread (V8's collector and
-// compiler threads share the same processors).
+// span), the text cut into pieces that one thread per processor takes in turn.
+// highlight.js: its highlight into an HTML string on node's one JavaScript thread (V8's
+// collector and compiler threads share the same processors).
 #include "bench_median.h"
 #include "code/syntax/code_highlighted_spans.h"
 #include "code/syntax/code_language.h"
@@ -48,7 +48,7 @@ QString pythonSource(int length)
     return text.left(length);
 }
 
-double fullHighlightMs(const QString &text, int rounds)
+std::vector<double> fullHighlightTimes(const QString &text, int rounds)
 {
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i) {
@@ -61,22 +61,51 @@ double fullHighlightMs(const QString &text, int rounds)
             std::exit(1);
         }
     }
-    return median(times);
+    return times;
 }
 
-double highlightJsMs(const QString &path, int rounds)
-{
-    QProcess node;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("NODE_PATH", ORVEX_HLJS_MODULES);
-    node.setProcessEnvironment(environment);
-    node.start("node", {ORVEX_HLJS_SCRIPT, path, QString::number(rounds)}, QIODevice::ReadOnly);
-    if (!node.waitForFinished(300000) || node.exitCode() != 0) {
-        std::fprintf(stderr, "highlight.js under node failed: %s\n", node.readAllStandardError().constData());
+// highlight.js under node on the file, one process for the whole comparison.
+class HighlightJs {
+public:
+    explicit HighlightJs(const QString &path)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("NODE_PATH", ORVEX_HLJS_MODULES);
+        node_.setProcessEnvironment(environment);
+        node_.start("node", {ORVEX_HLJS_SCRIPT, path});
+        if (!node_.waitForStarted())
+            fail();
+    }
+
+    ~HighlightJs()
+    {
+        node_.closeWriteChannel();
+        if (!node_.waitForFinished(60000) || node_.exitCode() != 0)
+            fail();
+    }
+
+    std::vector<double> times(int rounds)
+    {
+        node_.write(QByteArray::number(rounds) + '\n');
+        std::vector<double> times;
+        while (int(times.size()) < rounds) {
+            if (!node_.canReadLine() && !node_.waitForReadyRead(300000))
+                fail();
+            while (node_.canReadLine())
+                times.push_back(node_.readLine().trimmed().toDouble());
+        }
+        return times;
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        std::fprintf(stderr, "highlight.js under node failed: %s\n", node_.readAllStandardError().constData());
         std::exit(1);
     }
-    return node.readAllStandardOutput().trimmed().toDouble();
-}
+
+    QProcess node_;
+};
 
 double editMs(const QString &source, int rounds)
 {
@@ -135,7 +164,11 @@ int main(int argc, char **argv)
         if (!file.open(QIODevice::WriteOnly) || file.write(source.toUtf8()) <= 0)
             return 1;
     }
-    const int rounds = 15;
+    // The rounds of the two sides alternate in blocks, so that a change in the machine's
+    // load during the run falls on both.
+    const int blocks = 3;
+    const int roundsPerBlock = 5;
+    const int rounds = blocks * roundsPerBlock;
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
         return 1;
@@ -146,17 +179,30 @@ int main(int argc, char **argv)
                          CPU_COUNT(&allowed));
             return 1;
         }
-        CodeSyntaxHighlighter pieces("python");
-        pieces.update(source);
-        // One untimed round each, so neither side pays its first-use costs in the median.
-        fullHighlightMs(source, 1);
-        const double oursMs = fullHighlightMs(source, rounds);
-        comparisons.push_back({processors, pieces.firstParsePieces(), oursMs, highlightJsMs(path, rounds)});
+        // As highlightedCodeSpans cuts it, and gone before the timed rounds.
+        const int pieces = [&] {
+            CodeSyntaxHighlighter once("python", CodeSyntaxHighlighter::FirstParse::inPiecesOnce);
+            once.update(source);
+            return once.firstParsePieces();
+        }();
+        // The round above and one in node are untimed, so neither side pays its first-use
+        // costs in the median. Node starts here, on the processors just chosen.
+        HighlightJs highlightJs(path);
+        std::vector<double> ours;
+        std::vector<double> hljs;
+        for (int block = 0; block < blocks; ++block) {
+            const std::vector<double> oursBlock = fullHighlightTimes(source, roundsPerBlock);
+            const std::vector<double> hljsBlock = highlightJs.times(roundsPerBlock);
+            ours.insert(ours.end(), oursBlock.begin(), oursBlock.end());
+            hljs.insert(hljs.end(), hljsBlock.begin(), hljsBlock.end());
+        }
+        comparisons.push_back({processors, pieces, median(ours), median(hljs)});
     }
     sched_setaffinity(0, sizeof allowed, &allowed);
     const double edit = editMs(source, 41);
 
-    std::printf("file: %lld characters of Python; median of %d rounds\n", qlonglong(source.size()), rounds);
+    std::printf("file: %lld characters of Python; median of %d rounds a side, in %d alternating blocks\n",
+                qlonglong(source.size()), rounds, blocks);
     for (const Comparison &c : comparisons)
         std::printf("%d processor(s): tree-sitter full highlight in %d piece(s): %.2f ms; highlight.js under node: "
                     "%.2f ms\n",
