@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -107,8 +108,13 @@ const QRegularExpression &patternOnThisThread(const CodeSyntaxPredicate &predica
     return at->second;
 }
 
+// #match? results of one paint by predicate and captured text: names recur throughout a
+// file, and looking one up costs far less than matching it. The keys point into the text.
+using MatchResults = std::unordered_map<const CodeSyntaxPredicate *, std::unordered_map<std::u16string_view, bool>>;
+
 // base: where the parsed text begins in text.
-bool holds(const CodeSyntaxPredicate &predicate, const QString &text, int base, const TSQueryMatch &match)
+bool holds(const CodeSyntaxPredicate &predicate, const QString &text, int base, const TSQueryMatch &match,
+           MatchResults &matchResults)
 {
     auto captured = [&](std::uint32_t capture) -> QStringView {
         for (std::uint16_t i = 0; i < match.capture_count; ++i)
@@ -128,9 +134,14 @@ bool holds(const CodeSyntaxPredicate &predicate, const QString &text, int base, 
     case CodeSyntaxPredicate::Kind::equalsCapture:
         result = value == captured(predicate.otherCapture);
         break;
-    case CodeSyntaxPredicate::Kind::matches:
-        result = patternOnThisThread(predicate).match(value).hasMatch();
+    case CodeSyntaxPredicate::Kind::matches: {
+        const auto [known, added] = matchResults[&predicate].try_emplace(
+            std::u16string_view(reinterpret_cast<const char16_t *>(value.utf16()), std::size_t(value.size())));
+        if (added)
+            known->second = patternOnThisThread(predicate).match(value).hasMatch();
+        result = known->second;
         break;
+    }
     case CodeSyntaxPredicate::Kind::anyOf:
         result = predicate.values.contains(value);
         break;
@@ -268,11 +279,12 @@ void CodeSyntaxHighlighter::paintTree(const TSTree *tree, int base, const QStrin
     ts_query_cursor_set_byte_range(cursor, bytes(from - base), bytes(to - base));
     ts_query_cursor_exec(cursor, query_->query, ts_tree_root_node(tree));
     std::vector<Capture> captures;
+    MatchResults matchResults;
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor, &match)) {
         const auto &predicates = query_->patternPredicates[match.pattern_index];
         if (!std::all_of(predicates.begin(), predicates.end(),
-                         [&](const CodeSyntaxPredicate &p) { return holds(p, text, base, match); }))
+                         [&](const CodeSyntaxPredicate &p) { return holds(p, text, base, match, matchResults); }))
             continue;
         for (std::uint16_t i = 0; i < match.capture_count; ++i) {
             const int start = std::max(from, base + int(ts_node_start_byte(match.captures[i].node) / 2));

@@ -43,7 +43,7 @@ TEST(CodeHighlighting, PythonAndCppTokensGetTheirClasses)
 {
     const QString python = "import os\n\n@cached\ndef area(radius, scale=2):\n"
                            "    \"\"\"Area.\"\"\"\n    return 3.14 * radius ** 2  # circle\n"
-                           "print(True, None, 'x\\n')\n";
+                           "print(True, None, 'x\\n')\nmeasure(LIMIT)\nkind = Sensor\n";
     const auto spans = highlightedCodeSpans(B::dark, "python", python);
     ASSERT_TRUE(spans);
     EXPECT_EQ(joined(*spans), python);
@@ -54,6 +54,9 @@ TEST(CodeHighlighting, PythonAndCppTokensGetTheirClasses)
         {"import", "keyword"}, {"def", "keyword"},  {"area", "function"}, {"\"\"\"Area", "string"},
         {"3.14", "number"},    {"# circle", "comment"}, {"True", "literal"}, {"print", "built_in"},
         {"return", "keyword"}, {"'x", "string"},
+        // The same #match? predicates over different names: a builtin call and another,
+        // a name in capitals and a capitalised one.
+        {"measure", "function"}, {"LIMIT", ""}, {"Sensor", "class"},
     };
     for (const auto &c : pythonCases)
         EXPECT_EQ(classOf(*spans, python, c.word), QString::fromUtf8(c.className)) << c.word;
