@@ -1,7 +1,13 @@
 // Syntax highlighting of the code editor: a full highlight of a 120,000-character
-// Python file against highlight.js under node on the same file, the re-highlight after a
-// one-character edit against a 16.7 ms frame (keystroke to paint is measured in the
-// real editor column by bench_code_keystroke).
+// Python file against highlight.js under node on the same file, both sides on the same
+// one processor and then the same two (a two-processor machine has no more to give), and
+// the re-highlight after a one-character edit against a 16.7 ms frame (keystroke to
+// paint is measured in the real editor column by bench_code_keystroke).
+//
+// Ours: tree-sitter's parse and highlight query and the styled spans (one string per
+// span), the text cut into pieces that one thread per processor takes in turn.
+// highlight.js: its highlight into an HTML string on node's one JavaScript thread (V8's
+// collector and compiler threads share the same processors).
 #include "bench_median.h"
 #include "code/syntax/code_highlighted_spans.h"
 #include "code/syntax/code_language.h"
@@ -14,7 +20,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QThread>
+
 #include <cstdio>
+#include <sched.h>
 
 namespace {
 
@@ -39,7 +48,7 @@ QString pythonSource(int length)
     return text.left(length);
 }
 
-double fullHighlightMs(const QString &text, int rounds)
+std::vector<double> fullHighlightTimes(const QString &text, int rounds)
 {
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i) {
@@ -52,22 +61,51 @@ double fullHighlightMs(const QString &text, int rounds)
             std::exit(1);
         }
     }
-    return median(times);
+    return times;
 }
 
-double highlightJsMs(const QString &path, int rounds)
-{
-    QProcess node;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("NODE_PATH", ORVEX_HLJS_MODULES);
-    node.setProcessEnvironment(environment);
-    node.start("node", {ORVEX_HLJS_SCRIPT, path, QString::number(rounds)}, QIODevice::ReadOnly);
-    if (!node.waitForFinished(300000) || node.exitCode() != 0) {
-        std::fprintf(stderr, "highlight.js under node failed: %s\n", node.readAllStandardError().constData());
+// highlight.js under node on the file, one process for the whole comparison.
+class HighlightJs {
+public:
+    explicit HighlightJs(const QString &path)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("NODE_PATH", ORVEX_HLJS_MODULES);
+        node_.setProcessEnvironment(environment);
+        node_.start("node", {ORVEX_HLJS_SCRIPT, path});
+        if (!node_.waitForStarted())
+            fail();
+    }
+
+    ~HighlightJs()
+    {
+        node_.closeWriteChannel();
+        if (!node_.waitForFinished(60000) || node_.exitCode() != 0)
+            fail();
+    }
+
+    std::vector<double> times(int rounds)
+    {
+        node_.write(QByteArray::number(rounds) + '\n');
+        std::vector<double> times;
+        while (int(times.size()) < rounds) {
+            if (!node_.canReadLine() && !node_.waitForReadyRead(300000))
+                fail();
+            while (node_.canReadLine())
+                times.push_back(node_.readLine().trimmed().toDouble());
+        }
+        return times;
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        std::fprintf(stderr, "highlight.js under node failed: %s\n", node_.readAllStandardError().constData());
         std::exit(1);
     }
-    return node.readAllStandardOutput().trimmed().toDouble();
-}
+
+    QProcess node_;
+};
 
 double editMs(const QString &source, int rounds)
 {
@@ -90,6 +128,29 @@ double editMs(const QString &source, int rounds)
     return median(times);
 }
 
+// Moves this thread, and every thread and process it starts from now on, onto the first
+// `count` processors of `allowed`. The highlighter sizes its pieces by the processors
+// the process may use, so it sees the same limit.
+bool runOnProcessors(const cpu_set_t &allowed, int count)
+{
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            ++taken;
+        }
+    return CPU_COUNT(&chosen) == count && sched_setaffinity(0, sizeof chosen, &chosen) == 0
+           && QThread::idealThreadCount() == count;
+}
+
+struct Comparison {
+    int processors;
+    int pieces;
+    double oursMs;
+    double hljsMs;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -103,17 +164,54 @@ int main(int argc, char **argv)
         if (!file.open(QIODevice::WriteOnly) || file.write(source.toUtf8()) <= 0)
             return 1;
     }
-    const int rounds = 15;
-    // One untimed round each, so neither side pays its first-use costs in the median.
-    fullHighlightMs(source, 1);
-    const double oursMs = fullHighlightMs(source, rounds);
-    const double hljsMs = highlightJsMs(path, rounds);
+    // The rounds of the two sides alternate in blocks, so that a change in the machine's
+    // load during the run falls on both.
+    const int blocks = 3;
+    const int roundsPerBlock = 5;
+    const int rounds = blocks * roundsPerBlock;
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return 1;
+    std::vector<Comparison> comparisons;
+    for (const int processors : {1, 2}) {
+        if (!runOnProcessors(allowed, processors)) {
+            std::fprintf(stderr, "cannot run on %d processors of the %d this process may use\n", processors,
+                         CPU_COUNT(&allowed));
+            return 1;
+        }
+        // As highlightedCodeSpans cuts it, and gone before the timed rounds.
+        const int pieces = [&] {
+            CodeSyntaxHighlighter once("python", CodeSyntaxHighlighter::FirstParse::inPiecesOnce);
+            once.update(source);
+            return once.firstParsePieces();
+        }();
+        // The round above and one in node are untimed, so neither side pays its first-use
+        // costs in the median. Node starts here, on the processors just chosen.
+        HighlightJs highlightJs(path);
+        std::vector<double> ours;
+        std::vector<double> hljs;
+        for (int block = 0; block < blocks; ++block) {
+            const std::vector<double> oursBlock = fullHighlightTimes(source, roundsPerBlock);
+            const std::vector<double> hljsBlock = highlightJs.times(roundsPerBlock);
+            ours.insert(ours.end(), oursBlock.begin(), oursBlock.end());
+            hljs.insert(hljs.end(), hljsBlock.begin(), hljsBlock.end());
+        }
+        comparisons.push_back({processors, pieces, median(ours), median(hljs)});
+    }
+    sched_setaffinity(0, sizeof allowed, &allowed);
     const double edit = editMs(source, 41);
 
-    std::printf("file: %lld characters of Python; median of %d rounds\n", qlonglong(source.size()), rounds);
-    std::printf("tree-sitter full highlight: %.2f ms; highlight.js under node: %.2f ms\n", oursMs, hljsMs);
+    std::printf("file: %lld characters of Python; median of %d rounds a side, in %d alternating blocks\n",
+                qlonglong(source.size()), rounds, blocks);
+    for (const Comparison &c : comparisons)
+        std::printf("%d processor(s): tree-sitter full highlight in %d piece(s): %.2f ms; highlight.js under node: "
+                    "%.2f ms\n",
+                    c.processors, c.pieces, c.oursMs, c.hljsMs);
     std::printf("re-highlight after a one-character edit (median of 41): %.3f ms\n", edit);
     std::printf("one-character re-highlight / 16.7 ms frame (bar <= 0.12): %.3f\n", edit / kFrameMs);
-    std::printf("full highlight / highlight.js time ratio (bar <= 0.5): %.3f\n", oursMs / hljsMs);
+    std::printf("full highlight / highlight.js time ratio, one processor: %.3f\n",
+                comparisons[0].oursMs / comparisons[0].hljsMs);
+    std::printf("full highlight / highlight.js time ratio, two processors (bar <= 0.5): %.3f\n",
+                comparisons[1].oursMs / comparisons[1].hljsMs);
     return 0;
 }

@@ -1,17 +1,20 @@
-// The reference side of bench_code_highlight: highlight.js on the same Python file,
-// the same number of rounds after one untimed round; prints the median in ms.
+// The reference side of bench_code_highlight: highlight.js on the same Python file in
+// one process for the whole run, so its compiled code stays warm between blocks. One
+// untimed round first; then each line read on stdin gives a number of rounds, whose
+// times in ms it prints, one a line.
 const fs = require("fs");
+const readline = require("readline");
 const hljs = require("highlight.js");
-const [path, roundsText] = process.argv.slice(2);
+const [path] = process.argv.slice(2);
 const text = fs.readFileSync(path, "utf8");
-const rounds = Number(roundsText);
 hljs.highlight(text, { language: "python" });
-const times = [];
-for (let i = 0; i < rounds; ++i) {
-  const start = process.hrtime.bigint();
-  const html = hljs.highlight(text, { language: "python" }).value;
-  times.push(Number(process.hrtime.bigint() - start) / 1e6);
-  if (html.length < text.length) process.exit(1);
-}
-times.sort((a, b) => a - b);
-console.log(times[Math.floor(times.length / 2)].toFixed(3));
+readline.createInterface({ input: process.stdin }).on("line", (line) => {
+  const times = [];
+  for (let i = 0; i < Number(line); ++i) {
+    const start = process.hrtime.bigint();
+    const html = hljs.highlight(text, { language: "python" }).value;
+    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+    if (html.length < text.length) process.exit(1);
+  }
+  process.stdout.write(times.map((time) => time.toFixed(3) + "\n").join(""));
+});

@@ -10,7 +10,7 @@ std::optional<std::vector<CodeStyledSpan>> highlightedCodeSpans(CodeSyntaxBright
 {
     if (text.isEmpty() || text.size() > kCodeHighlightLimit)
         return std::nullopt;
-    CodeSyntaxHighlighter highlighter(languageId);
+    CodeSyntaxHighlighter highlighter(languageId, CodeSyntaxHighlighter::FirstParse::inPiecesOnce);
     if (!highlighter.available())
         return std::nullopt;
     highlighter.update(text);

@@ -2,12 +2,15 @@
 
 #include "code/syntax/code_syntax_grammar_query.h"
 
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include <tree_sitter/api.h>
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -33,7 +36,29 @@ TSPoint pointAt(const QString &text, int offset)
 // several threads (parsing a 120,000-character file whole takes 17-18 ms on the
 // development machine); the tree later edits need is then parsed whole on a worker.
 constexpr int kSplitParseMinimum = 32768;
-constexpr int kMostPieces = 4;
+// Pieces are about this long, so there are more of them than threads: the threads take
+// them in turn, and one the system runs late (or not at all) takes fewer.
+constexpr int kPieceLength = kSplitParseMinimum / 2;
+constexpr int kMostThreads = 4;
+
+// Threads kept for the pieces, so that a first parse starts none of its own (and each
+// matches with the regular-expression copies it compiled before).
+struct PieceWorkers : QThreadPool {
+    PieceWorkers()
+    {
+        setMaxThreadCount(kMostThreads - 1);
+        setExpiryTimeout(-1);
+    }
+};
+
+// The pieces of one first parse, taken in turn by the calling thread and the workers.
+// A worker that starts after every piece was taken touches only this.
+struct PieceQueue {
+    explicit PieceQueue(std::size_t count) : count(count) {}
+    const std::size_t count;
+    std::atomic<std::size_t> next{0};
+    QSemaphore done;
+};
 
 // Where a first parse may cut the text: at a line after an empty one that starts with a
 // letter, '_', '@' or "//" at the left margin, one near each even share. Whether a cut
@@ -83,8 +108,13 @@ const QRegularExpression &patternOnThisThread(const CodeSyntaxPredicate &predica
     return at->second;
 }
 
+// #match? results of one paint by predicate and captured text: names recur throughout a
+// file, and looking one up costs far less than matching it. The keys point into the text.
+using MatchResults = std::unordered_map<const CodeSyntaxPredicate *, std::unordered_map<std::u16string_view, bool>>;
+
 // base: where the parsed text begins in text.
-bool holds(const CodeSyntaxPredicate &predicate, const QString &text, int base, const TSQueryMatch &match)
+bool holds(const CodeSyntaxPredicate &predicate, const QString &text, int base, const TSQueryMatch &match,
+           MatchResults &matchResults)
 {
     auto captured = [&](std::uint32_t capture) -> QStringView {
         for (std::uint16_t i = 0; i < match.capture_count; ++i)
@@ -104,9 +134,14 @@ bool holds(const CodeSyntaxPredicate &predicate, const QString &text, int base, 
     case CodeSyntaxPredicate::Kind::equalsCapture:
         result = value == captured(predicate.otherCapture);
         break;
-    case CodeSyntaxPredicate::Kind::matches:
-        result = patternOnThisThread(predicate).match(value).hasMatch();
+    case CodeSyntaxPredicate::Kind::matches: {
+        const auto [known, added] = matchResults[&predicate].try_emplace(
+            std::u16string_view(reinterpret_cast<const char16_t *>(value.utf16()), std::size_t(value.size())));
+        if (added)
+            known->second = patternOnThisThread(predicate).match(value).hasMatch();
+        result = known->second;
         break;
+    }
     case CodeSyntaxPredicate::Kind::anyOf:
         result = predicate.values.contains(value);
         break;
@@ -193,10 +228,12 @@ CodeSyntaxChange CodeSyntaxHighlighter::update(const QString &text)
     } else {
         classes_.assign(std::size_t(n), 0);
         firstParsePieces_ = 1;
-        if (firstParse_ == FirstParse::inPieces && n >= kSplitParseMinimum && paintInPieces(text)) {
+        if (firstParse_ != FirstParse::whole && n >= kSplitParseMinimum && paintInPieces(text)) {
             // Edits need the whole tree: it is parsed on a worker meanwhile.
-            text_ = text;
-            startWholeParse();
+            if (firstParse_ == FirstParse::inPieces) {
+                text_ = text;
+                startWholeParse();
+            }
             return {0, n};
         }
     }
@@ -242,11 +279,12 @@ void CodeSyntaxHighlighter::paintTree(const TSTree *tree, int base, const QStrin
     ts_query_cursor_set_byte_range(cursor, bytes(from - base), bytes(to - base));
     ts_query_cursor_exec(cursor, query_->query, ts_tree_root_node(tree));
     std::vector<Capture> captures;
+    MatchResults matchResults;
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor, &match)) {
         const auto &predicates = query_->patternPredicates[match.pattern_index];
         if (!std::all_of(predicates.begin(), predicates.end(),
-                         [&](const CodeSyntaxPredicate &p) { return holds(p, text, base, match); }))
+                         [&](const CodeSyntaxPredicate &p) { return holds(p, text, base, match, matchResults); }))
             continue;
         for (std::uint16_t i = 0; i < match.capture_count; ++i) {
             const int start = std::max(from, base + int(ts_node_start_byte(match.captures[i].node) / 2));
@@ -270,11 +308,12 @@ void CodeSyntaxHighlighter::paintTree(const TSTree *tree, int base, const QStrin
         std::fill(classes_.begin() + capture.start, classes_.begin() + capture.end, capture.tokenClass);
 }
 
-std::vector<int> CodeSyntaxHighlighter::pieceBounds(const QString &text)
+std::vector<int> CodeSyntaxHighlighter::pieceBounds(const QString &text, int threads)
 {
-    // The processors this process may run on, not all the machine has.
-    const int processors = std::max(1, QThread::idealThreadCount());
-    const int count = std::min({kMostPieces, processors, int(text.size()) / (kSplitParseMinimum / 2)});
+    // A whole number of pieces per thread where the text has enough of them.
+    int count = int(text.size()) / kPieceLength;
+    if (count >= threads)
+        count -= count % threads;
     if (count < 2)
         return {};
     std::vector<int> bounds = pieceStarts(text, count);
@@ -286,7 +325,11 @@ std::vector<int> CodeSyntaxHighlighter::pieceBounds(const QString &text)
 
 bool CodeSyntaxHighlighter::paintInPieces(const QString &text)
 {
-    const std::vector<int> bounds = pieceBounds(text);
+    // The processors this process may run on, not all the machine has.
+    const int threads = std::min(kMostThreads, QThread::idealThreadCount());
+    if (threads < 2)
+        return false;
+    const std::vector<int> bounds = pieceBounds(text, threads);
     if (bounds.empty())
         return false;
     // Each piece is parsed by a parser of its own and painted from its own tree; the
@@ -306,12 +349,19 @@ bool CodeSyntaxHighlighter::paintInPieces(const QString &text)
         }
         ts_parser_delete(parser);
     };
-    std::vector<std::thread> workers;
-    for (std::size_t piece = 1; piece < clean.size(); ++piece)
-        workers.emplace_back(parseAndPaint, piece);
-    parseAndPaint(0);
-    for (std::thread &worker : workers)
-        worker.join();
+    static PieceWorkers workers;
+    const auto queue = std::make_shared<PieceQueue>(clean.size());
+    // A piece taken is finished before this returns, so the work it refers to is alive.
+    const auto takePieces = [queue, &parseAndPaint] {
+        for (std::size_t piece; (piece = queue->next++) < queue->count;) {
+            parseAndPaint(piece);
+            queue->done.release();
+        }
+    };
+    for (int i = 1; i < std::min(threads, int(clean.size())); ++i)
+        workers.start(takePieces);
+    takePieces();
+    queue->done.acquire(int(queue->count));
     // A piece that parsed cleanly ends between top-level items, so the next begins there
     // as in the whole text. The last piece ends with the text: its errors are the text's
     // own. Any other piece with an error may have been cut inside something, and the

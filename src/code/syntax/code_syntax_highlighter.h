@@ -29,7 +29,9 @@ struct CodeSyntaxChange {
 // parsed on a worker. Only the UI thread uses it.
 class CodeSyntaxHighlighter {
 public:
-    enum class FirstParse { inPieces, whole };
+    // inPiecesOnce: for a text highlighted once, in pieces without the whole tree after
+    // them (a later update then starts from scratch).
+    enum class FirstParse { inPieces, inPiecesOnce, whole };
 
     // No grammar for the id leaves the highlighter unavailable: every update is plain.
     explicit CodeSyntaxHighlighter(const QString &languageId, FirstParse firstParse = FirstParse::inPieces);
@@ -54,9 +56,9 @@ private:
     void paint(const QString &text, int from, int to);
     // Paints [from, to) of text from a tree of the text that begins at base.
     void paintTree(const TSTree *tree, int base, const QString &text, int from, int to);
-    // Where a first parse cuts the text (each piece's start, then the text's end); empty
-    // when it is not cut.
-    static std::vector<int> pieceBounds(const QString &text);
+    // Where a first parse on that many threads cuts the text (each piece's start, then
+    // the text's end); empty when it is not cut.
+    static std::vector<int> pieceBounds(const QString &text, int threads);
     // False, with nothing painted, when a cut turned out not to fall between top-level
     // items.
     bool paintInPieces(const QString &text);

@@ -43,7 +43,7 @@ TEST(CodeHighlighting, PythonAndCppTokensGetTheirClasses)
 {
     const QString python = "import os\n\n@cached\ndef area(radius, scale=2):\n"
                            "    \"\"\"Area.\"\"\"\n    return 3.14 * radius ** 2  # circle\n"
-                           "print(True, None, 'x\\n')\n";
+                           "print(True, None, 'x\\n')\nmeasure(LIMIT)\nkind = Sensor\n";
     const auto spans = highlightedCodeSpans(B::dark, "python", python);
     ASSERT_TRUE(spans);
     EXPECT_EQ(joined(*spans), python);
@@ -54,6 +54,9 @@ TEST(CodeHighlighting, PythonAndCppTokensGetTheirClasses)
         {"import", "keyword"}, {"def", "keyword"},  {"area", "function"}, {"\"\"\"Area", "string"},
         {"3.14", "number"},    {"# circle", "comment"}, {"True", "literal"}, {"print", "built_in"},
         {"return", "keyword"}, {"'x", "string"},
+        // The same #match? predicates over different names: a builtin call and another,
+        // a name in capitals and a capitalised one.
+        {"measure", "function"}, {"LIMIT", ""}, {"Sensor", "class"},
     };
     for (const auto &c : pythonCases)
         EXPECT_EQ(classOf(*spans, python, c.word), QString::fromUtf8(c.className)) << c.word;
@@ -124,7 +127,8 @@ TEST(CodeHighlighting, IncrementalUpdatesMatchAFreshHighlight)
 // A large first text is parsed and painted in pieces on several threads. The classes
 // are those of a whole parse: where the cuts fall between top-level items, where one
 // falls inside a string (its lines include blank ones and lines at the margin), and
-// where the text ends in an error; edits then go on from the whole tree.
+// where the text ends in an error; edits then go on from the whole tree, or, for a text
+// highlighted once, from scratch.
 TEST(CodeHighlighting, ALargeFirstTextHighlightsInPiecesAsWhole)
 {
     const auto repeated = [](const QString &block, int count) {
@@ -144,6 +148,8 @@ TEST(CodeHighlighting, ALargeFirstTextHighlightsInPiecesAsWhole)
         bool inPieces;
     } cases[] = {
         {"python", python + python, true},
+        // More pieces than the four threads there are at most: each thread takes several.
+        {"python", python.repeated(4), true},
         {"python", python + note + python, false},
         {"python", python + python + "def broken(:\n    pass\n", true},
         {"cpp", repeated("// Reads channel %1.\nint readChannel%1(int raw)\n{\n    return raw * %1 + 0x1F;\n}\n\n", 700), true},
@@ -154,17 +160,23 @@ TEST(CodeHighlighting, ALargeFirstTextHighlightsInPiecesAsWhole)
     for (const auto &c : cases) {
         ASSERT_GE(c.text.size(), 40000) << c.language;
         CodeSyntaxHighlighter pieces(c.language);
+        CodeSyntaxHighlighter once(c.language, CodeSyntaxHighlighter::FirstParse::inPiecesOnce);
         CodeSyntaxHighlighter whole(c.language, CodeSyntaxHighlighter::FirstParse::whole);
         pieces.update(c.text);
+        once.update(c.text);
         whole.update(c.text);
         EXPECT_EQ(pieces.firstParsePieces() > 1, c.inPieces && canCut) << c.language;
+        EXPECT_EQ(once.firstParsePieces(), pieces.firstParsePieces()) << c.language;
         EXPECT_EQ(whole.firstParsePieces(), 1);
         EXPECT_EQ(pieces.classes(), whole.classes()) << c.language;
+        EXPECT_EQ(once.classes(), whole.classes()) << c.language;
         QString edited = c.text;
         edited.insert(int(edited.size()) / 2, QStringLiteral("\nvalue = 1\n"));
         pieces.update(edited);
+        once.update(edited);
         whole.update(edited);
         EXPECT_EQ(pieces.classes(), whole.classes()) << c.language << " after an edit";
+        EXPECT_EQ(once.classes(), whole.classes()) << c.language << " after an edit";
     }
 }
 
