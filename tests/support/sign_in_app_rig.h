@@ -55,6 +55,8 @@ struct SignInApp {
     QQmlEngine engine;
     std::unique_ptr<OrvexDeckAppState> state;
     std::unique_ptr<QQuickItem> root;
+    // ada's bearer token, for filling her account through the service's own API.
+    QString accountToken;
 
     SignInApp()
     {
@@ -62,7 +64,7 @@ struct SignInApp {
         ada.email = QStringLiteral("ada@orvexdeck.example");
         ada.username = QStringLiteral("ada");
         ada.password = QStringLiteral("pa55-word");
-        service.addUser(ada);
+        accountToken = service.addUser(ada);
 
         OrvexDeckAppConfig config;
         config.loginStore = store;

@@ -22,6 +22,17 @@ struct Journey : sign_in_rig::SignInApp {
         return waitFor(QStringLiteral("my-devices-add-card")) != nullptr;
     }
 
+    // Signed in as ada: the hub with her account's saved devices.
+    bool signIn()
+    {
+        if (!waitFor(QStringLiteral("login-primary-button")))
+            return false;
+        type(QStringLiteral("login-account-field-input"), QStringLiteral("ada"));
+        type(QStringLiteral("login-password-field-input"), QStringLiteral("pa55-word"));
+        click(waitFor(QStringLiteral("login-primary-button")));
+        return waitFor(QStringLiteral("orvexdeck-main-screen")) != nullptr;
+    }
+
     QQuickItem *shown(const QString &name) { return shownNamed(root.get(), name); }
 
     // Waits for the item to be shown and enabled, then clicks its middle.
