@@ -50,22 +50,29 @@ Item {
             required property real endedAt
             required property bool firstInGroup
             width: list.width
-            height: segmentView.implicitHeight + (firstInGroup ? 18 : 8)
+            height: mount.implicitHeight + (firstInGroup ? 18 : 8)
 
-            AgentTimelineSegment {
-                id: segmentView
-                objectName: "agent-segment-" + row.segmentId
+            // A row the running turn is writing unfolds into place when it appears.
+            AgentMountGlide {
+                id: mount
                 y: row.firstInGroup ? 10 : 0
                 x: Math.max(10, (row.width - width) / 2)
                 width: Math.min(760, row.width - 20)
-                segmentKind: row.segmentKind
-                segmentId: row.segmentId
-                message: row.message
-                live: row.live
-                startedAt: row.startedAt
-                endedAt: row.endedAt
-                timeline: timelineModel
-                onOpenLink: target => timeline.openLink(target)
+                glide: row.live
+
+                AgentTimelineSegment {
+                    id: segmentView
+                    objectName: "agent-segment-" + row.segmentId
+                    width: mount.width
+                    segmentKind: row.segmentKind
+                    segmentId: row.segmentId
+                    message: row.message
+                    live: row.live
+                    startedAt: row.startedAt
+                    endedAt: row.endedAt
+                    timeline: timelineModel
+                    onOpenLink: target => timeline.openLink(target)
+                }
             }
         }
 

@@ -2,10 +2,12 @@
 #include "agent/panel/agent_image_save_dialog.h"
 #include "agent/panel/agent_provider_image_names.h"
 #include "agent/panel/agent_provider_image_tile.h"
+#include "agent/timeline/agent_chat_message.h"
 #include "fixtures/http/loopback_http_server.h"
 #include "support/await_task.h"
 #include "ui/feedback/orvex_toasts.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
@@ -122,7 +124,8 @@ TEST(AgentImageFetch, NamesSavedPicturesAndSizesGalleryTiles)
     EXPECT_EQ(N::fileName(QStringLiteral("★☆!!"), 0, QStringLiteral("png")), QStringLiteral("orvexdeck-image-1.png"));
     EXPECT_EQ(N::fileName(QStringLiteral("--a b--"), 4, QStringLiteral("jpg")), QStringLiteral("a-b.jpg"));
     EXPECT_EQ(N::fileName(QStringLiteral("archive.tar.gz"), 0, QStringLiteral("png")), QStringLiteral("archive.tar.png"));
-    EXPECT_EQ(N::fileName(QStringLiteral("photo.jpeg6x"), 0, QStringLiteral("png")), QStringLiteral("photo.png"));
+    EXPECT_EQ(N::fileName(QStringLiteral("photo.jpeg6x"), 0, QStringLiteral("png")), QStringLiteral("photo.jpeg6x.png"))
+        << "six letters are no extension";
     EXPECT_EQ(N::extension(QStringLiteral("IMAGE/JPEG")), QStringLiteral("jpg"));
     EXPECT_EQ(N::extension(QStringLiteral("image/svg+xml")), QStringLiteral("svg"));
     EXPECT_EQ(N::extension(QStringLiteral("image/webp")), QStringLiteral("webp"));

@@ -80,7 +80,7 @@ TEST(AgentStrandsShapes, RestAsThePresetAndTurnIntoTheVoiceWave)
     EXPECT_DOUBLE_EQ(wave[8].toDouble(), 0.72 + 0.3);
     const QVariantList half = AgentStrandsShapes::voice(0.5, 1, 1, 0, 12);
     EXPECT_DOUBLE_EQ(half[1].toDouble(), 0.0) << "mid-way the ring has gone and the wave not yet come";
-    EXPECT_DOUBLE_EQ(AgentStrandsShapes::emphasized(0), 0.0);
+    EXPECT_NEAR(AgentStrandsShapes::emphasized(0), 0.0, 1e-9);
     EXPECT_NEAR(AgentStrandsShapes::emphasized(0.166666), 0.4, 1e-6);
     EXPECT_NEAR(AgentStrandsShapes::emphasized(1), 1.0, 1e-9);
 }

@@ -9,7 +9,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace W = AgentWorkProcess;
 
-AgentDateTime at(qint64 ms)
+AgentDateTime runAt(qint64 ms)
 {
     return AgentDateTime::fromMicrosecondsSinceEpoch((1'700'000'000'000 + ms) * 1000);
 }
@@ -30,12 +30,12 @@ TEST(AgentWorkProcessTimer, FormatsDurationsFromZeroToTwoHours)
 
 TEST(AgentWorkProcessTimer, LeavesOutPausedTimeOnlyWhileRunning)
 {
-    EXPECT_EQ(W::elapsed(at(0), std::nullopt, true, at(90'000), 30'000ms), 60'000ms) << "a running run leaves the wait out";
-    EXPECT_EQ(W::elapsed(at(0), at(90'000), false, at(500'000), 30'000ms), 90'000ms)
+    EXPECT_EQ(W::elapsed(runAt(0), std::nullopt, true, runAt(90'000), 30'000ms), 60'000ms) << "a running run leaves the wait out";
+    EXPECT_EQ(W::elapsed(runAt(0), runAt(90'000), false, runAt(500'000), 30'000ms), 90'000ms)
         << "a finished run shows its whole span, waiting included";
-    EXPECT_EQ(W::elapsed(at(10'000), std::nullopt, true, at(0), 0ms), 0ms) << "a start in the future";
-    EXPECT_EQ(W::elapsed(at(0), std::nullopt, true, at(5'000), 9'000ms), 0ms) << "never negative";
-    EXPECT_EQ(W::elapsed(at(0), std::nullopt, false, at(9'000), 0ms), 0ms) << "finished without an end";
+    EXPECT_EQ(W::elapsed(runAt(10'000), std::nullopt, true, runAt(0), 0ms), 0ms) << "a start in the future";
+    EXPECT_EQ(W::elapsed(runAt(0), std::nullopt, true, runAt(5'000), 9'000ms), 0ms) << "never negative";
+    EXPECT_EQ(W::elapsed(runAt(0), std::nullopt, false, runAt(9'000), 0ms), 0ms) << "finished without an end";
 
     AgentTimelineTexts *texts = AgentTimelineTexts::create(nullptr, nullptr);
     const double start = 1'700'000'000'000.0;

@@ -1,6 +1,7 @@
 # The agent panel's timeline: segments and titles, Markdown blocks, tool and work-process
 # cards, provider pictures against the loopback HTTP server, the strands' follower.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/http/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/model_server/fixture.cmake)
 orvex_add_gtest(agent_panel_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_model_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_markdown_test.cpp
@@ -8,7 +9,8 @@ orvex_add_gtest(agent_panel_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/agent_work_process_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_image_fetch_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_strands_test.cpp
-  LIBRARIES orvex_loopback_http_server)
+  ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_session_test.cpp
+  LIBRARIES orvex_loopback_http_server orvex_fake_model_server)
 orvex_add_qml_test(agent_timeline_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
 
 # The views in a real window under their own Xvfb server, light and dark; the pictures go

@@ -11,6 +11,7 @@ TestCase {
     when: windowShown
 
     readonly property real t0: 1700000000000
+    property string opened
 
     function msg(id, role, second, extra) {
         const m = { id: id, role: role, content: "", toolName: "", toolStatus: "", toolArguments: "{}",
@@ -26,9 +27,12 @@ TestCase {
             if (item.objectName === name && item.visible)
                 found.push(item)
             const kids = item.children || []
-            for (let i = 0; i < kids.length; ++i)
+            let sawContent = false
+            for (let i = 0; i < kids.length; ++i) {
+                sawContent = sawContent || kids[i] === item.contentItem
                 walk(kids[i])
-            if (item.contentItem && item.contentItem !== item && kids.indexOf(item.contentItem) < 0)
+            }
+            if (item.contentItem && item.contentItem !== item && !sawContent)
                 walk(item.contentItem)
         }
         walk(root)
@@ -61,6 +65,7 @@ TestCase {
             AgentToolCard {
                 id: search
                 width: parent.width
+                onOpenLink: url => testCase.opened = url
                 message: testCase.msg("t3", "tool", 3, { toolName: "WebSearch", toolStatus: "completed",
                     content: JSON.stringify({ results: [{ title: "Qt", url: "https://www.qt.io/" }, { title: "No address" }] }) })
             }
@@ -119,8 +124,9 @@ TestCase {
         tryVerify(() => named(search, "agent-provider-web-results").length === 1)
         compare(named(search, "agent-tool-card-output").length, 0, "results, never the output box")
         const rows = [named(search, "agent-provider-web-result-0")[0], named(search, "agent-provider-web-result-1")[0]]
-        compare(rows[0].interactive, true)
         compare(rows[1].interactive, false, "a result without an address cannot be tapped")
+        mouseClick(rows[0])
+        compare(testCase.opened, "https://www.qt.io/")
     }
 
     function test_confirmation_only_on_the_pending_call() {
@@ -168,6 +174,7 @@ TestCase {
         timeline.model.showMessages(run, false)
         tryCompare(card, "open", false)
         compare(named(card, "agent-work-process-toggle")[0].semanticLabel, "展开工作过程")
+        wait(400) // the details fold away first
         mouseClick(named(card, "agent-work-process-toggle")[0])
         tryCompare(card, "open", true)
         tryVerify(() => named(card, "agent-reasoning-title").length === 1)
