@@ -81,7 +81,7 @@ Item {
             height: timelineModel.tailShown ? 64 : 0
             visible: timelineModel.tailShown
             Item {
-                x: Math.max(10, (parent.width - Math.min(760, parent.width - 20)) / 2) - 19.824
+                x: Math.max(0, Math.max(10, (parent.width - Math.min(760, parent.width - 20)) / 2) - 19.824)
                 width: 84
                 height: 64
                 AgentActivityStrands {

@@ -9,6 +9,7 @@
 #include "ui/theme/orvex_theme_controller.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -37,7 +38,9 @@ QVariantMap value(const QString &id, AgentMessageRole role, int second, const QS
     m.id = id;
     m.role = role;
     m.content = content;
-    m.createdAt = AgentDateTime::fromMicrosecondsSinceEpoch((1'700'000'000LL + second) * 1'000'000);
+    // A minute before now: a running run's timer reads as it would on screen.
+    static const qint64 base = QDateTime::currentSecsSinceEpoch() - 60;
+    m.createdAt = AgentDateTime::fromMicrosecondsSinceEpoch((base + second) * 1'000'000);
     if (!toolName.isEmpty())
         m.toolName = toolName;
     m.toolStatus = status;
@@ -253,6 +256,9 @@ TEST_F(AgentTimelineScreenshots, EveryViewInLightAndDark)
                       value("w", AgentMessageRole::tool, 2, QString::fromStdString(results.dump()), QStringLiteral("WebSearch"),
                             AgentToolStatus::completed, Json{{"query", "qt quick markdown"}})},
                      false);
+        QQuickItem *searchRun = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (searchRun = findItem(scene_.get(), QStringLiteral("agent-work-process-w"))); }));
+        searchRun->setProperty("expanded", true);
         QQuickItem *search = nullptr;
         ASSERT_TRUE(spinUntil([&] { return (search = findItem(scene_.get(), QStringLiteral("agent-tool-card-w"))); }));
         search->setProperty("expanded", true);

@@ -19,11 +19,11 @@ namespace {
 using namespace root_journey;
 using Json = AgentChatMessage::Json;
 
-const QString kRobotAddress = QStringLiteral("127.0.0.2");
-const QString kRobotType = QStringLiteral("JETSON_NANO");
-const QString kRobotSerial = QStringLiteral("JN-AGENT-1");
+const QString kAgentRobotAddress = QStringLiteral("127.0.0.2");
+const QString kAgentRobotType = QStringLiteral("JETSON_NANO");
+const QString kAgentRobotSerial = QStringLiteral("JN-AGENT-1");
 
-AgentChatMessage step(const QString &id, AgentMessageRole role, int second, const QString &content,
+AgentChatMessage conversationStep(const QString &id, AgentMessageRole role, int second, const QString &content,
                       const QString &tool = {}, const Json &arguments = Json::object())
 {
     AgentChatMessage m;
@@ -47,15 +47,15 @@ void rememberConversation(const QString &user)
     conversation.id = QStringLiteral("c1");
     conversation.title = QStringLiteral("检查 talker 节点");
     conversation.messages = {
-        step(QStringLiteral("m1"), AgentMessageRole::user, 0, QStringLiteral("检查 talker 节点的 launch 文件")),
-        step(QStringLiteral("m2"), AgentMessageRole::reasoning, 1, QStringLiteral("**Reading the launch files**")),
-        step(QStringLiteral("m3"), AgentMessageRole::tool, 2, QStringLiteral("<launch/>"), QStringLiteral("Read"),
+        conversationStep(QStringLiteral("m1"), AgentMessageRole::user, 0, QStringLiteral("检查 talker 节点的 launch 文件")),
+        conversationStep(QStringLiteral("m2"), AgentMessageRole::reasoning, 1, QStringLiteral("**Reading the launch files**")),
+        conversationStep(QStringLiteral("m3"), AgentMessageRole::tool, 2, QStringLiteral("<launch/>"), QStringLiteral("Read"),
              Json{{"file_path", "/home/pi/ros2_ws/src/talker/launch/a.launch.py"}}),
-        step(QStringLiteral("m4"), AgentMessageRole::tool, 3, QStringLiteral("<launch/>"), QStringLiteral("read_file"),
+        conversationStep(QStringLiteral("m4"), AgentMessageRole::tool, 3, QStringLiteral("<launch/>"), QStringLiteral("read_file"),
              Json{{"path", "/home/pi/ros2_ws/src/talker/launch/b.launch.py"}}),
-        step(QStringLiteral("m5"), AgentMessageRole::tool, 5, QStringLiteral("ok"), QStringLiteral("edit_file"),
+        conversationStep(QStringLiteral("m5"), AgentMessageRole::tool, 5, QStringLiteral("ok"), QStringLiteral("edit_file"),
              Json{{"path", "/home/pi/ros2_ws/src/talker/setup.py"}}),
-        step(QStringLiteral("m6"), AgentMessageRole::assistant, 65,
+        conversationStep(QStringLiteral("m6"), AgentMessageRole::assistant, 65,
              QStringLiteral("已更新：\n\n| 文件 | 改动 |\n|:--|:--|\n| `setup.py` | 入口 |\n\n```python\nentry_points={'console_scripts': ['talker = talker.main:main']}\n```\n")),
     };
     conversation.createdAt = conversation.messages.first().createdAt;
@@ -65,7 +65,7 @@ void rememberConversation(const QString &user)
     snapshot.activeConversationId = conversation.id;
     snapshot.messages = conversation.messages;
     FileAgentConversationStore store;
-    awaitTask(store.save(kRobotType + u':' + user + u'@' + kRobotSerial, snapshot));
+    awaitTask(store.save(kAgentRobotType + u':' + user + u'@' + kAgentRobotSerial, snapshot));
 }
 
 TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
@@ -75,7 +75,7 @@ TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
                                                        QStringLiteral("up")}),
               0);
     FakeRobotFleet fleet;
-    ASSERT_TRUE(fleet.start({{kRobotAddress, kRobotType, kRobotSerial, false}}, 22)) << fleet.error().toStdString();
+    ASSERT_TRUE(fleet.start({{kAgentRobotAddress, kAgentRobotType, kAgentRobotSerial, false}}, 22)) << fleet.error().toStdString();
     const SshdFixture &robot = fleet.sshd(0);
 
     FreshProfile profile;
@@ -83,7 +83,7 @@ TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
     rememberConversation(robot.user());
     Journey app;
     ASSERT_TRUE(app.root);
-    ASSERT_TRUE(app.openSavedRobot(robot, kRobotAddress, kRobotType, kRobotSerial, int(fleet.discoveryPort())))
+    ASSERT_TRUE(app.openSavedRobot(robot, kAgentRobotAddress, kAgentRobotType, kAgentRobotSerial, int(fleet.discoveryPort())))
         << "My Devices finds the robot and the hub logs in with the robot's own password";
 
     ASSERT_TRUE(app.tap(QStringLiteral("product-panel-OrvexCode AI"), 30000)) << "the robot's workbench opens";
