@@ -12,9 +12,9 @@
 // A robot saved to ada's account, reached from the root as she would: sign-in, My
 // Devices' card of the robot, the robot's own login typed into the dialog the hub asks
 // with, the workbench's "Code" listing the robot's home folder, and a file opened, edited
-// and saved there. The robot is a loopback robot whose sshd listens at 127.0.0.2 on the
-// real SSH port, inside a private network namespace, so the application reaches it with
-// nothing handed in.
+// and saved there. The robot is a loopback robot at 127.0.0.2 on the application's own
+// ports (discovery, state, SSH), inside a private network namespace, so the application
+// finds and reaches it with nothing handed in.
 namespace {
 
 using namespace root_journey;
@@ -36,7 +36,8 @@ TEST(RobotCodeJourney, TheCodePanelListsTheRobotsHomeAndSavesAnEditedFileOnTheRo
                                                        QStringLiteral("up")}),
               0);
     FakeRobotFleet fleet;
-    ASSERT_TRUE(fleet.start({{kRobotAddress, kRobotType, kRobotSerial, false}}, 22)) << fleet.error().toStdString();
+    ASSERT_TRUE(fleet.start({{kRobotAddress, kRobotType, kRobotSerial, false}}, {22, 9027, 8080}))
+        << fleet.error().toStdString();
     const SshdFixture &robot = fleet.sshd(0);
     const QDir home(robot.home());
     const QString script = home.filePath(QStringLiteral("hello.py"));
@@ -76,14 +77,16 @@ TEST(RobotCodeJourney, TheCodePanelListsTheRobotsHomeAndSavesAnEditedFileOnTheRo
                                        && editor->property("text").toString() == QStringLiteral("print('hi')\n"); },
                           15000))
         << "the file opens in the editor";
+    // With auto-save off, only the save button writes the edit to the robot.
+    ASSERT_TRUE(app.tap(QStringLiteral("code-auto-save")));
+    ASSERT_TRUE(spinUntil([&] { return !app.shown(QStringLiteral("code-auto-save"))->property("value").toBool(); }));
     app.click(editor);
     QTest::keyClick(&app.window, Qt::Key_End, Qt::ControlModifier);
     app.type(QStringLiteral("code-editor-input"), QStringLiteral("x = 42"));
     ASSERT_EQ(editor->property("text").toString(), QStringLiteral("print('hi')\nx = 42"));
-    // Saved at once, ahead of the auto-save.
-    QQuickItem *save = app.shown(QStringLiteral("code-save-file"));
-    ASSERT_NE(save, nullptr);
-    app.click(save);
+    QTest::qWait(1500);
+    EXPECT_EQ(readAll(script), QStringLiteral("print('hi')\n")) << "nothing is written before the save";
+    ASSERT_TRUE(app.tap(QStringLiteral("code-save-file")));
     EXPECT_TRUE(pollUntil([&] { return readAll(script) == QStringLiteral("print('hi')\nx = 42"); }, 20000))
         << "on the robot: " << readAll(script).toStdString();
     app.shoot(QStringLiteral("journey-robot-code-panel-light"));

@@ -84,6 +84,9 @@ struct Journey : sign_in_rig::SignInApp {
         if (!spinUntil([&] { return (target = shown(name)) != nullptr && target->isEnabled(); }, timeoutMs))
             return false;
         QTest::qWait(350); // entrances and page transitions settle first
+        // The hub's card flights take no input: a click while one runs is lost.
+        if (!spinUntil([&] { return shown(QStringLiteral("hub-transition-blocker")) == nullptr; }, timeoutMs))
+            return false;
         if (!(target = shown(name)))
             return false;
         click(target);
