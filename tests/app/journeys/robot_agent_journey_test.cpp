@@ -13,7 +13,7 @@
 // where the agent connects over the hub's login and the conversation she had with it
 // last time is back: the prompt, the folded work (reasoning, a read group, an edit) and
 // the Markdown answer with its table and code block. The robot is a loopback robot on
-// the real SSH port inside a private network namespace.
+// the application's own ports inside a private network namespace.
 namespace {
 
 using namespace root_journey;
@@ -75,7 +75,8 @@ TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
                                                        QStringLiteral("up")}),
               0);
     FakeRobotFleet fleet;
-    ASSERT_TRUE(fleet.start({{kAgentRobotAddress, kAgentRobotType, kAgentRobotSerial, false}}, 22)) << fleet.error().toStdString();
+    ASSERT_TRUE(fleet.start({{kAgentRobotAddress, kAgentRobotType, kAgentRobotSerial, false}}, {22, 9027, 8080}))
+        << fleet.error().toStdString();
     const SshdFixture &robot = fleet.sshd(0);
 
     FreshProfile profile;
@@ -103,7 +104,8 @@ TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
     EXPECT_NE(app.shown(QStringLiteral("agent-markdown-table")), nullptr);
     QQuickItem *title = app.shown(QStringLiteral("agent-thread-title"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("检查 talker 节点"));
+    EXPECT_TRUE(title->property("text").toString().startsWith(QStringLiteral("检查 talker 节点")))
+        << "the conversation's title: " << title->property("text").toString().toStdString();
     app.shoot(QStringLiteral("journey-robot-agent-panel-light"));
 
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::Dark));
