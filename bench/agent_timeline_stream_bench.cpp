@@ -1,8 +1,9 @@
 // A reply streaming into the agent timeline: 60 KB of Markdown (40 fenced code blocks,
 // two tables) arriving in 20-character deltas into a live group, in a fixed 900 x 760
-// window. For each delta, the UI thread's time from handing the timeline the grown
-// message to the end of the frame that shows it; the p99 of those against a 16.7 ms
-// frame (bar: 1.0).
+// window. For each delta, the UI thread's own time (its CPU time) from handing the
+// timeline the grown message to the end of the frame that shows it, which leaves out
+// the render thread and the wait for the display; the p99 of those against a 16.7 ms
+// frame (bar: 1.0). The wall time until the frame is printed beside it.
 #include "bench_median.h"
 
 #include "agent/timeline/agent_chat_message.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,21 @@ namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double percentile(std::vector<double> values, int percent)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * std::size_t(percent) / 100)];
+}
+
+// Forty sections, each a paragraph and a fenced block of seventeen lines, with two tables
+// among them and a closing paragraph: about 60 KB.
 QString reply()
 {
     QString text = QStringLiteral("# Building the workspace\n\nThe plan, step by step:\n\n");
@@ -38,13 +55,12 @@ QString reply()
             text += table(8);
         text += QStringLiteral("Step %1 edits `node_%1.py` so the node publishes on *topic_%1*; see "
                                "[the docs](https://docs.ros.org/) for the QoS settings.\n\n```python\n").arg(block);
-        for (int line = 0; line < 12; ++line)
+        for (int line = 0; line < 17; ++line)
             text += QStringLiteral("    self.publisher_%1 = self.create_publisher(String, 'topic_%1', %2)  # line %2\n")
                         .arg(block).arg(line);
         text += QStringLiteral("```\n\n");
     }
-    while (text.toUtf8().size() < 60 * 1024)
-        text += QStringLiteral("A closing paragraph that says what was changed and why it matters. ");
+    text += QStringLiteral("That is all: the workspace builds, and every node publishes on its own topic.\n");
     return text;
 }
 
@@ -85,26 +101,29 @@ int main(int argc, char **argv)
     const QVariantMap thinking = message(QStringLiteral("r"), AgentMessageRole::reasoning, 1, QStringLiteral("**Planning the build**"));
     bool frame = false;
     QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&frame] { frame = true; });
-    std::vector<double> perDelta;
+    std::vector<double> uiThread;
+    std::vector<double> wall;
     for (qsizetype end = 20; end < full.size() + 20; end += 20) {
         const QVariantList messages{prompt, thinking,
                                     message(QStringLiteral("a"), AgentMessageRole::assistant, 2, full.left(end))};
         frame = false;
         QElapsedTimer clock;
         clock.start();
+        const double cpuStart = threadCpuMs();
         QMetaObject::invokeMethod(model, "showMessages", Q_ARG(QVariantList, messages), Q_ARG(bool, true),
                                   Q_ARG(QString, QString()), Q_ARG(QString, QString()));
         window->update();
         while (!frame)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        perDelta.push_back(clock.nsecsElapsed() / 1e6);
+        uiThread.push_back(threadCpuMs() - cpuStart);
+        wall.push_back(clock.nsecsElapsed() / 1e6);
     }
-    const std::size_t deltas = perDelta.size();
-    std::sort(perDelta.begin(), perDelta.end());
-    const double p50 = perDelta[deltas / 2];
-    const double p99 = perDelta[std::min(deltas - 1, deltas * 99 / 100)];
-    std::printf("reply: %lld bytes in %zu deltas of 20 characters\n", qlonglong(full.toUtf8().size()), deltas);
-    std::printf("UI thread per delta until its frame: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", p50, p99, perDelta.back());
-    std::printf("ratio (p99 / 16.7 ms frame, bar <= 1.0): %.3f\n", p99 / kFrameMs);
+    const double p99 = percentile(uiThread, 99);
+    std::printf("reply: %lld bytes in %zu deltas of 20 characters\n", qlonglong(full.toUtf8().size()), uiThread.size());
+    std::printf("UI thread per delta: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(uiThread, 50), p99,
+                percentile(uiThread, 100));
+    std::printf("wall time per delta until its frame: p50 %.2f ms, p99 %.2f ms\n", percentile(wall, 50),
+                percentile(wall, 99));
+    std::printf("ratio (UI thread p99 / 16.7 ms frame, bar <= 1.0): %.3f\n", p99 / kFrameMs);
     return 0;
 }

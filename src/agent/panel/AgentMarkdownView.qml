@@ -8,9 +8,12 @@ Column {
     id: view
 
     property string text
+    // Blocks kept elsewhere (a streaming reply's, fed from C++); none: the text's own.
+    property QtObject document: null
     property color bodyColor: OrvexTheme.palette.textSecondary
     // Called with the link target when a link is clicked (blank targets are ignored).
     property var onOpenLink: null
+    readonly property QtObject blocks: document ? document : own
 
     objectName: "agent-markdown"
     spacing: 0
@@ -21,16 +24,18 @@ Column {
     }
 
     AgentMarkdownDocument {
-        id: document
-        text: view.text
-        linkColor: OrvexTheme.dark ? "#7fb2ff" : "#2563eb"
-        inlineCodeColor: OrvexTheme.dark ? "#f4b183" : "#b4461a"
-        inlineCodeBackground: OrvexTheme.dark ? "#2a2b2f" : "#f1f2f4"
-        mutedColor: OrvexTheme.palette.textTertiary
+        id: own
+        text: view.document ? "" : view.text
     }
 
+    // The style the blocks are written in, on whichever document is shown.
+    Binding { target: view.blocks; property: "linkColor"; value: OrvexTheme.dark ? "#7fb2ff" : "#2563eb" }
+    Binding { target: view.blocks; property: "inlineCodeColor"; value: OrvexTheme.dark ? "#f4b183" : "#b4461a" }
+    Binding { target: view.blocks; property: "inlineCodeBackground"; value: OrvexTheme.dark ? "#2a2b2f" : "#f1f2f4" }
+    Binding { target: view.blocks; property: "mutedColor"; value: OrvexTheme.palette.textTertiary }
+
     Repeater {
-        model: document
+        model: view.blocks
         delegate: Item {
             id: blockItem
             required property string blockKind
@@ -115,6 +120,7 @@ Column {
             Component {
                 id: tableBlock
                 Flickable {
+                    id: table
                     readonly property real bottomSpace: 7.7
                     objectName: "agent-markdown-table"
                     width: loader.width
@@ -124,51 +130,68 @@ Column {
                     flickableDirection: Flickable.HorizontalFlick
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
-                    Grid {
+                    // The rows and alignments are read once per change: every read of a
+                    // model value would convert the whole table again.
+                    readonly property var tableRows: blockItem.rows
+                    readonly property var aligns: blockItem.alignments
+                    readonly property int columns: Math.max(1, blockItem.columnCount)
+                    readonly property real columnWidth: Math.max(90, loader.width / columns)
+                    Column {
                         id: grid
-                        columns: Math.max(1, blockItem.columnCount)
                         Repeater {
-                            model: blockItem.rows.length * Math.max(1, blockItem.columnCount)
-                            delegate: Rectangle {
+                            model: table.tableRows
+                            delegate: Row {
+                                id: tableRow
+                                required property var modelData
                                 required property int index
-                                readonly property int row: Math.floor(index / grid.columns)
-                                readonly property int column: index % grid.columns
-                                readonly property real columnWidth: Math.max(90, loader.width / grid.columns)
-                                width: columnWidth
-                                height: Math.max(cell.implicitHeight + 18.6, rowHeights.heightOf(row))
-                                color: row === 0 ? OrvexTheme.palette.fill : "transparent"
-                                border.width: 1
-                                border.color: OrvexTheme.palette.border
-                                Component.onCompleted: rowHeights.note(row, cell.implicitHeight + 18.6)
-                                TextEdit {
-                                    id: cell
-                                    objectName: "agent-markdown-table-cell"
-                                    x: 11.5
-                                    y: 9.3
-                                    width: parent.width - 23
-                                    text: blockItem.rows[parent.row][parent.column] || ""
-                                    textFormat: TextEdit.RichText
-                                    readOnly: true
-                                    selectByMouse: true
-                                    wrapMode: TextEdit.Wrap
-                                    horizontalAlignment: blockItem.alignments[parent.column] === Qt.AlignRight ? TextEdit.AlignRight
-                                        : blockItem.alignments[parent.column] === Qt.AlignHCenter ? TextEdit.AlignHCenter : TextEdit.AlignLeft
-                                    color: parent.row === 0 ? OrvexTheme.palette.textPrimary : view.bodyColor
-                                    font.pixelSize: parent.row === 0 ? 12 : 14
-                                    font.weight: parent.row === 0 ? Font.ExtraBold : Font.Normal
-                                    onLinkActivated: link => view.openLink(link)
+                                readonly property int rowIndex: index
+                                // Every cell of a row is as tall as its tallest.
+                                readonly property real tallest: {
+                                    let most = 0
+                                    for (let i = 0; i < cellRepeater.count; ++i) {
+                                        const cell = cellRepeater.itemAt(i)
+                                        if (cell)
+                                            most = Math.max(most, cell.naturalHeight)
+                                    }
+                                    return most
+                                }
+                                Repeater {
+                                    id: cellRepeater
+                                    model: tableRow.modelData
+                                    delegate: Rectangle {
+                                        required property string modelData
+                                        required property int index
+                                        readonly property real naturalHeight: cell.implicitHeight + 18.6
+                                        readonly property bool head: tableRow.rowIndex === 0
+                                        width: table.columnWidth
+                                        height: tableRow.tallest
+                                        color: head ? OrvexTheme.palette.fill : "transparent"
+                                        border.width: 1
+                                        border.color: OrvexTheme.palette.border
+                                        TextEdit {
+                                            id: cell
+                                            objectName: "agent-markdown-table-cell"
+                                            x: 11.5
+                                            y: 9.3
+                                            width: parent.width - 23
+                                            text: parent.modelData
+                                            textFormat: TextEdit.RichText
+                                            readOnly: true
+                                            selectByMouse: true
+                                            wrapMode: TextEdit.Wrap
+                                            horizontalAlignment: {
+                                                const a = table.aligns[parent.index]
+                                                return a === Qt.AlignRight ? TextEdit.AlignRight
+                                                     : a === Qt.AlignHCenter ? TextEdit.AlignHCenter : TextEdit.AlignLeft
+                                            }
+                                            color: parent.head ? OrvexTheme.palette.textPrimary : view.bodyColor
+                                            font.pixelSize: parent.head ? 12 : 14
+                                            font.weight: parent.head ? Font.ExtraBold : Font.Normal
+                                            onLinkActivated: link => view.openLink(link)
+                                        }
+                                    }
                                 }
                             }
-                        }
-                        QtObject {
-                            id: rowHeights
-                            property var heights: ({})
-                            function note(row, h) {
-                                const next = Object.assign({}, heights)
-                                next[row] = Math.max(next[row] || 0, h)
-                                heights = next
-                            }
-                            function heightOf(row) { return heights[row] || 0 }
                         }
                     }
                 }

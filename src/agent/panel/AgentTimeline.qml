@@ -45,6 +45,8 @@ Item {
             required property string segmentId
             required property string segmentKind
             required property var message
+            required property string messageRole
+            required property string content
             required property bool live
             required property real startedAt
             required property real endedAt
@@ -66,7 +68,12 @@ Item {
                     width: mount.width
                     segmentKind: row.segmentKind
                     segmentId: row.segmentId
-                    message: row.message
+                    messageRole: row.messageRole
+                    // A reply's text and value stay out of the scripts (its blocks come
+                    // from the model): a streaming reply would otherwise pass its whole
+                    // text through them, and collect it as garbage, for every piece.
+                    content: row.messageRole === "assistant" ? "" : row.content
+                    message: row.segmentKind === "standalone" && row.messageRole !== "assistant" ? row.message : null
                     live: row.live
                     startedAt: row.startedAt
                     endedAt: row.endedAt

@@ -8,7 +8,10 @@ Item {
 
     property string segmentKind
     property string segmentId
-    property var message: ({})
+    property string messageRole
+    property string content
+    // The message's value, for the views that read more than its text (tool cards).
+    property var message: null
     property bool live: false
     property real startedAt: 0
     property real endedAt: -1
@@ -21,9 +24,9 @@ Item {
         id: loader
         width: segment.width
         sourceComponent: segment.segmentKind === "process" ? processCard
-            : segment.message.role === "user" ? userBubble
-            : segment.message.role === "tool" ? toolCard
-            : segment.message.role === "assistant" ? reply : notice
+            : segment.messageRole === "user" ? userBubble
+            : segment.messageRole === "tool" ? toolCard
+            : segment.messageRole === "assistant" ? reply : notice
     }
 
     Component {
@@ -51,7 +54,8 @@ Item {
         id: reply
         AgentMarkdownView {
             width: segment.width
-            text: segment.message.content || ""
+            document: segment.timeline ? segment.timeline.markdownFor(segment.segmentId) : null
+            text: segment.timeline ? "" : segment.content
             onOpenLink: segment.onOpenLink
         }
     }
@@ -75,7 +79,7 @@ Item {
                     x: 14
                     y: 10
                     width: parent.width - 28
-                    text: segment.message.content || ""
+                    text: segment.content
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
@@ -90,10 +94,10 @@ Item {
         id: notice
         Text {
             width: segment.width
-            text: segment.message.content || ""
+            text: segment.content
             wrapMode: Text.Wrap
             font.pixelSize: 12
-            color: segment.message.isError ? OrvexTheme.palette.danger : OrvexTheme.palette.textTertiary
+            color: segment.message && segment.message.isError ? OrvexTheme.palette.danger : OrvexTheme.palette.textTertiary
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "agent/panel/agent_timeline_model.h"
 
 #include "agent/panel/agent_message_values.h"
+#include "agent/panel/agent_markdown_document.h"
 #include "agent/panel/agent_process_items_model.h"
 #include "agent/session/agent_chat_session.h"
 
@@ -73,23 +74,27 @@ void AgentTimelineModel::setMessages(const QList<AgentChatMessage> &messages, bo
 
     moveRows(rows_, std::move(rows), [](const Row &row) { return row.segment.id; });
     segments_.clear();
-    QSet<QString> processIds;
+    QSet<QString> kept;
     for (const Row &row : std::as_const(rows_)) {
         segments_.append(row.segment);
-        if (row.segment.kind != AgentTimelineSegment::Kind::process)
-            continue;
-        processIds.insert(row.segment.id);
+        kept.insert(row.segment.id);
         if (AgentProcessItemsModel *items = processItems_.value(row.segment.id))
             items->setMessages(row.segment.messages);
+        if (AgentMarkdownDocument *reply = replies_.value(row.segment.id))
+            reply->setText(row.segment.messages.first().content);
     }
-    for (auto it = processItems_.begin(); it != processItems_.end();) {
-        if (processIds.contains(it.key())) {
-            ++it;
-            continue;
+    const auto prune = [&kept](auto &owned) {
+        for (auto it = owned.begin(); it != owned.end();) {
+            if (kept.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            it.value()->deleteLater();
+            it = owned.erase(it);
         }
-        it.value()->deleteLater();
-        it = processItems_.erase(it);
-    }
+    };
+    prune(processItems_);
+    prune(replies_);
     Q_EMIT timelineChanged();
 }
 
@@ -130,6 +135,22 @@ QObject *AgentTimelineModel::processItems(const QString &segmentId)
     return nullptr;
 }
 
+QObject *AgentTimelineModel::markdownFor(const QString &segmentId)
+{
+    if (AgentMarkdownDocument *existing = replies_.value(segmentId))
+        return existing;
+    for (const AgentTimelineSegment &segment : std::as_const(segments_)) {
+        if (segment.id != segmentId || segment.kind != AgentTimelineSegment::Kind::standalone
+            || segment.messages.first().role != AgentMessageRole::assistant)
+            continue;
+        auto *reply = new AgentMarkdownDocument(this);
+        reply->setText(segment.messages.first().content);
+        replies_.insert(segmentId, reply);
+        return reply;
+    }
+    return nullptr;
+}
+
 double AgentTimelineModel::pausedMilliseconds() const
 {
     return session_ ? double(session_->pausedDuration().count()) : 0.0;
@@ -164,6 +185,8 @@ QVariant AgentTimelineModel::data(const QModelIndex &index, int role) const
         return segment.kind == AgentTimelineSegment::Kind::process ? QStringLiteral("process")
                                                                     : QStringLiteral("standalone");
     case MessageRole: return agentChatMessageValue(segment.messages.first());
+    case MessageRoleNameRole: return agentMessageRoleName(segment.messages.first().role);
+    case ContentRole: return segment.messages.first().content;
     case MessagesRole: {
         QVariantList values;
         for (const AgentChatMessage &message : segment.messages)
@@ -183,6 +206,7 @@ QVariant AgentTimelineModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> AgentTimelineModel::roleNames() const
 {
     return {{SegmentIdRole, "segmentId"}, {KindRole, "segmentKind"}, {MessageRole, "message"},
+            {MessageRoleNameRole, "messageRole"}, {ContentRole, "content"},
             {MessagesRole, "messages"}, {LiveRole, "live"}, {StartedAtRole, "startedAt"},
             {EndedAtRole, "endedAt"}, {GroupIndexRole, "groupIndex"}, {FirstInGroupRole, "firstInGroup"},
             {UserGroupRole, "userGroup"}};

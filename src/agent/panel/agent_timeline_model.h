@@ -13,6 +13,7 @@
 #include <memory>
 
 class AgentChatSession;
+class AgentMarkdownDocument;
 class AgentProcessItemsModel;
 
 // The timeline the message list shows: one row per segment of every message group, in
@@ -35,7 +36,9 @@ public:
     enum Role {
         SegmentIdRole = Qt::UserRole + 1,
         KindRole,        // "standalone" or "process"
-        MessageRole,     // standalone: the message value
+        MessageRole,     // the first message's value
+        MessageRoleNameRole, // the first message's role: "user", "assistant", ...
+        ContentRole,     // the first message's content (a streaming reply's text)
         MessagesRole,    // the segment's message values
         LiveRole,
         StartedAtRole,   // milliseconds since the epoch; -1 when unknown
@@ -72,6 +75,10 @@ public:
 
     // The steps of a process segment, kept while the segment exists; null otherwise.
     Q_INVOKABLE QObject *processItems(const QString &segmentId);
+    // The blocks of a reply, kept while its segment exists and fed from here, so a
+    // streaming reply's text never passes through the views' scripts; null for another
+    // segment.
+    Q_INVOKABLE QObject *markdownFor(const QString &segmentId);
     // The session's paused time so far, in milliseconds (0 without a session).
     Q_INVOKABLE double pausedMilliseconds() const;
     Q_INVOKABLE void approve();
@@ -96,6 +103,7 @@ private:
     QList<Row> rows_;
     QList<AgentTimelineSegment> segments_;
     QHash<QString, AgentProcessItemsModel *> processItems_;
+    QHash<QString, AgentMarkdownDocument *> replies_;
     bool running_ = false;
     int groupCount_ = 0;
     bool lastGroupIsUser_ = false;
