@@ -77,7 +77,7 @@ Flow {
                             size: 30
                             iconSize: 15
                             color: "white"
-                            icon: picture.copying ? 0xE0C8 : picture.copied ? 0xE06C : 0xE09E
+                            icon: picture.copying ? 0xE108 : picture.copied ? 0xE06C : 0xE09E
                             tooltip: picture.copied ? "已复制" : "复制图片"
                             onPressed: picture.copying || picture.saving ? null : () => picture.copy()
                         }
@@ -86,7 +86,7 @@ Flow {
                             size: 30
                             iconSize: 15
                             color: "white"
-                            icon: picture.saving ? 0xE0C8 : 0xE0B2
+                            icon: picture.saving ? 0xE108 : 0xE0B2
                             tooltip: "保存图片"
                             onPressed: picture.copying || picture.saving ? null : () => picture.save()
                         }

@@ -67,7 +67,7 @@ Column {
                         visible: entry.result.url !== ""
                         font.family: OrvexIcons.family
                         font.pixelSize: 14
-                        text: OrvexIcons.glyph(0xE0D1)
+                        text: OrvexIcons.glyph(0xE0B9)
                         color: OrvexTheme.palette.textTertiary
                     }
                 }
