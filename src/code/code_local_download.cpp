@@ -64,6 +64,9 @@ QString availableLocalName(const QString &name, QSet<QString> &used)
 void writeFileAtomically(const QString &target, const QByteArray &bytes)
 {
     const QFileInfo info(target);
+    // A folder in the way is not replaced: moving it aside would leave it as a ".bak".
+    if (info.isDir() && !info.isSymLink())
+        throw FileSystemException(QStringLiteral("无法写入本机文件。"), target);
     if (!QDir().mkpath(info.absolutePath()))
         throw FileSystemException(QStringLiteral("无法创建本机文件夹。"), info.absolutePath());
     const QString stamp = codeMicrosecondStamp();

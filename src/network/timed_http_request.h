@@ -29,6 +29,14 @@ struct TimedHttpRequest {
     std::optional<QByteArray> body;
     std::chrono::milliseconds limit{30000};
     Limit limitKind = Limit::WholeExchange;
+    // Optional limits of the exchange's first phases, each ending it as TimedOut: until
+    // the request has gone out (connecting included), then until the response head.
+    std::optional<std::chrono::milliseconds> connectLimit;
+    std::optional<std::chrono::milliseconds> headerLimit;
+    // When set, a declared length above it ends the exchange before the body, and the
+    // body is read as it arrives and dropped once its running total passes it: the
+    // outcome is then Failed with bodyTooLarge.
+    std::optional<qint64> maxBodyBytes;
     // When set, the exchange is aborted as soon as this object emits this signal (a
     // SIGNAL() text); the outcome is then Failed with QNetworkReply::OperationCanceledError.
     QPointer<QObject> abortSender;
@@ -54,6 +62,8 @@ struct TimedHttpOutcome {
     // For Failed: Qt's error and its text (for logs and for callers that name the cause).
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
+    // For Failed: the body passed the request's maxBodyBytes (declared or received).
+    bool bodyTooLarge = false;
 
     bool answered() const { return kind == Kind::Answered; }
 };

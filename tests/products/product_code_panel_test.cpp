@@ -48,11 +48,9 @@ TEST(ProductCodePanel, ListsTheHomeFolderOpensAFileAndSavesTheEditOnTheDevice)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("print('hi')\n");
     }
-    terminal_test::SshdLogin login(sshd);
-    const auto shared = terminal_test::connectTo(*login.connector(), sshd);
-    ASSERT_TRUE(shared);
-    auto device = std::make_shared<DeviceSshSession>(DiscoveredDevice{}, DeviceSshCredentials{sshd.user(), sshd.password()},
-                                                     shared);
+    HubRobotLogin hub(sshd);
+    ASSERT_TRUE(hub.device);
+    const auto &device = hub.device;
 
     RobotWorkbenchWindow robot(sshd, device);
     const QString failure = robot.show(robotWorkbenchScene(QStringLiteral("JETSON_NANO"), QStringLiteral("JN-CODE-1")));

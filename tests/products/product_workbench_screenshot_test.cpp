@@ -22,11 +22,9 @@ TEST(ProductWorkbenchScreenshot, OverviewAndRemoteConnectionOverARobotInLightAnd
 {
     SshdFixture sshd;
     ASSERT_TRUE(sshd.start()) << sshd.error().toStdString();
-    terminal_test::SshdLogin login(sshd);
-    const auto shared = terminal_test::connectTo(*login.connector(), sshd);
-    ASSERT_TRUE(shared);
-    auto device = std::make_shared<DeviceSshSession>(DiscoveredDevice{}, DeviceSshCredentials{sshd.user(), sshd.password()},
-                                                     shared);
+    HubRobotLogin hub(sshd);
+    ASSERT_TRUE(hub.device);
+    const auto &device = hub.device;
 
     for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
         const QString suffix = OrvexThemeController::modeName(mode);

@@ -3,6 +3,7 @@
 #include "device_setup/login/device_ssh_session.h"
 #include "device_setup/login/device_ssh_session_handle.h"
 #include "fixtures/sshd/sshd_fixture.h"
+#include "workbench/terminal/terminal_test_support.h"
 #include "products/workbench/product_workbench_state.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,21 @@ Item {
         .arg(productType, serial, moreConnection.isEmpty() ? QString() : QStringLiteral(", ") + moreConnection)
         .toUtf8();
 }
+
+// The hub's login to the private sshd, as the device hub holds it and hands it to the
+// workbench: its open connection and the device session over it (none when it failed).
+struct HubRobotLogin {
+    explicit HubRobotLogin(const SshdFixture &sshd)
+        : login(sshd), shared(terminal_test::connectTo(*login.connector(), sshd)),
+          device(shared ? std::make_shared<DeviceSshSession>(
+                              DiscoveredDevice{}, DeviceSshCredentials{sshd.user(), sshd.password()}, shared)
+                        : nullptr)
+    {
+    }
+    terminal_test::SshdLogin login;
+    std::shared_ptr<ClientSshConnection> shared;
+    std::shared_ptr<DeviceSshSession> device;
+};
 
 // A robot's workbench in a real 1280 x 800 window over the hub's login to a private sshd.
 class RobotWorkbenchWindow {

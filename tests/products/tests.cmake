@@ -15,7 +15,8 @@ orvex_add_gtest(products_tests SOURCES
 # server, light and dark; the screenshots go to build/screenshots.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
 add_executable(products_screenshot_tests ${products_test_dir}/product_workbench_screenshot_test.cpp
-  ${products_test_dir}/robot_workbench_window.h ${products_test_dir}/product_code_panel_test.cpp)
+  ${products_test_dir}/robot_workbench_window.h ${products_test_dir}/product_code_panel_test.cpp
+  ${products_test_dir}/product_agent_panel_test.cpp)
 target_link_libraries(products_screenshot_tests PRIVATE orvex_gtest_main App orvex_sshd_fixture Qt6::Test GTest::gtest)
 target_include_directories(products_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(products_screenshot_tests PRIVATE

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "auth/client/auth_http_client.h"
+#include "fixtures/sshd/sshd_fixture.h"
+#include "hub/saved_device_store.h"
+#include "support/await_task.h"
 #include "support/screenshot_support.h"
 #include "support/sign_in_app_rig.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Journeys a person takes from the application's real root view: the rig of the sign-in
@@ -10,6 +16,20 @@
 namespace root_journey {
 
 using sign_in_rig::shownNamed;
+
+// The application's own files (known host keys, the folder each robot's workspace
+// remembers) start empty, as for a new user: the robot's host key and home folder are
+// new on every run, and what an earlier run kept of them would read as changed or gone.
+class FreshProfile {
+public:
+    FreshProfile() : home_(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(dir_.path())); }
+    ~FreshProfile() { qputenv("HOME", home_); }
+    bool isValid() const { return dir_.isValid(); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray home_;
+};
 
 struct Journey : sign_in_rig::SignInApp {
     // Offline: the hub with no account, as a person without one starts.
@@ -34,6 +54,28 @@ struct Journey : sign_in_rig::SignInApp {
     }
 
     QQuickItem *shown(const QString &name) { return shownNamed(root.get(), name); }
+
+    // ada's account remembers the robot and the user who last logged in to it; signed in,
+    // she taps its card once My Devices found it, and since its family's default login is
+    // refused, types the robot's own password into the dialog the hub asks with (the
+    // user name is already there). Ends with the robot's workbench opening.
+    bool openSavedRobot(const SshdFixture &robot, const QString &address, const QString &productType, const QString &serial,
+                        int discoveryPort)
+    {
+        const QUrl base = service.baseUrl();
+        AuthHttpClient account(base, orvexApiHttpClient(base), std::chrono::seconds(20));
+        const QString series = QString::fromLatin1(SavedDeviceStore::kRobotSeries);
+        awaitTask(account.saveDevice(accountToken, series, productType, serial, address, discoveryPort, robot.user()));
+        const std::vector<SavedDevice> saved = awaitTask(account.listDevices(accountToken, series));
+        if (saved.size() != 1u || !signIn() || !tap(QStringLiteral("my-device-tap-") + saved.front().id, 90000))
+            return false;
+        QQuickItem *user = nullptr;
+        if (!spinUntil([&] { return (user = shown(QStringLiteral("jetson-manual-ssh-username-input"))) != nullptr; }, 30000)
+            || user->property("text").toString() != robot.user())
+            return false;
+        type(QStringLiteral("jetson-manual-ssh-password-input"), robot.password());
+        return tap(QStringLiteral("jetson-manual-ssh-connect"));
+    }
 
     // Waits for the item to be shown and enabled, then clicks its middle.
     bool tap(const QString &name, int timeoutMs = 15000)

@@ -1,9 +1,9 @@
 #include "agent/attachments/quick_agent_file_open_dialog.h"
 
+#include "agent/attachments/quick_dialog_signal.h"
 #include "common/signal_await.h"
 
 #include <QFileInfo>
-#include <QMetaMethod>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QUrl>
@@ -14,14 +14,6 @@
 namespace {
 
 const QByteArray kDialogSource = "import QtQuick\nimport QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.OpenFiles }\n";
-
-void connectSignal(QObject *dialog, const char *signature, QObject *receiver, const char *slot)
-{
-    const QMetaObject *meta = dialog->metaObject();
-    const QMetaMethod signal = meta->method(meta->indexOfSignal(signature));
-    const QMetaMethod handler = receiver->metaObject()->method(receiver->metaObject()->indexOfSlot(slot));
-    QObject::connect(dialog, signal, receiver, handler);
-}
 
 } // namespace
 
@@ -57,8 +49,8 @@ QCoro::Task<QList<AgentPickedFile>> QuickAgentFileOpenDialog::open(QStringList e
     dialog->setProperty("nameFilters", QStringList{patterns.join(QLatin1Char(' '))});
     if (parentWindow_)
         dialog->setProperty("parentWindow", QVariant::fromValue(parentWindow_.data()));
-    connectSignal(dialog.get(), "accepted()", this, "onAccepted()");
-    connectSignal(dialog.get(), "rejected()", this, "onRejected()");
+    connectQuickDialogSignal(dialog.get(), "accepted()", this, "onAccepted()");
+    connectQuickDialogSignal(dialog.get(), "rejected()", this, "onRejected()");
 
     QPointer<QuickAgentFileOpenDialog> self(this);
     accepted_ = false;

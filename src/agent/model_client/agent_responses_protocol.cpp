@@ -200,8 +200,13 @@ AgentModelTurn turnFromDecoded(const Json &object)
             const bool reasoning = type == u"reasoning";
             QString &target = reasoning ? turn.reasoning : turn.content;
             const auto part = [&target, reasoning](std::size_t, const Json &piece, const QString &partType) {
-                if (partType == u"text" || partType == u"output_text" || (reasoning && partType == u"summary_text"))
-                    target += AgentJson::text(piece, "text");
+                if (!(partType == u"text" || partType == u"output_text" || (reasoning && partType == u"summary_text")))
+                    return;
+                const QString text = AgentJson::text(piece, "text");
+                // Each reasoning summary part starts a paragraph of its own, as in the stream.
+                if (reasoning && !text.isEmpty() && !target.isEmpty())
+                    target += QStringLiteral("\n\n");
+                target += text;
             };
             AgentModelDecoding::forEachTypedObject(AgentJson::at(element, reasoning ? "summary" : "content"), part);
         }
@@ -292,6 +297,16 @@ void StreamAssembler::handle(const Json &event)
     if (type == u"response.output_text.delta") {
         appendContent(AgentJson::at(event, "delta"));
     } else if (type == u"response.reasoning_summary_text.delta") {
+        // A new summary part (another item or summary_index) starts a paragraph of its own,
+        // so the first line of one part never runs into the next.
+        const QString part = AgentJson::textForm(event, "item_id").value_or(QString()) + u':'
+            + AgentJson::textForm(event, "summary_index").value_or(QString());
+        const QString delta = AgentJson::text(event, "delta");
+        if (part != summaryPart_ && !delta.isEmpty()) {
+            if (!reasoning_.isEmpty())
+                appendReasoning(QStringLiteral("\n\n"));
+            summaryPart_ = part;
+        }
         appendReasoning(AgentJson::at(event, "delta"));
     } else if (type == u"response.output_item.added" || type == u"response.output_item.done") {
         const Json &item = AgentJson::at(event, "item");

@@ -56,6 +56,8 @@ private:
     qint64 createdCalls_ = 0;
     std::optional<QString> status_;
     std::optional<AgentModelTurn> completed_;
+    // The reasoning summary part the last delta belonged to ("item:index").
+    QString summaryPart_;
 };
 
 } // namespace AgentResponsesProtocol

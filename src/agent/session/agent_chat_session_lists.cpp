@@ -3,34 +3,11 @@
 
 #include <QVariantMap>
 
-namespace {
-
-QVariantMap messageValue(const AgentChatMessage &message)
-{
-    QVariantMap value;
-    value.insert(QStringLiteral("id"), message.id);
-    value.insert(QStringLiteral("role"), agentMessageRoleName(message.role));
-    value.insert(QStringLiteral("content"), message.content);
-    value.insert(QStringLiteral("toolName"), message.toolName.value_or(QString()));
-    value.insert(QStringLiteral("toolStatus"), message.toolStatus ? agentToolStatusName(*message.toolStatus) : QString());
-    value.insert(QStringLiteral("toolArguments"), QString::fromStdString(message.toolArguments.dump()));
-    value.insert(QStringLiteral("isError"), message.isError);
-    value.insert(QStringLiteral("planMode"), message.planMode);
-    value.insert(QStringLiteral("queuedMidRun"), message.queuedMidRun);
-    QStringList attachments;
-    for (const AgentAttachment &attachment : message.attachments)
-        attachments << attachment.name;
-    value.insert(QStringLiteral("attachments"), attachments);
-    return value;
-}
-
-} // namespace
-
 QVariantList AgentChatSession::messageList() const
 {
     QVariantList list;
     for (const AgentChatMessage &message : messages_)
-        list.append(messageValue(message));
+        list.append(agentChatMessageValue(message));
     return list;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -47,3 +48,8 @@ struct AgentChatMessage {
 
     bool operator==(const AgentChatMessage &) const = default;
 };
+
+// The message as a plain QML value: id, role and tool status by name, content, tool name,
+// arguments as JSON text, call id, creation time in milliseconds since the epoch, flags
+// and attachment names.
+QVariantMap agentChatMessageValue(const AgentChatMessage &message);

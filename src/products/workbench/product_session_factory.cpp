@@ -1,5 +1,6 @@
 #include "products/workbench/product_session_factory.h"
 
+#include "agent/session/agent_chat_session.h"
 #include "code/code_workspace_session.h"
 #include "code/completion/agent_model_code_completion_provider.h"
 #include "workbench/file_transfer/file_transfer_session.h"
@@ -39,7 +40,50 @@ ProductCodeWorkspaceSession ProductSessionFactory::codeWorkspace(const Workbench
     return made;
 }
 
-ProductAgentSession ProductSessionFactory::agent(const WorkbenchDeviceLogin &, const QString &) { return {}; }
+namespace {
+
+QCoro::Task<> initializeAgent(QPointer<AgentChatSession> session)
+{
+    if (!session)
+        co_return;
+    QCoro::Task<> initializing = session->initialize();
+    co_await std::move(initializing);
+}
+
+QCoro::Task<bool> changeAgentDirectory(QPointer<AgentChatSession> session, QString path)
+{
+    if (!session)
+        co_return false;
+    QCoro::Task<bool> changing = session->changeWorkingDirectory(std::move(path));
+    const bool changed = co_await std::move(changing);
+    co_return changed;
+}
+
+} // namespace
+
+// The agent works over the hub's login to the device; a workbench opened without one
+// (no device behind it) has no agent, and its panel says so.
+ProductAgentSession ProductSessionFactory::agent(const WorkbenchDeviceLogin &login, const QString &conversationKey)
+{
+    if (!login.sharedConnection)
+        return {};
+    AgentChatSession::Options options;
+    options.sshPort = login.port;
+    options.connector = login.connector;
+    auto *session = new AgentChatSession(conversationKey, login.host, login.password, login.username, nullptr,
+                                         login.sharedConnection, options);
+    const QPointer<AgentChatSession> guarded(session);
+    ProductAgentSession made;
+    made.object = session;
+    made.dispose = [session] {
+        session->dispose();
+        session->deleteLater();
+    };
+    made.initialize = [guarded] { return initializeAgent(guarded); };
+    made.settings = [guarded] { return guarded ? guarded->settings() : AgentSettings{}; };
+    made.changeWorkingDirectory = [guarded](QString path) { return changeAgentDirectory(guarded, std::move(path)); };
+    return made;
+}
 
 // Completions come from the model the user set up for the device's agent; without one
 // the loader fails and the editor simply shows no suggestion.

@@ -305,3 +305,33 @@ TEST_F(ResponsesTest, EventsOverSeveralLinesAndFailuresPartWay)
                            Server::event(Json{{"type", "response.completed"}, {"response", {{"status", "completed"}}}})},
                           {"Reading"});
 }
+
+TEST_F(ResponsesTest, ReasoningSummaryPartsAreParagraphsInTheStreamAndTheWholeAnswer)
+{
+    // Two parts, the first without a bold title: joined with nothing between them, its
+    // first line would run into the second part's title.
+    const auto delta = [](int index, const char *text) {
+        return Server::event(Json{{"type", "response.reasoning_summary_text.delta"}, {"item_id", "rs_1"},
+                                  {"output_index", 0}, {"summary_index", index}, {"delta", text}});
+    };
+    const Json summary = Json::array({Json{{"type", "summary_text"}, {"text", "Checking the board"}},
+                                      Json{{"type", "summary_text"}, {"text", "**Flashing** now"}}});
+    const Json whole{{"status", "completed"},
+                     {"output", Json::array({Json{{"type", "reasoning"}, {"id", "rs_1"}, {"summary", summary}},
+                                             Json{{"type", "message"},
+                                                  {"content", Json::array({Json{{"type", "output_text"}, {"text", "ok"}}})}}})}};
+    server.script(kResponsesPath,
+                  {Server::eventStream({delta(0, "Checking "), delta(0, "the board"), delta(1, "**Flashing**"),
+                                        delta(1, " now"), Server::event(Json{{"type", "response.completed"}, {"response", whole}}),
+                                        Server::done()})});
+    const ModelCallRecord streamed = run(settings, true);
+    ASSERT_TRUE(streamed.turn) << streamed.failure.toStdString();
+    const QString expected = QStringLiteral("Checking the board\n\n**Flashing** now");
+    EXPECT_EQ(streamed.reasoning.join(QString()), expected) << "what the timeline showed while streaming";
+    EXPECT_EQ(streamed.turn->reasoning, expected) << "the completed answer";
+
+    server.script(kResponsesPath, {Server::json(whole)});
+    const ModelCallRecord answered = run(settings, false);
+    ASSERT_TRUE(answered.turn) << answered.failure.toStdString();
+    EXPECT_EQ(answered.turn->reasoning, expected) << "a whole (not streamed) answer";
+}

@@ -42,19 +42,11 @@ protected:
 
     std::unique_ptr<AgentChatSession> makeSession()
     {
-        const QString base = QDir(scratch.path()).canonicalPath();
-        const AgentEmbeddedWorkspace mirror = awaitTask(openCloudMirror(QStringLiteral("p1"), QStringLiteral("s1"), base));
         auto flash = [this](QList<AgentBuildArtifact>) -> QCoro::Task<QString> {
             ++flashes;
             co_return QStringLiteral("烧录完成");
         };
-        auto tools = std::make_shared<AgentCloudEmbeddedTools>(service.baseUrl(), QStringLiteral("ESP32"),
-                                                               base + QStringLiteral("/p1/s1/.orvexdeck-firmwares"),
-                                                               mirror, flash, QStringLiteral("s1"), QStringLiteral("tok"));
-        auto made = std::make_unique<AgentChatSession>(QStringLiteral("embedded:p1:s1"), QStringLiteral("embedded"),
-                                                       QString(), QStringLiteral("p1"), tools, nullptr, options());
-        awaitTask(made->initialize());
-        return made;
+        return makeBoardTestSession(service.baseUrl(), scratch.path(), flash, options());
     }
 
     void send(const QString &text, bool planMode = false)

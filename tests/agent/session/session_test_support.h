@@ -1,10 +1,12 @@
 #pragma once
 
 #include "agent/agent_gateway_credentials.h"
+#include "agent/board_tools/agent_embedded_workspace.h"
 #include "agent/session/agent_chat_session.h"
 #include "fixtures/model_server/fake_model_server.h"
 #include "support/await_task.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -108,6 +110,22 @@ inline Server::Response whole(const std::string &content)
 }
 
 } // namespace ModelAnswers
+
+// A board agent's session on the cloud mirror of project p1's build session s1 under
+// base, whose build service is at service; initialised.
+inline std::unique_ptr<AgentChatSession> makeBoardTestSession(const QUrl &service, const QString &base,
+                                                              AgentFlashBuild flash, AgentChatSession::Options options)
+{
+    const QString root = QDir(base).canonicalPath();
+    const AgentEmbeddedWorkspace mirror = awaitTask(openCloudMirror(QStringLiteral("p1"), QStringLiteral("s1"), root));
+    auto tools = std::make_shared<AgentCloudEmbeddedTools>(service, QStringLiteral("ESP32"),
+                                                           root + QStringLiteral("/p1/s1/.orvexdeck-firmwares"), mirror,
+                                                           std::move(flash), QStringLiteral("s1"), QStringLiteral("tok"));
+    auto made = std::make_unique<AgentChatSession>(QStringLiteral("embedded:p1:s1"), QStringLiteral("embedded"), QString(),
+                                                   QStringLiteral("p1"), tools, nullptr, std::move(options));
+    awaitTask(made->initialize());
+    return made;
+}
 
 // What every session test shares: the fake model service, settings pointing at it,
 // a conversation file in a scratch folder and a retry wait that only records.

@@ -1,17 +1,13 @@
 #include "support/root_journey.h"
 
-#include "auth/client/auth_http_client.h"
-#include "hub/saved_device_store.h"
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
 
 #include "fixtures/robot_fleet/fake_robot_fleet.h"
-#include "support/await_task.h"
 #include "support/private_network_test.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 // A robot saved to ada's account, reached from the root as she would: sign-in, My
 // Devices' card of the robot, the robot's own login typed into the dialog the hub asks
@@ -26,20 +22,6 @@ using namespace root_journey;
 const QString kRobotAddress = QStringLiteral("127.0.0.2");
 const QString kRobotType = QStringLiteral("JETSON_NANO");
 const QString kRobotSerial = QStringLiteral("JN-JOURNEY-1");
-
-// The application's own files (known host keys, the folder each robot's workspace
-// remembers) start empty, as for a new user: the robot's host key and home folder are
-// new on every run, and what an earlier run kept of them would read as changed or gone.
-class FreshProfile {
-public:
-    FreshProfile() : home_(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(dir_.path())); }
-    ~FreshProfile() { qputenv("HOME", home_); }
-    bool isValid() const { return dir_.isValid(); }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray home_;
-};
 
 QString readAll(const QString &path)
 {
@@ -72,26 +54,8 @@ TEST(RobotCodeJourney, TheCodePanelListsTheRobotsHomeAndSavesAnEditedFileOnTheRo
     ASSERT_TRUE(profile.isValid());
     Journey app;
     ASSERT_TRUE(app.root);
-    // The account remembers the robot and the user who last logged in to it.
-    const QUrl service = app.service.baseUrl();
-    AuthHttpClient account(service, orvexApiHttpClient(service), std::chrono::seconds(20));
-    const QString series = QString::fromLatin1(SavedDeviceStore::kRobotSeries);
-    awaitTask(account.saveDevice(app.accountToken, series, kRobotType, kRobotSerial, kRobotAddress,
-                                 int(fleet.discoveryPort()), robot.user()));
-    const std::vector<SavedDevice> saved = awaitTask(account.listDevices(app.accountToken, series));
-    ASSERT_EQ(saved.size(), 1u);
-
-    ASSERT_TRUE(app.signIn());
-    // The card can be tapped once My Devices found the robot; its family's default login
-    // is refused, so the hub asks for the robot's own.
-    ASSERT_TRUE(app.tap(QStringLiteral("my-device-tap-") + saved.front().id, 90000)) << "My Devices finds the robot";
-    QQuickItem *user = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (user = app.shown(QStringLiteral("jetson-manual-ssh-username-input"))) != nullptr; },
-                          30000))
-        << "the hub asks for the robot's login";
-    EXPECT_EQ(user->property("text").toString(), robot.user());
-    app.type(QStringLiteral("jetson-manual-ssh-password-input"), robot.password());
-    ASSERT_TRUE(app.tap(QStringLiteral("jetson-manual-ssh-connect")));
+    ASSERT_TRUE(app.openSavedRobot(robot, kRobotAddress, kRobotType, kRobotSerial, int(fleet.discoveryPort())))
+        << "My Devices finds the robot and the hub logs in with the robot's own password";
 
     ASSERT_TRUE(app.tap(QStringLiteral("product-panel-Code"), 30000)) << "the robot's workbench opens";
     QQuickItem *rootPath = nullptr;

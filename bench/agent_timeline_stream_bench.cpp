@@ -1,0 +1,129 @@
+// A reply streaming into the agent timeline: 60 KB of Markdown (40 fenced code blocks,
+// two tables) arriving in 20-character deltas into a live group, in a fixed 900 x 760
+// window. For each delta, the UI thread's own time (its CPU time) from handing the
+// timeline the grown message to the end of the frame that shows it, which leaves out
+// the render thread and the wait for the display; the p99 of those against a 16.7 ms
+// frame (bar: 1.0). The wall time until the frame is printed beside it.
+#include "bench_median.h"
+
+#include "agent/timeline/agent_chat_message.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double percentile(std::vector<double> values, int percent)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * std::size_t(percent) / 100)];
+}
+
+// Forty sections, each a paragraph and a fenced block of seventeen lines, with two tables
+// among them and a closing paragraph: about 60 KB.
+QString reply()
+{
+    QString text = QStringLiteral("# Building the workspace\n\nThe plan, step by step:\n\n");
+    const auto table = [](int rows) {
+        QString t = QStringLiteral("| Package | Build | Tests | Notes |\n|:--|--:|:-:|:--|\n");
+        for (int r = 0; r < rows; ++r)
+            t += QStringLiteral("| talker_%1 | %2 s | ok | uses `rclpy` and **launch** files |\n").arg(r).arg(r * 3 + 1);
+        return t + u'\n';
+    };
+    for (int block = 0; block < 40; ++block) {
+        if (block == 13 || block == 29)
+            text += table(8);
+        text += QStringLiteral("Step %1 edits `node_%1.py` so the node publishes on *topic_%1*; see "
+                               "[the docs](https://docs.ros.org/) for the QoS settings.\n\n```python\n").arg(block);
+        for (int line = 0; line < 17; ++line)
+            text += QStringLiteral("    self.publisher_%1 = self.create_publisher(String, 'topic_%1', %2)  # line %2\n")
+                        .arg(block).arg(line);
+        text += QStringLiteral("```\n\n");
+    }
+    text += QStringLiteral("That is all: the workspace builds, and every node publishes on its own topic.\n");
+    return text;
+}
+
+QVariantMap message(const QString &id, AgentMessageRole role, int second, const QString &content)
+{
+    AgentChatMessage m;
+    m.id = id;
+    m.role = role;
+    m.content = content;
+    m.createdAt = AgentDateTime::fromMicrosecondsSinceEpoch((1'700'000'000LL + second) * 1'000'000);
+    return agentChatMessageValue(m);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport OrvexDeck\nWindow { width: 900; height: 760; visible: true\n"
+                      "  property alias timeline: timeline\n"
+                      "  color: OrvexTheme.palette.canvas\n"
+                      "  AgentTimeline { id: timeline; anchors.fill: parent } }",
+                      QUrl(QStringLiteral("qrc:/bench.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    if (!window) {
+        std::fprintf(stderr, "window failed: %s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return 1;
+    QObject *model = window->property("timeline").value<QQuickItem *>()->property("model").value<QObject *>();
+
+    const QString full = reply();
+    const QVariantMap prompt = message(QStringLiteral("u"), AgentMessageRole::user, 0, QStringLiteral("搭建工作区"));
+    const QVariantMap thinking = message(QStringLiteral("r"), AgentMessageRole::reasoning, 1, QStringLiteral("**Planning the build**"));
+    bool frame = false;
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&frame] { frame = true; });
+    std::vector<double> uiThread;
+    std::vector<double> wall;
+    for (qsizetype end = 20; end < full.size() + 20; end += 20) {
+        const QVariantList messages{prompt, thinking,
+                                    message(QStringLiteral("a"), AgentMessageRole::assistant, 2, full.left(end))};
+        frame = false;
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = threadCpuMs();
+        QMetaObject::invokeMethod(model, "showMessages", Q_ARG(QVariantList, messages), Q_ARG(bool, true),
+                                  Q_ARG(QString, QString()), Q_ARG(QString, QString()));
+        window->update();
+        while (!frame)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        uiThread.push_back(threadCpuMs() - cpuStart);
+        wall.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    const double p99 = percentile(uiThread, 99);
+    std::printf("reply: %lld bytes in %zu deltas of 20 characters\n", qlonglong(full.toUtf8().size()), uiThread.size());
+    std::printf("UI thread per delta: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(uiThread, 50), p99,
+                percentile(uiThread, 100));
+    std::printf("wall time per delta until its frame: p50 %.2f ms, p99 %.2f ms\n", percentile(wall, 50),
+                percentile(wall, 99));
+    std::printf("ratio (UI thread p99 / 16.7 ms frame, bar <= 1.0): %.3f\n", p99 / kFrameMs);
+    return 0;
+}

@@ -1,0 +1,103 @@
+import QtQuick
+import OrvexDeck
+
+// One segment of the timeline: a work-process card for a run of process steps, else the
+// message by itself (the user's prompt, a Markdown reply, a tool card, a notice).
+Item {
+    id: segment
+
+    property string segmentKind
+    property string segmentId
+    property string messageRole
+    property string content
+    // The message's value, for the views that read more than its text (tool cards).
+    property var message: null
+    property bool live: false
+    property real startedAt: 0
+    property real endedAt: -1
+    property var timeline: null
+    property var onOpenLink: null
+
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+
+    Loader {
+        id: loader
+        width: segment.width
+        sourceComponent: segment.segmentKind === "process" ? processCard
+            : segment.messageRole === "user" ? userBubble
+            : segment.messageRole === "tool" ? toolCard
+            : segment.messageRole === "assistant" ? reply : notice
+    }
+
+    Component {
+        id: processCard
+        AgentWorkProcessCard {
+            width: segment.width
+            segmentId: segment.segmentId
+            live: segment.live
+            startedAt: segment.startedAt
+            endedAt: segment.endedAt
+            timeline: segment.timeline
+            onOpenLink: segment.onOpenLink
+        }
+    }
+    Component {
+        id: toolCard
+        AgentToolCard {
+            width: segment.width
+            message: segment.message
+            confirmation: segment.timeline
+            onOpenLink: segment.onOpenLink
+        }
+    }
+    Component {
+        id: reply
+        AgentMarkdownView {
+            width: segment.width
+            document: segment.timeline ? segment.timeline.markdownFor(segment.segmentId) : null
+            text: segment.timeline ? "" : segment.content
+            onOpenLink: segment.onOpenLink
+        }
+    }
+    Component {
+        id: userBubble
+        Item {
+            width: segment.width
+            implicitHeight: bubble.height
+            Rectangle {
+                id: bubble
+                objectName: "agent-user-bubble"
+                anchors.right: parent.right
+                width: Math.min(620, segment.width * 0.86, promptText.implicitWidth + 28)
+                height: promptText.implicitHeight + 20
+                radius: 14
+                color: OrvexTheme.dark ? "#1F2023" : OrvexTheme.palette.surface
+                border.width: 1
+                border.color: OrvexTheme.dark ? "#444444" : OrvexTheme.palette.border
+                TextEdit {
+                    id: promptText
+                    x: 14
+                    y: 10
+                    width: parent.width - 28
+                    text: segment.content
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    font.pixelSize: 14
+                    color: OrvexTheme.palette.textPrimary
+                }
+            }
+        }
+    }
+    Component {
+        id: notice
+        Text {
+            width: segment.width
+            text: segment.content
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: segment.message && segment.message.isError ? OrvexTheme.palette.danger : OrvexTheme.palette.textTertiary
+        }
+    }
+}

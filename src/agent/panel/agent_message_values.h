@@ -1,0 +1,10 @@
+#pragma once
+
+#include "agent/timeline/agent_chat_message.h"
+
+#include <QVariantMap>
+
+// The message a view holds as a plain value (agentChatMessageValue), read back: the
+// fields the timeline's computations use (id, role, content, tool name, status,
+// arguments, call id, creation time, flags).
+AgentChatMessage agentChatMessageFromValue(const QVariantMap &value);

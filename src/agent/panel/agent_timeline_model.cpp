@@ -1,0 +1,213 @@
+#include "agent/panel/agent_timeline_model.h"
+
+#include "agent/panel/agent_message_values.h"
+#include "agent/panel/agent_markdown_document.h"
+#include "agent/panel/agent_process_items_model.h"
+#include "agent/session/agent_chat_session.h"
+
+#include <QSet>
+
+namespace {
+
+double millisecondsOf(const std::optional<AgentDateTime> &time)
+{
+    return time ? double(time->microsecondsSinceEpoch() / 1000) : -1.0;
+}
+
+} // namespace
+
+AgentTimelineModel::AgentTimelineModel(QObject *parent) : AgentKeyedListModel(parent) {}
+
+AgentTimelineModel::~AgentTimelineModel() = default;
+
+QObject *AgentTimelineModel::session() const
+{
+    return session_.data();
+}
+
+void AgentTimelineModel::setSession(QObject *session)
+{
+    auto *chat = qobject_cast<AgentChatSession *>(session);
+    if (chat == session_)
+        return;
+    if (session_)
+        disconnect(session_, nullptr, this, nullptr);
+    session_ = chat;
+    if (session_)
+        connect(session_, &AgentChatSession::changed, this, &AgentTimelineModel::refresh);
+    Q_EMIT sessionChanged();
+    refresh();
+}
+
+void AgentTimelineModel::refresh()
+{
+    if (!session_) {
+        setMessages({}, false);
+        return;
+    }
+    setMessages(session_->messages(), session_->isRunning(), session_->pendingApproval());
+}
+
+void AgentTimelineModel::setMessages(const QList<AgentChatMessage> &messages, bool running,
+                                     const std::optional<AgentToolApprovalRequest> &pending)
+{
+    const QList<QList<AgentChatMessage>> groups = groupAgentMessages(messages);
+    QList<Row> rows;
+    for (qsizetype a = 0; a < groups.size(); ++a) {
+        const QList<AgentChatMessage> &group = groups[a];
+        const bool userGroup = group.first().role == AgentMessageRole::user;
+        // A group is live while the turn writes it; a user group is the turn's prompt.
+        const bool live = running && a == groups.size() - 1 && !userGroup;
+        const std::optional<AgentDateTime> finishedAt =
+            live ? std::nullopt : std::optional<AgentDateTime>(group.last().createdAt);
+        const QList<AgentTimelineSegment> segments =
+            groupAgentTimelineMessages(group, live, finishedAt, agentTurnStartOf(groups, a));
+        for (qsizetype s = 0; s < segments.size(); ++s)
+            rows.append(Row{segments[s], int(a), s == 0, userGroup});
+    }
+
+    running_ = running;
+    groupCount_ = int(groups.size());
+    lastGroupIsUser_ = !groups.isEmpty() && groups.last().first().role == AgentMessageRole::user;
+    pendingCallId_ = pending ? pending->call.id : QString();
+    approvalPrompt_ = pending ? pending->prompt : QString();
+
+    moveRows(rows_, std::move(rows), [](const Row &row) { return row.segment.id; });
+    segments_.clear();
+    QSet<QString> kept;
+    for (const Row &row : std::as_const(rows_)) {
+        segments_.append(row.segment);
+        kept.insert(row.segment.id);
+        if (AgentProcessItemsModel *items = processItems_.value(row.segment.id))
+            items->setMessages(row.segment.messages);
+        if (AgentMarkdownDocument *reply = replies_.value(row.segment.id))
+            reply->setText(row.segment.messages.first().content);
+    }
+    const auto prune = [&kept](auto &owned) {
+        for (auto it = owned.begin(); it != owned.end();) {
+            if (kept.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            it.value()->deleteLater();
+            it = owned.erase(it);
+        }
+    };
+    prune(processItems_);
+    prune(replies_);
+    Q_EMIT timelineChanged();
+}
+
+void AgentTimelineModel::showMessages(const QVariantList &values, bool running, const QString &pendingCallId,
+                                      const QString &prompt)
+{
+    if (session_)
+        return;
+    QList<AgentChatMessage> messages;
+    for (const QVariant &value : values)
+        messages.append(agentChatMessageFromValue(value.toMap()));
+    std::optional<AgentToolApprovalRequest> pending;
+    if (!pendingCallId.isEmpty()) {
+        pending.emplace();
+        pending->call.id = pendingCallId;
+        pending->prompt = prompt;
+    }
+    setMessages(messages, running, pending);
+}
+
+bool AgentTimelineModel::tailShown() const
+{
+    return groupCount_ > 0 && (running_ || !lastGroupIsUser_);
+}
+
+QObject *AgentTimelineModel::processItems(const QString &segmentId)
+{
+    if (AgentProcessItemsModel *existing = processItems_.value(segmentId))
+        return existing;
+    for (const AgentTimelineSegment &segment : std::as_const(segments_)) {
+        if (segment.id != segmentId || segment.kind != AgentTimelineSegment::Kind::process)
+            continue;
+        auto *items = new AgentProcessItemsModel(this);
+        items->setMessages(segment.messages);
+        processItems_.insert(segmentId, items);
+        return items;
+    }
+    return nullptr;
+}
+
+QObject *AgentTimelineModel::markdownFor(const QString &segmentId)
+{
+    if (AgentMarkdownDocument *existing = replies_.value(segmentId))
+        return existing;
+    for (const AgentTimelineSegment &segment : std::as_const(segments_)) {
+        if (segment.id != segmentId || segment.kind != AgentTimelineSegment::Kind::standalone
+            || segment.messages.first().role != AgentMessageRole::assistant)
+            continue;
+        auto *reply = new AgentMarkdownDocument(this);
+        reply->setText(segment.messages.first().content);
+        replies_.insert(segmentId, reply);
+        return reply;
+    }
+    return nullptr;
+}
+
+double AgentTimelineModel::pausedMilliseconds() const
+{
+    return session_ ? double(session_->pausedDuration().count()) : 0.0;
+}
+
+void AgentTimelineModel::approve()
+{
+    if (session_)
+        session_->approveTool();
+}
+
+void AgentTimelineModel::reject()
+{
+    if (session_)
+        session_->rejectTool();
+}
+
+int AgentTimelineModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant AgentTimelineModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const Row &row = rows_[index.row()];
+    const AgentTimelineSegment &segment = row.segment;
+    switch (role) {
+    case SegmentIdRole: return segment.id;
+    case KindRole:
+        return segment.kind == AgentTimelineSegment::Kind::process ? QStringLiteral("process")
+                                                                    : QStringLiteral("standalone");
+    case MessageRole: return agentChatMessageValue(segment.messages.first());
+    case MessageRoleNameRole: return agentMessageRoleName(segment.messages.first().role);
+    case ContentRole: return segment.messages.first().content;
+    case MessagesRole: {
+        QVariantList values;
+        for (const AgentChatMessage &message : segment.messages)
+            values.append(agentChatMessageValue(message));
+        return values;
+    }
+    case LiveRole: return segment.live;
+    case StartedAtRole: return millisecondsOf(segment.startedAt);
+    case EndedAtRole: return millisecondsOf(segment.endedAt);
+    case GroupIndexRole: return row.groupIndex;
+    case FirstInGroupRole: return row.firstInGroup;
+    case UserGroupRole: return row.userGroup;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> AgentTimelineModel::roleNames() const
+{
+    return {{SegmentIdRole, "segmentId"}, {KindRole, "segmentKind"}, {MessageRole, "message"},
+            {MessageRoleNameRole, "messageRole"}, {ContentRole, "content"},
+            {MessagesRole, "messages"}, {LiveRole, "live"}, {StartedAtRole, "startedAt"},
+            {EndedAtRole, "endedAt"}, {GroupIndexRole, "groupIndex"}, {FirstInGroupRole, "firstInGroup"},
+            {UserGroupRole, "userGroup"}};
+}

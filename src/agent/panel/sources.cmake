@@ -1,0 +1,44 @@
+# The agent panel's timeline: segments and reasoning titles, Markdown (cmark-gfm) as
+# blocks, tool and work-process cards, provider pictures and web results, the strands'
+# voice follower, and their views.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CMARK_GFM REQUIRED IMPORTED_TARGET GLOBAL libcmark-gfm)
+orvex_add_area(agent/panel USES common network ui auth agent code LIBRARIES PkgConfig::CMARK_GFM)
+set(AGENT_PANEL_DIR agent/panel)
+orvex_area_sources(agent/panel SOURCES
+  ${AGENT_PANEL_DIR}/agent_timeline_segments.h ${AGENT_PANEL_DIR}/agent_timeline_segments.cpp
+  ${AGENT_PANEL_DIR}/agent_reasoning_titles.h ${AGENT_PANEL_DIR}/agent_reasoning_titles.cpp
+  ${AGENT_PANEL_DIR}/agent_tool_presentation.h ${AGENT_PANEL_DIR}/agent_tool_presentation.cpp
+  ${AGENT_PANEL_DIR}/agent_work_process.h ${AGENT_PANEL_DIR}/agent_work_process.cpp
+  ${AGENT_PANEL_DIR}/agent_provider_image_names.h ${AGENT_PANEL_DIR}/agent_provider_image_names.cpp
+  ${AGENT_PANEL_DIR}/agent_image_fetch.h ${AGENT_PANEL_DIR}/agent_image_fetch.cpp
+  ${AGENT_PANEL_DIR}/agent_image_save_dialog.h ${AGENT_PANEL_DIR}/agent_image_save_dialog.cpp
+  ${AGENT_PANEL_DIR}/agent_provider_image_tile.h ${AGENT_PANEL_DIR}/agent_provider_image_tile.cpp
+  ${AGENT_PANEL_DIR}/agent_markdown_blocks.h ${AGENT_PANEL_DIR}/agent_markdown_blocks.cpp
+  ${AGENT_PANEL_DIR}/agent_markdown_document.h ${AGENT_PANEL_DIR}/agent_markdown_document.cpp
+  ${AGENT_PANEL_DIR}/agent_message_values.h ${AGENT_PANEL_DIR}/agent_message_values.cpp
+  ${AGENT_PANEL_DIR}/agent_keyed_list_model.h
+  ${AGENT_PANEL_DIR}/agent_process_items_model.h ${AGENT_PANEL_DIR}/agent_process_items_model.cpp
+  ${AGENT_PANEL_DIR}/agent_timeline_model.h ${AGENT_PANEL_DIR}/agent_timeline_model.cpp
+  ${AGENT_PANEL_DIR}/agent_timeline_texts.h ${AGENT_PANEL_DIR}/agent_timeline_texts.cpp
+  ${AGENT_PANEL_DIR}/agent_voice_level_follower.h ${AGENT_PANEL_DIR}/agent_voice_level_follower.cpp
+)
+orvex_area_sources(agent/panel QML_FILES
+  ${AGENT_PANEL_DIR}/AgentPanel.qml
+  ${AGENT_PANEL_DIR}/AgentTimeline.qml
+  ${AGENT_PANEL_DIR}/AgentTimelineSegment.qml
+  ${AGENT_PANEL_DIR}/AgentMarkdownView.qml
+  ${AGENT_PANEL_DIR}/AgentCodeBlock.qml
+  ${AGENT_PANEL_DIR}/AgentToolCard.qml
+  ${AGENT_PANEL_DIR}/AgentToolConfirmRow.qml
+  ${AGENT_PANEL_DIR}/AgentProviderImageGallery.qml
+  ${AGENT_PANEL_DIR}/AgentProviderWebResults.qml
+  ${AGENT_PANEL_DIR}/AgentWorkProcessCard.qml
+  ${AGENT_PANEL_DIR}/AgentReadToolGroupCard.qml
+  ${AGENT_PANEL_DIR}/AgentProcessReasoningSummary.qml
+  ${AGENT_PANEL_DIR}/AgentWorkTimerLabel.qml
+  ${AGENT_PANEL_DIR}/AgentThinkingShimmerText.qml
+  ${AGENT_PANEL_DIR}/AgentVoiceReactiveStrands.qml
+  ${AGENT_PANEL_DIR}/AgentActivityStrands.qml
+  ${AGENT_PANEL_DIR}/AgentMountGlide.qml
+)

@@ -1,0 +1,104 @@
+#include "agent/panel/agent_markdown_document.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+// Markdown as blocks: code blocks for every "pre" with their labels, escaped text, tables,
+// and a streamed reply that reports only the blocks that changed.
+namespace {
+
+using Kind = AgentMarkdownBlock::Kind;
+
+QList<AgentMarkdownBlock> codeBlocks(const QString &markdown)
+{
+    QList<AgentMarkdownBlock> code;
+    for (const AgentMarkdownBlock &block : AgentMarkdown::render(markdown))
+        if (block.kind == Kind::code)
+            code << block;
+    return code;
+}
+
+TEST(AgentMarkdownCodeBlocks, LabelEveryPreByItsLanguage)
+{
+    struct Case {
+        const char *name;
+        QString markdown;
+        QString label;
+        QString code;
+    };
+    const QList<Case> cases{
+        {"python", QStringLiteral("```python\nprint(1)\n```"), QStringLiteral("PYTHON"), QStringLiteral("print(1)")},
+        {"x86-asm", QStringLiteral("```x86-asm\nmov eax, 1\n```"), QStringLiteral("X86-ASM"), QStringLiteral("mov eax, 1")},
+        {"no language", QStringLiteral("```\nplain\n```"), QStringLiteral("PLAINTEXT"), QStringLiteral("plain")},
+        {"an indented block", QStringLiteral("text\n\n    indented\n    code\n"), QStringLiteral("PLAINTEXT"),
+         QStringLiteral("indented\ncode")},
+        {"info with attributes", QStringLiteral("~~~c++ {.numberLines}\nint x;\n~~~"), QStringLiteral("C++"),
+         QStringLiteral("int x;")},
+        {"a fence inside a list item", QStringLiteral("- step\n\n  ```bash\n  ls\n  ```\n"), QStringLiteral("BASH"),
+         QStringLiteral("ls")},
+    };
+    for (const Case &c : cases) {
+        const auto code = codeBlocks(c.markdown);
+        ASSERT_EQ(code.size(), 1) << c.name;
+        EXPECT_EQ(AgentMarkdown::codeBlockLabel(code.first().language), c.label) << c.name;
+        EXPECT_EQ(code.first().code, c.code) << c.name;
+    }
+    EXPECT_EQ(AgentMarkdown::codeBlockLanguage(QStringLiteral("hljs language-objective-c")), QStringLiteral("objective-c"))
+        << "the second of two classes, hyphenated";
+    EXPECT_FALSE(AgentMarkdown::codeBlockLanguage(QStringLiteral("hljs")).has_value());
+    const QString longLine(300, u'x');
+    EXPECT_EQ(codeBlocks(QStringLiteral("```\n") + longLine + QStringLiteral("\n```")).first().code, longLine)
+        << "a long line stays one line";
+}
+
+TEST(AgentMarkdownText, EscapesEveryTextAndShowsRawHtmlAsText)
+{
+    const auto blocks = AgentMarkdown::render(
+        QStringLiteral("<script>alert(1)</script>\n\nA <b>bold</b> & `<i>` [link](https://example.test/?a=1&b=\"2\")"));
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks[0].kind, Kind::text);
+    EXPECT_TRUE(blocks[0].html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;"))) << blocks[0].html.toStdString();
+    EXPECT_FALSE(blocks[0].html.contains(QStringLiteral("<script")));
+    EXPECT_TRUE(blocks[1].html.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt; &amp; "))) << blocks[1].html.toStdString();
+    EXPECT_TRUE(blocks[1].html.contains(QStringLiteral("&lt;i&gt;"))) << "inline code is escaped too";
+    EXPECT_TRUE(blocks[1].html.contains(QStringLiteral("href=\"https://example.test/?a=1&amp;b=&quot;2&quot;\"")))
+        << blocks[1].html.toStdString();
+}
+
+TEST(AgentMarkdownText, MakesTablesListsQuotesAndHeadings)
+{
+    const auto blocks = AgentMarkdown::render(QStringLiteral(
+        "# Title\n\n| a | b |\n|:--|--:|\n| 1 | **2** |\n| 3 |\n\n- one\n  - two\n\n> quoted\n\n---\n"));
+    ASSERT_EQ(blocks.size(), 6);
+    EXPECT_EQ(blocks[0].headingLevel, 1);
+    ASSERT_EQ(blocks[1].kind, Kind::table);
+    EXPECT_EQ(blocks[1].rows.size(), 3);
+    EXPECT_EQ(blocks[1].rows[1][1], QStringLiteral("<b>2</b>"));
+    EXPECT_EQ(blocks[1].rows[2], (QStringList{QStringLiteral("3"), QString()})) << "short rows are padded";
+    EXPECT_EQ(blocks[1].alignments, (QList<int>{int(Qt::AlignLeft), int(Qt::AlignRight)}));
+    EXPECT_EQ(blocks[2].indent, 1);
+    EXPECT_EQ(blocks[3].indent, 2) << "a nested item";
+    EXPECT_EQ(blocks[4].quoteDepth, 1);
+    EXPECT_EQ(blocks[5].kind, Kind::rule);
+}
+
+TEST(AgentMarkdownStreaming, ReportsOnlyTheBlocksADeltaChanged)
+{
+    AgentMarkdownDocument document;
+    document.setText(QStringLiteral("Intro\n\n```cpp\nint a;\n```\n\nTail"));
+    ASSERT_EQ(document.rowCount(), 3);
+    QSignalSpy changed(&document, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&document, &QAbstractItemModel::rowsInserted);
+    document.setText(document.text() + QStringLiteral(" grows"));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);
+    EXPECT_TRUE(inserted.isEmpty());
+
+    changed.clear();
+    document.setText(document.text() + QStringLiteral("\n\n| x |\n|---|\n| 1 |"));
+    EXPECT_TRUE(changed.isEmpty()) << "the earlier blocks are unchanged";
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(document.data(document.index(3), AgentMarkdownDocument::KindRole).toString(), QStringLiteral("table"));
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+#include "agent/panel/agent_process_items_model.h"
+#include "agent/panel/agent_reasoning_titles.h"
+#include "agent/panel/agent_timeline_model.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+// The timeline's segments and reasoning titles, and the list models the views read.
+namespace {
+
+using Json = AgentChatMessage::Json;
+
+AgentDateTime at(int second)
+{
+    return AgentDateTime::fromMicrosecondsSinceEpoch(qint64(1'700'000'000 + second) * 1'000'000);
+}
+
+AgentChatMessage message(const QString &id, AgentMessageRole role, int second, const QString &toolName = {})
+{
+    AgentChatMessage m;
+    m.id = id;
+    m.role = role;
+    m.createdAt = at(second);
+    m.content = id;
+    if (!toolName.isEmpty())
+        m.toolName = toolName;
+    return m;
+}
+
+AgentChatMessage reasoning(const QString &id, int second) { return message(id, AgentMessageRole::reasoning, second); }
+AgentChatMessage tool(const QString &id, int second, const QString &name = QStringLiteral("run_command"))
+{
+    return message(id, AgentMessageRole::tool, second, name);
+}
+AgentChatMessage assistant(const QString &id, int second) { return message(id, AgentMessageRole::assistant, second); }
+AgentChatMessage user(const QString &id, int second) { return message(id, AgentMessageRole::user, second); }
+
+// "p[a,b](live)" for a process segment, "s[a]" for a standalone one.
+QString shapeOf(const QList<AgentTimelineSegment> &segments)
+{
+    QStringList parts;
+    for (const AgentTimelineSegment &segment : segments) {
+        QStringList ids;
+        for (const AgentChatMessage &m : segment.messages)
+            ids << m.id;
+        const bool process = segment.kind == AgentTimelineSegment::Kind::process;
+        parts << (process ? QStringLiteral("p[") : QStringLiteral("s[")) + ids.join(u',') + u']'
+                     + (segment.live ? QStringLiteral("(live)") : QString());
+    }
+    return parts.join(u' ');
+}
+
+TEST(AgentTimelineModelSegments, CutsRunsOfProcessMessagesOutOfAGroup)
+{
+    struct Case {
+        const char *name;
+        QList<AgentChatMessage> group;
+        bool live;
+        const char *shape;
+    };
+    const QList<Case> cases{
+        {"a user message alone", {user("u", 0)}, false, "s[u]"},
+        {"two reasonings and three tools before a reply",
+         {reasoning("r1", 1), reasoning("r2", 2), tool("t1", 3), tool("t2", 4), tool("t3", 5), assistant("a", 9)},
+         false, "p[r1,r2,t1,t2,t3] s[a]"},
+        {"a live group ending in tools", {reasoning("r1", 1), tool("t1", 2)}, true, "p[r1,t1](live)"},
+        {"a live group ending in a reply", {reasoning("r1", 1), assistant("a", 2)}, true, "p[r1] s[a]"},
+        {"image generation (capitals, underscore) splits two reasonings",
+         {reasoning("r1", 1), tool("img", 2, QStringLiteral("Image_Generation")), reasoning("r2", 3)}, false,
+         "p[r1] s[img] p[r2]"},
+        {"a tool without a name is a process step", {message("t", AgentMessageRole::tool, 1)}, false, "p[t]"},
+        {"system notices stand alone", {reasoning("r", 1), message("n", AgentMessageRole::system, 2)}, false,
+         "p[r] s[n]"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shapeOf(groupAgentTimelineMessages(c.group, c.live, std::nullopt, std::nullopt)).toStdString(), c.shape)
+            << c.name;
+}
+
+TEST(AgentTimelineModelSegments, TimesARunFromTheMessageBeforeItToTheMessageAfterIt)
+{
+    const QList<AgentChatMessage> group{reasoning("r1", 10), tool("t1", 12), assistant("a", 20), tool("t2", 25)};
+    const auto finished = groupAgentTimelineMessages(group, false, at(40), at(5));
+    ASSERT_EQ(finished.size(), 3);
+    EXPECT_EQ(finished[0].startedAt, at(5)) << "the first run starts with the turn";
+    EXPECT_EQ(finished[0].endedAt, at(20)) << "and ends when the reply is written";
+    EXPECT_EQ(finished[0].id, QStringLiteral("r1"));
+    EXPECT_EQ(finished[2].startedAt, at(20)) << "a later run starts with the message before it";
+    EXPECT_EQ(finished[2].endedAt, at(40)) << "the group's end";
+
+    const auto live = groupAgentTimelineMessages(group, true, std::nullopt, at(5));
+    EXPECT_TRUE(live[2].live);
+    EXPECT_FALSE(live[2].endedAt.has_value());
+    EXPECT_FALSE(live[0].live) << "only the run reaching the end is live";
+
+    const auto unknownStart = groupAgentTimelineMessages({reasoning("r", 7)}, false, std::nullopt, std::nullopt);
+    EXPECT_EQ(unknownStart[0].startedAt, at(7)) << "no known turn start: its own first message";
+    EXPECT_EQ(unknownStart[0].endedAt, at(7)) << "no finish time: its last message";
+}
+
+TEST(AgentTimelineModelSegments, GroupsAndTurnStartsSkipQueuedPrompts)
+{
+    AgentChatMessage queued = user("q", 3);
+    queued.queuedMidRun = true;
+    const auto groups = groupAgentMessages({user("u", 1), queued, reasoning("r", 4), assistant("a", 5), user("u2", 9)});
+    ASSERT_EQ(groups.size(), 4);
+    EXPECT_EQ(groups[2].size(), 2);
+    EXPECT_EQ(agentTurnStartOf(groups, 2), at(1)) << "a prompt queued into the run does not start a turn";
+    EXPECT_FALSE(agentTurnStartOf(groups, 0).has_value());
+    EXPECT_FALSE(agentTurnStartOf(groups, 3).has_value()) << "a user group";
+}
+
+TEST(AgentTimelineModelTitles, FollowTheEcmaScriptPatternsOnEveryEdge)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QStringList titles;
+    };
+    const QString longSpan = QStringLiteral("**") + QString(121, u'x') + QStringLiteral("**");
+    // 61 emoji: 61 code points for PCRE2, 122 UTF-16 units for ECMAScript.
+    const QString emoji = QStringLiteral("😀").repeated(61);
+    const QList<Case> cases{
+        {"two bold spans on separate lines", QStringLiteral("**Plan** the work\nthen **Check it**"),
+         {QStringLiteral("Plan"), QStringLiteral("Check it")}},
+        {"bold spans are trimmed; blank ones dropped; duplicates kept",
+         QStringLiteral("** A ** ** ** **A**"), {QStringLiteral("A"), QStringLiteral("A")}},
+        {"a level-two heading", QStringLiteral("## Reading the config\nmore"), {QStringLiteral("Reading the config")}},
+        {"a heading marker with an ideographic space", QStringLiteral("##\u3000标题"), {QStringLiteral("标题")}},
+        {"a code fence is skipped", QStringLiteral("```python\nprint(1)\n```"), {QStringLiteral("print(1)")}},
+        {"emphasis around the first line", QStringLiteral("_*`Looking*_`\nnext"), {QStringLiteral("Looking")}},
+        {"only an HTML comment", QStringLiteral("<!-- plan: secret -->"), {}},
+        {"a comment across lines, then text", QStringLiteral("<!-- a\nb -->\nVisible"), {QStringLiteral("Visible")}},
+        {"text after an unterminated comment", QStringLiteral("Before? no: <!-- open\nstill open"), {QStringLiteral("Before? no:")}},
+        {"an unterminated comment ending in a line feed", QStringLiteral("<!-- open\n"), {}},
+        {"a bold span longer than 120 units", longSpan, {QString(121, u'x')}},
+        {"a bold span across a line break", QStringLiteral("**a\nb**"), {QStringLiteral("a")}},
+        {"61 emoji are 122 UTF-16 units: no bold title", QStringLiteral("**") + emoji + QStringLiteral("** tail\nx"),
+         {emoji + QStringLiteral("** tail")}},
+        {"carriage returns split lines", QStringLiteral("\r\n\r\n  Title line  \r\nx"), {QStringLiteral("Title line")}},
+        {"a BOM is white space to ECMAScript", QStringLiteral("\uFEFFTitle"), {QStringLiteral("Title")}},
+        {"nothing but markers", QStringLiteral("###\n***\n```"), {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AgentReasoningTitles::titles(c.text), c.titles) << c.name;
+}
+
+TEST(AgentTimelineModelTitles, StripsCommentsLikeTheEcmaScriptPatterns)
+{
+    EXPECT_EQ(AgentReasoningTitles::stripComments(QStringLiteral(" a<!--x-->b<!--y-->c ")), QStringLiteral("abc"));
+    EXPECT_EQ(AgentReasoningTitles::stripComments(QStringLiteral("a<!--x-->b<!--open")), QStringLiteral("ab"));
+    EXPECT_EQ(AgentReasoningTitles::stripComments(QStringLiteral("<!--x--><!--")), QString());
+}
+
+TEST(AgentTimelineModelRows, ReportsOnlyTheRowsThatChangedWhileAReplyStreams)
+{
+    AgentTimelineModel model;
+    QList<AgentChatMessage> messages{user("u", 0), reasoning("r", 1), tool("t", 2), assistant("a", 3)};
+    model.setMessages(messages, true);
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(1), AgentTimelineModel::KindRole).toString(), QStringLiteral("process"));
+    EXPECT_FALSE(model.data(model.index(1), AgentTimelineModel::LiveRole).toBool()) << "the run is followed by the reply";
+    EXPECT_TRUE(model.tailShown());
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    messages.last().content += QStringLiteral(" more");
+    model.setMessages(messages, true);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2) << "only the streaming reply";
+    EXPECT_TRUE(inserted.isEmpty());
+    EXPECT_TRUE(removed.isEmpty());
+
+    QObject *items = model.processItems(QStringLiteral("r"));
+    ASSERT_NE(items, nullptr);
+    messages.append(tool("t2", 4));
+    model.setMessages(messages, true);
+    EXPECT_EQ(model.rowCount(), 4) << "a new run after the reply";
+    EXPECT_EQ(model.processItems(QStringLiteral("r")), items) << "the earlier run's steps model stays";
+    EXPECT_TRUE(model.data(model.index(3), AgentTimelineModel::LiveRole).toBool());
+
+    model.setMessages({user("u", 0)}, false);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_FALSE(model.tailShown()) << "after a prompt with no turn running";
+}
+
+TEST(AgentTimelineModelRows, FoldsConsecutiveReadsInAProcessRun)
+{
+    AgentProcessItemsModel items;
+    AgentChatMessage waiting = tool("w", 5, QStringLiteral("Read"));
+    waiting.toolStatus = AgentToolStatus::awaitingApproval;
+    items.setMessages({tool("a", 1, QStringLiteral("Read")), tool("b", 2, QStringLiteral("read-file")),
+                       tool("e", 3, QStringLiteral("edit_file")), tool("c", 4, QStringLiteral("READ_FILE")), waiting,
+                       tool("d", 6, QStringLiteral("Read"))});
+    QStringList kinds;
+    for (int row = 0; row < items.rowCount(); ++row)
+        kinds << items.data(items.index(row), AgentProcessItemsModel::KindRole).toString() + u':'
+                     + QString::number(items.data(items.index(row), AgentProcessItemsModel::MessagesRole).toList().size());
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral("readGroup:2"), QStringLiteral("message:1"), QStringLiteral("message:1"),
+                                  QStringLiteral("message:1"), QStringLiteral("message:1")}))
+        << "read, read, edit, read: a group of two, the edit, a single read; a waiting read breaks a run";
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+import QtQuick
+import QtTest
+import OrvexDeck
+
+// The timeline's cards as a person meets them: what opens, where the confirmation row
+// goes, a live work-process card that cannot be closed, and the shimmer under reduced
+// motion.
+TestCase {
+    id: testCase
+    name: "AgentTimelineViews"
+    when: windowShown
+
+    readonly property real t0: 1700000000000
+    property string opened
+
+    function msg(id, role, second, extra) {
+        const m = { id: id, role: role, content: "", toolName: "", toolStatus: "", toolArguments: "{}",
+                    toolCallId: "", createdAt: t0 + second * 1000, isError: false }
+        return Object.assign(m, extra || {})
+    }
+
+    function named(root, name) {
+        const found = []
+        const walk = item => {
+            if (!item)
+                return
+            if (item.objectName === name && item.visible)
+                found.push(item)
+            const kids = item.children || []
+            let sawContent = false
+            for (let i = 0; i < kids.length; ++i) {
+                sawContent = sawContent || kids[i] === item.contentItem
+                walk(kids[i])
+            }
+            if (item.contentItem && item.contentItem !== item && !sawContent)
+                walk(item.contentItem)
+        }
+        walk(root)
+        return found
+    }
+
+    Window {
+        id: window
+        width: 820
+        height: 900
+        visible: true
+
+        Column {
+            id: cards
+            width: 700
+            x: 10
+            y: 10
+            spacing: 8
+            AgentToolCard {
+                id: withOutput
+                width: parent.width
+                message: testCase.msg("t1", "tool", 1, { toolName: "run_command", toolStatus: "completed",
+                    content: "total 0", toolArguments: JSON.stringify({ command: "ls" }) })
+            }
+            AgentToolCard {
+                id: empty
+                width: parent.width
+                message: testCase.msg("t2", "tool", 2, { toolName: "run_command", toolStatus: "completed", content: "  " })
+            }
+            AgentToolCard {
+                id: search
+                width: parent.width
+                onOpenLink: url => testCase.opened = url
+                message: testCase.msg("t3", "tool", 3, { toolName: "WebSearch", toolStatus: "completed",
+                    content: JSON.stringify({ results: [{ title: "Qt", url: "https://www.qt.io/" }, { title: "No address" }] }) })
+            }
+            AgentToolCard {
+                id: outside
+                width: parent.width
+                message: testCase.msg("t4", "tool", 4, { toolName: "flash", toolStatus: "awaitingApproval", toolCallId: "call-4" })
+            }
+            AgentCodeBlock {
+                id: code
+                width: parent.width
+                code: "print(1)"
+                label: "PYTHON"
+            }
+            AgentThinkingShimmerText {
+                id: shimmer
+                text: "正在思考"
+            }
+        }
+    }
+
+    Window {
+        id: timelineWindow
+        width: 820
+        height: 900
+        visible: true
+        AgentTimeline {
+            id: timeline
+            anchors.fill: parent
+        }
+    }
+
+    function init() {
+        OrvexPlatformSettings.accessibleNavigation = false
+    }
+
+    function test_expand_rules() {
+        compare(withOutput.expandable, true)
+        compare(named(withOutput, "agent-tool-card-chevron").length, 1)
+        const header = named(withOutput, "agent-tool-card-header")[0]
+        compare(header.semanticLabel, "展开工具详情")
+        mouseClick(header)
+        tryCompare(withOutput, "expanded", true)
+        compare(header.semanticLabel, "收起工具详情")
+        tryVerify(() => named(withOutput, "agent-tool-card-output").length === 1)
+
+        const emptyHeader = named(empty, "agent-tool-card-header")[0]
+        compare(emptyHeader.interactive, false, "nothing to open: no action")
+        compare(emptyHeader.semanticLabel, "")
+        compare(named(empty, "agent-tool-card-chevron").length, 0)
+        mouseClick(emptyHeader)
+        compare(empty.expanded, false)
+
+        mouseClick(named(search, "agent-tool-card-header")[0])
+        tryCompare(search, "expanded", true)
+        tryVerify(() => named(search, "agent-provider-web-results").length === 1)
+        compare(named(search, "agent-tool-card-output").length, 0, "results, never the output box")
+        const rows = [named(search, "agent-provider-web-result-0")[0], named(search, "agent-provider-web-result-1")[0]]
+        compare(rows[1].interactive, false, "a result without an address cannot be tapped")
+        mouseClick(rows[0])
+        compare(testCase.opened, "https://www.qt.io/")
+    }
+
+    function test_confirmation_only_on_the_pending_call() {
+        compare(named(outside, "agent-tool-confirm-row").length, 0, "a card outside any scope")
+        timeline.model.showMessages([
+            msg("u", "user", 0, { content: "烧录" }),
+            msg("a1", "tool", 1, { toolName: "flash", toolStatus: "awaitingApproval", toolCallId: "call-1" }),
+            msg("a2", "tool", 2, { toolName: "flash", toolStatus: "awaitingApproval", toolCallId: "call-2" })
+        ], true, "call-2", "烧录到开发板？")
+        tryVerify(() => named(timeline, "agent-tool-confirm-row").length === 1)
+        const rows = named(timeline, "agent-tool-confirm-row")
+        const owner = named(timeline, "agent-tool-card-a2")[0]
+        verify(owner !== undefined, "the tool cards are inside the work-process card")
+        compare(named(owner, "agent-tool-confirm-row").length, 1, "the row is on the pending call's card")
+        compare(named(rows[0], "agent-tool-confirm-prompt")[0].text, "烧录到开发板？")
+
+        timeline.model.showMessages([
+            msg("u", "user", 0, { content: "烧录" }),
+            msg("a1", "tool", 1, { toolName: "flash", toolStatus: "awaitingApproval", toolCallId: "call-1" }),
+            msg("a2", "tool", 2, { toolName: "flash", toolStatus: "completed", toolCallId: "call-2" })
+        ], true, "", "")
+        tryVerify(() => named(timeline, "agent-tool-confirm-row").length === 0, 3000,
+                  "the row goes when the request is answered")
+    }
+
+    function test_live_work_process_card_stays_open() {
+        const run = [msg("u", "user", 0, { content: "看看" }),
+                     msg("r1", "reasoning", 1, { content: "**Reading files**" }),
+                     msg("f1", "tool", 2, { toolName: "Read", toolStatus: "completed", toolArguments: JSON.stringify({ file_path: "/a" }) }),
+                     msg("f2", "tool", 3, { toolName: "read_file", toolStatus: "running", toolArguments: JSON.stringify({ path: "/b" }) })]
+        timeline.model.showMessages(run, true)
+        let card
+        tryVerify(() => (card = named(timeline, "agent-work-process-r1")[0]) !== undefined)
+        compare(card.open, true)
+        const toggle = named(card, "agent-work-process-toggle")[0]
+        compare(toggle.interactive, false, "a live run has no close action")
+        compare(toggle.semanticLabel, "收起工作过程")
+        mouseClick(toggle)
+        compare(card.open, true)
+        tryVerify(() => named(card, "agent-read-group").length === 1)
+        compare(named(card, "agent-read-group-title")[0].text, "读取 2 个文件")
+
+        run[3].toolStatus = "completed"
+        run.push(msg("a", "assistant", 9, { content: "完成" }))
+        timeline.model.showMessages(run, false)
+        tryCompare(card, "open", false)
+        compare(named(card, "agent-work-process-toggle")[0].semanticLabel, "展开工作过程")
+        wait(400) // the details fold away first
+        mouseClick(named(card, "agent-work-process-toggle")[0])
+        tryCompare(card, "open", true)
+        tryVerify(() => named(card, "agent-reasoning-title").length === 1)
+        compare(named(card, "agent-reasoning-title")[0].text, "Reading files")
+    }
+
+    function test_plain_shimmer_under_reduced_motion() {
+        compare(shimmer.plain, false)
+        tryCompare(shimmer, "sweeping", true)
+        OrvexPlatformSettings.accessibleNavigation = true
+        compare(shimmer.plain, true)
+        compare(shimmer.sweeping, false)
+        compare(shimmer.phase, 0)
+        compare(named(shimmer, "agent-shimmer-label").length, 1, "plain text in the base colour")
+        compare(named(shimmer, "agent-shimmer-label")[0].color, OrvexTheme.palette.textSecondary)
+        compare(named(shimmer, "agent-shimmer-mask").length, 0)
+    }
+
+    function test_code_block_copy_turns_back() {
+        const copy = named(code, "agent-code-block-copy")[0]
+        compare(copy.tooltip, "复制代码")
+        mouseClick(copy)
+        compare(copy.tooltip, "已复制")
+        wait(1000)
+        compare(copy.tooltip, "已复制")
+        tryCompare(copy, "tooltip", "复制代码", 1500)
+    }
+}

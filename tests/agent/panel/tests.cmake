@@ -1,0 +1,26 @@
+# The agent panel's timeline: segments and titles, Markdown blocks, tool and work-process
+# cards, provider pictures against the loopback HTTP server, the strands' follower.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/http/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/model_server/fixture.cmake)
+orvex_add_gtest(agent_panel_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_model_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_markdown_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_tool_cards_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_work_process_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_image_fetch_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_strands_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_session_test.cpp
+  LIBRARIES orvex_loopback_http_server orvex_fake_model_server)
+orvex_add_qml_test(agent_timeline_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
+
+# The views in a real window under their own Xvfb server, light and dark; the pictures go
+# to build/screenshots.
+add_executable(agent_timeline_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_screenshot_test.cpp)
+target_link_libraries(agent_timeline_screenshot_tests PRIVATE orvex_gtest_main App orvex_loopback_http_server
+  Qt6::Test GTest::gtest)
+target_include_directories(agent_timeline_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(agent_timeline_screenshot_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+set_target_properties(agent_timeline_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
+add_test(NAME agent_timeline_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:agent_timeline_screenshot_tests>)
+set_tests_properties(agent_timeline_screenshots PROPERTIES TIMEOUT 240)
