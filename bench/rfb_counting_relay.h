@@ -17,11 +17,13 @@
 #include <vector>
 
 // Relays one loopback connection between a VNC viewer and the server, and reads the
-// server's side as RFB: it counts the framebuffer updates passed on whole and the
-// screen pixels they cover. Viewers that report no figures of their own are measured
-// alike this way. An update counts once its last byte has gone to the viewer; the
-// viewer asks for the next one only after taking it in, so over a period the count
-// is what the viewer received, give or take the one in flight.
+// server's side as RFB: it counts the bytes, the framebuffer updates passed on whole
+// and the screen pixels they cover, whatever the encoding, for viewers that report no
+// figures of their own. An update counts once its last byte has gone to the viewer;
+// the server sends only what the viewer asked for, so over a period the count is what
+// the viewer received, give or take the update in flight. The relay's hop lies on the
+// path of every request: a viewer that asks for the next update only after taking in
+// the last one waits for it each time.
 //
 // Reads RFB 3.8 with the None security type, true colour at the pixel size the viewer
 // last set, and the encodings the compared viewers get from x11vnc and Xvnc: Raw,
@@ -66,8 +68,6 @@ public:
 
     quint16 port() const { return port_; }
     qint64 serverBytes() const { return serverBytes_.load(); }
-    int screenWidth() const { return width_.load(); }
-    int screenHeight() const { return height_.load(); }
     Progress progress() const
     {
         std::lock_guard lock(mutex_);
@@ -227,14 +227,10 @@ private:
                 encodings << QStringLiteral("ZRLE");
                 break;
             case -223: // DesktopSize
-                width_ = width;
-                height_ = height;
                 break;
             case -308: { // ExtendedDesktopSize
                 const int screens = u8();
                 skip(3 + size_t(screens) * 16);
-                width_ = width;
-                height_ = height;
                 break;
             }
             case -239: // Cursor
@@ -272,8 +268,6 @@ private:
         if (u32() != 0) // SecurityResult of None
             throw Unreadable{QStringLiteral("a failed security result")};
         const uchar *init = take(24);
-        width_ = qFromBigEndian<quint16>(init);
-        height_ = qFromBigEndian<quint16>(init + 2);
         bitsPerPixel_ = init[4];
         skip(qFromBigEndian<quint32>(init + 20));
         while (!stop_) {
@@ -386,8 +380,6 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<qint64> serverBytes_{0};
     std::atomic<int> bitsPerPixel_{32};
-    std::atomic<int> width_{0};
-    std::atomic<int> height_{0};
     std::vector<char> buffer_;
     size_t begin_ = 0;
     size_t end_ = 0;
