@@ -142,18 +142,21 @@ void waitForNoViewer(quint16 serverPort)
     waitUntil([&] { return establishedConnectionsTo(serverPort) == 0; }, 10000);
 }
 
-void ourTurn(ViewerTally &tally, quint16 serverPort, VncFramebufferItem &view)
+// A turn of our client, shown by the view when one is given.
+void ourTurn(ViewerTally &tally, quint16 serverPort, VncFramebufferItem *view)
 {
     waitForNoViewer(serverPort);
     const qint64 startBytes = tcpBytesDelivered(serverPort);
     RfbClient client(QString(), serverPort);
-    view.setClient(&client);
+    if (view)
+        view->setClient(&client);
     client.connect();
     if (!measureTurn(
             tally, [&] { return rawPixelsSince(serverPort, startBytes); },
             [&] { return client.state() != RfbConnectionState::Failed; }))
         tally.error = QStringLiteral("our client stopped: ") + client.errorMessage();
-    view.setClient(nullptr);
+    if (view)
+        view->setClient(nullptr);
     client.dispose();
 }
 
@@ -335,12 +338,24 @@ int main(int argc, char **argv)
     window.setGeometry(0, 0, kWidth, kHeight);
     auto *view = new VncFramebufferItem(window.contentItem());
     view->setSize(window.size());
+    bool shown = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { shown = true; });
     window.show();
+    waitUntil([&] { return shown; }, 10000);
 
+    // x11vnc sizes up the link once, on its first viewer, and paces every later one by
+    // it. The first viewer is our client without a view, not counted, which answers at
+    // once: the link is taken for the loopback it is, whichever viewer comes next.
     const quint16 port = server.port();
+    ViewerTally firstViewer;
+    ourTurn(firstViewer, port, nullptr);
+    if (!firstViewer.error.isEmpty()) {
+        std::fprintf(stderr, "bench_remote_desktop_rate: %s\n", qPrintable(firstViewer.error));
+        return 1;
+    }
     ViewerTally ours, tigerVncRaw, tigerVncAutomatic;
     for (int turn = 0; turn < kTurns; ++turn) {
-        ourTurn(ours, port, *view);
+        ourTurn(ours, port, view);
         if (ours.error.isEmpty())
             tigerVncRawTurn(tigerVncRaw, port, display.name());
         if (ours.error.isEmpty() && tigerVncRaw.error.isEmpty())
