@@ -52,7 +52,9 @@ constexpr int kBareMeasuredFrames = 240;
 const QString kRepaintLoop = QStringLiteral("while :; do xsetroot -solid '#c03030'; xsetroot -solid '#3050c0'; done");
 
 // The pictures the x11vnc screen cycles through: photo-like colour fields that differ
-// everywhere from one picture to the next.
+// everywhere from one picture to the next. (A whole screen of one colour would travel in
+// Tight as one filled rectangle of a few bytes, which no desktop's change of its whole
+// screen is.)
 std::vector<QImage> changingPictures()
 {
     std::vector<QImage> pictures;
