@@ -193,7 +193,8 @@ void tigerVncRawTurn(ViewerTally &tally, quint16 serverPort, const QString &disp
     const qint64 startBytes = tcpBytesDelivered(serverPort);
     QProcess viewer;
     startTigerVnc(viewer, display,
-                  {QStringLiteral("-PreferredEncoding=raw"), QStringLiteral("-AutoSelect=0"), QStringLiteral("-FullColor=1")},
+                  {QStringLiteral("-PreferredEncoding=raw"), QStringLiteral("-AutoSelect=0"),
+                   QStringLiteral("-FullColor=1")},
                   serverPort);
     if (!measureTurn(
             tally, [&] { return rawPixelsSince(serverPort, startBytes); },
@@ -245,7 +246,8 @@ double bareReaderRatio()
     });
     client.connect();
     if (!waitUntil([&] { return frames >= 5 || client.state() == RfbConnectionState::Failed; }, 30000) || frames < 5) {
-        std::fprintf(stderr, "bench_remote_desktop_rate: no pictures from Xvnc: %s\n", qPrintable(client.errorMessage()));
+        std::fprintf(stderr, "bench_remote_desktop_rate: no pictures from Xvnc: %s\n",
+                     qPrintable(client.errorMessage()));
         return -1;
     }
     // Measured from one picture to another: no bytes of a further update are in
@@ -257,8 +259,11 @@ double bareReaderRatio()
     QElapsedTimer wall;
     wall.start();
     const int firstFrame = frames;
-    waitUntil([&] { return frames >= firstFrame + kBareMeasuredFrames || client.state() != RfbConnectionState::Connected; },
-              60000);
+    waitUntil(
+        [&] {
+            return frames >= firstFrame + kBareMeasuredFrames || client.state() != RfbConnectionState::Connected;
+        },
+        60000);
     const double cpuSeconds = threadCpuSeconds() - startCpu;
     const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
     const qint64 decodedBytes = relay.serverBytes() - startBytes;
@@ -377,7 +382,8 @@ int main(int argc, char **argv)
     std::printf("ours (Raw): %.1f\n", ours.screensPerSecond());
     std::printf("TigerVNC's viewer, Raw: %.1f\n", tigerVncRaw.screensPerSecond());
     std::printf("TigerVNC's viewer, its automatic choice (%s): %.1f\n",
-                qPrintable(tigerVncAutomatic.encodings.join(QStringLiteral(", "))), tigerVncAutomatic.screensPerSecond());
+                qPrintable(tigerVncAutomatic.encodings.join(QStringLiteral(", "))),
+                tigerVncAutomatic.screensPerSecond());
     std::printf("Raw on both: ours / TigerVNC %.3f (bar >= 1.0)\n", rawRatio);
     std::printf("best encoding each (ours Raw, TigerVNC automatic): ours / TigerVNC %.3f (bar >= 1.0)\n", bestRatio);
     std::printf("bare reader: raw decode rate / memcpy rate %.2f (bar 0.30)\n", bareRatio);

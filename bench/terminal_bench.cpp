@@ -238,7 +238,10 @@ int main(int argc, char **argv)
     const QString family = QFontInfo(font).family();
     const auto xtermArguments = [&](const QString &command) {
         return QStringList{QStringLiteral("-geometry"),
-                           QStringLiteral("%1x%2+%3+0").arg(view->columns()).arg(view->rows()).arg(kWindowSize.width() + 50),
+                           QStringLiteral("%1x%2+%3+0")
+                               .arg(view->columns())
+                               .arg(view->rows())
+                               .arg(kWindowSize.width() + 50),
                            QStringLiteral("-fa"),
                            QStringLiteral("%1:pixelsize=%2").arg(family).arg(TerminalTheme::kFontPixelSize),
                            QStringLiteral("-sl"),

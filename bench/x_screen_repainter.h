@@ -37,7 +37,8 @@ public:
         const uint32_t maxRequestBytes = xcb_get_maximum_request_length(x_) * 4;
         for (const QImage &picture : pictures) {
             const xcb_pixmap_t pixmap = xcb_generate_id(x_);
-            xcb_create_pixmap(x_, screen->root_depth, pixmap, root_, uint16_t(picture.width()), uint16_t(picture.height()));
+            xcb_create_pixmap(x_, screen->root_depth, pixmap, root_, uint16_t(picture.width()),
+                              uint16_t(picture.height()));
             const int rowBytes = int(picture.bytesPerLine());
             const int rowsPerStrip = std::max(1, int((maxRequestBytes - 1024) / uint32_t(rowBytes)));
             for (int y = 0; y < picture.height(); y += rowsPerStrip) {
