@@ -56,11 +56,7 @@ struct Journey : root_journey::Journey {
         });
         service.addDevice(QStringLiteral("ada"), QStringLiteral("jetson-raspberry-pi"), productType, serial,
                           robot.host(), robot.port(), robot.user());
-        if (!waitFor(QStringLiteral("login-primary-button")))
-            return false;
-        type(QStringLiteral("login-account-field-input"), QStringLiteral("ada"));
-        type(QStringLiteral("login-password-field-input"), QStringLiteral("pa55-word"));
-        return tap(QStringLiteral("login-primary-button"));
+        return signIn();
     }
 
     // Taps the robot's card (the only one) and answers the login dialog with the sshd's
@@ -87,12 +83,9 @@ struct Journey : root_journey::Journey {
         }
         if (!asked)
             return QStringLiteral("no login dialog after the card's tap");
-        QQuickItem *password = waitFor(QStringLiteral("jetson-manual-ssh-password-input"));
-        if (!password)
+        if (!waitFor(QStringLiteral("jetson-manual-ssh-password-input")))
             return QStringLiteral("no password field");
-        password->forceActiveFocus();
-        for (const QChar c : robot.password())
-            QTest::keyClick(&window, c.toLatin1());
+        type(QStringLiteral("jetson-manual-ssh-password-input"), robot.password());
         if (!tap(QStringLiteral("jetson-manual-ssh-connect")))
             return QStringLiteral("no connect button");
         if (!waitFor(QStringLiteral("device-workbench-screen")))

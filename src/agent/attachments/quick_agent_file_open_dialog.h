@@ -11,21 +11,12 @@ class QWindow;
 // The file-open dialog of Qt Quick Dialogs (the platform's native dialog where there is
 // one), created over the application's QML engine for one window.
 class QuickAgentFileOpenDialog : public QObject, public AgentFileOpenDialog {
-    Q_OBJECT
 public:
     QuickAgentFileOpenDialog(QQmlEngine *engine, QWindow *parentWindow, QObject *parent = nullptr);
 
     QCoro::Task<QList<AgentPickedFile>> open(QStringList extensions) override;
 
-signals:
-    void closed();
-
-private slots:
-    void onAccepted();
-    void onRejected();
-
 private:
     QPointer<QQmlEngine> engine_;
     QPointer<QWindow> parentWindow_;
-    bool accepted_ = false;
 };

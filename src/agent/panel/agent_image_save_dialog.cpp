@@ -1,19 +1,14 @@
 #include "agent/panel/agent_image_save_dialog.h"
 
-#include "agent/attachments/quick_dialog_signal.h"
-#include "common/signal_await.h"
+#include "agent/attachments/quick_file_dialog.h"
 
 #include <QDir>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWindow>
 
 namespace {
-
-const QByteArray kSaveDialogSource =
-    "import QtQuick\nimport QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.SaveFile }\n";
 
 std::shared_ptr<AgentImageSaveDialog> &overrideDialog()
 {
@@ -44,44 +39,20 @@ QuickAgentImageSaveDialog::QuickAgentImageSaveDialog(QQmlEngine *engine, QWindow
 {
 }
 
-void QuickAgentImageSaveDialog::onAccepted()
-{
-    accepted_ = true;
-    Q_EMIT closed();
-}
-
-void QuickAgentImageSaveDialog::onRejected()
-{
-    accepted_ = false;
-    Q_EMIT closed();
-}
-
 QCoro::Task<std::optional<QString>> QuickAgentImageSaveDialog::chooseSavePath(QString title, QString suggestedName,
                                                                               QString extension)
 {
-    if (!engine_)
+    QuickFileDialog dialog(engine_.data(), parentWindow_.data(), "SaveFile");
+    if (!dialog.dialog())
         co_return std::nullopt;
-    QQmlComponent component(engine_.data());
-    component.setData(kSaveDialogSource, QUrl());
-    std::unique_ptr<QObject> dialog(component.create());
-    if (!dialog)
-        co_return std::nullopt;
-    dialog->setProperty("title", title);
-    dialog->setProperty("nameFilters", QStringList{QStringLiteral("*.") + extension});
+    dialog.dialog()->setProperty("title", title);
+    dialog.dialog()->setProperty("nameFilters", QStringList{QStringLiteral("*.") + extension});
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
-    dialog->setProperty("selectedFile", QUrl::fromLocalFile(QDir(folder).filePath(suggestedName)));
-    if (parentWindow_)
-        dialog->setProperty("parentWindow", QVariant::fromValue(parentWindow_.data()));
-    connectQuickDialogSignal(dialog.get(), "accepted()", this, "onAccepted()");
-    connectQuickDialogSignal(dialog.get(), "rejected()", this, "onRejected()");
-    QPointer<QuickAgentImageSaveDialog> self(this);
-    accepted_ = false;
-    QMetaObject::invokeMethod(dialog.get(), "open");
-    co_await nextSignal(this, &QuickAgentImageSaveDialog::closed);
-    if (!self || !accepted_)
+    dialog.dialog()->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+    dialog.dialog()->setProperty("selectedFile", QUrl::fromLocalFile(QDir(folder).filePath(suggestedName)));
+    if (!co_await dialog.exec())
         co_return std::nullopt;
-    const QString path = dialog->property("selectedFile").toUrl().toLocalFile();
+    const QString path = dialog.dialog()->property("selectedFile").toUrl().toLocalFile();
     if (path.isEmpty())
         co_return std::nullopt;
     co_return path;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -26,21 +25,12 @@ void setOverride(std::shared_ptr<AgentImageSaveDialog> dialog);
 std::shared_ptr<AgentImageSaveDialog> forEngine(QQmlEngine *engine, QWindow *window);
 } // namespace AgentImageSaveDialogs
 
-class QuickAgentImageSaveDialog : public QObject, public AgentImageSaveDialog {
-    Q_OBJECT
+class QuickAgentImageSaveDialog : public AgentImageSaveDialog {
 public:
     QuickAgentImageSaveDialog(QQmlEngine *engine, QWindow *parentWindow);
     QCoro::Task<std::optional<QString>> chooseSavePath(QString title, QString suggestedName, QString extension) override;
 
-Q_SIGNALS:
-    void closed();
-
-private Q_SLOTS:
-    void onAccepted();
-    void onRejected();
-
 private:
     QPointer<QQmlEngine> engine_;
     QPointer<QWindow> parentWindow_;
-    bool accepted_ = false;
 };
