@@ -33,7 +33,8 @@ add_executable(remote_desktop_preparation_tests
   ${PROJECT_SOURCE_DIR}/src/workbench/remote_desktop/package_proxy_channel.cpp)
 set_target_properties(remote_desktop_preparation_tests PROPERTIES AUTOMOC ON)
 target_include_directories(remote_desktop_preparation_tests PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(remote_desktop_preparation_tests PRIVATE Qt6::Core Qt6::Gui Qt6::Network QCoro6::Core GTest::gtest)
+target_link_libraries(remote_desktop_preparation_tests PRIVATE Qt6::Core Qt6::Gui Qt6::Network QCoro6::Core GTest::gtest
+  orvex_coro_test_support)
 add_test(NAME remote_desktop_preparation_tests COMMAND remote_desktop_preparation_tests)
 set_tests_properties(remote_desktop_preparation_tests PROPERTIES ENVIRONMENT "ORVEXDECK_TEST_RUNNER=true")
 
@@ -67,8 +68,10 @@ add_executable(rfb_malformed_sessions_asan
   ${rfb_client_sources})
 target_include_directories(rfb_malformed_sessions_asan PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(rfb_malformed_sessions_asan PRIVATE
-  Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml QCoro6::Core PkgConfig::NETTLE GTest::gtest)
-target_compile_options(rfb_malformed_sessions_asan PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+  Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml QCoro6::Core PkgConfig::NETTLE GTest::gtest orvex_coro_test_support)
+# -O1 whatever the build's level (the sanitizer's advice): its many sessions already
+# take minutes under the sanitizer.
+target_compile_options(rfb_malformed_sessions_asan PRIVATE -O1 -fsanitize=address -fno-omit-frame-pointer)
 target_link_options(rfb_malformed_sessions_asan PRIVATE -fsanitize=address)
 add_test(NAME rfb_malformed_sessions_asan COMMAND rfb_malformed_sessions_asan)
 set_tests_properties(rfb_malformed_sessions_asan PROPERTIES TIMEOUT 900
