@@ -1,0 +1,15 @@
+# The Brevian robot arm: gateway client and controller against the scripted gateway, the
+# robot computer's facts and service switches against a private sshd with real sudo, the
+# overview's values and the plug-in as the root registers it.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/brevian_gateway/fixture.cmake)
+set(brevian_test_dir ${CMAKE_CURRENT_LIST_DIR})
+orvex_add_gtest(brevian_tests SOURCES
+  ${brevian_test_dir}/brevian_gateway_peer.h
+  ${brevian_test_dir}/brevian_robot_computer.h
+  ${brevian_test_dir}/brevian_gateway_test.cpp
+  ${brevian_test_dir}/brevian_controller_test.cpp
+  ${brevian_test_dir}/brevian_overview_values_test.cpp
+  ${brevian_test_dir}/brevian_system_service_test.cpp
+  ${brevian_test_dir}/brevian_experience_test.cpp
+  LIBRARIES orvex_sshd_fixture orvex_fake_brevian_gateway)
