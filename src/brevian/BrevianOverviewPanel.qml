@@ -93,6 +93,7 @@ Item {
                 Repeater {
                     model: overview.services
                     delegate: WorkbenchListRow {
+                        id: serviceRow
                         required property var modelData
                         objectName: "brevian-service-" + modelData.unit
                         width: parent.width
@@ -105,17 +106,17 @@ Item {
                                 Text {
                                     objectName: "brevian-service-status"
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: modelData.status
+                                    text: serviceRow.modelData.status
                                     font.pixelSize: 12.5
-                                    color: overview.hasInfo && modelData.on ? OrvexTheme.palette.success
+                                    color: overview.hasInfo && serviceRow.modelData.on ? OrvexTheme.palette.success
                                                                             : OrvexTheme.palette.textTertiary
                                 }
                                 WorkbenchToggle {
-                                    objectName: "brevian-service-toggle-" + modelData.unit
+                                    objectName: "brevian-service-toggle-" + serviceRow.modelData.unit
                                     anchors.verticalCenter: parent.verticalCenter
-                                    value: modelData.on
+                                    value: serviceRow.modelData.on
                                     onChanged: overview.hasInfo && !overview.switching
-                                               ? on => overview.toggleService(modelData.unit, on) : null
+                                               ? on => overview.toggleService(serviceRow.modelData.unit, on) : null
                                 }
                             }
                         }

@@ -1,6 +1,9 @@
 #include "brevian_gateway_peer.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
+#include <climits>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
