@@ -100,6 +100,9 @@ Item {
                         icon: modelData.unit === "wifi.service" ? 0xE5AE : 0xE412
                         title: modelData.title
                         subtitle: modelData.subtitle
+                        // A row without a tap disables its toggle too; the whole row switches.
+                        onTap: overview.hasInfo && !overview.switching
+                               ? () => overview.toggleService(modelData.unit, !modelData.on) : null
                         trailing: Component {
                             Row {
                                 spacing: 10
@@ -107,7 +110,7 @@ Item {
                                     objectName: "brevian-service-status"
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: serviceRow.modelData.status
-                                    font.pixelSize: 12.5
+                                    font.pixelSize: 12
                                     color: overview.hasInfo && serviceRow.modelData.on ? OrvexTheme.palette.success
                                                                             : OrvexTheme.palette.textTertiary
                                 }
@@ -126,7 +129,7 @@ Item {
                     objectName: "brevian-service-error"
                     visible: overview.switchError.length > 0
                     text: overview.switchError
-                    font.pixelSize: 12.5
+                    font.pixelSize: 12
                     color: Qt.rgba(0xE0 / 255, 0x53 / 255, 0x3D / 255, 1)
                 }
             }

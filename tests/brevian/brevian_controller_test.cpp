@@ -224,7 +224,9 @@ TEST_F(BrevianControllerOverGateway, DisposingStopsPollsAndThePendingCommand)
     auto controller = controllerFor(peer);
     ASSERT_TRUE(firstPollDone(*controller));
     ASSERT_TRUE(peer.delay(QStringLiteral("/state"), 300));
+    const int before = peer.requests(QStringLiteral("/state")).size();
     controller->refresh(); // in flight while disposing
+    ASSERT_TRUE(spinUntil([&] { return peer.requests(QStringLiteral("/state")).size() > before; }));
     controller->setJoint(BrevianJoint::joint3, 900);
     QSignalSpy changes(controller.get(), &ProductController::changed);
     controller->dispose();

@@ -3,6 +3,7 @@
 #include "fixtures/brevian_gateway/fake_brevian_gateway.h"
 #include "support/private_network_test.h"
 #include "support/saved_robot_journey.h"
+#include "support/quick_item_search.h"
 #include "support/tcp_connection_count.h"
 
 #include <QSysInfo>
@@ -43,8 +44,12 @@ TEST(BrevianJourney, FromMyDevicesTheOverviewShowsTheMachineAndSwitchesTheAppSer
     ASSERT_TRUE(app.shown(QStringLiteral("brevian-workbench-sidebar")) != nullptr
                 || spinUntil([&] { return app.shown(QStringLiteral("brevian-workbench-sidebar")) != nullptr; }));
     QQuickItem *grid = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (grid = app.shown(QStringLiteral("brevian-machine-grid"))) != nullptr; }, 30000))
-        << "概览 reads the machine over its own login";
+    const bool facts = spinUntil([&] { return (grid = app.shown(QStringLiteral("brevian-machine-grid"))) != nullptr; }, 30000);
+    if (!facts)
+        app.shoot(QStringLiteral("journey-brevian-failed"));
+    QQuickItem *machineStatus = app.shown(QStringLiteral("brevian-machine-status"));
+    ASSERT_TRUE(facts) << "概览 reads the machine over its own login: "
+                       << (machineStatus ? machineStatus->property("text").toString().toStdString() : std::string("-"));
     const QVariantList features = grid->property("features").toList();
     ASSERT_EQ(features.size(), 7);
     EXPECT_EQ(features.at(0).toMap().value("value").toString(), QSysInfo::machineHostName());
@@ -53,7 +58,14 @@ TEST(BrevianJourney, FromMyDevicesTheOverviewShowsTheMachineAndSwitchesTheAppSer
         << "the arm's controller polls the gateway";
     app.shoot(QStringLiteral("journey-brevian-overview"));
 
-    ASSERT_TRUE(app.tap(QStringLiteral("brevian-service-toggle-start_app_node.service")));
+    const bool tapped = app.tap(QStringLiteral("brevian-service-toggle-start_app_node.service"));
+    if (!tapped) {
+        for (QQuickItem *item = findItem(app.root.get(), "brevian-service-toggle-start_app_node.service"); item;
+             item = item->parentItem())
+            std::fprintf(stderr, "%s visible %d opacity %.2f enabled %d\n", qPrintable(item->objectName()),
+                         item->isVisible(), item->opacity(), item->isEnabled());
+    }
+    ASSERT_TRUE(tapped);
     ASSERT_TRUE(pollUntil([&] { return robot.stubUnitActive(QStringLiteral("start_app_node.service")); }, 20000))
         << "the switch reaches systemctl through real sudo";
     QQuickItem *status = nullptr;
