@@ -45,11 +45,8 @@ struct ShellOutputSink {
 
 SshCommandShell::SshCommandShell(SshShellLogin login) : login_(std::move(login)) {}
 
-SshCommandShell::~SshCommandShell()
-{
-    if (current_ && current_->connection)
-        current_->connection->close(); // not awaited: the worker ends the session itself
-}
+// Dropping the last owner of the kept login ends it and everything on it.
+SshCommandShell::~SshCommandShell() = default;
 
 QCoro::Task<std::shared_ptr<SshConnection>> SshCommandShell::connection()
 {
