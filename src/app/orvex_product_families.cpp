@@ -1,9 +1,10 @@
 #include "app/orvex_product_families.h"
 
+#include "brevian/brevian_experience.h"
 #include "halvek/halvek_experience.h"
 #include "products/product_registry.h"
 
 void registerOrvexProductFamilies()
 {
-    setProductFamilyExperiences({&HalvekExperience::instance()});
+    setProductFamilyExperiences({&BrevianExperience::instance(), &HalvekExperience::instance()});
 }

@@ -7,5 +7,6 @@ orvex_add_gtest(device_tools_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sftp_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_liveness_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_server_setup_tests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ssh_command_shell_tests.cpp
 )
 target_link_libraries(device_tools_tests PRIVATE orvex_sshd_fixture)

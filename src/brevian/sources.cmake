@@ -1,0 +1,17 @@
+# The Brevian robot arm: its gateway client and controller, the robot computer's facts
+# and service switches over its own SSH login, its product plug-in and overview.
+orvex_add_area(brevian
+  USES common network ui device_tools/ssh device_setup products)
+orvex_area_sources(brevian
+  SOURCES
+    brevian/brevian_gateway_exception.h brevian/brevian_gateway_exception.cpp
+    brevian/brevian_gateway.h brevian/brevian_gateway.cpp
+    brevian/brevian_joint.h brevian/brevian_joint.cpp
+    brevian/brevian_controller.h brevian/brevian_controller.cpp
+    brevian/brevian_system_info.h brevian/brevian_system_info.cpp
+    brevian/brevian_system_service.h brevian/brevian_system_service.cpp
+    brevian/brevian_overview_state.h brevian/brevian_overview_state.cpp
+    brevian/brevian_experience.h brevian/brevian_experience.cpp
+  QML_FILES
+    brevian/BrevianOverviewPanel.qml
+)
