@@ -93,7 +93,15 @@ TEST(AgentMarkdownStreaming, ReportsOnlyTheBlocksADeltaChanged)
     document.setText(document.text() + QStringLiteral(" grows"));
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);
+    EXPECT_EQ(changed.first().at(2).value<QList<int>>(), QList<int>{AgentMarkdownDocument::HtmlRole})
+        << "the view is told which role changed, so it converts nothing else";
     EXPECT_TRUE(inserted.isEmpty());
+
+    changed.clear();
+    document.setText(QStringLiteral("Intro\n\n```py\nint a;\n```\n\nTail grows"));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(2).value<QList<int>>(),
+              (QList<int>{AgentMarkdownDocument::LanguageRole, AgentMarkdownDocument::LabelRole}));
 
     changed.clear();
     document.setText(document.text() + QStringLiteral("\n\n| x |\n|---|\n| 1 |"));
