@@ -10,6 +10,12 @@ OrvexStrandsFrame::OrvexStrandsFrame(QObject *parent)
     connect(&clock_, &QAbstractAnimation::stateChanged, this, &OrvexStrandsFrame::runningChanged);
 }
 
+OrvexStrandsFrame::~OrvexStrandsFrame()
+{
+    // A running clock reports its stop while it is destroyed, after this object's part.
+    disconnect(&clock_, nullptr, this, nullptr);
+}
+
 void OrvexStrandsFrame::Clock::updateCurrentTime(int)
 {
     frame_->setTime(OrvexStrandsEngine::instance()->now());
@@ -60,6 +66,8 @@ void OrvexStrandsFrame::setIntegerParameter(int value)
 
 void OrvexStrandsFrame::setColors(const QVariantList &colors)
 {
+    if (colors == colorValues_)
+        return;
     colorValues_ = colors;
     colours_ = OrvexStrandsInputs::coloursOf(colors);
     inputChanged();
@@ -67,6 +75,8 @@ void OrvexStrandsFrame::setColors(const QVariantList &colors)
 
 void OrvexStrandsFrame::setShape(const QVariantList &shape)
 {
+    if (shape == shapeValues_)
+        return;
     shapeValues_ = shape;
     shapeNumbers_ = OrvexStrandsInputs::numbersOf(shape);
     inputChanged();

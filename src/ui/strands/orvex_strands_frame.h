@@ -32,6 +32,7 @@ class OrvexStrandsFrame : public QObject, public QQmlParserStatus {
 
 public:
     explicit OrvexStrandsFrame(QObject *parent = nullptr);
+    ~OrvexStrandsFrame() override;
 
     QQuickItem *effect() const { return effect_; }
     void setEffect(QQuickItem *effect);
