@@ -130,9 +130,11 @@ Column {
                     flickableDirection: Flickable.HorizontalFlick
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
-                    // The rows and alignments are read once per change: every read of a
-                    // model value would convert the whole table again.
-                    readonly property var tableRows: blockItem.rows
+                    // The rows go to a model that reports only the rows a piece changed,
+                    // so a streamed table keeps the cells of its other rows. The
+                    // alignments are read once per change: every read of a model value
+                    // would convert them again.
+                    readonly property AgentMarkdownTableRows tableRows: AgentMarkdownTableRows { rows: blockItem.rows }
                     readonly property var aligns: blockItem.alignments
                     readonly property int columns: Math.max(1, blockItem.columnCount)
                     readonly property real columnWidth: Math.max(90, loader.width / columns)
@@ -142,11 +144,15 @@ Column {
                             model: table.tableRows
                             delegate: Row {
                                 id: tableRow
-                                required property var modelData
+                                required property var cells
                                 required property int index
                                 readonly property int rowIndex: index
+                                // Cells made so far: a changed row makes its cells again,
+                                // often as many as before.
+                                property int cellsMade: 0
                                 // Every cell of a row is as tall as its tallest.
                                 readonly property real tallest: {
+                                    cellsMade
                                     let most = 0
                                     for (let i = 0; i < cellRepeater.count; ++i) {
                                         const cell = cellRepeater.itemAt(i)
@@ -157,7 +163,8 @@ Column {
                                 }
                                 Repeater {
                                     id: cellRepeater
-                                    model: tableRow.modelData
+                                    model: tableRow.cells
+                                    onItemAdded: tableRow.cellsMade++
                                     delegate: Rectangle {
                                         required property string modelData
                                         required property int index

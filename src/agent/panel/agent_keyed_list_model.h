@@ -17,6 +17,14 @@ protected:
     template<typename Row, typename KeyOf>
     void moveRows(QList<Row> &current, QList<Row> next, KeyOf keyOf)
     {
+        moveRows(current, std::move(next), keyOf, [](const Row &, const Row &) { return QList<int>(); });
+    }
+
+    // The same, reporting a changed row with the roles changedRoles(old, new) names (none:
+    // every role), so a view updates only what those roles feed.
+    template<typename Row, typename KeyOf, typename ChangedRoles>
+    void moveRows(QList<Row> &current, QList<Row> next, KeyOf keyOf, ChangedRoles changedRoles)
+    {
         qsizetype same = 0;
         const qsizetype common = std::min(current.size(), next.size());
         while (same < common && keyOf(current[same]) == keyOf(next[same]))
@@ -24,8 +32,9 @@ protected:
         for (qsizetype i = 0; i < same; ++i) {
             if (current[i] == next[i])
                 continue;
+            const QList<int> roles = changedRoles(current[i], next[i]);
             current[i] = std::move(next[i]);
-            Q_EMIT dataChanged(index(int(i)), index(int(i)));
+            Q_EMIT dataChanged(index(int(i)), index(int(i)), roles);
         }
         if (same < current.size()) {
             beginRemoveRows({}, int(same), int(current.size() - 1));

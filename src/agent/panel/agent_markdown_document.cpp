@@ -34,8 +34,33 @@ void AgentMarkdownDocument::rerender()
     style.mutedColor = mutedColor_.name(QColor::HexRgb);
     QList<AgentMarkdownBlock> next = AgentMarkdown::render(text_, style);
 
-    // Blocks have no identity of their own: each keeps its place.
-    moveRows(blocks_, std::move(next), [](const AgentMarkdownBlock &) { return 0; });
+    // Blocks have no identity of their own: each keeps its place. A streamed block
+    // changes one field: its view is told of that field's roles alone.
+    moveRows(blocks_, std::move(next), [](const AgentMarkdownBlock &) { return 0; }, &changedRoles);
+}
+
+QList<int> AgentMarkdownDocument::changedRoles(const AgentMarkdownBlock &was, const AgentMarkdownBlock &is)
+{
+    QList<int> roles;
+    if (was.kind != is.kind)
+        roles << KindRole;
+    if (was.html != is.html)
+        roles << HtmlRole;
+    if (was.code != is.code)
+        roles << CodeRole;
+    if (was.language != is.language)
+        roles << LanguageRole << LabelRole;
+    if (was.indent != is.indent)
+        roles << IndentRole;
+    if (was.quoteDepth != is.quoteDepth)
+        roles << QuoteDepthRole;
+    if (was.headingLevel != is.headingLevel)
+        roles << HeadingLevelRole;
+    if (was.rows != is.rows)
+        roles << RowsRole;
+    if (was.alignments != is.alignments)
+        roles << AlignmentsRole << ColumnCountRole;
+    return roles;
 }
 
 int AgentMarkdownDocument::rowCount(const QModelIndex &parent) const

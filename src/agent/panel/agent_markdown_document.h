@@ -59,6 +59,7 @@ Q_SIGNALS:
     void styleChanged();
 
 private:
+    static QList<int> changedRoles(const AgentMarkdownBlock &was, const AgentMarkdownBlock &is);
     void rerender();
     void setColour(QColor &target, const QColor &value);
 

@@ -16,6 +16,7 @@ orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_provider_image_tile.h ${AGENT_PANEL_DIR}/agent_provider_image_tile.cpp
   ${AGENT_PANEL_DIR}/agent_markdown_blocks.h ${AGENT_PANEL_DIR}/agent_markdown_blocks.cpp
   ${AGENT_PANEL_DIR}/agent_markdown_document.h ${AGENT_PANEL_DIR}/agent_markdown_document.cpp
+  ${AGENT_PANEL_DIR}/agent_markdown_table_rows.h ${AGENT_PANEL_DIR}/agent_markdown_table_rows.cpp
   ${AGENT_PANEL_DIR}/agent_message_values.h ${AGENT_PANEL_DIR}/agent_message_values.cpp
   ${AGENT_PANEL_DIR}/agent_keyed_list_model.h
   ${AGENT_PANEL_DIR}/agent_process_items_model.h ${AGENT_PANEL_DIR}/agent_process_items_model.cpp

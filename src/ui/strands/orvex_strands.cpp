@@ -48,6 +48,22 @@ QVariantList OrvexStrandsInputs::pack(const QList<float> &inputs)
     return vectors;
 }
 
+QList<QColor> OrvexStrandsInputs::coloursOf(const QVariantList &values)
+{
+    QList<QColor> colours;
+    for (const QVariant &colour : values)
+        colours.append(colour.value<QColor>());
+    return colours;
+}
+
+QList<double> OrvexStrandsInputs::numbersOf(const QVariantList &values)
+{
+    QList<double> numbers;
+    for (const QVariant &value : values)
+        numbers.append(value.toDouble());
+    return numbers;
+}
+
 OrvexStrandsEngine::OrvexStrandsEngine(QObject *parent)
     : QObject(parent), shaderPath_(QStringLiteral(":/OrvexDeck/assets/shaders/strands.frag.qsb"))
 {
@@ -119,15 +135,3 @@ QCoro::Task<> OrvexStrandsEngine::load()
     Q_EMIT stateChanged();
 }
 
-QVariantList OrvexStrandsEngine::uniforms(double width, double height, double timeSeconds, int integerParameter,
-                                          const QVariantList &colours, const QVariantList &shape, bool dark) const
-{
-    QList<QColor> colourList;
-    for (const QVariant &colour : colours)
-        colourList.append(colour.value<QColor>());
-    QList<double> shapeList;
-    for (const QVariant &value : shape)
-        shapeList.append(value.toDouble());
-    return OrvexStrandsInputs::pack(
-        OrvexStrandsInputs::build(width, height, timeSeconds, integerParameter, colourList, shapeList, dark));
-}

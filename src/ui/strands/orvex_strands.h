@@ -23,7 +23,12 @@ struct OrvexStrandsInputs {
                               const QList<QColor> &colours, const QList<double> &shape, bool dark);
 
     // The same values packed four to a vector, as the shader reads them.
+    static constexpr int kVectorCount = (kCount + 3) / 4;
     static QVariantList pack(const QList<float> &inputs);
+
+    // A view's colour list (colours or their names) and shape list as build() takes them.
+    static QList<QColor> coloursOf(const QVariantList &values);
+    static QList<double> numbersOf(const QVariantList &values);
 };
 
 // Shared state of every strands view: the clock all views read (so they stay in
@@ -48,9 +53,6 @@ public:
     // a failure included (it is not retried during the run).
     QCoro::Task<bool> precache();
     Q_INVOKABLE void requestPrecache() { precache(); }
-
-    Q_INVOKABLE QVariantList uniforms(double width, double height, double timeSeconds, int integerParameter,
-                                      const QVariantList &colours, const QVariantList &shape, bool dark) const;
 
     bool loaded() const { return state_ == State::Loaded; }
     bool failed() const { return state_ == State::Failed; }

@@ -2,6 +2,7 @@
 orvex_area_sources(ui
   SOURCES
     ui/strands/orvex_strands.h ui/strands/orvex_strands.cpp
+    ui/strands/orvex_strands_frame.h ui/strands/orvex_strands_frame.cpp
   QML_FILES
     ui/strands/OrvexStrands.qml
     ui/strands/OrvexGlassBackground.qml

@@ -1,10 +1,11 @@
 #include "agent/panel/agent_markdown_document.h"
+#include "agent/panel/agent_markdown_table_rows.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 // Markdown as blocks: code blocks for every "pre" with their labels, escaped text, tables,
-// and a streamed reply that reports only the blocks that changed.
+// and a streamed reply (and a streamed table's grid) that reports only what changed.
 namespace {
 
 using Kind = AgentMarkdownBlock::Kind;
@@ -92,13 +93,62 @@ TEST(AgentMarkdownStreaming, ReportsOnlyTheBlocksADeltaChanged)
     document.setText(document.text() + QStringLiteral(" grows"));
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);
+    EXPECT_EQ(changed.first().at(2).value<QList<int>>(), QList<int>{AgentMarkdownDocument::HtmlRole})
+        << "the view is told which role changed, so it converts nothing else";
     EXPECT_TRUE(inserted.isEmpty());
+
+    changed.clear();
+    document.setText(QStringLiteral("Intro\n\n```py\nint a;\n```\n\nTail grows"));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(2).value<QList<int>>(),
+              (QList<int>{AgentMarkdownDocument::LanguageRole, AgentMarkdownDocument::LabelRole}));
 
     changed.clear();
     document.setText(document.text() + QStringLiteral("\n\n| x |\n|---|\n| 1 |"));
     EXPECT_TRUE(changed.isEmpty()) << "the earlier blocks are unchanged";
     ASSERT_EQ(inserted.size(), 1);
     EXPECT_EQ(document.data(document.index(3), AgentMarkdownDocument::KindRole).toString(), QStringLiteral("table"));
+}
+
+TEST(AgentMarkdownStreaming, ATableGridReportsOnlyTheRowsAPieceChanged)
+{
+    // The table's rows as the document gives them after each piece of a streamed table.
+    const auto rowsOf = [](const QString &markdown) {
+        AgentMarkdownDocument document;
+        document.setText(markdown);
+        return document.data(document.index(0), AgentMarkdownDocument::RowsRole).toList();
+    };
+    const QString head = QStringLiteral("| Package | Build |\n|:--|--:|\n| talker_0 | 1 s |\n");
+    AgentMarkdownTableRows grid;
+    grid.setRows(rowsOf(head + QStringLiteral("| talker_1 | 4")));
+    ASSERT_EQ(grid.rowCount(), 3);
+
+    QSignalSpy changed(&grid, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&grid, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&grid, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&grid, &QAbstractItemModel::modelReset);
+    grid.setRows(rowsOf(head + QStringLiteral("| talker_1 | 4 s |\n| talker_2")));
+    ASSERT_EQ(changed.size(), 1) << "the grown row, and no other";
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.first().at(1).toInt(), 3);
+    EXPECT_EQ(inserted.first().at(2).toInt(), 3);
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_TRUE(reset.isEmpty());
+    EXPECT_EQ(grid.data(grid.index(2), AgentMarkdownTableRows::CellsRole).toStringList(),
+              (QStringList{QStringLiteral("talker_1"), QStringLiteral("4 s")}));
+    EXPECT_EQ(grid.data(grid.index(3), AgentMarkdownTableRows::CellsRole).toStringList().first(),
+              QStringLiteral("talker_2"));
+
+    changed.clear();
+    inserted.clear();
+    grid.setRows(grid.rows());
+    EXPECT_TRUE(changed.isEmpty() && inserted.isEmpty()) << "the same rows report nothing";
+
+    grid.setRows(rowsOf(head));
+    ASSERT_EQ(removed.size(), 1) << "a table that lost rows drops them from the end";
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_TRUE(changed.isEmpty());
 }
 
 } // namespace
