@@ -5,11 +5,14 @@
 #include "agent/attachments/agent_clipboard_reader.h"
 #include "agent/panel/agent_settings_dialog_opener.h"
 #include "agent/panel/speech_recognizer.h"
+#include "agent/session/agent_chat_session.h"
+#include "ui/text/orvex_text_editing_controller.h"
 
 #include <QFont>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -19,10 +22,7 @@
 #include <memory>
 #include <optional>
 
-class AgentChatSession;
 class AgentVoiceInput;
-class OrvexTextEditingController;
-class QQuickItem;
 
 // What the composer reads files, the clipboard and speech with, and how it shows the
 // settings dialog. The panel hands in the application's own; tests hand in fakes.
