@@ -3,6 +3,7 @@
 #include "agent/attachments/system_agent_attachment_picker.h"
 #include "agent/panel/agent_composer_rules.h"
 #include "agent/panel/agent_voice_input.h"
+#include "agent/panel/quick_agent_settings_dialog_opener.h"
 #include "agent/session/agent_chat_session.h"
 #include "agent/settings/pellam_ai_model.h"
 #include "ui/controls/orvex_toast_tone.h"
@@ -37,6 +38,10 @@ AgentComposerController::AgentComposerController(AgentChatSession *session, Agen
 {
     if (!services_.reader)
         services_.reader = std::make_shared<AgentAttachmentReader>();
+    if (!services_.settingsDialog) {
+        quickSettingsDialog_ = std::make_shared<QuickAgentSettingsDialogOpener>();
+        services_.settingsDialog = quickSettingsDialog_;
+    }
     voice_ = new AgentVoiceInput(text_, services_.makeSpeechRecognizer, this);
     connect(voice_, &AgentVoiceInput::listeningChanged, this, &AgentComposerController::changed);
     connect(voice_, &AgentVoiceInput::levelChanged, this, &AgentComposerController::voiceLevelChanged);
@@ -530,6 +535,22 @@ bool AgentComposerController::releasesFocusOnOutsideTap() const
 double AgentComposerController::textAreaHeight(double composerWidth, const QFont &font) const
 {
     return agentComposerTextAreaHeight(text_->text(), font, composerWidth);
+}
+
+void AgentComposerController::setSettingsDialogView(QQmlComponent *view)
+{
+    if (quickSettingsDialog_)
+        quickSettingsDialog_->setView(view);
+}
+
+QRectF AgentComposerController::reasoningPopoverRect(const QRectF &anchor, double screenWidth, double screenHeight) const
+{
+    return agentReasoningPopoverRect(anchor, screenWidth, screenHeight);
+}
+
+int AgentComposerController::reasoningTrackIndex(double x, double width, int count) const
+{
+    return agentReasoningTrackIndex(x, width, count);
 }
 
 // ---- Keys ----

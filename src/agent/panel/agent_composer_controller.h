@@ -12,7 +12,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQuickItem>
+#include <QRectF>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -23,6 +25,7 @@
 #include <optional>
 
 class AgentVoiceInput;
+class QuickAgentSettingsDialogOpener;
 
 // What the composer reads files, the clipboard and speech with, and how it shows the
 // settings dialog. The panel hands in the application's own; tests hand in fakes.
@@ -32,6 +35,7 @@ struct AgentComposerServices {
     std::shared_ptr<AgentClipboardReader> clipboard;
     // Called once, on the first dictation.
     std::function<std::unique_ptr<SpeechRecognizer>()> makeSpeechRecognizer;
+    // None: the dialog view the composer view hands in, over the window's modal host.
     std::shared_ptr<AgentSettingsDialogOpener> settingsDialog;
 };
 
@@ -155,6 +159,11 @@ public:
     // Puts the composer's key handling in front of the editor's own (Enter, Shift+Enter,
     // Escape, paste).
     Q_INVOKABLE void attachEditor(QQuickItem *editor);
+    // The dialog view the application's settings opener shows (the composer view's own).
+    Q_INVOKABLE void setSettingsDialogView(QQmlComponent *view);
+    // The reasoning popover's place and the level a track position picks.
+    Q_INVOKABLE QRectF reasoningPopoverRect(const QRectF &anchor, double screenWidth, double screenHeight) const;
+    Q_INVOKABLE int reasoningTrackIndex(double x, double width, int count) const;
 
 Q_SIGNALS:
     void changed();
@@ -180,6 +189,7 @@ private:
     AgentComposerServices services_;
     OrvexTextEditingController *text_ = nullptr;
     AgentVoiceInput *voice_ = nullptr;
+    std::shared_ptr<QuickAgentSettingsDialogOpener> quickSettingsDialog_;
     QPointer<QQuickItem> editor_;
     QList<AgentAttachment> attachments_;
     std::optional<QString> notice_;

@@ -56,7 +56,10 @@ double agentComposerTextAreaHeight(const QString &text, const QFont &font, doubl
 {
     // The field's padding: 16 left, 48 right (the action button).
     const double lineWidth = std::max(0.0, composerWidth - 16 - 48);
-    QTextLayout layout(text + u' ', font);
+    // QTextLayout breaks lines only at the Unicode line separator.
+    QString laidOut = text + u' ';
+    laidOut.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(laidOut, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(Qt::LeftToRight);

@@ -10,6 +10,10 @@ orvex_add_gtest(agent_panel_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/agent_image_fetch_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_strands_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_session_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_composer_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_composer_controller_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_settings_dialog_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_voice_input_test.cpp
   LIBRARIES orvex_loopback_http_server orvex_fake_model_server)
 orvex_add_qml_test(agent_timeline_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
 
