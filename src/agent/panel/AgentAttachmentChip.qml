@@ -28,7 +28,7 @@ Rectangle {
             width: 30
             height: 30
             radius: 5
-            color: OrvexTheme.palette.backgroundRaised
+            color: OrvexTheme.palette.fill
             clip: true
             anchors.verticalCenter: parent.verticalCenter
             Image {
@@ -38,7 +38,6 @@ Rectangle {
                 source: chip.attachment.thumbnail || ""
                 sourceSize: Qt.size(60, 60)
                 fillMode: Image.PreserveAspectCrop
-                retainWhileLoading: true
                 asynchronous: true
             }
             Text {
@@ -55,8 +54,10 @@ Rectangle {
 
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, 220 - 5 - 30 - 7 - (chip._removable ? 3 + 28 + 3 : 9))
+            width: Math.min(Math.max(nameText.implicitWidth, sizeText.implicitWidth),
+                            220 - 5 - 30 - 7 - (chip._removable ? 3 + 28 + 3 : 9))
             Text {
+                id: nameText
                 width: parent.width
                 text: chip.attachment.name || ""
                 elide: Text.ElideRight
@@ -65,6 +66,7 @@ Rectangle {
                 color: OrvexTheme.palette.textPrimary
             }
             Text {
+                id: sizeText
                 text: chip.attachment.sizeText || ""
                 font: OrvexTextStyles.style(11, Font.Normal).font
                 color: OrvexTheme.palette.textTertiary

@@ -69,7 +69,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.max(composer._width - 40, 0)
             height: composer._expanded && composer._hasAttachments ? 60 : 0
-            color: OrvexTheme.palette.backgroundRaised
+            color: OrvexTheme.palette.fill
             border.width: height > 0 ? 1 : 0
             border.color: OrvexTheme.palette.border
             radius: 16
@@ -119,7 +119,7 @@ Item {
             width: composer._width
             height: composer._expanded ? composer._textAreaHeight + 48 : 48
             radius: 24
-            color: OrvexTheme.palette.elevatedSurface
+            color: OrvexTheme.palette.surface
             border.width: 1
             border.color: OrvexTheme.palette.border
             clip: true
@@ -165,7 +165,8 @@ Item {
                     fillColor: "transparent"
                     borderColor: "transparent"
                     focusedBorderColor: "transparent"
-                    onHasFocusChanged: if (composer.controller) composer.controller.focusChanged(hasFocus)
+                    // After the change settles: losing focus may itself come from collapsing.
+                    onHasFocusChanged: Qt.callLater(() => { if (composer.controller) composer.controller.focusChanged(input.hasFocus) })
                     onInputChanged: if (composer.controller) composer.controller.attachEditor(input.input)
                 }
             }

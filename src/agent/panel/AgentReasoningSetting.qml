@@ -46,7 +46,7 @@ OrvexTapTarget {
     Rectangle {
         anchors.fill: parent
         radius: 14
-        readonly property color hover: OrvexTheme.palette.hover
+        readonly property color hover: OrvexTheme.palette.fillStrong
         color: chip.open || chip.hovered ? hover : Qt.rgba(hover.r, hover.g, hover.b, 0)
         Behavior on color {
             ColorAnimation { duration: OrvexPageMotion.animationsDisabled ? 0 : OrvexPageMotion.duration(140) }

@@ -17,10 +17,12 @@ orvex_add_gtest(agent_panel_tests SOURCES
   LIBRARIES orvex_loopback_http_server orvex_fake_model_server)
 orvex_add_qml_test(agent_timeline_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
 
-# The views in a real window under their own Xvfb server, light and dark; the pictures go
-# to build/screenshots.
-add_executable(agent_timeline_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_screenshot_test.cpp)
+# The timeline's and the composer's views in a real window under their own Xvfb server,
+# light and dark; the pictures go to build/screenshots.
+add_executable(agent_timeline_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_screenshot_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_composer_screenshot_test.cpp)
 target_link_libraries(agent_timeline_screenshot_tests PRIVATE orvex_gtest_main App orvex_loopback_http_server
+  orvex_fake_model_server
   Qt6::Test GTest::gtest)
 target_include_directories(agent_timeline_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(agent_timeline_screenshot_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
