@@ -30,3 +30,6 @@ set_target_properties(agent_timeline_screenshot_tests PROPERTIES BUILD_RPATH "${
 add_test(NAME agent_timeline_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:agent_timeline_screenshot_tests>)
 set_tests_properties(agent_timeline_screenshots PROPERTIES TIMEOUT 240)
+
+# The composer's small views: chips, the reasoning track's keys and its effect.
+orvex_add_qml_test(agent_composer_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml_composer)
