@@ -45,6 +45,16 @@ Rectangle {
         session: panel.session
     }
 
+    // Files dropped anywhere on the panel go to the composer's attachments.
+    DropArea {
+        anchors.fill: parent
+        onEntered: drag => drag.accept(Qt.CopyAction)
+        onDropped: drop => {
+            if (composerHost.controller && drop.hasUrls && composerHost.controller.acceptsDrop())
+                composerHost.controller.requestDrop(drop.urls)
+        }
+    }
+
     AgentComposer {
         id: composer
         objectName: "agent-composer"
