@@ -67,12 +67,12 @@ void AgentComposerController::setSession(AgentChatSession *session)
     attachments_.clear();
     notice_.reset();
     planMode_ = false;
-    emit changed();
+    publishAttachments();
 }
 
 // ---- What the view reads ----
 
-QVariantList AgentComposerController::attachmentList() const
+void AgentComposerController::publishAttachments()
 {
     QVariantList list;
     for (const AgentAttachment &attachment : attachments_) {
@@ -91,7 +91,9 @@ QVariantList AgentComposerController::attachmentList() const
                      : QString()},
         });
     }
-    return list;
+    attachmentValues_ = list;
+    emit attachmentsChanged();
+    emit changed();
 }
 
 bool AgentComposerController::listening() const { return voice_->listening(); }
@@ -226,7 +228,7 @@ QCoro::Task<> AgentComposerController::send()
     attachments_.clear();
     notice_.reset();
     planMode_ = false;
-    emit changed();
+    publishAttachments();
     emit scrollToBottomRequested();
     QCoro::Task<> sending = session->send(text, attachments, plan);
     co_await std::move(sending);
@@ -265,6 +267,8 @@ QCoro::Task<> AgentComposerController::addAttachments(std::function<QCoro::Task<
             co_return;
         attachments_.append(result.attachments);
         notice_ = result.notice;
+        if (!result.attachments.isEmpty())
+            publishAttachments();
     } catch (...) {
         if (!self)
             co_return;
@@ -348,7 +352,8 @@ QCoro::Task<> AgentComposerController::paste()
 void AgentComposerController::removeAttachment(const QString &id)
 {
     attachments_.removeIf([&](const AgentAttachment &attachment) { return attachment.id == id; });
-    setNotice(std::nullopt);
+    notice_.reset();
+    publishAttachments();
 }
 
 void AgentComposerController::insertText(const QString &text)

@@ -49,7 +49,9 @@ class AgentComposerController : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the agent panel over its session.")
     Q_PROPERTY(OrvexTextEditingController *textController READ textController CONSTANT)
-    Q_PROPERTY(QVariantList attachments READ attachmentList NOTIFY changed)
+    // Rebuilt only when the list changes: pictures are large, and every keystroke notifies
+    // the rest.
+    Q_PROPERTY(QVariantList attachments READ attachmentList NOTIFY attachmentsChanged)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(bool attachmentsBusy READ attachmentsBusy NOTIFY changed)
     Q_PROPERTY(bool planMode READ planMode WRITE setPlanMode NOTIFY changed)
@@ -94,7 +96,7 @@ public:
 
     OrvexTextEditingController *textController() const { return text_; }
     const QList<AgentAttachment> &attachments() const { return attachments_; }
-    QVariantList attachmentList() const;
+    QVariantList attachmentList() const { return attachmentValues_; }
     QString notice() const { return notice_.value_or(QString()); }
     bool attachmentsBusy() const { return attachmentsBusy_; }
     bool planMode() const { return planMode_; }
@@ -167,6 +169,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void attachmentsChanged();
     void voiceLevelChanged();
     void focusInputRequested();
     void unfocusInputRequested();
@@ -181,6 +184,8 @@ private:
     void onTextChanged();
     void onSessionChanged();
     void setNotice(std::optional<QString> notice);
+    // After every change of attachments_: the view's values and both notifications.
+    void publishAttachments();
     void setAttachmentsBusy(bool busy);
     void clearComposerState();
     AgentVoiceInput &voice();
@@ -192,6 +197,7 @@ private:
     std::shared_ptr<QuickAgentSettingsDialogOpener> quickSettingsDialog_;
     QPointer<QQuickItem> editor_;
     QList<AgentAttachment> attachments_;
+    QVariantList attachmentValues_;
     std::optional<QString> notice_;
     bool attachmentsBusy_ = false;
     bool planMode_ = false;
