@@ -3,6 +3,8 @@
 // time (its CPU time) from the composer's text growing by one character, as the editor
 // writes it, to the end of the frame that shows it; the p99 of those against a 16.7 ms
 // frame (bar: 0.5). The wall time until the frame is printed beside it.
+#include "bench_ui_frame_times.h"
+
 #include "agent/panel/agent_composer_controller.h"
 
 #include <QBuffer>
@@ -27,20 +29,7 @@
 
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60.0;
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double percentile(std::vector<double> values, int percent)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * std::size_t(percent) / 100)];
-}
+using namespace bench_ui_frame_times;
 
 // Noise compresses badly: a PNG of about 9.6 MB, under the reader's 10 MB limit.
 QByteArray largePicture(quint32 seed)
@@ -124,12 +113,7 @@ int main(int argc, char **argv)
         uiThread.push_back(threadCpuMs() - cpuStart);
         wall.push_back(clock.nsecsElapsed() / 1e6);
     }
-    const double p99 = percentile(uiThread, 99);
     std::printf("attachments: 4 pictures, %.1f MB in all; %zu keystrokes\n", pictureBytes / 1048576.0, uiThread.size());
-    std::printf("UI thread per keystroke: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(uiThread, 50), p99,
-                percentile(uiThread, 100));
-    std::printf("wall time per keystroke until its frame: p50 %.2f ms, p99 %.2f ms\n", percentile(wall, 50),
-                percentile(wall, 99));
-    std::printf("ratio (UI thread p99 / 16.7 ms frame, bar <= 0.5): %.3f\n", p99 / kFrameMs);
+    printFrameTimes("keystroke", uiThread, wall, "0.5");
     return 0;
 }
