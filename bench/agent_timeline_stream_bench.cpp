@@ -5,6 +5,7 @@
 // the render thread and the wait for the display; the p99 of those against a 16.7 ms
 // frame (bar: 1.0). The wall time until the frame is printed beside it.
 #include "bench_median.h"
+#include "bench_ui_frame_times.h"
 
 #include "agent/timeline/agent_chat_message.h"
 
@@ -24,20 +25,7 @@
 
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60.0;
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double percentile(std::vector<double> values, int percent)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * std::size_t(percent) / 100)];
-}
+using namespace bench_ui_frame_times;
 
 // Forty sections, each a paragraph and a fenced block of seventeen lines, with two tables
 // among them and a closing paragraph: about 60 KB.
@@ -118,12 +106,7 @@ int main(int argc, char **argv)
         uiThread.push_back(threadCpuMs() - cpuStart);
         wall.push_back(clock.nsecsElapsed() / 1e6);
     }
-    const double p99 = percentile(uiThread, 99);
     std::printf("reply: %lld bytes in %zu deltas of 20 characters\n", qlonglong(full.toUtf8().size()), uiThread.size());
-    std::printf("UI thread per delta: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(uiThread, 50), p99,
-                percentile(uiThread, 100));
-    std::printf("wall time per delta until its frame: p50 %.2f ms, p99 %.2f ms\n", percentile(wall, 50),
-                percentile(wall, 99));
-    std::printf("ratio (UI thread p99 / 16.7 ms frame, bar <= 1.0): %.3f\n", p99 / kFrameMs);
+    printFrameTimes("delta", uiThread, wall, "1.0");
     return 0;
 }

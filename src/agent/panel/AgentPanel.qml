@@ -1,14 +1,14 @@
 import QtQuick
 import OrvexDeck
 
-// The agent's chat screen for one session: the conversation title, and the timeline
-// of the conversation (or, while it is empty, the resting strands).
+// The agent's chat screen for one session: the conversation title, the timeline of the
+// conversation (or, while it is empty, the resting strands) and the composer at its foot.
 Rectangle {
     id: panel
 
     property QtObject session: null
-    property bool listening: false
-    property real voiceLevel: 0
+    readonly property bool listening: composerHost.controller !== null && composerHost.controller.listening
+    readonly property real voiceLevel: composerHost.controller ? composerHost.controller.voiceLevel : 0
 
     objectName: "agent-panel"
     color: OrvexTheme.palette.canvas
@@ -38,6 +38,32 @@ Rectangle {
         session: panel.session
         listening: panel.listening
         voiceLevel: panel.voiceLevel
+    }
+
+    AgentComposerHost {
+        id: composerHost
+        session: panel.session
+    }
+
+    // Files dropped anywhere on the panel go to the composer's attachments.
+    DropArea {
+        anchors.fill: parent
+        onEntered: drag => drag.accept(Qt.CopyAction)
+        onDropped: drop => {
+            if (composerHost.controller && drop.hasUrls && composerHost.controller.acceptsDrop())
+                composerHost.controller.requestDrop(drop.urls)
+        }
+    }
+
+    AgentComposer {
+        id: composer
+        objectName: "agent-composer"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: implicitHeight
+        z: 1
+        controller: composerHost.controller
     }
 
     AgentVoiceReactiveStrands {

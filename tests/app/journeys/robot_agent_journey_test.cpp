@@ -12,7 +12,8 @@
 // Devices' card of the robot, the robot's own login, then the workbench's "OrvexCode AI",
 // where the agent connects over the hub's login and the conversation she had with it
 // last time is back: the prompt, the folded work (reasoning, a read group, an edit) and
-// the Markdown answer with its table and code block. The robot is a loopback robot on
+// the Markdown answer with its table and code block; the composer at the panel's foot
+// opens for writing. The robot is a loopback robot on
 // the application's own ports inside a private network namespace.
 namespace {
 
@@ -107,6 +108,19 @@ TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
     EXPECT_TRUE(title->property("text").toString().startsWith(QStringLiteral("检查 talker 节点")))
         << "the conversation's title: " << title->property("text").toString().toStdString();
     app.shoot(QStringLiteral("journey-robot-agent-panel-light"));
+
+    // The composer at the panel's foot: a tap opens it for writing, with its toolbar.
+    QQuickItem *surface = app.shown(QStringLiteral("agent-composer-surface"));
+    ASSERT_NE(surface, nullptr) << "the composer sits at the foot of the panel";
+    EXPECT_EQ(surface->height(), 48) << "it starts as the one-line pill";
+    app.click(surface);
+    EXPECT_TRUE(spinUntil([&] { return surface->height() == 116; })) << "a tap expands it: " << surface->height();
+    QQuickItem *model = app.shown(QStringLiteral("agent-model-menu"));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->property("label").toString(), QStringLiteral("VX-7.1 Flint"));
+    QQuickItem *send = app.shown(QStringLiteral("agent-composer-send"));
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send->property("semanticLabel").toString(), QStringLiteral("语音输入")) << "empty and idle: dictation";
 
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::Dark));
     EXPECT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
