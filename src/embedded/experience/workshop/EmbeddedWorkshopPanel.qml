@@ -158,7 +158,7 @@ WorkbenchPanel {
                     visible: controller.loaded && controller.totalCount > 0
                     anchors.fill: parent
                     clip: true
-                    readonly property var metrics: EmbeddedWorkshopPanelController.grid(width)
+                    readonly property var metrics: controller.grid(width)
                     cellWidth: metrics.cardWidth + metrics.gap
                     cellHeight: metrics.cardHeight + metrics.gap
                     // The last column needs no gap after it.

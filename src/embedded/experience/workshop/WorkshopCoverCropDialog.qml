@@ -6,6 +6,8 @@ import OrvexDeck
 OrvexDialog {
     id: dialog
 
+    // The upload form's controller, for the drag rule.
+    property var form: null
     property string imagePath
     property real focusX: 0.5
     property real focusY: 0.5
@@ -50,8 +52,8 @@ OrvexDialog {
                     property point last
                     onPressed: mouse => last = Qt.point(mouse.x, mouse.y)
                     onPositionChanged: mouse => {
-                        dialog.focusX = WorkshopUploadFormController.draggedFocus(dialog.focusX, mouse.x - last.x, dialog.zoom, preview.width)
-                        dialog.focusY = WorkshopUploadFormController.draggedFocus(dialog.focusY, mouse.y - last.y, dialog.zoom, preview.height)
+                        dialog.focusX = dialog.form.draggedFocus(dialog.focusX, mouse.x - last.x, dialog.zoom, preview.width)
+                        dialog.focusY = dialog.form.draggedFocus(dialog.focusY, mouse.y - last.y, dialog.zoom, preview.height)
                         last = Qt.point(mouse.x, mouse.y)
                     }
                 }

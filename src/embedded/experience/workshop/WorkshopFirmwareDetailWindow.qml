@@ -267,7 +267,7 @@ Item {
                             visible: !controller.commentsLoading && controller.commentsError === "" && controller.comments.length > 0
                             anchors.fill: parent
                             clip: true
-                            readonly property int columns: WorkshopFirmwareDetailController.commentColumns(width)
+                            readonly property int columns: controller.commentColumns(width)
                             cellWidth: columns === 2 ? (width - 10) / 2 + 10 : width
                             cellHeight: 120
                             model: controller.comments

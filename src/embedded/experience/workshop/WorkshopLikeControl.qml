@@ -12,7 +12,7 @@ OrvexTapTarget {
     implicitHeight: 24
     width: implicitWidth
     height: implicitHeight
-    semanticLabel: EmbeddedWorkshopPanelController.likeLabel(liked, likes)
+    semanticLabel: (liked ? "取消点赞，当前 " : "点赞，当前 ") + likes
 
     Row {
         id: row

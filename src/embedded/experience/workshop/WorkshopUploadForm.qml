@@ -48,7 +48,7 @@ Flickable {
     }
     function editCover(path) {
         const start = controller.cropStartFor(path)
-        OrvexModalHost.showOrvexDialog(cropDialog, { properties: { imagePath: path, focusX: start.focusX,
+        OrvexModalHost.showOrvexDialog(cropDialog, { properties: { form: controller, imagePath: path, focusX: start.focusX,
                                                                    focusY: start.focusY, zoom: start.zoom } })
             .whenFinished(choice => {
                 if (choice)

@@ -13,6 +13,8 @@
 
 #include <QCryptographicHash>
 
+#include <cmath>
+
 namespace {
 
 const QString kWorkshopNetworkFailure = QStringLiteral("网络请求失败，请稍后重试。");
@@ -370,8 +372,8 @@ QCoro::Task<> EmbeddedWorkshopPanelController::toggleLike(QString id)
     std::optional<WorkshopLikeState> answer;
     QString failure;
     try {
-        auto liking = client->setLike(id, !wasLiked, token_);
-        answer = co_await std::move(liking);
+        auto request = client->setLike(id, liking, token_);
+        answer = co_await std::move(request);
     } catch (const std::exception &error) {
         failure = failureText(error);
     }

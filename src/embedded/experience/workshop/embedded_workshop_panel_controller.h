@@ -1,5 +1,7 @@
 #pragma once
 
+#include "auth/account_session.h"
+#include "embedded/experience/workbench/embedded_workbench_session.h"
 #include "embedded/experience/workshop/workshop_gallery_rules.h"
 #include "embedded/workshop/workshop_api.h"
 
@@ -16,9 +18,7 @@
 #include <memory>
 #include <optional>
 
-class AccountSession;
 class AuthApi;
-class EmbeddedWorkbenchSession;
 
 // The workshop section of a board workbench: the community firmware list with its
 // scope, sort and search, optimistic likes, and the two actions that change the server
@@ -136,9 +136,6 @@ public:
 
     // Columns, card width and card height for the width the grid has.
     Q_INVOKABLE static QVariantMap grid(double availableWidth);
-    Q_INVOKABLE static QString formatSize(qint64 bytes) { return formatWorkshopSize(bytes); }
-    Q_INVOKABLE static QString formatDate(const QDateTime &time) { return formatWorkshopDate(time); }
-    Q_INVOKABLE static QString likeLabel(bool liked, qint64 likes) { return workshopLikeLabel(liked, likes); }
 
     QCoro::Task<> refreshList();
     QCoro::Task<> toggleLike(QString id);

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 WorkshopCoverImageItem::WorkshopCoverImageItem(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {

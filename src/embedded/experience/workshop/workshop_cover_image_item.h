@@ -1,5 +1,6 @@
 #pragma once
 
+#include "embedded/experience/workshop/embedded_workshop_panel_controller.h"
 #include <QByteArray>
 #include <QImage>
 #include <QPointer>
@@ -7,7 +8,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
-class EmbeddedWorkshopPanelController;
 
 // One workshop picture, drawn to cover the item: either the bytes it is given, or the
 // picture of a firmware fetched through the process-wide WorkshopMediaCache (loaded

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "embedded/experience/workshop/embedded_workshop_panel_controller.h"
 #include "embedded/workshop/workshop_comment.h"
 #include "embedded/workshop/workshop_firmware.h"
 
@@ -13,7 +14,6 @@
 
 #include <optional>
 
-class EmbeddedWorkshopPanelController;
 
 // The detail window of one workshop firmware: its facts, fit, review status and
 // comments. Comment work goes through the workshop client here; flashing, liking and

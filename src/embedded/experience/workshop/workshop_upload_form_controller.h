@@ -1,5 +1,6 @@
 #pragma once
 
+#include "embedded/experience/workshop/embedded_workshop_panel_controller.h"
 #include "embedded/catalog/embedded_catalog.h"
 #include "embedded/workshop/workshop_cover_selection.h"
 
@@ -15,7 +16,6 @@
 
 #include <optional>
 
-class EmbeddedWorkshopPanelController;
 
 // The form that publishes a firmware to the workshop: the file, name and description,
 // chip and offset, erase, the products it suits, one to six pictures and the 4:3 cover

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "embedded/experience/workshop/embedded_workshop_panel_controller.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -10,7 +11,6 @@
 
 #include <optional>
 
-class EmbeddedWorkshopPanelController;
 
 // The card of one workshop author: the public profile (avatar, bio, account age) and
 // the author's approved firmware from the gallery's list, their number and likes.

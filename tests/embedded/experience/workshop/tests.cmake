@@ -9,3 +9,5 @@ orvex_add_gtest(embedded_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/workshop_upload_form_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workshop_user_card_test.cpp)
 target_link_libraries(embedded_tests PRIVATE fake_account_service)
+
+orvex_add_qml_test(workshop_screens_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
