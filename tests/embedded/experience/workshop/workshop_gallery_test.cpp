@@ -4,7 +4,6 @@
 
 #include "embedded/experience/workshop/workshop_screens_test_support.h"
 
-#include <QTimeZone>
 
 namespace {
 
@@ -18,7 +17,7 @@ WorkshopFirmware firmware(const QString &id, const QString &chip, QStringList pr
     entry.username = QStringLiteral("ada");
     entry.chip = chip;
     entry.productIds = std::move(productIds);
-    entry.createdAt = QDateTime(QDate(2025, 3, 20), QTime(12, 0), QTimeZone::UTC).addDays(-ageDays);
+    entry.createdAt = QDateTime(QDate(2025, 3, 20), QTime(12, 0), Qt::UTC).addDays(-ageDays);
     entry.downloads = downloads;
     entry.likes = likes;
     return entry;
@@ -93,9 +92,9 @@ TEST(WorkshopGalleryRules, SizesDatesPillsBylinesAndLikeLabels)
     EXPECT_EQ(formatWorkshopSize(1'572'864), QStringLiteral("1.5 MB"));
 
     EXPECT_EQ(formatWorkshopDate(QDateTime(QDate(2025, 3, 5), QTime(12, 0))), QStringLiteral("2025.03.05"));
-    EXPECT_EQ(formatWorkshopDate(QDateTime::fromMSecsSinceEpoch(0, QTimeZone::UTC)), QStringLiteral("社区固件"));
+    EXPECT_EQ(formatWorkshopDate(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)), QStringLiteral("社区固件"));
     EXPECT_EQ(formatWorkshopDate(QDateTime()), QStringLiteral("社区固件"));
-    EXPECT_EQ(formatWorkshopDate(QDateTime::fromMSecsSinceEpoch(1, QTimeZone::UTC)).size(), 10);
+    EXPECT_EQ(formatWorkshopDate(QDateTime::fromMSecsSinceEpoch(1, Qt::UTC)).size(), 10);
 
     struct Status {
         QString status;

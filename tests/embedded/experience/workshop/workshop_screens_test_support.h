@@ -63,7 +63,7 @@ protected:
         Json ids = Json::array();
         for (const QString &product : productIds)
             ids.push_back(product.toStdString());
-        const qint64 created = QDateTime(QDate(2025, 3, 20), QTime(12, 0), QTimeZone::UTC).addDays(-ageDays).toMSecsSinceEpoch();
+        const qint64 created = QDateTime(QDate(2025, 3, 20), QTime(12, 0), Qt::UTC).addDays(-ageDays).toMSecsSinceEpoch();
         return Json{{"id", id.toStdString()}, {"name", ("固件 " + id).toStdString()}, {"chip", chip.toStdString()},
                     {"productIds", ids}, {"createdAt", created}, {"status", "approved"}};
     }

@@ -4,7 +4,6 @@
 
 #include "embedded/experience/workshop/workshop_screens_test_support.h"
 
-#include <QTimeZone>
 
 namespace {
 
@@ -24,7 +23,7 @@ protected:
 
 TEST(WorkshopUserCardAge, ShortYearsMonthsAndDays)
 {
-    const QDateTime now(QDate(2026, 6, 15), QTime(10, 0), QTimeZone::UTC);
+    const QDateTime now(QDate(2026, 6, 15), QTime(10, 0), Qt::UTC);
     struct Case {
         QDate created;
         QString text;
@@ -32,7 +31,7 @@ TEST(WorkshopUserCardAge, ShortYearsMonthsAndDays)
     for (const Case &c : {Case{QDate(2024, 3, 1), QStringLiteral("2 年 3 个月")}, Case{QDate(2025, 6, 15), QStringLiteral("1 年")},
                           Case{QDate(2025, 6, 16), QStringLiteral("11 个月")}, Case{QDate(2026, 5, 15), QStringLiteral("1 个月")},
                           Case{QDate(2026, 5, 20), QStringLiteral("26 天")}, Case{QDate(2026, 6, 15), QStringLiteral("不到 1 天")}})
-        EXPECT_EQ(WorkshopUserCardController::accountAgeText(QDateTime(c.created, QTime(9, 0), QTimeZone::UTC), now), c.text)
+        EXPECT_EQ(WorkshopUserCardController::accountAgeText(QDateTime(c.created, QTime(9, 0), Qt::UTC), now), c.text)
             << c.created.toString(Qt::ISODate).toStdString();
 }
 
