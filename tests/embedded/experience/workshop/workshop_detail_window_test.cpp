@@ -27,14 +27,14 @@ TEST_F(WorkshopDetailTest, WorkshopDetailWindowShowsFactsPillsAndTheByline)
     pending["status"] = "pending";
     pending["size"] = 2048;
     pending["downloads"] = 7;
-    service.addWorkshopFirmware(pending, QByteArray("x"), QStringLiteral("ada"));
+    addFirmware(pending, QByteArray("x"), QStringLiteral("ada"));
     Json legacy = record(QStringLiteral("legacy"));
     legacy["status"] = "removed";
-    service.addWorkshopFirmware(legacy, QByteArray("x"), QStringLiteral("bob"));
+    addFirmware(legacy, QByteArray("x"), QStringLiteral("bob"));
     Json odd = record(QStringLiteral("odd"), QStringLiteral("rp2040"));
     odd["status"] = "frozen";
-    service.addWorkshopFirmware(odd, QByteArray("x"), QStringLiteral("bob"));
-    service.addWorkshopFirmware(record(QStringLiteral("foreign"), QStringLiteral("esp32"), {QStringLiteral("otherkit")}),
+    addFirmware(odd, QByteArray("x"), QStringLiteral("bob"));
+    addFirmware(record(QStringLiteral("foreign"), QStringLiteral("esp32"), {QStringLiteral("otherkit")}),
                                 QByteArray("x"), QStringLiteral("bob"));
     signIn();
 
@@ -74,10 +74,10 @@ TEST_F(WorkshopDetailTest, WorkshopDetailWindowPicturesFollowImagesThenCover)
     Json both = record(QStringLiteral("both"));
     both["cover"] = Json{{"id", "c"}};
     both["images"] = Json::array({Json{{"id", "i2"}, {"sortOrder", 2}}, Json{{"id", "i1"}, {"sortOrder", 1}}});
-    service.addWorkshopFirmware(both, QByteArray("x"), QStringLiteral("bob"));
+    addFirmware(both, QByteArray("x"), QStringLiteral("bob"));
     Json coverOnly = record(QStringLiteral("cover"));
     coverOnly["cover"] = Json{{"id", "c"}};
-    service.addWorkshopFirmware(coverOnly, QByteArray("x"), QStringLiteral("bob"));
+    addFirmware(coverOnly, QByteArray("x"), QStringLiteral("bob"));
     signIn();
     EXPECT_EQ(open(QStringLiteral("both"))->mediaIds(), QStringList({QStringLiteral("i1"), QStringLiteral("i2")}));
     EXPECT_EQ(open(QStringLiteral("cover"))->mediaIds(), QStringList{QStringLiteral("c")});
@@ -88,7 +88,7 @@ TEST_F(WorkshopDetailTest, WorkshopDetailWindowPicturesFollowImagesThenCover)
 
 TEST_F(WorkshopDetailTest, WorkshopDetailWindowCommentsLoadSendAndDeleteOncePerTap)
 {
-    const QString id = service.addWorkshopFirmware(record(QStringLiteral("a")), QByteArray("x"), QStringLiteral("bob"));
+    const QString id = addFirmware(record(QStringLiteral("a")), QByteArray("x"), QStringLiteral("bob"));
     signIn();
     const auto window = open(id);
     EXPECT_EQ(window->commentsTitle(), QStringLiteral("评论 0"));

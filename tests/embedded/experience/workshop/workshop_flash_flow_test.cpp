@@ -59,7 +59,7 @@ protected:
         Json entry = record(id, QStringLiteral("esp32"), forThisProduct ? QStringList{QStringLiteral("devkit")} : QStringList{});
         entry["size"] = payload.size();
         entry["sha256"] = sha.value_or(sha256Of(payload)).toStdString();
-        return service.addWorkshopFirmware(entry, payload, QStringLiteral("bob"));
+        return addFirmware(entry, payload, QStringLiteral("bob"));
     }
 
     bool flash(const QString &id, QList<double> *fractions = nullptr)
@@ -135,7 +135,7 @@ TEST_F(WorkshopFlashTest, WorkshopFlashFlowShowsTheWorkbenchsRefusalsAsToasts)
 
     // Not for this product at all.
     Json foreign = record(QStringLiteral("foreign"), QStringLiteral("stm32"));
-    service.addWorkshopFirmware(foreign, QByteArray("x"), QStringLiteral("bob"));
+    addFirmware(foreign, QByteArray("x"), QStringLiteral("bob"));
     awaitTask(panel.refreshList());
     EXPECT_FALSE(flash(QStringLiteral("foreign")));
 

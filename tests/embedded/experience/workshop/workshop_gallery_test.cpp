@@ -134,7 +134,7 @@ TEST(WorkshopGalleryRules, SizesDatesPillsBylinesAndLikeLabels)
 
 TEST_F(WorkshopScreensTest, WorkshopGalleryLoadsOnlySignedInAndKeepsItsListWhenAReloadFails)
 {
-    service.addWorkshopFirmware(record(QStringLiteral("a")), QByteArray("x"), QStringLiteral("bob"));
+    addFirmware(record(QStringLiteral("a")), QByteArray("x"), QStringLiteral("bob"));
     panel.refresh();
     QTest::qWait(50);
     EXPECT_TRUE(service.requestsTo(QStringLiteral("/api/workshop/firmwares")).isEmpty()) << "offline: nothing is asked";
@@ -159,7 +159,7 @@ TEST_F(WorkshopScreensTest, WorkshopGalleryLoadsOnlySignedInAndKeepsItsListWhenA
 
 TEST_F(WorkshopScreensTest, WorkshopGalleryLikesAtOnceSendsOneRequestPerFirmwareAndPutsAFailureBack)
 {
-    const QString id = service.addWorkshopFirmware(record(QStringLiteral("a")), QByteArray("x"), QStringLiteral("bob"));
+    const QString id = addFirmware(record(QStringLiteral("a")), QByteArray("x"), QStringLiteral("bob"));
     signIn();
     const QString likePath = QStringLiteral("/api/workshop/firmwares/a/like");
 
@@ -180,8 +180,8 @@ TEST_F(WorkshopScreensTest, WorkshopGalleryLikesAtOnceSendsOneRequestPerFirmware
 
 TEST_F(WorkshopScreensTest, WorkshopGalleryDeletesOwnFirmwareOnlyWhenConfirmed)
 {
-    const QString id = service.addWorkshopFirmware(record(QStringLiteral("a")), QByteArray("x"), QStringLiteral("ada"));
-    service.addWorkshopFirmware(record(QStringLiteral("b")), QByteArray("x"), QStringLiteral("bob"));
+    const QString id = addFirmware(record(QStringLiteral("a")), QByteArray("x"), QStringLiteral("ada"));
+    addFirmware(record(QStringLiteral("b")), QByteArray("x"), QStringLiteral("bob"));
     signIn();
 
     answers = {false};
@@ -203,8 +203,8 @@ TEST_F(WorkshopScreensTest, WorkshopGalleryDeletesOwnFirmwareOnlyWhenConfirmed)
 
 TEST_F(WorkshopScreensTest, WorkshopGalleryScopeSortAndSearchFollowTheControls)
 {
-    service.addWorkshopFirmware(record(QStringLiteral("mine"), QStringLiteral("esp32"), {QStringLiteral("devkit")}, 2), QByteArray("x"), QStringLiteral("bob"));
-    service.addWorkshopFirmware(record(QStringLiteral("other"), QStringLiteral("esp32"), {QStringLiteral("otherkit")}, 1), QByteArray("x"), QStringLiteral("bob"));
+    addFirmware(record(QStringLiteral("mine"), QStringLiteral("esp32"), {QStringLiteral("devkit")}, 2), QByteArray("x"), QStringLiteral("bob"));
+    addFirmware(record(QStringLiteral("other"), QStringLiteral("esp32"), {QStringLiteral("otherkit")}, 1), QByteArray("x"), QStringLiteral("bob"));
     signIn();
     EXPECT_EQ(visibleIds(), QStringList{QStringLiteral("mine")});
     EXPECT_EQ(panel.noMatchesTitle(), QStringLiteral("本产品还没有匹配的固件"));
@@ -225,7 +225,7 @@ TEST_F(WorkshopScreensTest, WorkshopGalleryScopeSortAndSearchFollowTheControls)
 
 TEST_F(WorkshopScreensTest, WorkshopGalleryPutsAPublicationAtTheHead)
 {
-    service.addWorkshopFirmware(record(QStringLiteral("old"), QStringLiteral("esp32"), {}, 5), QByteArray("x"), QStringLiteral("bob"));
+    addFirmware(record(QStringLiteral("old"), QStringLiteral("esp32"), {}, 5), QByteArray("x"), QStringLiteral("bob"));
     signIn();
     panel.openUpload();
     WorkshopFirmware pending = *WorkshopFirmware::tryParse(record(QStringLiteral("new")));

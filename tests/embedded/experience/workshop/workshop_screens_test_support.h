@@ -68,6 +68,13 @@ protected:
                     {"productIds", ids}, {"createdAt", created}, {"status", "approved"}};
     }
 
+    // Adds a firmware as its owner published it (the listing names the owner).
+    QString addFirmware(Json entry, const QByteArray &payload, const QString &owner)
+    {
+        entry["username"] = owner.toStdString();
+        return service.addWorkshopFirmware(entry, payload, owner);
+    }
+
     QStringList visibleIds() const
     {
         QStringList ids;

@@ -41,7 +41,7 @@ TEST_F(WorkshopCardTest, WorkshopUserCardCountsApprovedWorksNewestFirstAndLikesF
              {"old", 9, "approved", 0}, {"new", 1, "approved", 0}, {"waiting", 0, "pending", 0}}) {
         Json entry = record(QString::fromLatin1(id), QStringLiteral("esp32"), {}, age);
         entry["status"] = status;
-        service.addWorkshopFirmware(entry, QByteArray("x"), QStringLiteral("bob"));
+        addFirmware(entry, QByteArray("x"), QStringLiteral("bob"));
     }
     signIn();
     const auto card = open(QStringLiteral("bob"));
@@ -66,7 +66,7 @@ TEST_F(WorkshopCardTest, WorkshopUserCardCountsApprovedWorksNewestFirstAndLikesF
 
 TEST_F(WorkshopCardTest, WorkshopUserCardWithoutPublicProfilesShowsLess)
 {
-    service.setProfilesSupported(false);
+    service.script("GET", QStringLiteral("/api/auth/profile"), 404, R"({"error":"not_found","message":"接口不存在。"})");
     signIn();
     const auto other = open(QStringLiteral("bob"));
     EXPECT_FALSE(other->hasProfile());
