@@ -89,7 +89,9 @@ struct WorkshopJourney : Journey {
                                        QColor(0x8b5cf6), QColor(0x14b8a6)};
         for (int i = 0; i < names.size(); ++i) {
             const QString id = QStringLiteral("uno-%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+            const QString owner = i % 3 == 0 ? QStringLiteral("ada") : QStringLiteral("bob");
             Json record{{"id", id.toStdString()},
+                        {"username", owner.toStdString()},
                         {"name", names.at(i).toStdString()},
                         {"description", "Arduino Uno 社区示例：" + names.at(i).toStdString()},
                         {"chip", "avr"},
@@ -99,7 +101,7 @@ struct WorkshopJourney : Journey {
                         {"createdAt", QDateTime(QDate(2025, 3, 20), QTime(9, 0)).addDays(-i).toMSecsSinceEpoch()},
                         {"status", i == 0 ? "pending" : "approved"},
                         {"cover", Json{{"id", "cover"}}}};
-            service.addWorkshopFirmware(record, QByteArray(2048 + i * 512, 'u'), i % 3 == 0 ? QStringLiteral("ada") : QStringLiteral("bob"));
+            service.addWorkshopFirmware(record, QByteArray(2048 + i * 512, 'u'), owner);
             service.setWorkshopMedia(id, QStringLiteral("cover"), picture(colours.at(i % colours.size())));
         }
         const QUrl base = service.baseUrl();
@@ -131,6 +133,14 @@ TEST(WorkshopJourney, TheUnosWorkshopListsLikesOpensPublishesAndTakesASharedFile
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-firmware-uno-12")));
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-firmware-gallery")));
     EXPECT_EQ(app.shown(QStringLiteral("workshop-firmware-count"))->property("text").toString(), QStringLiteral("显示 12 / 12 个固件"));
+    // The covers of the first two rows have come.
+    ASSERT_TRUE(spinUntil([&] {
+        int asked = 0;
+        for (int i = 1; i <= 8; ++i)
+            asked += int(app.service.requestsTo(kListPath + QStringLiteral("/uno-%1/media/cover").arg(i, 2, 10, QLatin1Char('0'))).size());
+        return asked == 8;
+    }, 15000));
+    QTest::qWait(800);
     app.shootBoth(QStringLiteral("gallery"));
 
     // Like from the card.
@@ -147,6 +157,9 @@ TEST(WorkshopJourney, TheUnosWorkshopListsLikesOpensPublishesAndTakesASharedFile
     // ada's own firmware, with its comments.
     ASSERT_TRUE(app.tap(QStringLiteral("workshop-firmware-uno-01")));
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-detail-window")));
+    QObject *panelController = app.controllerOf(QStringLiteral("embedded-workshop-panel"));
+    ASSERT_NE(panelController, nullptr);
+    EXPECT_EQ(panelController->property("username").toString(), QStringLiteral("ada"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-delete-uno-01"))) << "the owner may delete";
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-status-uno-01")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("workshop-comment-list-uno-01")) != nullptr; }));
@@ -184,6 +197,8 @@ TEST(WorkshopJourney, TheUnosWorkshopListsLikesOpensPublishesAndTakesASharedFile
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-cover-crop-preview")));
     app.shootBoth(QStringLiteral("crop-dialog"));
     ASSERT_TRUE(app.tap(QStringLiteral("workshop-cover-crop-apply")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("workshop-cover-crop-preview")) == nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return !form->property("coverGenerating").toBool(); }));
     ASSERT_TRUE(app.tap(QStringLiteral("workshop-upload-cancel")));
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-firmware-gallery")));
 

@@ -266,16 +266,19 @@ Item {
                             objectName: "workshop-comment-list-" + controller.firmwareId
                             visible: !controller.commentsLoading && controller.commentsError === "" && controller.comments.length > 0
                             anchors.fill: parent
+                            // Room for the gap after the last column.
+                            anchors.rightMargin: -10
                             clip: true
-                            readonly property int columns: controller.commentColumns(width)
-                            cellWidth: columns === 2 ? (width - 10) / 2 + 10 : width
+                            readonly property real areaWidth: parent.width
+                            readonly property int columns: controller.commentColumns(areaWidth)
+                            cellWidth: columns === 2 ? (areaWidth + 10) / 2 : areaWidth + 10
                             cellHeight: 120
                             model: controller.comments
                             ScrollBar.vertical: ScrollBar {}
                             delegate: Rectangle {
                                 required property var modelData
                                 objectName: "workshop-comment-" + modelData.id
-                                width: commentList.columns === 2 ? (commentList.width - 10) / 2 : commentList.width
+                                width: commentList.columns === 2 ? (commentList.areaWidth - 10) / 2 : commentList.areaWidth
                                 height: 110
                                 radius: 12
                                 color: OrvexTheme.palette.fill

@@ -3,8 +3,9 @@ import OrvexDeck
 
 // A firmware's poster in the workshop gallery: the 4:3 cover (or its purpose icon),
 // the chip pill, the flash pill while it is the busy firmware, then the name, the
-// description and a row with the author chip and the like control.
-WorkbenchHoverable {
+// description and a row with the author chip and the like control. The row lies over
+// the card's own tap area, so its two controls take their own taps.
+Item {
     id: card
 
     // {id, name, description, username, chipLabel, likes, liked, dimmed, coverId, icon}
@@ -17,17 +18,24 @@ WorkbenchHoverable {
 
     readonly property bool reduced: OrvexAccessibility.reduceNonEssentialMotion
     readonly property real coverHeight: width * 3 / 4
+    readonly property bool hovered: face.hovered || authorChip.hovered || likeControl.hovered
+    readonly property alias semanticLabel: face.semanticLabel
 
     objectName: "workshop-firmware-" + firmware.id
-    borderRadius: 16
-    pressedScale: 0.99
-    semanticLabel: "查看社区固件 " + firmware.name
-    onTap: card.busy ? null : card.onOpen
 
     transform: Translate { y: card.hovered && !card.reduced ? -3 : 0; Behavior on y { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } } }
 
-    Rectangle {
+    WorkbenchHoverable {
+        id: face
         anchors.fill: parent
+        borderRadius: 16
+        pressedScale: 0.99
+        semanticLabel: "查看社区固件 " + card.firmware.name
+        onTap: card.busy ? null : card.onOpen
+
+    Rectangle {
+        width: face.width
+        height: face.height
         radius: 16
         color: OrvexTheme.palette.surface
         border.width: 1
@@ -171,33 +179,41 @@ WorkbenchHoverable {
                 text: card.firmware.description || ""
                 color: OrvexTheme.palette.textSecondary
             }
-            Item {
-                width: parent.width
-                height: 28
-                OrvexTapTarget {
-                    objectName: "workshop-author-" + card.firmware.id
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: authorText.implicitWidth + 12
-                    height: 24
-                    semanticLabel: "查看 @" + card.firmware.username + " 的资料"
-                    onTap: card.busy ? null : card.onAuthor
-                    Text {
-                        id: authorText
-                        anchors.centerIn: parent
-                        font.pixelSize: 12
-                        text: "@" + (card.firmware.username || "")
-                        color: card.hovered ? OrvexTheme.palette.accent : OrvexTheme.palette.textTertiary
-                    }
-                }
-                WorkshopLikeControl {
-                    objectName: "workshop-card-like-" + card.firmware.id
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    likes: card.firmware.likes || 0
-                    liked: card.firmware.liked || false
-                    onTap: card.onLike
-                }
+        }
+    }
+    }
+
+    Item {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 12
+        anchors.bottomMargin: 8
+        height: 28
+        OrvexTapTarget {
+            id: authorChip
+            objectName: "workshop-author-" + card.firmware.id
+            anchors.verticalCenter: parent.verticalCenter
+            width: authorText.implicitWidth + 12
+            height: 24
+            semanticLabel: "查看 @" + card.firmware.username + " 的资料"
+            onTap: card.busy ? null : card.onAuthor
+            Text {
+                id: authorText
+                anchors.centerIn: parent
+                font.pixelSize: 12
+                text: "@" + (card.firmware.username || "")
+                color: card.hovered ? OrvexTheme.palette.accent : OrvexTheme.palette.textTertiary
             }
+        }
+        WorkshopLikeControl {
+            id: likeControl
+            objectName: "workshop-card-like-" + card.firmware.id
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            likes: card.firmware.likes || 0
+            liked: card.firmware.liked || false
+            onTap: card.onLike
         }
     }
 }

@@ -18,11 +18,15 @@ void WorkshopFirmwareDetailController::setPanel(EmbeddedWorkshopPanelController 
     if (panel_)
         connect(panel_, &EmbeddedWorkshopPanelController::listChanged, this, &WorkshopFirmwareDetailController::followPanel);
     Q_EMIT firmwareChanged();
+    if (!requestedId_.isEmpty() && !firmware_)
+        setFirmwareId(requestedId_);
 }
 
 void WorkshopFirmwareDetailController::setFirmwareId(const QString &id)
 {
-    if (!panel_ || firmwareId() == id)
+    // QML may set the id before the panel.
+    requestedId_ = id;
+    if (!panel_ || (firmware_ && firmware_->id == id))
         return;
     firmware_ = panel_->firmwareById(id);
     Q_EMIT firmwareChanged();

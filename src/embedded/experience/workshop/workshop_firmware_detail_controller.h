@@ -116,6 +116,7 @@ private:
     void followPanel();
 
     QPointer<EmbeddedWorkshopPanelController> panel_;
+    QString requestedId_;
     std::optional<WorkshopFirmware> firmware_;
     bool downloading_ = false;
     std::optional<double> progress_;

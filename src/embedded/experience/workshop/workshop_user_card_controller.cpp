@@ -22,8 +22,7 @@ void WorkshopUserCardController::setPanel(EmbeddedWorkshopPanelController *panel
     if (panel_)
         connect(panel_, &EmbeddedWorkshopPanelController::listChanged, this, &WorkshopUserCardController::changed);
     Q_EMIT changed();
-    if (!username_.isNull())
-        load();
+    scheduleLoad();
 }
 
 void WorkshopUserCardController::setUsername(const QString &username)
@@ -32,8 +31,16 @@ void WorkshopUserCardController::setUsername(const QString &username)
         return;
     username_ = username.isNull() ? QStringLiteral("") : username;
     Q_EMIT changed();
-    if (panel_)
-        load();
+    scheduleLoad();
+}
+
+void WorkshopUserCardController::scheduleLoad()
+{
+    // Once QML has set both the panel and the name, whatever order it sets them in.
+    if (loadScheduled_ || started_)
+        return;
+    loadScheduled_ = true;
+    QMetaObject::invokeMethod(this, [this] { load(); }, Qt::QueuedConnection);
 }
 
 bool WorkshopUserCardController::mine() const
@@ -134,7 +141,7 @@ void WorkshopUserCardController::like(const QString &firmwareId)
 
 QCoro::Task<> WorkshopUserCardController::load()
 {
-    if (started_ || !panel_)
+    if (started_ || !panel_ || username_.isNull())
         co_return;
     started_ = true;
     AuthApi *account = panel_->authApi();

@@ -68,8 +68,11 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void scheduleLoad();
+
     QPointer<EmbeddedWorkshopPanelController> panel_;
     QString username_;
+    bool loadScheduled_ = false;
     bool started_ = false;
     bool loading_ = false;
     std::optional<QDateTime> createdAt_;

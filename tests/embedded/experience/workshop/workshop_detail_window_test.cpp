@@ -6,7 +6,7 @@
 
 namespace {
 
-class WorkshopDetailTest : public WorkshopScreensTest {
+class WorkshopDetailWindow : public WorkshopScreensTest {
 protected:
     // The window over a firmware the panel has listed.
     std::unique_ptr<WorkshopFirmwareDetailController> open(const QString &id)
@@ -21,7 +21,7 @@ protected:
 
 } // namespace
 
-TEST_F(WorkshopDetailTest, WorkshopDetailWindowShowsFactsPillsAndTheByline)
+TEST_F(WorkshopDetailWindow, ShowsFactsPillsAndTheByline)
 {
     Json pending = record(QStringLiteral("pending"), QStringLiteral("esp32"), {QStringLiteral("devkit"), QStringLiteral("gone"), QStringLiteral("otherkit")});
     pending["status"] = "pending";
@@ -69,7 +69,7 @@ TEST_F(WorkshopDetailTest, WorkshopDetailWindowShowsFactsPillsAndTheByline)
     EXPECT_FALSE(mine->owner()) << "without a signed-in user name nobody owns it";
 }
 
-TEST_F(WorkshopDetailTest, WorkshopDetailWindowPicturesFollowImagesThenCover)
+TEST_F(WorkshopDetailWindow, PicturesFollowImagesThenCover)
 {
     Json both = record(QStringLiteral("both"));
     both["cover"] = Json{{"id", "c"}};
@@ -86,7 +86,7 @@ TEST_F(WorkshopDetailTest, WorkshopDetailWindowPicturesFollowImagesThenCover)
     EXPECT_TRUE(window->mediaIds().isEmpty()) << "signed out: no strip";
 }
 
-TEST_F(WorkshopDetailTest, WorkshopDetailWindowCommentsLoadSendAndDeleteOncePerTap)
+TEST_F(WorkshopDetailWindow, CommentsLoadSendAndDeleteOncePerTap)
 {
     const QString id = addFirmware(record(QStringLiteral("a")), QByteArray("x"), QStringLiteral("bob"));
     signIn();

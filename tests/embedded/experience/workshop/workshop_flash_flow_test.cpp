@@ -40,7 +40,7 @@ public:
     QByteArray bytes;
 };
 
-class WorkshopFlashTest : public WorkshopScreensTest {
+class WorkshopFlashFlow : public WorkshopScreensTest {
 protected:
     void SetUp() override
     {
@@ -76,9 +76,12 @@ protected:
     std::optional<QString> availability;
 };
 
+// The workbench's own hooks: its availability check and its flash flow.
+class WorkshopFlashFlowEndToEnd : public WorkshopScreensTest {};
+
 } // namespace
 
-TEST_F(WorkshopFlashTest, WorkshopFlashFlowAsksForLegacyAndUncheckableFirmware)
+TEST_F(WorkshopFlashFlow, AsksForLegacyAndUncheckableFirmware)
 {
     const QByteArray payload(300, 'p');
     add(QStringLiteral("legacy"), payload, std::nullopt, false);
@@ -110,7 +113,7 @@ TEST_F(WorkshopFlashTest, WorkshopFlashFlowAsksForLegacyAndUncheckableFirmware)
     EXPECT_TRUE(asked.isEmpty()) << "a firmware for this product with a checksum is not asked about";
 }
 
-TEST_F(WorkshopFlashTest, WorkshopFlashFlowRefusesAChecksumMismatchAndTakesCapitalsAndBlanks)
+TEST_F(WorkshopFlashFlow, RefusesAChecksumMismatchAndTakesCapitalsAndBlanks)
 {
     const QByteArray payload(500, 'q');
     add(QStringLiteral("broken"), payload, sha256Of("other bytes"));
@@ -126,7 +129,7 @@ TEST_F(WorkshopFlashTest, WorkshopFlashFlowRefusesAChecksumMismatchAndTakesCapit
     ASSERT_TRUE(spinUntil([&] { return flashed.size() == 1; }));
 }
 
-TEST_F(WorkshopFlashTest, WorkshopFlashFlowShowsTheWorkbenchsRefusalsAsToasts)
+TEST_F(WorkshopFlashFlow, ShowsTheWorkbenchsRefusalsAsToasts)
 {
     add(QStringLiteral("a"), QByteArray(100, 'a'), std::nullopt);
     add(QStringLiteral("other"), QByteArray(100, 'a'), std::nullopt);
@@ -158,7 +161,7 @@ TEST_F(WorkshopFlashTest, WorkshopFlashFlowShowsTheWorkbenchsRefusalsAsToasts)
     EXPECT_EQ(toasts.size(), 3);
 }
 
-TEST_F(WorkshopFlashTest, WorkshopFlashFlowUsesTheFallbackTotalsAndMovesTheCardByHundredths)
+TEST_F(WorkshopFlashFlow, UsesTheFallbackTotalsAndMovesTheCardByHundredths)
 {
     auto client = std::make_shared<ScriptedDownloadClient>(service.baseUrl(), orvexApiHttpClient(service.baseUrl()));
     panel.setApi(client);
@@ -197,7 +200,7 @@ TEST_F(WorkshopFlashTest, WorkshopFlashFlowUsesTheFallbackTotalsAndMovesTheCardB
     EXPECT_EQ(cardProgress, QList<double>({0.0, 0.01, 0.03})) << "the card moves only by a hundredth or more";
 }
 
-TEST_F(WorkshopScreensTest, WorkshopFlashFlowPublishesLikesCommentsDownloadsVerifiesAndFlashesThroughTheWorkbench)
+TEST_F(WorkshopFlashFlowEndToEnd, PublishesLikesCommentsDownloadsVerifiesAndFlashesThroughTheWorkbench)
 {
     auto simulator = std::make_shared<EspRomSimulator>(EspRomSimulator::Options{});
     auto serial = std::make_shared<FakeSerialDeviceService>();

@@ -31,6 +31,8 @@ QStringList idsOf(const QList<WorkshopFirmware> &list)
     return ids;
 }
 
+class WorkshopGallery : public WorkshopScreensTest {};
+
 } // namespace
 
 TEST(WorkshopGalleryRules, ScopeQueryAndSortsDecideTheVisibleList)
@@ -132,7 +134,7 @@ TEST(WorkshopGalleryRules, SizesDatesPillsBylinesAndLikeLabels)
     EXPECT_EQ(workshopShownDescription(QStringLiteral(" x ")), QStringLiteral(" x "));
 }
 
-TEST_F(WorkshopScreensTest, WorkshopGalleryLoadsOnlySignedInAndKeepsItsListWhenAReloadFails)
+TEST_F(WorkshopGallery, LoadsOnlySignedInAndKeepsItsListWhenAReloadFails)
 {
     addFirmware(record(QStringLiteral("a")), QByteArray("x"), QStringLiteral("bob"));
     panel.refresh();
@@ -157,7 +159,7 @@ TEST_F(WorkshopScreensTest, WorkshopGalleryLoadsOnlySignedInAndKeepsItsListWhenA
     EXPECT_EQ(panel.totalCount(), 1) << "a failed reload keeps the list";
 }
 
-TEST_F(WorkshopScreensTest, WorkshopGalleryLikesAtOnceSendsOneRequestPerFirmwareAndPutsAFailureBack)
+TEST_F(WorkshopGallery, LikesAtOnceSendsOneRequestPerFirmwareAndPutsAFailureBack)
 {
     const QString id = addFirmware(record(QStringLiteral("a")), QByteArray("x"), QStringLiteral("bob"));
     signIn();
@@ -178,7 +180,7 @@ TEST_F(WorkshopScreensTest, WorkshopGalleryLikesAtOnceSendsOneRequestPerFirmware
     EXPECT_EQ(toasts, QStringList{QStringLiteral("点赞失败")});
 }
 
-TEST_F(WorkshopScreensTest, WorkshopGalleryDeletesOwnFirmwareOnlyWhenConfirmed)
+TEST_F(WorkshopGallery, DeletesOwnFirmwareOnlyWhenConfirmed)
 {
     const QString id = addFirmware(record(QStringLiteral("a")), QByteArray("x"), QStringLiteral("ada"));
     addFirmware(record(QStringLiteral("b")), QByteArray("x"), QStringLiteral("bob"));
@@ -201,7 +203,7 @@ TEST_F(WorkshopScreensTest, WorkshopGalleryDeletesOwnFirmwareOnlyWhenConfirmed)
     EXPECT_EQ(toasts, QStringList{QStringLiteral("只能删除自己发布的固件。")});
 }
 
-TEST_F(WorkshopScreensTest, WorkshopGalleryScopeSortAndSearchFollowTheControls)
+TEST_F(WorkshopGallery, ScopeSortAndSearchFollowTheControls)
 {
     addFirmware(record(QStringLiteral("mine"), QStringLiteral("esp32"), {QStringLiteral("devkit")}, 2), QByteArray("x"), QStringLiteral("bob"));
     addFirmware(record(QStringLiteral("other"), QStringLiteral("esp32"), {QStringLiteral("otherkit")}, 1), QByteArray("x"), QStringLiteral("bob"));
@@ -223,7 +225,7 @@ TEST_F(WorkshopScreensTest, WorkshopGalleryScopeSortAndSearchFollowTheControls)
     EXPECT_EQ(panel.sort(), 2) << "the sort stays";
 }
 
-TEST_F(WorkshopScreensTest, WorkshopGalleryPutsAPublicationAtTheHead)
+TEST_F(WorkshopGallery, PutsAPublicationAtTheHead)
 {
     addFirmware(record(QStringLiteral("old"), QStringLiteral("esp32"), {}, 5), QByteArray("x"), QStringLiteral("bob"));
     signIn();

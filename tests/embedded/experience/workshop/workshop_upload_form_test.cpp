@@ -12,7 +12,7 @@
 
 namespace {
 
-class WorkshopFormTest : public WorkshopScreensTest {
+class WorkshopUploadForm : public WorkshopScreensTest {
 protected:
     void SetUp() override
     {
@@ -78,7 +78,7 @@ TEST(WorkshopUploadFormRules, ContentTypesByTheSuffixAndBaseNames)
     EXPECT_DOUBLE_EQ(WorkshopUploadFormController::draggedFocus(0.5, -96, 2, 384), 0.625);
 }
 
-TEST_F(WorkshopFormTest, WorkshopUploadFormReadsThePayloadWithinItsLimits)
+TEST_F(WorkshopUploadForm, ReadsThePayloadWithinItsLimits)
 {
     EXPECT_EQ(awaitTask(readWorkshopUploadPayload(file(QStringLiteral("max.bin"), QByteArray(8'388'608, 'm')))).size(), 8'388'608);
     struct Case {
@@ -98,7 +98,7 @@ TEST_F(WorkshopFormTest, WorkshopUploadFormReadsThePayloadWithinItsLimits)
     }
 }
 
-TEST_F(WorkshopFormTest, WorkshopUploadFormParsesOffsets)
+TEST_F(WorkshopUploadForm, ParsesOffsets)
 {
     fillIn();
     struct Case {
@@ -125,7 +125,7 @@ TEST_F(WorkshopFormTest, WorkshopUploadFormParsesOffsets)
     }
 }
 
-TEST_F(WorkshopFormTest, WorkshopUploadFormChipChangesPruneTheProducts)
+TEST_F(WorkshopUploadForm, ChipChangesPruneTheProducts)
 {
     const EmbeddedProductPtr s3 = boardsProduct(boardsProductJson(QStringLiteral("s3kit"), {}, QStringLiteral("esp32s3")));
     panel.setProducts({product, otherProduct, s3});
@@ -147,7 +147,7 @@ TEST_F(WorkshopFormTest, WorkshopUploadFormChipChangesPruneTheProducts)
         << "no product of the chip: published without products";
 }
 
-TEST_F(WorkshopFormTest, WorkshopUploadFormPictureLimits)
+TEST_F(WorkshopUploadForm, PictureLimits)
 {
     const QString exact = file(QStringLiteral("exact.png"), pngOfSize(3'145'728));
     const QString over = file(QStringLiteral("over.png"), pngOfSize(3'145'729));
@@ -174,7 +174,7 @@ TEST_F(WorkshopFormTest, WorkshopUploadFormPictureLimits)
     EXPECT_FALSE(form.canAddImage());
 }
 
-TEST_F(WorkshopFormTest, WorkshopUploadFormCoverFollowsTheFirstPictureAndTheLastChoice)
+TEST_F(WorkshopUploadForm, CoverFollowsTheFirstPictureAndTheLastChoice)
 {
     const QString first = file(QStringLiteral("first.png"), png(400, 300, Qt::red));
     const QString second = file(QStringLiteral("second.png"), png(400, 300, Qt::blue));
@@ -200,7 +200,7 @@ TEST_F(WorkshopFormTest, WorkshopUploadFormCoverFollowsTheFirstPictureAndTheLast
     EXPECT_TRUE(form.coverBytes().isEmpty());
 }
 
-TEST_F(WorkshopFormTest, WorkshopUploadFormPublishMessagesInOrderAndAFailureKeepsEverything)
+TEST_F(WorkshopUploadForm, PublishMessagesInOrderAndAFailureKeepsEverything)
 {
     struct Step {
         std::function<void()> fix;
@@ -257,7 +257,7 @@ TEST_F(WorkshopFormTest, WorkshopUploadFormPublishMessagesInOrderAndAFailureKeep
     EXPECT_EQ(panel.firmwares().first().name, QStringLiteral("点灯"));
 }
 
-TEST_F(WorkshopFormTest, WorkshopUploadFormSendsThePictureBytesItChecked)
+TEST_F(WorkshopUploadForm, SendsThePictureBytesItChecked)
 {
     fillIn();
     const QString path = form.imagePaths().first();
@@ -270,7 +270,7 @@ TEST_F(WorkshopFormTest, WorkshopUploadFormSendsThePictureBytesItChecked)
     EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(sent["images"][0]["payload"].get<std::string>())), checked);
 }
 
-TEST_F(WorkshopFormTest, WorkshopUploadFormTakesASharedFileAndItsName)
+TEST_F(WorkshopUploadForm, TakesASharedFileAndItsName)
 {
     panel.setShareName(QStringLiteral("AI 点灯"));
     panel.setSharePath(QStringLiteral("/tmp/build/app.bin"));

@@ -7,13 +7,14 @@
 
 namespace {
 
-class WorkshopCardTest : public WorkshopScreensTest {
+class WorkshopUserCard : public WorkshopScreensTest {
 protected:
     std::unique_ptr<WorkshopUserCardController> open(const QString &username)
     {
         auto card = std::make_unique<WorkshopUserCardController>();
         card->setPanel(&panel);
         card->setUsername(username);
+        QCoreApplication::processEvents(); // the profile load starts once both inputs are set
         spinUntil([&] { return !card->loading(); });
         return card;
     }
@@ -35,7 +36,7 @@ TEST(WorkshopUserCardAge, ShortYearsMonthsAndDays)
             << c.created.toString(Qt::ISODate).toStdString();
 }
 
-TEST_F(WorkshopCardTest, WorkshopUserCardCountsApprovedWorksNewestFirstAndLikesFollowThePanel)
+TEST_F(WorkshopUserCard, CountsApprovedWorksNewestFirstAndLikesFollowThePanel)
 {
     for (const auto &[id, age, status, likes] : std::vector<std::tuple<const char *, int, const char *, int>>{
              {"old", 9, "approved", 0}, {"new", 1, "approved", 0}, {"waiting", 0, "pending", 0}}) {
@@ -64,7 +65,7 @@ TEST_F(WorkshopCardTest, WorkshopUserCardCountsApprovedWorksNewestFirstAndLikesF
     EXPECT_EQ(open(QString())->initial(), QStringLiteral("?"));
 }
 
-TEST_F(WorkshopCardTest, WorkshopUserCardWithoutPublicProfilesShowsLess)
+TEST_F(WorkshopUserCard, WithoutPublicProfilesShowsLess)
 {
     service.script("GET", QStringLiteral("/api/auth/profile"), 404, R"({"error":"not_found","message":"接口不存在。"})");
     signIn();
