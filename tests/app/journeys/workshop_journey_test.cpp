@@ -190,6 +190,7 @@ TEST(WorkshopJourney, TheUnosWorkshopListsLikesOpensPublishesAndTakesASharedFile
     QMetaObject::invokeMethod(form, "imagesPicked", Q_ARG(QStringList, QStringList{photo}));
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-upload-cover-preview")));
     ASSERT_TRUE(spinUntil([&] { return !form->property("coverGenerating").toBool(); }));
+    EXPECT_EQ(form->property("chipId").toString(), QStringLiteral("avr")) << "the Uno's chip";
     app.shootBoth(QStringLiteral("upload"));
     QQuickItem *frame = sign_in_rig::shownTapTarget(app.root.get(), QStringLiteral("调整封面"));
     ASSERT_NE(frame, nullptr);
@@ -199,6 +200,9 @@ TEST(WorkshopJourney, TheUnosWorkshopListsLikesOpensPublishesAndTakesASharedFile
     ASSERT_TRUE(app.tap(QStringLiteral("workshop-cover-crop-apply")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("workshop-cover-crop-preview")) == nullptr; }));
     ASSERT_TRUE(spinUntil([&] { return !form->property("coverGenerating").toBool(); }));
+    QQuickItem *formView = app.shown(QStringLiteral("workshop-upload-form"));
+    ASSERT_NE(formView, nullptr);
+    formView->setProperty("contentY", formView->property("contentHeight").toReal() - formView->height());
     ASSERT_TRUE(app.tap(QStringLiteral("workshop-upload-cancel")));
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-firmware-gallery")));
 

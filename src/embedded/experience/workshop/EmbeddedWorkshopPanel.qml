@@ -81,7 +81,7 @@ WorkbenchPanel {
     Component {
         id: uploadPage
         WorkshopUploadForm {
-            panel: controller
+            panel: panelView.controller
             onPickFirmwareFile: panelView.onPickFirmwareFile
             onPickImageFiles: panelView.onPickImageFiles
         }

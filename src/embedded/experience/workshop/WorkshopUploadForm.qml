@@ -160,6 +160,7 @@ Flickable {
             Repeater {
                 model: controller.imagePaths
                 delegate: Rectangle {
+                    id: thumb
                     required property string modelData
                     readonly property bool isCover: modelData === controller.coverPath
                     objectName: "workshop-upload-image-" + modelData
@@ -194,7 +195,7 @@ Flickable {
                                 id: coverLabel
                                 anchors.centerIn: parent
                                 font.pixelSize: 10
-                                text: parent.parent.parent.isCover ? "调整封面" : "设为封面"
+                                text: thumb.isCover ? "调整封面" : "设为封面"
                                 color: "white"
                             }
                         }

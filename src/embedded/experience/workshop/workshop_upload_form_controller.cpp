@@ -85,9 +85,10 @@ bool WorkshopUploadFormController::canAddImage() const { return imagePaths_.size
 
 void WorkshopUploadFormController::ensureDefaults() const
 {
-    if (chip_ && selectedProductIds_)
+    // Set on first use with a panel: before it, QML may read them without one.
+    if ((chip_ && selectedProductIds_) || !panel_)
         return;
-    const EmbeddedProductPtr product = panel_ ? panel_->product() : nullptr;
+    const EmbeddedProductPtr product = panel_->product();
     if (!chip_) {
         const QString first = product && !product->targets.isEmpty() ? product->targets.first()->chip : QString();
         chip_ = tryParseEmbeddedChipFamily(first).value_or(EmbeddedChipFamily::esp32);
@@ -99,7 +100,7 @@ void WorkshopUploadFormController::ensureDefaults() const
 EmbeddedChipFamily WorkshopUploadFormController::chip() const
 {
     ensureDefaults();
-    return *chip_;
+    return chip_.value_or(EmbeddedChipFamily::esp32);
 }
 
 int WorkshopUploadFormController::chipIndex() const { return int(allEmbeddedChipFamilies().indexOf(chip())); }
@@ -134,6 +135,8 @@ QVariantList WorkshopUploadFormController::compatibleProductEntries() const
 {
     ensureDefaults();
     QVariantList entries;
+    if (!selectedProductIds_)
+        return entries;
     for (const EmbeddedProductPtr &product : compatibleProducts())
         entries.append(QVariantMap{{QStringLiteral("id"), product->id},
                                    {QStringLiteral("title"), product->title},
@@ -145,6 +148,8 @@ QStringList WorkshopUploadFormController::selectedProductIds() const
 {
     ensureDefaults();
     QStringList ids;
+    if (!selectedProductIds_)
+        return ids;
     for (const EmbeddedProductPtr &product : compatibleProducts())
         if (selectedProductIds_->contains(product->id))
             ids.append(product->id);
@@ -154,7 +159,7 @@ QStringList WorkshopUploadFormController::selectedProductIds() const
 void WorkshopUploadFormController::chooseChip(int index)
 {
     const QList<EmbeddedChipFamily> &families = allEmbeddedChipFamilies();
-    if (publishing_ || index < 0 || index >= families.size())
+    if (publishing_ || !panel_ || index < 0 || index >= families.size())
         return;
     ensureDefaults();
     chip_ = families.at(index);
@@ -168,7 +173,7 @@ void WorkshopUploadFormController::chooseChip(int index)
 
 void WorkshopUploadFormController::setProductSelected(const QString &productId, bool selected)
 {
-    if (publishing_)
+    if (publishing_ || !panel_)
         return;
     ensureDefaults();
     if (selected)
