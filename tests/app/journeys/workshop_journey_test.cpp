@@ -81,6 +81,12 @@ struct WorkshopJourney : Journey {
 
     void seedTwelve()
     {
+        FakeAccountService::User bob;
+        bob.email = QStringLiteral("bob@orvexdeck.example");
+        bob.username = QStringLiteral("bob");
+        bob.bio = QStringLiteral("周末做小车和灯光，喜欢把例程改得更好玩。");
+        service.addUser(bob);
+
         const QStringList names = {QStringLiteral("呼吸灯"), QStringLiteral("舵机扫描"), QStringLiteral("超声波测距"),
                                    QStringLiteral("巡线小车"), QStringLiteral("温湿度记录"), QStringLiteral("蜂鸣器音乐"),
                                    QStringLiteral("红外遥控"), QStringLiteral("串口回显"), QStringLiteral("点阵动画"),
@@ -171,6 +177,7 @@ TEST(WorkshopJourney, TheUnosWorkshopListsLikesOpensPublishesAndTakesASharedFile
     ASSERT_TRUE(app.tap(QStringLiteral("workshop-author-uno-02")));
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-user-card")));
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-user-work-uno-02")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-user-bio"))) << "bob's public profile";
     app.shootBoth(QStringLiteral("user-card"));
     ASSERT_TRUE(app.tap(QStringLiteral("workshop-user-close")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("workshop-user-card")) == nullptr; }));
