@@ -68,7 +68,8 @@ void EmbeddedWorkshopPanelController::setToken(const QString &token)
         return;
     token_ = token;
     Q_EMIT inputsChanged();
-    refresh();
+    // Once QML has set the other inputs too: the client follows the session's account.
+    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
 }
 
 void EmbeddedWorkshopPanelController::setUsername(const QString &username)
