@@ -222,7 +222,9 @@ TEST_F(WorkshopUploadForm, PublishMessagesInOrderAndAFailureKeepsEverything)
         awaitTask(form.publishNow());
         EXPECT_EQ(form.errorText(), step.message);
     }
-    auto adding = form.addImages({file(QStringLiteral("cover.jpg"), png(640, 480)), file(QStringLiteral("two.PNG"), png(64, 48))});
+    // A large first picture: its cover takes the worker a while.
+    auto adding = form.addImages({file(QStringLiteral("cover.jpg"), png(4000, 3000)), file(QStringLiteral("two.PNG"), png(64, 48))});
+    ASSERT_TRUE(form.coverGenerating());
     awaitTask(form.publishNow());
     EXPECT_EQ(form.errorText(), QStringLiteral("封面还在生成，请稍候。"));
     awaitTask(std::move(adding));
