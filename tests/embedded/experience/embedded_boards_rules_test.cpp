@@ -256,9 +256,9 @@ TEST(EmbeddedWorkbenchSections, ShownSectionsFollowTheProduct)
             names << embeddedWorkspaceSectionName(section);
         EXPECT_EQ(names, c.names) << c.json.constData();
     }
-    // Until the agent's and the workshop's views land, only the first two are hosted.
+    // Until the agent's view lands, it is the one section not hosted.
     QStringList hosted;
     for (const EmbeddedWorkspaceSection section : embeddedWorkspaceSections(*boardsProduct(cases[3].json), hostedEmbeddedWorkspaceSections()))
         hosted << embeddedWorkspaceSectionTitle(section);
-    EXPECT_EQ(hosted, QStringList({QStringLiteral("设备概览"), QStringLiteral("固件烧录")}));
+    EXPECT_EQ(hosted, QStringList({QStringLiteral("设备概览"), QStringLiteral("固件烧录"), QStringLiteral("创意工坊")}));
 }

@@ -34,3 +34,5 @@ set_target_properties(embedded_boards_screenshot_tests PROPERTIES BUILD_RPATH "$
 add_test(NAME embedded_boards_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:embedded_boards_screenshot_tests>)
 set_tests_properties(embedded_boards_screenshots PROPERTIES TIMEOUT 300)
+
+include(${CMAKE_CURRENT_LIST_DIR}/workshop/tests.cmake)

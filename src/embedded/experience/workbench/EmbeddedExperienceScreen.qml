@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Dialogs
 import OrvexDeck
 
-// The workbench of one board product: the overview and the flash wizard (and, once they
-// land, the code agent and the workshop) in the workbench shell. The hub creates it
+// The workbench of one board product: the overview, the flash wizard and the community
+// firmware workshop (and, once it lands, the code agent) in the workbench shell. The hub creates it
 // with `host` {product, onExit, heroKey, productCardOpacity, backReveal}. While a flash
 // runs neither the navigation, the back button nor the product card does anything.
 Item {
@@ -40,6 +40,18 @@ Item {
         firmwarePicker.open()
     }
 
+    // Asks for one ".bin" file for the workshop; done(path) or done(null).
+    function _pickWorkshopFirmwareFile(done) {
+        workshopFirmwarePicker.done = done
+        workshopFirmwarePicker.open()
+    }
+
+    // Asks for pictures (jpg, jpeg, png, webp); done([paths]) or done(null).
+    function _pickLocalImageFiles(done) {
+        imagePicker.done = done
+        imagePicker.open()
+    }
+
     EmbeddedWorkbenchSession {
         id: session
         product: screen.product
@@ -58,6 +70,46 @@ Item {
             done = null
             if (typeof callback === "function")
                 callback(EmbeddedBoardsFormat.localFilePath(selectedFile))
+        }
+        onRejected: {
+            const callback = done
+            done = null
+            if (typeof callback === "function")
+                callback(null)
+        }
+    }
+
+    FileDialog {
+        id: workshopFirmwarePicker
+        property var done: null
+        title: "选择固件文件"
+        nameFilters: ["固件文件 (*.bin)"]
+        fileMode: FileDialog.OpenFile
+        onAccepted: {
+            const callback = done
+            done = null
+            if (typeof callback === "function")
+                callback(EmbeddedBoardsFormat.localFilePath(selectedFile))
+        }
+        onRejected: {
+            const callback = done
+            done = null
+            if (typeof callback === "function")
+                callback(null)
+        }
+    }
+
+    FileDialog {
+        id: imagePicker
+        property var done: null
+        title: "选择展示图"
+        nameFilters: ["图片 (*.jpg *.jpeg *.png *.webp)"]
+        fileMode: FileDialog.OpenFiles
+        onAccepted: {
+            const callback = done
+            done = null
+            if (typeof callback === "function")
+                callback(selectedFiles.map(file => EmbeddedBoardsFormat.localFilePath(file)))
         }
         onRejected: {
             const callback = done
@@ -89,6 +141,18 @@ Item {
         }
     }
 
+    Component {
+        id: workshopSection
+        EmbeddedWorkshopPanel {
+            session: screen.session
+            authApi: screen.authApi
+            authToken: screen.authToken
+            accountUsername: screen.accountUsername
+            onPickFirmwareFile: done => screen._pickWorkshopFirmwareFile(done)
+            onPickImageFiles: done => screen._pickLocalImageFiles(done)
+        }
+    }
+
     WorkbenchShell {
         id: shell
         anchors.fill: parent
@@ -111,7 +175,8 @@ Item {
         selectedIndex: session.sectionIndex
         onSelect: index => session.chooseSection(session.sections[index].name)
         contentKey: "embedded-" + session.section + "-" + (screen.product ? screen.product.id : "")
-        content: session.section === "overview" ? overviewSection : flashSection
+        content: session.section === "overview" ? overviewSection
+               : session.section === "workshop" ? workshopSection : flashSection
         accountName: screen.accountUsername ? screen.accountUsername : "离线模式"
         accountDetail: screen.accountEmail ? screen.accountEmail : "本地账户 · 未登录"
         authApi: screen.authApi

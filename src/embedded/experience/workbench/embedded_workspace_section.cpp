@@ -52,7 +52,8 @@ QList<EmbeddedWorkspaceSection> embeddedWorkspaceSections(const EmbeddedProduct 
 
 const QSet<EmbeddedWorkspaceSection> &hostedEmbeddedWorkspaceSections()
 {
-    // The code agent and the workshop join when their views do.
-    static const QSet<EmbeddedWorkspaceSection> hosted = {EmbeddedWorkspaceSection::overview, EmbeddedWorkspaceSection::flash};
+    // The code agent joins when its view does.
+    static const QSet<EmbeddedWorkspaceSection> hosted = {EmbeddedWorkspaceSection::overview, EmbeddedWorkspaceSection::flash,
+                                                          EmbeddedWorkspaceSection::workshop};
     return hosted;
 }
