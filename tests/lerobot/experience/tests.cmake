@@ -1,0 +1,12 @@
+# Tests of the LeRobot experience: the screen's state and the runtime gate over the real
+# profile store, the production serial service on pseudo-terminals, generated runtimes,
+# the real installer and a loopback TLS feed server.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/serial_pty/fixture.cmake)
+orvex_add_gtest(lerobot_experience_tests LIBRARIES orvex_serial_pty update_feed_server SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_experience_test_rig.h
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_experience_state_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_runtime_gate_test.cpp
+)
+target_compile_definitions(lerobot_experience_tests PRIVATE
+  ORVEXDECK_RUNTIME_ARCHIVES_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/runtime_archives"
+  ORVEXDECK_LEROBOT_RUNTIME_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/lerobot_runtime")
