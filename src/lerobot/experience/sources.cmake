@@ -30,6 +30,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotConfigurationProgressCard.qml
     lerobot/experience/views/LeRobotConfigurationDashboard.qml
     lerobot/experience/views/LeRobotConfigurationDetailPage.qml
+    lerobot/experience/views/LeRobotConnectionGuideBody.qml
     lerobot/experience/views/LeRobotConnectionGuideDialog.qml
     lerobot/experience/views/LeRobotProductPairingStep.qml
     lerobot/experience/views/LeRobotSoArmPresentation.qml

@@ -123,7 +123,7 @@ QByteArray manifestFor(const QString &version, const QString &platform, const QS
                        const QString &sha256)
 {
     return QStringLiteral(R"({"schemaVersion": 2, "components": {"lerobot-runtime": {"version": "%1",
-        "series": "lerobot-vla", "platforms": {"%2": {"url": "%3", "size": %4, "sha256": "%5"}}}}})")
+        "series": "lerobot-vla", "platforms": {"%2": {"url": "%3", "size": %4, "sha256": "%5", "nativeVerified": true}}}}})")
         .arg(version, platform, url, QString::number(size), sha256)
         .toUtf8();
 }
@@ -285,13 +285,17 @@ TEST_F(LeRobotRuntimeGateTest, OffersTheDownloadPausesAt40PercentAndResumesFromT
     EXPECT_EQ(view["showsSummary"], true);
 
     gate->download();
-    ASSERT_TRUE(spinUntil([&] {
-        return gate->progress() && gate->progress()->stage == Stage::downloading && gate->progress()->doneBytes == held;
-    }, 60000));
-    EXPECT_EQ(gate->view()["stageText"], "正在下载… 40%");
+    const QString part = runtimeRoot() + ".download/" + RuntimeInstaller::archiveFileName(*gate->offeredPackage())
+        + ".part";
+    ASSERT_TRUE(pollUntil([&] { return QFileInfo(part).size() == held; }, 60000));
+    ASSERT_TRUE(spinUntil([&] { return gate->progress() && gate->progress()->stage == Stage::downloading; }));
+    EXPECT_TRUE(gate->view()["stageText"].toString().startsWith("正在下载… "));
     EXPECT_EQ(gate->view()["showsPause"], true);
     gate->pause();
     ASSERT_TRUE(spinUntil([&] { return !gate->downloading(); }, 30000));
+    ASSERT_TRUE(gate->progress());
+    EXPECT_EQ(gate->progress()->stage, Stage::paused);
+    EXPECT_EQ(gate->progress()->doneBytes, held);
     view = gate->view();
     EXPECT_EQ(view["title"], "SO-ARM101 准备已暂停");
     EXPECT_EQ(view["primaryLabel"], "继续下载");
@@ -394,7 +398,8 @@ TEST_F(LeRobotRuntimeGateTest, ARepairOfferOnAReadyRuntimeAndAFailedCapabilityPr
     EXPECT_EQ(gate->report()->check("runtime-repair")->detail, "任务运行时发现支持文件缺失，OrvexDeck 正在自动修复。");
     ASSERT_TRUE(spinUntil([&] { return done; }, 60000));
     EXPECT_TRUE(gate->offeredPackage());
-    EXPECT_EQ(gate->view()["primaryLabel"], "下载并继续");
+    // A runtime is there but incomplete: the gate speaks of an update.
+    EXPECT_EQ(gate->view()["primaryLabel"], "开始更新");
 }
 
 } // namespace

@@ -10,3 +10,6 @@ orvex_add_gtest(lerobot_experience_tests LIBRARIES orvex_serial_pty update_feed_
 target_compile_definitions(lerobot_experience_tests PRIVATE
   ORVEXDECK_RUNTIME_ARCHIVES_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/runtime_archives"
   ORVEXDECK_LEROBOT_RUNTIME_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/lerobot_runtime")
+
+# The views' breakpoints and card heights (Qt Quick Test).
+orvex_add_qml_test(lerobot_experience_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)

@@ -83,13 +83,12 @@ WorkbenchHoverable {
                     text: task.card.number || ""
                     font.pixelSize: 12
                     color: OrvexTheme.palette.textTertiary
-                    anchors.baseline: parent.children[0].baseline
                 }
             }
             Text {
                 width: parent.width
                 text: task.card.description || ""
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 color: OrvexTheme.palette.textSecondary
                 elide: Text.ElideRight
             }
@@ -112,7 +111,7 @@ WorkbenchHoverable {
                 visible: (task.card.detail || "").length > 0
                 horizontalAlignment: Text.AlignRight
                 text: task.card.detail || ""
-                font.pixelSize: 11.5
+                font.pixelSize: 12
                 color: OrvexTheme.palette.textTertiary
                 elide: Text.ElideLeft
             }

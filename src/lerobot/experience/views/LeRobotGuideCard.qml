@@ -3,6 +3,8 @@ import OrvexDeck
 
 // One card of the connection guide: number pill and glyph, title and text.
 Rectangle {
+    id: guideCard
+
     property string number
     property int glyph: 0
     property string title
@@ -24,29 +26,29 @@ Rectangle {
             width: parent.width
             height: 22
             ProductStatusPill {
-                label: parent.parent.parent.number
+                label: guideCard.number
                 foreground: OrvexTheme.palette.accent
                 background: OrvexTheme.palette.accentSoft
                 borderColor: OrvexTheme.palette.accentSoft
             }
             LeRobotGlyph {
                 anchors.right: parent.right
-                glyph: parent.parent.parent.glyph
+                glyph: guideCard.glyph
                 size: 18
                 color: OrvexTheme.palette.accent
             }
         }
         Text {
             width: parent.width
-            text: parent.parent.title
+            text: guideCard.title
             font.pixelSize: 14
             font.weight: Font.DemiBold
             color: OrvexTheme.palette.textPrimary
         }
         Text {
             width: parent.width
-            text: parent.parent.text
-            font.pixelSize: 12.5
+            text: guideCard.text
+            font.pixelSize: 13
             color: OrvexTheme.palette.textSecondary
             wrapMode: Text.Wrap
         }

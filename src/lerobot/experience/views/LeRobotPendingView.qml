@@ -3,6 +3,8 @@ import OrvexDeck
 
 // What a step or section shows until its own view arrives: its name and what comes there.
 Item {
+    id: pending
+
     property string name
     property string detail: "此部分将在后续版本中提供。"
 
@@ -22,7 +24,7 @@ Item {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: parent.parent.name
+            text: pending.name
             font.pixelSize: 18
             font.weight: Font.DemiBold
             color: OrvexTheme.palette.textPrimary
@@ -30,7 +32,7 @@ Item {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: parent.parent.detail
+            text: pending.detail
             font.pixelSize: 13
             color: OrvexTheme.palette.textSecondary
             wrapMode: Text.Wrap

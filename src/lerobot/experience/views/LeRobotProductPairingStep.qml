@@ -168,7 +168,7 @@ LeRobotStepCanvas {
                     Text {
                         width: parent.width
                         text: checkRow.modelData.detail
-                        font.pixelSize: 11.5
+                        font.pixelSize: 12
                         lineHeight: 1.35
                         color: step.confirmed ? OrvexTheme.palette.textTertiary : OrvexTheme.palette.textSecondary
                         wrapMode: Text.Wrap
