@@ -40,6 +40,19 @@ void twoArmState(LeRobotConfigTaskCard &card, int count, const QString &bothDeta
     }
 }
 
+
+const char *toneName(LeRobotConfigTaskTone tone)
+{
+    switch (tone) {
+    case LeRobotConfigTaskTone::done:
+        return "done";
+    case LeRobotConfigTaskTone::running:
+        return "running";
+    default:
+        return "pending";
+    }
+}
+
 } // namespace
 
 LeRobotConfigurationOverview leRobotConfigurationOverview(const LeRobotProfile &profile, bool portsAvailable,
@@ -133,4 +146,25 @@ LeRobotConfigurationOverview leRobotConfigurationOverview(const LeRobotProfile &
         overview.cards.append(card);
     }
     return overview;
+}
+
+QVariantMap leRobotConfigurationOverviewMap(const LeRobotConfigurationOverview &overview)
+{
+    QVariantList cards;
+    for (const LeRobotConfigTaskCard &card : overview.cards) {
+        cards.append(QVariantMap{{QStringLiteral("key"), card.key},
+                                 {QStringLiteral("glyph"), card.glyph},
+                                 {QStringLiteral("title"), card.title},
+                                 {QStringLiteral("number"), card.number},
+                                 {QStringLiteral("description"), card.description},
+                                 {QStringLiteral("statusLabel"), card.statusLabel},
+                                 {QStringLiteral("detail"), card.detail},
+                                 {QStringLiteral("tone"), QString::fromLatin1(toneName(card.tone))},
+                                 {QStringLiteral("locked"), card.blocker.has_value()}});
+    }
+    return {{QStringLiteral("cards"), cards},
+            {QStringLiteral("completedCount"), overview.completedCount},
+            {QStringLiteral("allDone"), overview.allDone},
+            {QStringLiteral("nextTitle"), overview.nextTitle},
+            {QStringLiteral("fraction"), overview.fraction}};
 }

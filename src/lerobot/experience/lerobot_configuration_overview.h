@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -37,5 +38,8 @@ struct LeRobotConfigurationOverview {
 
 LeRobotConfigurationOverview leRobotConfigurationOverview(const LeRobotProfile &profile, bool portsAvailable,
                                                           bool portIdentityIssue);
+
+// The overview as the dashboard view reads it (cards as maps, tones by name).
+QVariantMap leRobotConfigurationOverviewMap(const LeRobotConfigurationOverview &overview);
 
 inline constexpr int kLeRobotLockGlyph = 0xE10B;

@@ -28,18 +28,6 @@ bool identityInDoubt(const LeRobotPortBindingResolution &resolution)
         || resolution.status == LeRobotPortBindingStatus::ambiguous;
 }
 
-const char *toneName(LeRobotConfigTaskTone tone)
-{
-    switch (tone) {
-    case LeRobotConfigTaskTone::done:
-        return "done";
-    case LeRobotConfigTaskTone::running:
-        return "running";
-    default:
-        return "pending";
-    }
-}
-
 } // namespace
 
 LeRobotExperienceState::LeRobotExperienceState(QObject *parent) : QObject(parent) {}
@@ -142,25 +130,8 @@ QString LeRobotExperienceState::activeStepTitle() const
 
 QVariantMap LeRobotExperienceState::overview() const
 {
-    const LeRobotConfigurationOverview overview =
-        leRobotConfigurationOverview(profile_, selectedPortsAvailable(), selectedPortIdentityIssue());
-    QVariantList cards;
-    for (const LeRobotConfigTaskCard &card : overview.cards) {
-        cards.append(QVariantMap{{QStringLiteral("key"), card.key},
-                                 {QStringLiteral("glyph"), card.glyph},
-                                 {QStringLiteral("title"), card.title},
-                                 {QStringLiteral("number"), card.number},
-                                 {QStringLiteral("description"), card.description},
-                                 {QStringLiteral("statusLabel"), card.statusLabel},
-                                 {QStringLiteral("detail"), card.detail},
-                                 {QStringLiteral("tone"), QString::fromLatin1(toneName(card.tone))},
-                                 {QStringLiteral("locked"), card.blocker.has_value()}});
-    }
-    return {{QStringLiteral("cards"), cards},
-            {QStringLiteral("completedCount"), overview.completedCount},
-            {QStringLiteral("allDone"), overview.allDone},
-            {QStringLiteral("nextTitle"), overview.nextTitle},
-            {QStringLiteral("fraction"), overview.fraction}};
+    return leRobotConfigurationOverviewMap(
+        leRobotConfigurationOverview(profile_, selectedPortsAvailable(), selectedPortIdentityIssue()));
 }
 
 QString LeRobotExperienceState::backLabel() const

@@ -151,3 +151,29 @@ LeRobotRuntimeGateView leRobotRuntimeGateView(const LeRobotRuntimeGateInputs &in
     }
     return view;
 }
+
+QVariantMap leRobotRuntimeGateViewMap(const LeRobotRuntimeGateView &v)
+{
+    static const char *const actions[] = {"none", "progress", "loadingOffer", "readingLocal", "resume",
+                                          "start", "continueOrRepair", "repair", "retry"};
+    return {
+        {QStringLiteral("glyph"), v.glyph},
+        {QStringLiteral("title"), v.title},
+        {QStringLiteral("explanation"), v.explanation ? QVariant(*v.explanation) : QVariant()},
+        {QStringLiteral("showsSummary"), v.showsSummary},
+        {QStringLiteral("summaryDownload"), v.summaryDownload},
+        {QStringLiteral("summaryInstalled"), v.summaryInstalled},
+        {QStringLiteral("summaryRequired"), v.summaryRequired},
+        {QStringLiteral("action"), QString::fromLatin1(actions[int(v.action)])},
+        {QStringLiteral("spinnerText"), v.spinnerText},
+        {QStringLiteral("primaryLabel"), v.primaryLabel},
+        {QStringLiteral("secondaryLabel"), v.secondaryLabel},
+        {QStringLiteral("message"), v.message ? QVariant(*v.message) : QVariant()},
+        {QStringLiteral("showsPause"), v.showsPause},
+        {QStringLiteral("determinate"), v.determinate},
+        {QStringLiteral("fraction"), v.fraction},
+        {QStringLiteral("stageText"), v.stageText},
+        {QStringLiteral("bytesText"), v.bytesText},
+        {QStringLiteral("showsLocalNote"), v.showsLocalNote},
+    };
+}

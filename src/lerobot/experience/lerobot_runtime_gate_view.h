@@ -4,6 +4,7 @@
 #include "runtime/runtime_manifest.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -57,6 +58,8 @@ struct LeRobotRuntimeGateView {
 };
 
 LeRobotRuntimeGateView leRobotRuntimeGateView(const LeRobotRuntimeGateInputs &inputs);
+// The same as the map the gate's view reads ("action" by its name, absent texts null).
+QVariantMap leRobotRuntimeGateViewMap(const LeRobotRuntimeGateView &view);
 
 // "-" below 1 byte; GB from 1 GiB (one decimal below 10), else MB (one decimal below 100).
 QString formatLeRobotRuntimeBytes(qint64 bytes);

@@ -34,6 +34,23 @@ private:
     bool had_;
 };
 
+// Scrolls the page holding the item until the item is in the window, as a person would.
+void reveal(Journey &app, const QString &name)
+{
+    QQuickItem *item = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (item = app.shown(name)) != nullptr; }, 15000)) << name.toStdString();
+    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (!up->inherits("QQuickFlickable") || !up->property("interactive").toBool())
+            continue;
+        QQuickItem *content = up->property("contentItem").value<QQuickItem *>();
+        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal room = up->height() - item->height() - 24;
+        up->setProperty("contentY", std::max<qreal>(0, top - std::max<qreal>(0, room)));
+        QCoreApplication::processEvents();
+        return;
+    }
+}
+
 TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPage)
 {
     QTemporaryDir home;
@@ -70,8 +87,11 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
 
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-step-product")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-pairing-step")) != nullptr; }, 15000));
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
+        reveal(app, QStringLiteral("lerobot-hardware-check-%1").arg(i));
         ASSERT_TRUE(app.tap(QStringLiteral("lerobot-hardware-check-%1").arg(i)));
+    }
+    reveal(app, QStringLiteral("lerobot-pairing-confirm"));
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-pairing-confirm")));
     ASSERT_TRUE(spinUntil([&] { return state->pairingConfirmed(); }, 15000));
     EXPECT_EQ(state->statusMessage(), "设备配对已确认。");

@@ -13,3 +13,17 @@ target_compile_definitions(lerobot_experience_tests PRIVATE
 
 # The views' breakpoints and card heights (Qt Quick Test).
 orvex_add_qml_test(lerobot_experience_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
+
+# Every view in a real window under its own Xvfb server, light and dark; the screenshots
+# go to build/screenshots (lerobot-<view>-<light|dark>.png).
+add_executable(lerobot_experience_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/lerobot_experience_screenshot_test.cpp)
+target_link_libraries(lerobot_experience_screenshot_tests PRIVATE orvex_gtest_main App Qt6::Test GTest::gtest)
+target_include_directories(lerobot_experience_screenshot_tests PRIVATE
+  ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(lerobot_experience_screenshot_tests PRIVATE
+  ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+set_target_properties(lerobot_experience_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
+add_test(NAME lerobot_experience_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:lerobot_experience_screenshot_tests>)
+set_tests_properties(lerobot_experience_screenshots PROPERTIES TIMEOUT 180)

@@ -7,7 +7,8 @@ Item {
     id: gate
 
     property LeRobotRuntimeGate runtime: null
-    readonly property var view: runtime ? runtime.view : ({})
+    // What is drawn: the runtime gate's view, or one handed in (screenshots).
+    property var view: runtime ? runtime.view : ({})
 
     objectName: "lerobot-runtime-gate"
 
