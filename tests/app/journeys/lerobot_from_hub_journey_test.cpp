@@ -88,8 +88,11 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-step-product")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-pairing-step")) != nullptr; }, 15000));
     for (int i = 0; i < 6; ++i) {
-        reveal(app, QStringLiteral("lerobot-hardware-check-%1").arg(i));
-        ASSERT_TRUE(app.tap(QStringLiteral("lerobot-hardware-check-%1").arg(i)));
+        const QString row = QStringLiteral("lerobot-hardware-check-%1").arg(i);
+        reveal(app, row);
+        ASSERT_TRUE(app.tap(row));
+        ASSERT_TRUE(spinUntil([&] { return app.shown(row) && app.shown(row)->property("isTicked").toBool(); }, 5000))
+            << row.toStdString() << " is ticked";
     }
     reveal(app, QStringLiteral("lerobot-pairing-confirm"));
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-pairing-confirm")));
