@@ -53,6 +53,10 @@ void reveal(Journey &app, const QString &name)
 
 TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPage)
 {
+    // A new user: no profile saved by an earlier run (the application-support folder
+    // follows HOME), and the workspace under a temporary ORVEXDECK_HOME.
+    FreshProfile fresh;
+    ASSERT_TRUE(fresh.isValid());
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     LeRobotTestRuntime runtime(QDir(home.path()).filePath("runtime"));
@@ -95,7 +99,11 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
             << row.toStdString() << " is ticked";
     }
     reveal(app, QStringLiteral("lerobot-pairing-confirm"));
-    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-pairing-confirm")));
+    QQuickItem *confirm = app.shown(QStringLiteral("lerobot-pairing-confirm"));
+    QQuickItem *step = app.shown(QStringLiteral("lerobot-pairing-step"));
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-pairing-confirm")))
+        << "confirm " << (confirm ? (confirm->isEnabled() ? "enabled" : "disabled") : "not shown") << "; ticked "
+        << (step ? step->property("ticked").toList().size() : -1);
     ASSERT_TRUE(spinUntil([&] { return state->pairingConfirmed(); }, 15000));
     EXPECT_EQ(state->statusMessage(), "设备配对已确认。");
     app.shoot(QStringLiteral("journey-lerobot-pairing"));
