@@ -90,6 +90,44 @@ def board(c):
     ]
 
 
+def desk_arm(c, end):
+    """The SO-ARM101 arm at 640x360: base, two links and the end the user tells apart by."""
+    return [
+        "-fill", "#00000030", "-draw", "ellipse 320,312 170,16 0,360",
+        "-fill", DARK, "-draw", "roundrectangle 230,270 410,312 14,14",
+        "-fill", c, "-draw", "roundrectangle 292,190 348,276 20,20",
+        "-stroke", c, "-strokewidth", "36", "-draw", "line 320,205 390,110",
+        "-draw", "line 390,110 470,150", "-stroke", "none",
+        "-fill", DARK, "-draw", "circle 320,205 320,190", "-draw", "circle 390,110 390,95",
+        "-fill", LIGHT, "-draw", "circle 320,205 320,198", "-draw", "circle 390,110 390,103",
+    ] + end
+
+
+# The leader ends in a handle with a trigger, the follower in a two-finger gripper.
+LEADER_END = ["-fill", DARK, "-draw", "roundrectangle 462,132 500,222 12,12",
+              "-fill", "#f89232", "-draw", "roundrectangle 446,170 466,200 6,6"]
+FOLLOWER_END = ["-fill", DARK, "-draw", "roundrectangle 458,128 498,170 8,8",
+                "-draw", "roundrectangle 460,168 472,228 4,4", "-draw", "roundrectangle 484,168 496,228 4,4"]
+
+
+def bus_chain():
+    """The board and six servos in a daisy chain of three-pin cables."""
+    commands = ["-fill", "#1d4ed8", "-draw", "roundrectangle 30,140 130,220 10,10",
+                "-fill", LIGHT, "-draw", "rectangle 118,170 134,190"]
+    x = 170
+    for i in range(6):
+        commands += ["-stroke", "#e5e7eb", "-strokewidth", "6", "-draw", f"line {x - 36},180 {x},180", "-stroke", "none",
+                     "-fill", DARK, "-draw", f"roundrectangle {x},150 {x + 50},210 8,8",
+                     "-fill", "#f89232", "-draw", f"circle {x + 25},180 {x + 25},168"]
+        x += 76
+    return commands
+
+
+def lerobot_series():
+    """The LeRobot&VLA series picture: orange to dark with the follower arm."""
+    return ["-size", "640x360", "gradient:#f89232-#1f2329", "-rotate", "0"] + desk_arm("#f4f5f7", FOLLOWER_END)
+
+
 KINDS = {"car": car, "arm": arm, "humanoid": humanoid, "quadruped": quadruped, "board": board}
 
 
@@ -105,6 +143,15 @@ def main():
     draw("assets/images/device_setup/jetson_robot.png", humanoid("#76b900"))
     # The Jetson and Raspberry-Pi series: a single-board computer.
     draw("assets/images/product_series/jetson.webp", board("#76b900") + ["-quality", "90"])
+    # LeRobot: the series picture, the two arms of the SO-ARM101 pair and the servo bus.
+    subprocess.run(["convert", *lerobot_series(), "-strip", "-quality", "88",
+                    "assets/images/product_series/lerobot_vla.webp"], check=True)
+    os.makedirs("assets/images/lerobot/soarm101", exist_ok=True)
+    for name, end in (("so101_leader", LEADER_END), ("so101_follower", FOLLOWER_END)):
+        subprocess.run(["convert", "-size", "640x360", "xc:#eef1f5", *desk_arm("#f89232", end), "-strip",
+                        "-quality", "88", f"assets/images/lerobot/soarm101/{name}.webp"], check=True)
+    subprocess.run(["convert", "-size", "640x360", "xc:#eef1f5", *bus_chain(), "-strip", "-quality", "88",
+                    "assets/images/lerobot/soarm101/so101_bus_chain.jpg"], check=True)
 
 
 if __name__ == "__main__":

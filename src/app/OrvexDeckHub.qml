@@ -35,21 +35,15 @@ JetsonExperienceScreen {
         }
     }
     leRobotSelectionBuilder: Component {
-        ExperienceStandIn {
-            required property var host
-            objectName: "lerobot-product-selection"
-            title: host && host.seriesTitle ? host.seriesTitle : "LeRobot 机械臂"
-            detail: "LeRobot 产品选择"
-            onBack: host ? host.onBack : null
-        }
+        LeRobotProductSelectionPanel {}
     }
     leRobotWorkbenchBuilder: Component {
-        ExperienceStandIn {
-            required property var host
-            objectName: "lerobot-experience-screen"
-            title: "LeRobot 机械臂"
-            detail: "LeRobot 工作流"
-            onBack: host ? host.onExit : null
+        LeRobotExperienceScreen {
+            authApi: hubScreen.authApi
+            authToken: hubScreen.authToken
+            accountUsername: hubScreen.accountUsername
+            accountEmail: hubScreen.accountEmail
+            onSignOut: hubScreen.onSignOut
         }
     }
     deviceWorkbenchBuilder: Component {

@@ -11,5 +11,4 @@ orvex_area_sources(app
     app/OrvexDeckApp.qml
     app/BootstrapLoading.qml
     app/OrvexDeckHub.qml
-    app/ExperienceStandIn.qml
 )

@@ -40,13 +40,16 @@ add_executable(app_journey_tests
   ${CMAKE_CURRENT_LIST_DIR}/journeys/wired_setup_journey_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/journeys/robot_code_journey_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/journeys/robot_agent_journey_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/journeys/workshop_journey_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/journeys/workshop_journey_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_from_hub_journey_test.cpp)
 target_link_libraries(app_journey_tests PRIVATE orvex_gtest_main App fake_account_service orvex_simavr_arduino
   orvex_serial_pty orvex_discovery_network orvex_fake_robot_fleet Qt6::Test GTest::gtest)
 target_include_directories(app_journey_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-target_compile_definitions(app_journey_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+target_compile_definitions(app_journey_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
+  ORVEXDECK_LEROBOT_RUNTIME_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/lerobot_runtime")
 set_target_properties(app_journey_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
-foreach(journey BoardSeriesJourney WiredSetupJourney RobotCodeJourney RobotAgentJourney WorkshopJourney)
+foreach(journey BoardSeriesJourney WiredSetupJourney RobotCodeJourney RobotAgentJourney WorkshopJourney
+    LeRobotFromHubJourney)
   add_test(NAME app_journey_${journey}
     COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
       $<TARGET_FILE:app_journey_tests> --gtest_filter=${journey}.*)

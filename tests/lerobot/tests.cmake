@@ -3,6 +3,6 @@
 # Features that need nothing of App link only the lerobot area and what it stands on
 # (orvex_add_gtest(... AREA lerobot ...)).
 
-foreach(feature profile ports paths workflow commands output runner devices runtime_tools storage guidance inspection)
+foreach(feature profile ports paths workflow commands output runner devices runtime_tools storage guidance inspection experience)
   include(${CMAKE_CURRENT_LIST_DIR}/${feature}/tests.cmake)
 endforeach()

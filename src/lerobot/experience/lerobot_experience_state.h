@@ -1,0 +1,183 @@
+#pragma once
+
+#include "lerobot/experience/lerobot_experience_services.h"
+#include "lerobot/experience/lerobot_runtime_gate.h"
+#include "lerobot/experience/lerobot_workflow_steps.h"
+#include "lerobot/profile/lerobot_profile.h"
+#include "lerobot/workflow/lerobot_training_recovery.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// The controller of the LeRobot screen: owns the engine services, holds the current
+// profile, runs the three start-up operations (runtime inspection, port listing, profile
+// loading), decides where a loaded profile resumes, chooses what the workbench shows and
+// is the one place through which the profile changes. The views only draw it.
+class LeRobotExperienceState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+
+    Q_PROPERTY(LeRobotExperienceSetup *setup READ setup WRITE setSetup NOTIFY startedChanged)
+    Q_PROPERTY(LeRobotRuntimeGate *runtimeGate READ runtimeGate NOTIFY startedChanged)
+    Q_PROPERTY(QString content READ content NOTIFY changed)
+    Q_PROPERTY(QString contentKey READ contentKey NOTIFY changed)
+    Q_PROPERTY(bool profileLoaded READ profileLoaded NOTIFY changed)
+    Q_PROPERTY(bool runtimeChecked READ runtimeChecked NOTIFY changed)
+    Q_PROPERTY(bool portsListed READ portsListed NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+    Q_PROPERTY(bool rebuilding READ rebuilding NOTIFY changed)
+    Q_PROPERTY(QString section READ section NOTIFY changed)
+    Q_PROPERTY(int sectionIndex READ sectionIndex NOTIFY changed)
+    Q_PROPERTY(QVariantList sections READ sections CONSTANT)
+    Q_PROPERTY(int activeStepIndex READ activeStepIndex NOTIFY changed)
+    Q_PROPERTY(QString activeStepId READ activeStepId NOTIFY changed)
+    Q_PROPERTY(QString activeStepTitle READ activeStepTitle NOTIFY changed)
+    Q_PROPERTY(QString sectionTitle READ sectionTitle NOTIFY changed)
+    Q_PROPERTY(QString guidanceNotice READ guidanceNotice NOTIFY changed)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY changed)
+    Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY changed)
+    Q_PROPERTY(QStringList logLines READ logLines NOTIFY changed)
+    Q_PROPERTY(QVariantMap overview READ overview NOTIFY changed)
+    Q_PROPERTY(QString backLabel READ backLabel NOTIFY changed)
+    Q_PROPERTY(QString continueLabel READ continueLabel NOTIFY changed)
+    Q_PROPERTY(bool pairingConfirmed READ pairingConfirmed NOTIFY changed)
+    Q_PROPERTY(bool taskActive READ taskActive NOTIFY changed)
+    Q_PROPERTY(int evaluationRunCount READ evaluationRunCount NOTIFY changed)
+
+public:
+    explicit LeRobotExperienceState(QObject *parent = nullptr);
+    ~LeRobotExperienceState() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    LeRobotExperienceSetup *setup() const { return setup_; }
+    void setSetup(LeRobotExperienceSetup *setup);
+    // Creates the services and starts the three start-up operations; once.
+    void start();
+    // Cancels an installation in progress; later results are dropped.
+    Q_INVOKABLE void dispose();
+
+    LeRobotRuntimeGate *runtimeGate() const { return gate_; }
+    const LeRobotExperienceServices &services() const { return services_; }
+
+    // "recovery", "loading", "runtime", "dashboard", "detail" or "section".
+    QString content() const;
+    QString contentKey() const;
+    bool profileLoaded() const { return !profileLoading_; }
+    bool runtimeChecked() const { return gate_ && gate_->checked(); }
+    bool portsListed() const { return portsListed_; }
+    QString loadError() const { return loadError_.value_or(QString()); }
+    bool rebuilding() const { return rebuilding_; }
+    LeRobotWorkspaceSection selectedSection() const { return section_; }
+    QString section() const { return leRobotSectionInfo(section_).name; }
+    int sectionIndex() const { return int(section_); }
+    QVariantList sections() const;
+    int activeStepIndex() const { return activeStep_; }
+    QString activeStepId() const;
+    QString activeStepTitle() const;
+    QString sectionTitle() const { return leRobotSectionInfo(section_).label; }
+    QString guidanceNotice() const { return guidanceNotice_.value_or(QString()); }
+    const std::optional<int> &pendingResumeStepIndex() const { return pendingResumeStep_; }
+    QString statusMessage() const { return statusMessage_.value_or(QString()); }
+    bool statusIsError() const { return statusIsError_; }
+    QStringList logLines() const { return logLines_; }
+    QVariantMap overview() const;
+    QString backLabel() const;
+    QString continueLabel() const;
+    bool pairingConfirmed() const { return profile_.devicePairingConfirmed(); }
+    bool taskActive() const { return runningCommandId_.has_value() || storageCheckActive_; }
+    int evaluationRunCount() const { return evaluationRunCount_; }
+
+    const LeRobotProfile &profile() const { return profile_; }
+    const QList<SerialPortInfo> &ports() const { return ports_; }
+    const LeRobotTrainingRecovery &trainingRecovery() const { return trainingRecovery_; }
+    bool selectedPortsAvailable() const;
+    bool selectedPortIdentityIssue() const;
+    bool configurationReady() const;
+    bool canContinueFromActiveConfigurationStep() const;
+
+    // The one way a step replaces the profile; persisting runs in the background.
+    void saveProfile(const LeRobotProfile &next, bool persist = true);
+    QCoro::Task<bool> tryPersistProfile(LeRobotProfile profile);
+
+    // Navigation.
+    Q_INVOKABLE void selectSection(int index);
+    void selectWorkspaceSection(LeRobotWorkspaceSection section);
+    Q_INVOKABLE void selectConfigurationTask(int index);
+    Q_INVOKABLE void selectConfigStep(int index, const QString &guidanceNotice = QString());
+    Q_INVOKABLE void openNextIncompleteConfiguration();
+    Q_INVOKABLE void showConfigOverview();
+    Q_INVOKABLE void continueFromConfigurationStep();
+    // The dashboard's progress card: the record section when all is configured.
+    Q_INVOKABLE void dashboardPrimaryAction();
+
+    // Profile recovery and reset; the views ask for confirmation first.
+    Q_INVOKABLE void retryProfileLoad();
+    Q_INVOKABLE void rebuildProfileAfterLoadFailure();
+    Q_INVOKABLE void resetProfile();
+    Q_INVOKABLE bool canRecoverProfile() const { return profileLoading_ == false && !rebuilding_; }
+
+    Q_INVOKABLE void confirmDevicePairing();
+    // Leaves the experience unless a task is active (exitRequested).
+    Q_INVOKABLE void returnToSelection();
+
+    // The number of runs recorded in the evaluation dataset (0 unless it is complete).
+    int inspectEvaluationRunCount(const LeRobotProfile &profile) const;
+    // A running command's id as the task runner will set it; used by the save guard.
+    void setRunningCommandId(std::optional<QString> id);
+
+Q_SIGNALS:
+    void startedChanged();
+    void changed();
+    void exitRequested();
+
+private:
+    QCoro::Task<> loadProfile();
+    QCoro::Task<> listPorts();
+    QCoro::Task<> persistProfile(LeRobotProfile profile);
+    QCoro::Task<> rebuildProfile();
+    void applyLoadedProfile(LeRobotProfile profile);
+    void applyDecision(const LeRobotResumeDecision &decision);
+    std::optional<bool> portsAvailableFor(const LeRobotProfile &profile) const;
+    void setStatus(const QString &text, bool error, bool log = true);
+    void clearTaskFeedbackForNavigation();
+    void saveLastStep(const QString &stepId);
+
+    QPointer<LeRobotExperienceSetup> setup_;
+    bool started_ = false;
+    bool disposed_ = false;
+    LeRobotExperienceServices services_;
+    LeRobotRuntimeGate *gate_ = nullptr;
+
+    LeRobotProfile profile_;
+    bool profileLoading_ = true;
+    std::optional<QString> loadError_;
+    bool rebuilding_ = false;
+    std::optional<QString> guidanceNotice_;
+    std::optional<int> pendingResumeStep_;
+    LeRobotTrainingRecovery trainingRecovery_;
+    int evaluationRunCount_ = 0;
+
+    QList<SerialPortInfo> ports_;
+    bool portsListed_ = false;
+    bool portListingFailed_ = false;
+
+    std::optional<QString> runningCommandId_;
+    bool storageCheckActive_ = false;
+    std::optional<QString> statusMessage_;
+    bool statusIsError_ = false;
+    QStringList logLines_;
+
+    LeRobotWorkspaceSection section_ = LeRobotWorkspaceSection::config;
+    int activeStep_ = -1;
+    std::optional<LeRobotWorkspaceSection> returnSection_;
+};

@@ -1,0 +1,52 @@
+# The LeRobot experience: the chooser, the screen's state with the engine services it
+# owns, the start-up, recovery and runtime gates, the workflow steps and sections, the
+# configuration dashboard and the pairing step, and the screen's shared controls.
+orvex_add_area(lerobot/experience USES common ui media device_tools/serial runtime lerobot)
+orvex_area_sources(lerobot/experience
+  SOURCES
+    lerobot/experience/lerobot_workflow_steps.h lerobot/experience/lerobot_workflow_steps.cpp
+    lerobot/experience/lerobot_profile_save_rules.h lerobot/experience/lerobot_profile_save_rules.cpp
+    lerobot/experience/lerobot_configuration_overview.h lerobot/experience/lerobot_configuration_overview.cpp
+    lerobot/experience/lerobot_runtime_gate_view.h lerobot/experience/lerobot_runtime_gate_view.cpp
+    lerobot/experience/lerobot_runtime_gate.h lerobot/experience/lerobot_runtime_gate.cpp
+    lerobot/experience/lerobot_experience_services.h lerobot/experience/lerobot_experience_services.cpp
+    lerobot/experience/lerobot_experience_state.h lerobot/experience/lerobot_experience_state.cpp
+  QML_FILES
+    lerobot/experience/views/LeRobotGlyph.qml
+    lerobot/experience/views/LeRobotPrimaryActionButton.qml
+    lerobot/experience/views/LeRobotSecondaryActionButton.qml
+    lerobot/experience/views/LeRobotLinkButton.qml
+    lerobot/experience/views/LeRobotStatusBlock.qml
+    lerobot/experience/views/LeRobotWorkbenchCard.qml
+    lerobot/experience/views/LeRobotSmallStatusBadge.qml
+    lerobot/experience/views/LeRobotWorkbenchPage.qml
+    lerobot/experience/views/LeRobotStepCanvas.qml
+    lerobot/experience/views/LeRobotPendingView.qml
+    lerobot/experience/views/LeRobotGuideCard.qml
+    lerobot/experience/views/LeRobotStartupGate.qml
+    lerobot/experience/views/LeRobotProfileLoadRecoveryGate.qml
+    lerobot/experience/views/LeRobotRuntimeDownloadGate.qml
+    lerobot/experience/views/LeRobotConfigTaskCard.qml
+    lerobot/experience/views/LeRobotConfigurationProgressCard.qml
+    lerobot/experience/views/LeRobotConfigurationDashboard.qml
+    lerobot/experience/views/LeRobotConfigurationDetailPage.qml
+    lerobot/experience/views/LeRobotConnectionGuideBody.qml
+    lerobot/experience/views/LeRobotConnectionGuideDialog.qml
+    lerobot/experience/views/LeRobotProductPairingStep.qml
+    lerobot/experience/views/LeRobotSoArmPresentation.qml
+    lerobot/experience/views/LeRobotProductChoiceCard.qml
+    lerobot/experience/views/LeRobotProductSelectionPanel.qml
+    lerobot/experience/views/LeRobotExperienceScreen.qml
+)
+# Pictures of the arms and the bus chain (tools/make_product_pictures.py) and the series
+# picture the cards and the sidebar show: :/OrvexDeck/assets/images/...
+set(LEROBOT_PICTURES
+  ${PROJECT_SOURCE_DIR}/assets/images/product_series/lerobot_vla.webp
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_leader.webp
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_follower.webp
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_bus_chain.jpg)
+foreach(picture IN LISTS LEROBOT_PICTURES)
+  file(RELATIVE_PATH picture_alias ${PROJECT_SOURCE_DIR} ${picture})
+  set_source_files_properties(${picture} PROPERTIES QT_RESOURCE_ALIAS ${picture_alias})
+endforeach()
+orvex_area_sources(lerobot/experience RESOURCES ${LEROBOT_PICTURES})

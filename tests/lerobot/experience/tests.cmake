@@ -1,0 +1,29 @@
+# Tests of the LeRobot experience: the screen's state and the runtime gate over the real
+# profile store, the production serial service on pseudo-terminals, generated runtimes,
+# the real installer and a loopback TLS feed server.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/serial_pty/fixture.cmake)
+orvex_add_gtest(lerobot_experience_tests LIBRARIES orvex_serial_pty update_feed_server SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_experience_test_rig.h
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_experience_state_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_runtime_gate_test.cpp
+)
+target_compile_definitions(lerobot_experience_tests PRIVATE
+  ORVEXDECK_RUNTIME_ARCHIVES_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/runtime_archives"
+  ORVEXDECK_LEROBOT_RUNTIME_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/lerobot_runtime")
+
+# The views' breakpoints and card heights (Qt Quick Test).
+orvex_add_qml_test(lerobot_experience_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
+
+# Every view in a real window under its own Xvfb server, light and dark; the screenshots
+# go to build/screenshots (lerobot-<view>-<light|dark>.png).
+add_executable(lerobot_experience_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/lerobot_experience_screenshot_test.cpp)
+target_link_libraries(lerobot_experience_screenshot_tests PRIVATE orvex_gtest_main App Qt6::Test GTest::gtest)
+target_include_directories(lerobot_experience_screenshot_tests PRIVATE
+  ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(lerobot_experience_screenshot_tests PRIVATE
+  ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+set_target_properties(lerobot_experience_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
+add_test(NAME lerobot_experience_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:lerobot_experience_screenshot_tests>)
+set_tests_properties(lerobot_experience_screenshots PROPERTIES TIMEOUT 180)
