@@ -1,55 +1,154 @@
 import QtQuick
 import OrvexDeck
 
-// The agent's chat screen for one session: the conversation title, and the timeline
-// of the conversation (or, while it is empty, the resting strands).
+// The agent's chat screen over one session: the thread header, the running background
+// tasks and the find bar above the conversation, the conversation (a spinner while the
+// device connects, the empty state, or the timeline), and, floating above its foot, the
+// approval and question cards, the to-do strip and the composer. The controller keeps
+// what the screen remembers; handing the panel another session resets the conversation's
+// part of it.
 Rectangle {
     id: panel
 
     property QtObject session: null
     property bool listening: false
     property real voiceLevel: 0
+    readonly property alias controller: state
+    readonly property alias composerSlot: composerSlot
+    readonly property int _fadeMs: OrvexPageMotion.animationsDisabled ? 0 : OrvexPageMotion.duration(260)
 
     objectName: "agent-panel"
     color: OrvexTheme.palette.canvas
 
-    Text {
-        id: title
-        objectName: "agent-thread-title"
-        x: 18
-        y: 6
-        width: parent.width - 36
-        height: 44
-        verticalAlignment: Text.AlignVCenter
-        text: panel.session ? panel.session.activeConversationTitle : ""
-        elide: Text.ElideRight
-        font.pixelSize: 15
-        font.bold: true
-        color: OrvexTheme.palette.textPrimary
+    AgentPanelController {
+        id: state
+        session: panel.session
+        onSearchFocusRequested: Qt.callLater(() => { if (findLoader.item) findLoader.item.focusQuery() })
+        onComposerFocusRequested: composerSlot.forceActiveFocus()
     }
 
-    AgentTimeline {
-        anchors.top: title.bottom
+    Shortcut {
+        sequences: [StandardKey.Find, "Ctrl+F"]
+        context: Qt.WindowShortcut
+        enabled: panel.visible
+        onActivated: state.openSearch()
+    }
+    Shortcut {
+        sequence: "Escape"
+        context: Qt.WindowShortcut
+        enabled: panel.visible && state.searchOpen
+        onActivated: state.closeSearchIfOpen()
+    }
+
+    AgentThreadHeader {
+        id: header
+        width: panel.width
+        height: 50
+        title: state.title
+        conversationPanelOpen: state.conversationPanelOpen
+        onToggleConversations: () => state.toggleConversationPanel()
+    }
+
+    Column {
+        id: topBand
+        x: 10
+        y: header.height
+        width: panel.width - 20
+        spacing: 10
+
+        // Each loads only while shown, so a strip that comes back starts folded.
+        Loader {
+            width: parent.width
+            active: state.runningTasks.length > 0
+            visible: active
+            sourceComponent: AgentBackgroundTaskStrip { controller: state }
+        }
+        Loader {
+            id: findLoader
+            width: parent.width
+            active: state.searchOpen
+            visible: active
+            sourceComponent: AgentFindBar { controller: state }
+        }
+    }
+
+    Item {
+        id: body
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        visible: timelineHasRows
-        readonly property bool timelineHasRows: model.groupCount > 0
-        session: panel.session
-        listening: panel.listening
-        voiceLevel: panel.voiceLevel
-    }
+        y: topBand.y + (topBand.height > 0 ? topBand.height + 10 : 0)
+        height: panel.height - y
 
-    AgentVoiceReactiveStrands {
-        objectName: "agent-empty-strands"
-        visible: panel.session !== null && panel.session.messageList.length === 0
-        anchors.centerIn: parent
-        width: Math.min(300, parent.width - 40)
-        height: 150
-        listening: panel.listening
-        level: panel.voiceLevel
-        energy: 0
-        sizeFactor: 1.5
-        spread: 22
+        Item {
+            id: messageArea
+            anchors.fill: parent
+            anchors.topMargin: 4
+            anchors.bottomMargin: 12
+
+            OrvexSpinner {
+                objectName: "agent-connecting-spinner"
+                anchors.centerIn: parent
+                visible: state.connectionStage === 1 && !state.hasMessages
+                size: 22
+                strokeWidth: 2
+            }
+            AgentEmptyState {
+                anchors.fill: parent
+                controller: state
+                visible: opacity > 0
+                opacity: !state.hasMessages && state.connectionStage !== 1 ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: panel._fadeMs } }
+                listening: panel.listening
+                voiceLevel: panel.voiceLevel
+            }
+            AgentTimeline {
+                id: timeline
+                anchors.fill: parent
+                session: state.chatSession
+                controller: state
+                visible: opacity > 0
+                opacity: state.hasMessages ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: panel._fadeMs } }
+                listening: panel.listening
+                voiceLevel: panel.voiceLevel
+            }
+        }
+
+        Column {
+            id: floating
+            objectName: "agent-floating-column"
+            x: 10
+            width: parent.width - 20
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 12
+            spacing: 12
+
+            Loader {
+                width: parent.width
+                active: state.approvalPending
+                visible: active
+                sourceComponent: AgentApprovalCard { controller: state }
+            }
+            Loader {
+                width: parent.width
+                active: state.questionCard.pending
+                visible: active
+                sourceComponent: AgentQuestionCard { controller: state }
+            }
+            Loader {
+                width: parent.width
+                active: state.todos.length > 0
+                visible: active
+                sourceComponent: AgentTodoStrip { controller: state }
+            }
+            // The composer goes here.
+            FocusScope {
+                id: composerSlot
+                objectName: "agent-composer-slot"
+                width: parent.width
+                height: childrenRect.height
+            }
+        }
     }
 }
