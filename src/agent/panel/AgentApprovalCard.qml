@@ -10,9 +10,9 @@ Rectangle {
     objectName: "agent-approval-card"
     implicitHeight: Math.max(52, prompt.implicitHeight + 24)
     radius: 12
-    color: Qt.rgba(OrvexTheme.palette.warning.r, OrvexTheme.palette.warning.g, OrvexTheme.palette.warning.b, 0.10)
+    color: OrvexTheme.palette.warningBackground
     border.width: 1
-    border.color: Qt.rgba(OrvexTheme.palette.warning.r, OrvexTheme.palette.warning.g, OrvexTheme.palette.warning.b, 0.45)
+    border.color: OrvexTheme.palette.warningBorder
 
     Text {
         id: glyph

@@ -14,7 +14,7 @@ Rectangle {
     objectName: "agent-background-task-strip"
     implicitHeight: 28 + 8 + (expanded ? 4 + tasks.length * 30 : 0)
     radius: 8
-    color: OrvexTheme.palette.backgroundRaised
+    color: OrvexTheme.colors.backgroundRaised
     border.width: 1
     border.color: OrvexTheme.palette.border
 
@@ -23,19 +23,19 @@ Rectangle {
         text: task ? task.command : ""
         elide: Text.ElideRight
         maximumLineCount: 1
-        font.family: "monospace"
-        font.pixelSize: 11.5
+        font: OrvexTextStyles.monospace(11.5).font
         color: OrvexTheme.palette.textTertiary
     }
     component StopButton: OrvexIconButton {
         property var task
+        property AgentPanelController controller
         objectName: "agent-background-task-stop-" + (task ? task.id : "")
         size: 28
         icon: 0xE083
         iconSize: 17
         tooltip: "停止后台任务"
         color: OrvexTheme.palette.textSecondary
-        onPressed: () => strip.controller.stopBackgroundTask(task.id)
+        onPressed: () => controller.stopBackgroundTask(task.id)
     }
 
     Item {
@@ -75,6 +75,7 @@ Rectangle {
             id: headerStop
             visible: !strip.expanded && strip.tasks.length > 0
             task: strip.tasks.length > 0 ? strip.tasks[0] : null
+            controller: strip.controller
             anchors.right: expand.visible ? expand.left : parent.right
             anchors.verticalCenter: parent.verticalCenter
         }
@@ -114,6 +115,7 @@ Rectangle {
                 StopButton {
                     id: rowStop
                     task: taskRow.modelData
+                    controller: strip.controller
                     x: parent.width - width - (strip.several ? 28 : 0)
                     anchors.verticalCenter: parent.verticalCenter
                 }

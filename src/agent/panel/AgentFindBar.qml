@@ -10,7 +10,7 @@ Rectangle {
     objectName: "agent-find-bar"
     implicitHeight: 42
     radius: 8
-    color: OrvexTheme.palette.backgroundRaised
+    color: OrvexTheme.colors.backgroundRaised
     border.width: 1
     border.color: OrvexTheme.palette.border
 
@@ -55,7 +55,7 @@ Rectangle {
             width: 42
             horizontalAlignment: Text.AlignHCenter
             text: bar.controller.searchCounter
-            font.pixelSize: 11.5
+            font: OrvexTextStyles.style(11.5, Font.Normal).font
             color: OrvexTheme.palette.textTertiary
         }
         OrvexIconButton {

@@ -13,7 +13,7 @@ Rectangle {
     property QtObject session: null
     property bool listening: false
     property real voiceLevel: 0
-    readonly property alias controller: state
+    readonly property alias controller: panelController
     readonly property alias composerSlot: composerSlot
     readonly property int _fadeMs: OrvexPageMotion.animationsDisabled ? 0 : OrvexPageMotion.duration(260)
 
@@ -21,7 +21,7 @@ Rectangle {
     color: OrvexTheme.palette.canvas
 
     AgentPanelController {
-        id: state
+        id: panelController
         session: panel.session
         onSearchFocusRequested: Qt.callLater(() => { if (findLoader.item) findLoader.item.focusQuery() })
         onComposerFocusRequested: composerSlot.forceActiveFocus()
@@ -31,22 +31,22 @@ Rectangle {
         sequences: [StandardKey.Find, "Ctrl+F"]
         context: Qt.WindowShortcut
         enabled: panel.visible
-        onActivated: state.openSearch()
+        onActivated: panelController.openSearch()
     }
     Shortcut {
         sequence: "Escape"
         context: Qt.WindowShortcut
-        enabled: panel.visible && state.searchOpen
-        onActivated: state.closeSearchIfOpen()
+        enabled: panel.visible && panelController.searchOpen
+        onActivated: panelController.closeSearchIfOpen()
     }
 
     AgentThreadHeader {
         id: header
         width: panel.width
         height: 50
-        title: state.title
-        conversationPanelOpen: state.conversationPanelOpen
-        onToggleConversations: () => state.toggleConversationPanel()
+        title: panelController.title
+        conversationPanelOpen: panelController.conversationPanelOpen
+        onToggleConversations: () => panelController.toggleConversationPanel()
     }
 
     Column {
@@ -59,24 +59,22 @@ Rectangle {
         // Each loads only while shown, so a strip that comes back starts folded.
         Loader {
             width: parent.width
-            active: state.runningTasks.length > 0
+            active: panelController.runningTasks.length > 0
             visible: active
-            sourceComponent: AgentBackgroundTaskStrip { controller: state }
+            sourceComponent: AgentBackgroundTaskStrip { controller: panelController }
         }
         Loader {
             id: findLoader
             width: parent.width
-            active: state.searchOpen
+            active: panelController.searchOpen
             visible: active
-            sourceComponent: AgentFindBar { controller: state }
+            sourceComponent: AgentFindBar { controller: panelController }
         }
     }
 
     Item {
         id: body
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        width: panel.width
         y: topBand.y + (topBand.height > 0 ? topBand.height + 10 : 0)
         height: panel.height - y
 
@@ -89,15 +87,15 @@ Rectangle {
             OrvexSpinner {
                 objectName: "agent-connecting-spinner"
                 anchors.centerIn: parent
-                visible: state.connectionStage === 1 && !state.hasMessages
+                visible: panelController.connectionStage === 1 && !panelController.hasMessages
                 size: 22
                 strokeWidth: 2
             }
             AgentEmptyState {
                 anchors.fill: parent
-                controller: state
+                controller: panelController
                 visible: opacity > 0
-                opacity: !state.hasMessages && state.connectionStage !== 1 ? 1 : 0
+                opacity: !panelController.hasMessages && panelController.connectionStage !== 1 ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: panel._fadeMs } }
                 listening: panel.listening
                 voiceLevel: panel.voiceLevel
@@ -105,10 +103,10 @@ Rectangle {
             AgentTimeline {
                 id: timeline
                 anchors.fill: parent
-                session: state.chatSession
-                controller: state
+                session: panelController.chatSession
+                controller: panelController
                 visible: opacity > 0
-                opacity: state.hasMessages ? 1 : 0
+                opacity: panelController.hasMessages ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: panel._fadeMs } }
                 listening: panel.listening
                 voiceLevel: panel.voiceLevel
@@ -126,21 +124,21 @@ Rectangle {
 
             Loader {
                 width: parent.width
-                active: state.approvalPending
+                active: panelController.approvalPending
                 visible: active
-                sourceComponent: AgentApprovalCard { controller: state }
+                sourceComponent: AgentApprovalCard { controller: panelController }
             }
             Loader {
                 width: parent.width
-                active: state.questionCard.pending
+                active: panelController.questionCard.pending
                 visible: active
-                sourceComponent: AgentQuestionCard { controller: state }
+                sourceComponent: AgentQuestionCard { controller: panelController }
             }
             Loader {
                 width: parent.width
-                active: state.todos.length > 0
+                active: panelController.todos.length > 0
                 visible: active
-                sourceComponent: AgentTodoStrip { controller: state }
+                sourceComponent: AgentTodoStrip { controller: panelController }
             }
             // The composer goes here.
             FocusScope {

@@ -12,7 +12,7 @@ Rectangle {
     objectName: "agent-question-card"
     implicitHeight: column.implicitHeight + 24
     radius: 12
-    color: OrvexTheme.palette.backgroundRaised
+    color: OrvexTheme.colors.backgroundRaised
     border.width: 1
     border.color: OrvexTheme.palette.border
 
@@ -35,8 +35,7 @@ Rectangle {
             Text {
                 id: heading
                 text: "需要你的选择"
-                font.pixelSize: 13.5
-                font.weight: Font.DemiBold
+                font: OrvexTextStyles.style(13.5, Font.DemiBold).font
                 color: OrvexTheme.palette.textPrimary
             }
             Item { width: Math.max(0, parent.width - 26 - heading.width - count.width - 16); height: 1 }
@@ -44,7 +43,7 @@ Rectangle {
                 id: count
                 objectName: "agent-question-count"
                 text: card.state.countText
-                font.pixelSize: 11.5
+                font: OrvexTextStyles.style(11.5, Font.Normal).font
                 color: OrvexTheme.palette.textTertiary
             }
         }
@@ -64,7 +63,7 @@ Rectangle {
                     Text {
                         id: tag
                         text: block.modelData.header
-                        font.pixelSize: 11.5
+                        font: OrvexTextStyles.style(11.5, Font.Normal).font
                         color: OrvexTheme.palette.textTertiary
                     }
                     Text {
@@ -107,8 +106,7 @@ Rectangle {
                                     width: parent.width
                                     text: chip.modelData.label
                                     elide: Text.ElideRight
-                                    font.pixelSize: 12.5
-                                    font.weight: Font.Medium
+                                    font: OrvexTextStyles.style(12.5, Font.Medium).font
                                     color: OrvexTheme.palette.textPrimary
                                 }
                                 Text {

@@ -11,7 +11,7 @@ Rectangle {
     objectName: "agent-todo-strip"
     implicitHeight: headerRow.height + (expanded ? body.height : 0)
     radius: 8
-    color: OrvexTheme.palette.backgroundRaised
+    color: OrvexTheme.colors.backgroundRaised
     border.width: 1
     border.color: OrvexTheme.palette.border
     clip: true
@@ -43,15 +43,14 @@ Rectangle {
                 objectName: "agent-todo-title"
                 text: strip.expanded ? "任务清单" : strip.controller.todoSummary
                 elide: Text.ElideRight
-                font.pixelSize: 12.5
-                font.weight: Font.DemiBold
+                font: OrvexTextStyles.style(12.5, Font.DemiBold).font
                 color: OrvexTheme.palette.textPrimary
             }
             Text {
                 visible: strip.expanded
                 anchors.baseline: parent.children[0].baseline
                 text: strip.controller.todoSummary
-                font.pixelSize: 11.5
+                font: OrvexTextStyles.style(11.5, Font.Normal).font
                 color: OrvexTheme.palette.textTertiary
             }
         }

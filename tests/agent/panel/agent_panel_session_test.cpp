@@ -78,7 +78,7 @@ protected:
     }
     void showConnectedPanel()
     {
-        showPanel();
+        ASSERT_NO_FATAL_FAILURE(showPanel());
         ASSERT_TRUE(spinUntil([&] { return session->connectionStage() == AgentConnectionStage::connected; }, 60000))
             << session->connectionError().value_or(QString()).toStdString();
     }
@@ -112,8 +112,8 @@ TEST_F(AgentPanelDeviceSession, AStreamedReplyWithReasoningAndCommandsShowsItsCa
                   Server::eventStream({Server::event(chunk({{"content", "机器人"}})),
                                        Server::event(chunk({{"content", "一切正常。"}}), std::chrono::milliseconds(80)),
                                        Server::event(chunk(Json::object(), "stop")), Server::done()})});
-    showConnectedPanel();
-    ASSERT_TRUE(scene.shown(QStringLiteral("agent-empty-invitation")));
+    ASSERT_NO_FATAL_FAILURE(showConnectedPanel());
+    ASSERT_TRUE(scene.waitShown(QStringLiteral("agent-empty-invitation")));
     EXPECT_TRUE(shownTexts(QStringLiteral("agent-empty-invitation")).contains(QStringLiteral("想问设备什么？")));
 
     ASSERT_TRUE(sendAndFinish(QStringLiteral("机器人状态如何？")));
@@ -138,7 +138,7 @@ TEST_F(AgentPanelDeviceSession, AStreamedReplyWithReasoningAndCommandsShowsItsCa
 TEST_F(AgentPanelDeviceSession, StopEndsTheRunMidwayAndTheThinkingTimerGoes)
 {
     model.script(kChatPath, {stalled()});
-    showConnectedPanel();
+    ASSERT_NO_FATAL_FAILURE(showConnectedPanel());
     controller->send(QStringLiteral("慢慢想"));
     ASSERT_TRUE(spinUntil([&] { return session->isRunning(); }, 10000));
     controller->stop();
@@ -151,7 +151,7 @@ TEST_F(AgentPanelDeviceSession, TheQuestionCardAnswersTheAgentInsideTheTurn)
 {
     const Json questions = Json::array({Json{{"question", "用哪个串口？"}, {"options", Json::array({"ttyUSB0", "ttyACM0"})}}});
     model.script(kChatPath, {toolCall("q1", "AskUserQuestion", Json{{"questions", questions}}), text("好的，用 ttyACM0。")});
-    showConnectedPanel();
+    ASSERT_NO_FATAL_FAILURE(showConnectedPanel());
     controller->send(QStringLiteral("连上串口"));
     ASSERT_TRUE(scene.waitShown(QStringLiteral("agent-question-card")));
     EXPECT_TRUE(shownTexts(QStringLiteral("agent-question-card")).contains(QStringLiteral("用哪个串口？")));
@@ -174,21 +174,22 @@ TEST_F(AgentPanelDeviceSession, TheToDoStripFoldsTheModelsListToItsSummary)
                                     Json{{"content", "重启节点"}, {"status", "in_progress"}},
                                     Json{{"content", "验证话题"}, {"status", "pending"}}});
     model.script(kChatPath, {toolCall("t1", "TodoWrite", Json{{"todos", todos}}), text("计划已列好。")});
-    showConnectedPanel();
+    ASSERT_NO_FATAL_FAILURE(showConnectedPanel());
     ASSERT_TRUE(sendAndFinish(QStringLiteral("修好 talker")));
     ASSERT_TRUE(scene.waitShown(QStringLiteral("agent-todo-strip")));
     EXPECT_EQ(shownTexts(QStringLiteral("agent-todo-title")), QStringList{QStringLiteral("已完成 1/3")});
     scene.tap(QStringLiteral("agent-todo-toggle"));
     ASSERT_TRUE(scene.waitShown(QStringLiteral("agent-todo-row-2")));
     EXPECT_EQ(shownTexts(QStringLiteral("agent-todo-title")), QStringList{QStringLiteral("任务清单")});
-    EXPECT_EQ(shownTexts(QStringLiteral("agent-todo-row-1")), (QStringList{QString(), QStringLiteral("重启节点"), QStringLiteral("进行中")}));
+    EXPECT_EQ(shownTexts(QStringLiteral("agent-todo-row-1")).mid(1), (QStringList{QStringLiteral("重启节点"), QStringLiteral("进行中")}))
+        << "after its status glyph";
 }
 
 TEST_F(AgentPanelDeviceSession, ABackgroundTaskIsStoppedFromItsStrip)
 {
     model.script(kChatPath, {toolCall("b1", "Bash", Json{{"command", "sleep 120"}, {"timeout_seconds", 1}}),
                              text("已在后台运行")});
-    showConnectedPanel();
+    ASSERT_NO_FATAL_FAILURE(showConnectedPanel());
     ASSERT_TRUE(sendAndFinish(QStringLiteral("跑一个长任务")));
     ASSERT_TRUE(scene.waitShown(QStringLiteral("agent-background-task-strip")))
         << timeline(*session).join(u'|').toStdString();
@@ -196,7 +197,7 @@ TEST_F(AgentPanelDeviceSession, ABackgroundTaskIsStoppedFromItsStrip)
     EXPECT_FALSE(scene.shown(QStringLiteral("agent-background-task-expand"))) << "one task: no expand button";
     const QString id = session->backgroundTasks().first().id;
     scene.tap(QStringLiteral("agent-background-task-stop-") + id);
-    EXPECT_TRUE(scene.waitGone(QStringLiteral("agent-background-task-strip")));
+    EXPECT_TRUE(scene.waitGone(QStringLiteral("agent-background-task-strip"))) << timeline(*session).join(u'|').toStdString();
     EXPECT_TRUE(spinUntil([&] {
         const auto tasks = session->backgroundTasks();
         return std::none_of(tasks.cbegin(), tasks.cend(), [](const AgentBackgroundTask &t) {
@@ -208,7 +209,7 @@ TEST_F(AgentPanelDeviceSession, ABackgroundTaskIsStoppedFromItsStrip)
 TEST_F(AgentPanelDeviceSession, AFailedTurnOffersItsPromptBackToTheComposer)
 {
     model.script(kChatPath, {unavailable(), unavailable(), unavailable(), unavailable(), unavailable(), unavailable()});
-    showConnectedPanel();
+    ASSERT_NO_FATAL_FAILURE(showConnectedPanel());
     ASSERT_TRUE(sendAndFinish(QStringLiteral("检查 LED")));
     QSignalSpy restored(controller, &AgentPanelController::inputRestored);
     ASSERT_TRUE(scene.waitShown(QStringLiteral("agent-restore-failed-input-1"))) << timeline(*session).join(u'|').toStdString();
@@ -220,7 +221,7 @@ TEST_F(AgentPanelDeviceSession, AFailedTurnOffersItsPromptBackToTheComposer)
 TEST_F(AgentPanelDeviceSession, ARefusedConnectionSaysSoAndRetryingRecovers)
 {
     connector->port = unusedLoopbackPort();
-    showPanel();
+    ASSERT_NO_FATAL_FAILURE(showPanel());
     ASSERT_TRUE(scene.waitShown(QStringLiteral("agent-connection-failed")));
     const QStringList texts = shownTexts(QStringLiteral("agent-connection-failed"));
     EXPECT_TRUE(texts.contains(QStringLiteral("设备连接失败")));

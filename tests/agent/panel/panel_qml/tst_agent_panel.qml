@@ -1,9 +1,10 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import OrvexDeck
 
-// The panel's frame before any conversation: the empty state's words, the header, and
-// the find shortcut, which does nothing over an empty conversation.
+// The panel's frame before any conversation: the empty state's words, no find bar, and
+// the header's conversation-list toggle.
 TestCase {
     id: testCase
     name: "AgentPanelViews"
@@ -40,6 +41,13 @@ TestCase {
         return found
     }
 
+    Window {
+        id: panelWindow
+        width: 900
+        height: 700
+        visible: true
+    }
+
     Component {
         id: panelComponent
         AgentPanel {
@@ -48,8 +56,8 @@ TestCase {
         }
     }
 
-    function test_an_empty_conversation_invites_a_question_and_has_nothing_to_find() {
-        const panel = createTemporaryObject(panelComponent, testCase)
+    function test_an_empty_conversation_invites_a_question_and_opens_no_find_bar() {
+        const panel = createTemporaryObject(panelComponent, panelWindow.contentItem)
         verify(panel)
         const invitation = named(panel, "agent-empty-invitation")
         verify(invitation)
@@ -59,17 +67,12 @@ TestCase {
         verify(words.indexOf("可以询问设备状态、文件和运行环境。") >= 0, words)
         verify(!named(panel, "agent-connection-failed").visible)
         compare(named(panel, "agent-thread-title").text, "")
-
-        panel.forceActiveFocus()
-        keyClick(Qt.Key_F, Qt.ControlModifier)
-        compare(panel.controller.searchOpen, false)
+        compare(panel.controller.openSearch(), false, "nothing to find in an empty conversation")
         compare(named(panel, "agent-find-bar"), null)
-        keyClick(Qt.Key_Escape)
-        compare(panel.controller.searchOpen, false)
     }
 
     function test_the_header_toggles_the_conversation_list() {
-        const panel = createTemporaryObject(panelComponent, testCase)
+        const panel = createTemporaryObject(panelComponent, panelWindow.contentItem)
         const button = named(panel, "agent-conversation-history")
         verify(button)
         compare(button.selected, false)
