@@ -28,7 +28,8 @@ Rectangle {
     }
 
     Shortcut {
-        sequences: [StandardKey.Find, "Ctrl+F"]
+        // Command+F and Control+F on a Mac ("Ctrl" is Command there), Control+F elsewhere.
+        sequences: Qt.platform.os === "osx" ? ["Ctrl+F", "Meta+F"] : ["Ctrl+F"]
         context: Qt.WindowShortcut
         enabled: panel.visible
         onActivated: panelController.openSearch()

@@ -154,6 +154,7 @@ TEST_F(AgentPanelDeviceSession, TheQuestionCardAnswersTheAgentInsideTheTurn)
     ASSERT_NO_FATAL_FAILURE(showConnectedPanel());
     controller->send(QStringLiteral("连上串口"));
     ASSERT_TRUE(scene.waitShown(QStringLiteral("agent-question-card")));
+    scene.settle(); // the card lays out its questions before it takes a tap
     EXPECT_TRUE(shownTexts(QStringLiteral("agent-question-card")).contains(QStringLiteral("用哪个串口？")));
     EXPECT_FALSE(scene.isEnabled(QStringLiteral("agent-question-submit"))) << "nothing chosen yet";
     const QString questionId =

@@ -209,13 +209,21 @@ TEST(RobotAgentJourney, TheAgentTalksToTheModelAndCodeContinuesInItsRoot)
         << "the reply is in the timeline";
     shootBothThemes(app, QStringLiteral("conversation"));
 
-    controller->openSearch();
-    controller->searchQuery()->setText(QStringLiteral("talker"));
-    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-find-bar")) != nullptr; }));
+    app.window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app.window)) << "shortcuts go to the active window";
+    QTest::keyClick(&app.window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-find-bar")) != nullptr; })) << "Ctrl+F opens find";
+    ASSERT_TRUE(spinUntil([&] { QQuickItem *field = app.shown(QStringLiteral("agent-find-field-input"));
+                                return field && field->hasActiveFocus(); }))
+        << "the query field takes the focus";
+    for (const char c : std::string("talker"))
+        QTest::keyClick(&app.window, c);
+    ASSERT_EQ(controller->searchQuery()->text(), QStringLiteral("talker"));
     EXPECT_EQ(app.shown(QStringLiteral("agent-find-count"))->property("text").toString(), QStringLiteral("1/1"))
         << "the reply and the question the model asked are one group";
     shootBothThemes(app, QStringLiteral("find"));
-    controller->closeSearch(false);
+    QTest::keyClick(&app.window, Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-find-bar")) == nullptr; })) << "Escape closes it";
 
     // Code's continue-in-agent: the agent now works in the code workspace's root.
     ASSERT_TRUE(app.tap(QStringLiteral("product-panel-Code")));
