@@ -11,10 +11,10 @@ Rectangle {
     id: panel
 
     property QtObject session: null
-    property bool listening: false
-    property real voiceLevel: 0
+    readonly property AgentComposerController composerController: panelController.composer
+    readonly property bool listening: composerController !== null && composerController.listening
+    readonly property real voiceLevel: composerController ? composerController.voiceLevel : 0
     readonly property alias controller: panelController
-    readonly property alias composerSlot: composerSlot
     readonly property int _fadeMs: OrvexPageMotion.animationsDisabled ? 0 : OrvexPageMotion.duration(260)
 
     objectName: "agent-panel"
@@ -24,7 +24,7 @@ Rectangle {
         id: panelController
         session: panel.session
         onSearchFocusRequested: Qt.callLater(() => { if (findLoader.item) findLoader.item.focusQuery() })
-        onComposerFocusRequested: composerSlot.forceActiveFocus()
+        onComposerFocusRequested: composer.focusInput()
     }
 
     Shortcut {
@@ -39,6 +39,16 @@ Rectangle {
         context: Qt.WindowShortcut
         enabled: panel.visible && panelController.searchOpen
         onActivated: panelController.closeSearchIfOpen()
+    }
+
+    // Files dropped anywhere on the panel go to the composer's attachments.
+    DropArea {
+        anchors.fill: parent
+        onEntered: drag => drag.accept(Qt.CopyAction)
+        onDropped: drop => {
+            if (panel.composerController && drop.hasUrls && panel.composerController.acceptsDrop())
+                panel.composerController.requestDrop(drop.urls)
+        }
     }
 
     AgentThreadHeader {
@@ -141,12 +151,11 @@ Rectangle {
                 visible: active
                 sourceComponent: AgentTodoStrip { controller: panelController }
             }
-            // The composer goes here.
-            FocusScope {
-                id: composerSlot
-                objectName: "agent-composer-slot"
+            AgentComposer {
+                id: composer
                 width: parent.width
-                height: childrenRect.height
+                height: implicitHeight
+                controller: panel.composerController
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "agent/panel/agent_panel_controller.h"
 
+#include "agent/panel/agent_application_composer_services.h"
 #include "agent/panel/agent_chat_session_panel_source.h"
 #include "agent/panel/agent_panel_texts.h"
 #include "agent/panel/agent_question_card_state.h"
@@ -10,6 +11,7 @@
 #include "ui/text/orvex_text_editing_controller.h"
 
 #include <QDesktopServices>
+#include <QQmlEngine>
 
 namespace {
 
@@ -64,23 +66,46 @@ void AgentPanelController::setSession(QObject *session)
         source_ = ownedSource_.get();
     }
     if (swap) {
-        // What belongs to a conversation starts over; the rail keeps its layout.
+        // What belongs to a conversation starts over (the composer drops its attachments,
+        // notice and plan mode); the rail keeps its layout.
         setFollowBottom(true);
         searchOpen_ = false;
-        planMode_ = false;
         searchQuery_->clear();
         find_.clear();
         groupKeys_.clear();
-        composerNotice_.clear();
         Q_EMIT searchChanged();
-        Q_EMIT composerStateChanged();
     }
+    handComposer(qobject_cast<AgentChatSession *>(session));
     if (source_)
         connect(source_, &AgentPanelSessionSource::changed, this, &AgentPanelController::sessionChangedNotification);
     readSession();
     Q_EMIT sessionChanged();
     if (source_)
         source_->initialize();
+}
+
+void AgentPanelController::handComposer(AgentChatSession *session)
+{
+    if (composer_) {
+        composer_->setSession(session);
+        return;
+    }
+    if (!session)
+        return;
+    AgentComposerServices services = composerServices ? composerServices() : applicationAgentComposerServices(qmlEngine(this));
+    if (services.makeSpeechRecognizer)
+        services.makeSpeechRecognizer = [this, make = std::move(services.makeSpeechRecognizer)] {
+            speechRecognizerCreated_ = true;
+            return make();
+        };
+    composer_ = new AgentComposerController(session, std::move(services), this);
+    QQmlEngine::setObjectOwnership(composer_, QQmlEngine::CppOwnership);
+    // A send follows the newest output again.
+    connect(composer_, &AgentComposerController::scrollToBottomRequested, this, [this] {
+        setFollowBottom(true);
+        Q_EMIT scrollToBottomRequested();
+    });
+    Q_EMIT composerChanged();
 }
 
 void AgentPanelController::sessionChangedNotification()
@@ -222,14 +247,6 @@ int AgentPanelController::currentMatchGroup() const
     return current ? groupIndexOf(current->messageId) : -1;
 }
 
-void AgentPanelController::setPlanMode(bool on)
-{
-    if (planMode_ == on)
-        return;
-    planMode_ = on;
-    Q_EMIT composerStateChanged();
-}
-
 void AgentPanelController::toggleConversationPanel()
 {
     conversationPanelOpen_ = !conversationPanelOpen_;
@@ -307,7 +324,7 @@ void AgentPanelController::send(const QString &text)
         return;
     setFollowBottom(true);
     Q_EMIT scrollToBottomRequested();
-    source_->send(text, {}, planMode_);
+    source_->send(text, {}, composer_ && composer_->planMode());
 }
 
 void AgentPanelController::stop()
@@ -357,7 +374,8 @@ void AgentPanelController::executePlan()
 {
     if (!source_ || running_ || stage_ != AgentConnectionStage::connected)
         return;
-    setPlanMode(false);
+    if (composer_)
+        composer_->setPlanMode(false);
     setFollowBottom(true);
     Q_EMIT scrollToBottomRequested();
     source_->send(kExecutePlanPrompt, {}, false);
@@ -367,22 +385,20 @@ void AgentPanelController::continuePlan()
 {
     if (!source_ || running_ || stage_ != AgentConnectionStage::connected)
         return;
-    Q_EMIT inputRestored(QString(), {});
-    setPlanMode(true);
+    if (!composer_)
+        return;
+    composer_->textController()->clear();
+    composer_->setPlanMode(true);
     Q_EMIT composerFocusRequested();
 }
 
 void AgentPanelController::restoreFailedInput(int groupIndex)
 {
-    if (!source_ || groupIndex < 0 || groupIndex >= groups_.size())
+    if (!source_ || !composer_ || groupIndex < 0 || groupIndex >= groups_.size())
         return;
     const std::optional<AgentPromptDraft> draft = source_->draftBeforeMessage(groups_[groupIndex].first().id);
-    if (!draft)
-        return;
-    composerNotice_.clear();
-    Q_EMIT composerStateChanged();
-    Q_EMIT inputRestored(draft->text, draft->attachments);
-    Q_EMIT composerFocusRequested();
+    if (draft)
+        composer_->restoreDraft(*draft);
 }
 
 bool AgentPanelController::openExternalLink(const QString &text)
@@ -413,4 +429,8 @@ void AgentPanelController::dispose()
     if (source_)
         disconnect(source_, nullptr, this, nullptr);
     disconnect(searchQuery_, nullptr, this, nullptr);
+    // The composer goes with the panel (and its dictation, if one was started); the
+    // session stays its owner's.
+    delete composer_;
+    composer_ = nullptr;
 }

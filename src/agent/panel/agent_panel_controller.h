@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent/panel/agent_composer_controller.h"
 #include "agent/panel/agent_conversation_find.h"
 #include "agent/panel/agent_panel_session_source.h"
 #include "agent/panel/agent_question_card_state.h"
@@ -58,8 +59,9 @@ class AgentPanelController : public QObject {
     Q_PROPERTY(int currentMatchGroup READ currentMatchGroup NOTIFY searchChanged)
 
     Q_PROPERTY(bool followBottom READ followBottom NOTIFY followBottomChanged)
-    Q_PROPERTY(bool planMode READ planMode WRITE setPlanMode NOTIFY composerStateChanged)
-    Q_PROPERTY(QString composerNotice READ composerNotice NOTIFY composerStateChanged)
+    // The composer at the panel's foot (text, attachments, their notice, plan mode): made
+    // for the first chat session and handed each later one; none for a stand-in.
+    Q_PROPERTY(AgentComposerController *composer READ composer NOTIFY composerChanged)
 
     Q_PROPERTY(QStringList railOrder READ railOrder NOTIFY railChanged)
     Q_PROPERTY(double railWidth READ railWidth NOTIFY railChanged)
@@ -109,9 +111,10 @@ public:
     int groupIndexOf(const QString &firstMessageId) const { return groupKeys_.value(firstMessageId, -1); }
 
     bool followBottom() const { return followBottom_; }
-    bool planMode() const { return planMode_; }
-    void setPlanMode(bool on);
-    QString composerNotice() const { return composerNotice_; }
+    AgentComposerController *composer() const { return composer_; }
+    // What the composer reads files, the clipboard and speech with; the application's
+    // own unless a test sets them before the first session.
+    std::function<AgentComposerServices()> composerServices;
 
     QStringList railOrder() const { return railOrder_; }
     double railWidth() const { return railWidth_; }
@@ -148,15 +151,16 @@ public:
     // The panel leaves the screen: releases what the panel made, leaves the session running.
     void dispose();
     bool disposed() const { return disposed_; }
-    // Voice input is made on its first use only; a panel that never listened made none.
-    bool speechRecognizerCreated() const { return false; }
+    // The recogniser is made on the first dictation only; a panel that never listened
+    // made none.
+    bool speechRecognizerCreated() const { return speechRecognizerCreated_; }
 
 Q_SIGNALS:
     void sessionChanged();
     void stateChanged();
     void searchChanged();
     void followBottomChanged();
-    void composerStateChanged();
+    void composerChanged();
     void railChanged();
     // The list scrolls to its end (after the next frame).
     void scrollToBottomRequested();
@@ -164,8 +168,6 @@ Q_SIGNALS:
     void revealRequested(int groupIndex, int groupCount);
     void searchFocusRequested();
     void composerFocusRequested();
-    // A failed turn's prompt goes back to the composer.
-    void inputRestored(const QString &text, const QList<AgentAttachment> &attachments);
 
 private:
     void sessionChangedNotification();
@@ -173,6 +175,7 @@ private:
     void refreshSearch(bool keepCurrent);
     void setFollowBottom(bool follow);
     void showNotice(const QString &text, bool error);
+    void handComposer(AgentChatSession *session);
 
     QPointer<QObject> sessionObject_;
     QPointer<AgentPanelSessionSource> source_;
@@ -198,8 +201,8 @@ private:
     AgentConversationFind find_;
     bool searchOpen_ = false;
     bool followBottom_ = true;
-    bool planMode_ = false;
-    QString composerNotice_;
+    AgentComposerController *composer_ = nullptr;
+    bool speechRecognizerCreated_ = false;
     QStringList railOrder_{QStringLiteral("firmware"), QStringLiteral("conversation"), QStringLiteral("workspace")};
     double railWidth_ = 288;
     bool conversationPanelOpen_ = false;

@@ -23,6 +23,16 @@ orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_timeline_model.h ${AGENT_PANEL_DIR}/agent_timeline_model.cpp
   ${AGENT_PANEL_DIR}/agent_timeline_texts.h ${AGENT_PANEL_DIR}/agent_timeline_texts.cpp
   ${AGENT_PANEL_DIR}/agent_voice_level_follower.h ${AGENT_PANEL_DIR}/agent_voice_level_follower.cpp
+  ${AGENT_PANEL_DIR}/agent_composer_rules.h ${AGENT_PANEL_DIR}/agent_composer_rules.cpp
+  ${AGENT_PANEL_DIR}/agent_composer_controller.h ${AGENT_PANEL_DIR}/agent_composer_controller.cpp
+  ${AGENT_PANEL_DIR}/agent_settings_dialog_opener.h
+  ${AGENT_PANEL_DIR}/agent_settings_dialog_controller.h ${AGENT_PANEL_DIR}/agent_settings_dialog_controller.cpp
+  ${AGENT_PANEL_DIR}/quick_agent_settings_dialog_opener.h ${AGENT_PANEL_DIR}/quick_agent_settings_dialog_opener.cpp
+  ${AGENT_PANEL_DIR}/speech_recognizer.h ${AGENT_PANEL_DIR}/system_speech_recognizer.cpp
+  ${AGENT_PANEL_DIR}/agent_voice_input.h ${AGENT_PANEL_DIR}/agent_voice_input.cpp
+  ${AGENT_PANEL_DIR}/agent_reasoning_effect_tables.h ${AGENT_PANEL_DIR}/agent_reasoning_effect_tables.cpp
+  ${AGENT_PANEL_DIR}/agent_composer_painted_items.h ${AGENT_PANEL_DIR}/agent_composer_painted_items.cpp
+  ${AGENT_PANEL_DIR}/agent_application_composer_services.h ${AGENT_PANEL_DIR}/agent_application_composer_services.cpp
   ${AGENT_PANEL_DIR}/agent_panel_session_source.h
   ${AGENT_PANEL_DIR}/agent_chat_session_panel_source.h ${AGENT_PANEL_DIR}/agent_chat_session_panel_source.cpp
   ${AGENT_PANEL_DIR}/agent_conversation_find.h ${AGENT_PANEL_DIR}/agent_conversation_find.cpp
@@ -48,6 +58,15 @@ orvex_area_sources(agent/panel QML_FILES
   ${AGENT_PANEL_DIR}/AgentVoiceReactiveStrands.qml
   ${AGENT_PANEL_DIR}/AgentActivityStrands.qml
   ${AGENT_PANEL_DIR}/AgentMountGlide.qml
+  ${AGENT_PANEL_DIR}/AgentComposer.qml
+  ${AGENT_PANEL_DIR}/AgentAttachmentChip.qml
+  ${AGENT_PANEL_DIR}/AgentComposerAddMenu.qml
+  ${AGENT_PANEL_DIR}/AgentComposerSendButton.qml
+  ${AGENT_PANEL_DIR}/AgentContextRing.qml
+  ${AGENT_PANEL_DIR}/AgentReasoningSetting.qml
+  ${AGENT_PANEL_DIR}/AgentReasoningPopover.qml
+  ${AGENT_PANEL_DIR}/AgentReasoningTrack.qml
+  ${AGENT_PANEL_DIR}/AgentSettingsDialog.qml
   ${AGENT_PANEL_DIR}/AgentThreadHeader.qml
   ${AGENT_PANEL_DIR}/AgentFindBar.qml
   ${AGENT_PANEL_DIR}/AgentEmptyState.qml

@@ -276,7 +276,6 @@ TEST(AgentPanelLifecycle, TheSameSessionKeepsThePanelsStateAnotherResetsTheConve
     EXPECT_EQ(first.calls, QStringList{QStringLiteral("initialize")});
     ASSERT_TRUE(panel.openSearch());
     panel.searchQuery()->setText(QStringLiteral("led"));
-    panel.setPlanMode(true);
     panel.userScrolled(500);
     panel.toggleConversationPanel();
     const QStringList order = panel.railOrder();
@@ -285,7 +284,6 @@ TEST(AgentPanelLifecycle, TheSameSessionKeepsThePanelsStateAnotherResetsTheConve
     panel.setSession(&first);
     EXPECT_TRUE(panel.searchOpen());
     EXPECT_EQ(panel.searchCounter(), QStringLiteral("1/1"));
-    EXPECT_TRUE(panel.planMode());
     EXPECT_FALSE(panel.followBottom());
     EXPECT_EQ(first.calls.size(), 1) << "not initialised again";
 
@@ -295,7 +293,6 @@ TEST(AgentPanelLifecycle, TheSameSessionKeepsThePanelsStateAnotherResetsTheConve
     EXPECT_FALSE(panel.searchOpen());
     EXPECT_EQ(panel.searchQuery()->text(), QString());
     EXPECT_EQ(panel.matchCount(), 0);
-    EXPECT_FALSE(panel.planMode());
     EXPECT_TRUE(panel.followBottom());
     EXPECT_EQ(panel.groupIndexOf(QStringLiteral("u1")), -1) << "the old conversation's rows are forgotten";
     EXPECT_EQ(panel.groupIndexOf(QStringLiteral("v1")), 0);
@@ -525,26 +522,16 @@ TEST(AgentPanelTexts, OnlyWebLinksReachTheSystemBrowser)
     EXPECT_EQ(browser.opened.first(), QUrl(QStringLiteral("https://docs.example.org/led")));
 }
 
-TEST(AgentPanelRestore, AFailedTurnHandsItsPromptBackAndPlansRunOnlyWhenIdleAndConnected)
+TEST(AgentPanelRestore, AFailedTurnOffersItsPromptAndPlansRunOnlyWhenIdleAndConnected)
 {
     ScriptedPanelSession session;
     AgentChatMessage failure = message("e1", AgentMessageRole::system, QStringLiteral("模型服务不可用"));
     failure.isError = true;
-    session.messageList = {user("u1", QStringLiteral("检查 LED")), failure};
-    AgentAttachment photo;
-    photo.id = QStringLiteral("p1");
-    photo.name = QStringLiteral("led.png");
-    session.drafts.insert(QStringLiteral("e1"), AgentPromptDraft{QStringLiteral("检查 LED"), {photo}});
+    session.messageList = {user("u1", QStringLiteral("检查 LED")), failure, user("u2"), reply("a2")};
+    session.drafts.insert(QStringLiteral("e1"), AgentPromptDraft{QStringLiteral("检查 LED"), {}});
     AgentPanelController panel;
     panel.setSession(&session);
-    EXPECT_EQ(panel.restorableGroups(), (QVariantList{1}));
-    QSignalSpy restored(&panel, &AgentPanelController::inputRestored);
-    panel.restoreFailedInput(1);
-    ASSERT_EQ(restored.count(), 1);
-    EXPECT_EQ(restored.last().at(0).toString(), QStringLiteral("检查 LED"));
-    EXPECT_EQ(restored.last().at(1).value<QList<AgentAttachment>>().size(), 1);
-    panel.restoreFailedInput(0);
-    EXPECT_EQ(restored.count(), 1) << "the prompt's own group has no draft";
+    EXPECT_EQ(panel.restorableGroups(), (QVariantList{1})) << "only the failed turn whose prompt is known";
 
     session.running = true;
     session.notify();
@@ -556,9 +543,7 @@ TEST(AgentPanelRestore, AFailedTurnHandsItsPromptBackAndPlansRunOnlyWhenIdleAndC
     EXPECT_EQ(session.calls, QStringList{QStringLiteral("initialize")});
     session.stage = AgentConnectionStage::connected;
     session.notify();
-    panel.setPlanMode(true);
     panel.executePlan();
-    EXPECT_FALSE(panel.planMode());
     EXPECT_EQ(session.calls.last(), QStringLiteral("send:请根据刚才的计划开始实施。"));
 }
 

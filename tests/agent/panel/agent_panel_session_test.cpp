@@ -4,6 +4,7 @@
 // composer is a view of its own).
 #include "agent/session/session_test_support.h"
 
+#include "agent/panel/agent_composer_controller.h"
 #include "agent/panel/agent_panel_controller.h"
 #include "agent/panel/agent_question_card_state.h"
 #include "device_tools/ssh/client_ssh_connector.h"
@@ -197,6 +198,7 @@ TEST_F(AgentPanelDeviceSession, ABackgroundTaskIsStoppedFromItsStrip)
     EXPECT_EQ(shownTexts(QStringLiteral("agent-background-task-title")), QStringList{QStringLiteral("后台任务")});
     EXPECT_FALSE(scene.shown(QStringLiteral("agent-background-task-expand"))) << "one task: no expand button";
     const QString id = session->backgroundTasks().first().id;
+    scene.settle(); // the strip takes its place under the header before it takes a tap
     scene.tap(QStringLiteral("agent-background-task-stop-") + id);
     EXPECT_TRUE(scene.waitGone(QStringLiteral("agent-background-task-strip"))) << timeline(*session).join(u'|').toStdString();
     EXPECT_TRUE(spinUntil([&] {
@@ -212,11 +214,14 @@ TEST_F(AgentPanelDeviceSession, AFailedTurnOffersItsPromptBackToTheComposer)
     model.script(kChatPath, {unavailable(), unavailable(), unavailable(), unavailable(), unavailable(), unavailable()});
     ASSERT_NO_FATAL_FAILURE(showConnectedPanel());
     ASSERT_TRUE(sendAndFinish(QStringLiteral("检查 LED")));
-    QSignalSpy restored(controller, &AgentPanelController::inputRestored);
     ASSERT_TRUE(scene.waitShown(QStringLiteral("agent-restore-failed-input-1"))) << timeline(*session).join(u'|').toStdString();
+    ASSERT_NE(controller->composer(), nullptr);
+    ASSERT_EQ(controller->composer()->textController()->text(), QString());
     scene.tap(QStringLiteral("agent-restore-failed-input-1"));
-    ASSERT_EQ(restored.count(), 1);
-    EXPECT_EQ(restored.last().at(0).toString(), QStringLiteral("检查 LED"));
+    EXPECT_EQ(controller->composer()->textController()->text(), QStringLiteral("检查 LED")) << "the prompt is back";
+    EXPECT_TRUE(spinUntil([&] { QQuickItem *input = scene.shown(QStringLiteral("agent-composer-input"));
+                                return input && input->hasActiveFocus(); }))
+        << "and the composer has the focus";
 }
 
 TEST_F(AgentPanelDeviceSession, ARefusedConnectionSaysSoAndRetryingRecovers)
@@ -235,6 +240,54 @@ TEST_F(AgentPanelDeviceSession, ARefusedConnectionSaysSoAndRetryingRecovers)
         << session->connectionError().value_or(QString()).toStdString();
     EXPECT_TRUE(scene.waitShown(QStringLiteral("agent-empty-invitation")));
     EXPECT_FALSE(scene.shown(QStringLiteral("agent-connection-failed")));
+}
+
+// The panel's composer over two real conversations that never reach a robot.
+class AgentPanelComposerLifecycle : public ::testing::Test, public AgentSessionTestBase {
+protected:
+    std::unique_ptr<AgentChatSession> unreachableSession(const QString &key)
+    {
+        AgentChatSession::Options opts = options();
+        opts.sshPort = unusedLoopbackPort();
+        return std::make_unique<AgentChatSession>(key, QStringLiteral("127.0.0.1"), QStringLiteral("pw"), QStringLiteral("pi"),
+                                                  nullptr, nullptr, opts);
+    }
+};
+
+TEST_F(AgentPanelComposerLifecycle, TheSameSessionKeepsTheComposerAnotherDropsItsAttachmentsAndPlanMode)
+{
+    auto first = unreachableSession(QStringLiteral("device:first"));
+    auto second = unreachableSession(QStringLiteral("device:second"));
+    {
+        AgentPanelController panel;
+        panel.setSession(first.get());
+        AgentComposerController *composer = panel.composer();
+        ASSERT_NE(composer, nullptr);
+        AgentAttachment file;
+        file.id = QStringLiteral("f1");
+        file.name = QStringLiteral("log.txt");
+        composer->restoreDraft({QStringLiteral("草稿"), {file}});
+        composer->setPlanMode(true);
+
+        panel.setSession(first.get());
+        EXPECT_EQ(composer->textController()->text(), QStringLiteral("草稿"));
+        EXPECT_EQ(composer->attachments().size(), 1);
+        EXPECT_TRUE(composer->planMode());
+
+        panel.setSession(second.get());
+        EXPECT_EQ(panel.composer(), composer) << "one composer for the panel's life";
+        EXPECT_EQ(composer->session(), second.get());
+        EXPECT_EQ(composer->textController()->text(), QStringLiteral("草稿"));
+        EXPECT_TRUE(composer->attachments().isEmpty());
+        EXPECT_FALSE(composer->planMode());
+
+        panel.dispose();
+        EXPECT_FALSE(panel.speechRecognizerCreated()) << "a panel that never listened made no recogniser";
+        EXPECT_EQ(panel.composer(), nullptr);
+    }
+    EXPECT_FALSE(first->isRunning()) << "the sessions outlive the panel";
+    first->dispose();
+    second->dispose();
 }
 
 } // namespace

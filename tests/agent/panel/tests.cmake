@@ -12,6 +12,10 @@ orvex_add_gtest(agent_panel_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/agent_image_fetch_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_strands_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_session_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_composer_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_composer_controller_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_settings_dialog_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_voice_input_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scripted_panel_session.h
   ${CMAKE_CURRENT_LIST_DIR}/agent_panel_controller_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_panel_session_test.cpp
@@ -19,11 +23,12 @@ orvex_add_gtest(agent_panel_tests SOURCES
 orvex_add_qml_test(agent_timeline_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
 orvex_add_qml_test(agent_panel_qml_tests ${CMAKE_CURRENT_LIST_DIR}/panel_qml)
 
-# The views in a real window under their own Xvfb server, light and dark; the pictures go
-# to build/screenshots.
+# The timeline's, the composer's and the panel's views in a real window under their own
+# Xvfb server, light and dark; the pictures go to build/screenshots.
 add_executable(agent_timeline_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_screenshot_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_panel_screenshot_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/agent_composer_screenshot_test.cpp ${CMAKE_CURRENT_LIST_DIR}/agent_panel_screenshot_test.cpp)
 target_link_libraries(agent_timeline_screenshot_tests PRIVATE orvex_gtest_main App orvex_loopback_http_server
+  orvex_fake_model_server
   Qt6::Test GTest::gtest)
 target_include_directories(agent_timeline_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(agent_timeline_screenshot_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
@@ -31,3 +36,6 @@ set_target_properties(agent_timeline_screenshot_tests PROPERTIES BUILD_RPATH "${
 add_test(NAME agent_timeline_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:agent_timeline_screenshot_tests>)
 set_tests_properties(agent_timeline_screenshots PROPERTIES TIMEOUT 240)
+
+# The composer's small views: chips, the reasoning track's keys and its effect.
+orvex_add_qml_test(agent_composer_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml_composer)

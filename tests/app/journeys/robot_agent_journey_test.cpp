@@ -1,5 +1,6 @@
 #include "support/root_journey.h"
 
+#include "agent/panel/agent_composer_controller.h"
 #include "agent/panel/agent_panel_controller.h"
 #include "agent/panel/agent_question_card_state.h"
 #include "agent/stores/agent_conversation_store.h"
@@ -17,7 +18,8 @@
 // Devices' card of the robot, the robot's own login, then the workbench's "OrvexCode AI",
 // where the agent connects over the hub's login and the conversation she had with it
 // last time is back: the prompt, the folded work (reasoning, a read group, an edit) and
-// the Markdown answer with its table and code block. The robot is a loopback robot on
+// the Markdown answer with its table and code block; the composer at the panel's foot
+// opens for writing. The robot is a loopback robot on
 // the application's own ports inside a private network namespace.
 namespace {
 
@@ -113,6 +115,19 @@ TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
         << "the conversation's title: " << title->property("text").toString().toStdString();
     app.shoot(QStringLiteral("journey-robot-agent-panel-light"));
 
+    // The composer at the panel's foot: a tap opens it for writing, with its toolbar.
+    QQuickItem *surface = app.shown(QStringLiteral("agent-composer-surface"));
+    ASSERT_NE(surface, nullptr) << "the composer sits at the foot of the panel";
+    EXPECT_EQ(surface->height(), 48) << "it starts as the one-line pill";
+    app.click(surface);
+    EXPECT_TRUE(spinUntil([&] { return surface->height() == 116; })) << "a tap expands it: " << surface->height();
+    QQuickItem *model = app.shown(QStringLiteral("agent-model-menu"));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->property("label").toString(), QStringLiteral("VX-7.1 Flint"));
+    QQuickItem *send = app.shown(QStringLiteral("agent-composer-send"));
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send->property("semanticLabel").toString(), QStringLiteral("语音输入")) << "empty and idle: dictation";
+
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::Dark));
     EXPECT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
     app.shoot(QStringLiteral("journey-robot-agent-panel-dark"));
@@ -187,7 +202,10 @@ TEST(RobotAgentJourney, TheAgentTalksToTheModelAndCodeContinuesInItsRoot)
                                       gatewayCall(1, "q1", "AskUserQuestion", Json{{"questions", questions}})},
                                      "tool_calls"),
                        "text/event-stream");
-    controller->send(QStringLiteral("机器人状态如何？"));
+    // She writes in the composer at the panel's foot and sends.
+    ASSERT_NE(controller->composer(), nullptr);
+    controller->composer()->textController()->setText(QStringLiteral("机器人状态如何？"));
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-composer-send")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-question-card")) != nullptr; }, 30000))
         << "the model's question reaches the card";
     shootBothThemes(app, QStringLiteral("question"));
