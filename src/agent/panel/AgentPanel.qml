@@ -1,48 +1,44 @@
 import QtQuick
 import OrvexDeck
 
-// The agent's chat screen for one session: the conversation title, the timeline of the
-// conversation (or, while it is empty, the resting strands) and the composer at its foot.
+// The agent's chat screen over one session: the thread header, the running background
+// tasks and the find bar above the conversation, the conversation (a spinner while the
+// device connects, the empty state, or the timeline), and, floating above its foot, the
+// approval and question cards, the to-do strip and the composer. The controller keeps
+// what the screen remembers; handing the panel another session resets the conversation's
+// part of it.
 Rectangle {
     id: panel
 
     property QtObject session: null
-    readonly property bool listening: composerHost.controller !== null && composerHost.controller.listening
-    readonly property real voiceLevel: composerHost.controller ? composerHost.controller.voiceLevel : 0
+    readonly property AgentComposerController composerController: panelController.composer
+    readonly property bool listening: composerController !== null && composerController.listening
+    readonly property real voiceLevel: composerController ? composerController.voiceLevel : 0
+    readonly property alias controller: panelController
+    readonly property int _fadeMs: OrvexPageMotion.animationsDisabled ? 0 : OrvexPageMotion.duration(260)
 
     objectName: "agent-panel"
     color: OrvexTheme.palette.canvas
 
-    Text {
-        id: title
-        objectName: "agent-thread-title"
-        x: 18
-        y: 6
-        width: parent.width - 36
-        height: 44
-        verticalAlignment: Text.AlignVCenter
-        text: panel.session ? panel.session.activeConversationTitle : ""
-        elide: Text.ElideRight
-        font.pixelSize: 15
-        font.bold: true
-        color: OrvexTheme.palette.textPrimary
+    AgentPanelController {
+        id: panelController
+        session: panel.session
+        onSearchFocusRequested: Qt.callLater(() => { if (findLoader.item) findLoader.item.focusQuery() })
+        onComposerFocusRequested: composer.focusInput()
     }
 
-    AgentTimeline {
-        anchors.top: title.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        visible: timelineHasRows
-        readonly property bool timelineHasRows: model.groupCount > 0
-        session: panel.session
-        listening: panel.listening
-        voiceLevel: panel.voiceLevel
+    Shortcut {
+        // Command+F and Control+F on a Mac ("Ctrl" is Command there), Control+F elsewhere.
+        sequences: Qt.platform.os === "osx" ? ["Ctrl+F", "Meta+F"] : ["Ctrl+F"]
+        context: Qt.WindowShortcut
+        enabled: panel.visible
+        onActivated: panelController.openSearch()
     }
-
-    AgentComposerHost {
-        id: composerHost
-        session: panel.session
+    Shortcut {
+        sequence: "Escape"
+        context: Qt.WindowShortcut
+        enabled: panel.visible && panelController.searchOpen
+        onActivated: panelController.closeSearchIfOpen()
     }
 
     // Files dropped anywhere on the panel go to the composer's attachments.
@@ -50,32 +46,117 @@ Rectangle {
         anchors.fill: parent
         onEntered: drag => drag.accept(Qt.CopyAction)
         onDropped: drop => {
-            if (composerHost.controller && drop.hasUrls && composerHost.controller.acceptsDrop())
-                composerHost.controller.requestDrop(drop.urls)
+            if (panel.composerController && drop.hasUrls && panel.composerController.acceptsDrop())
+                panel.composerController.requestDrop(drop.urls)
         }
     }
 
-    AgentComposer {
-        id: composer
-        objectName: "agent-composer"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: implicitHeight
-        z: 1
-        controller: composerHost.controller
+    AgentThreadHeader {
+        id: header
+        width: panel.width
+        height: 50
+        title: panelController.title
+        conversationPanelOpen: panelController.conversationPanelOpen
+        onToggleConversations: () => panelController.toggleConversationPanel()
     }
 
-    AgentVoiceReactiveStrands {
-        objectName: "agent-empty-strands"
-        visible: panel.session !== null && panel.session.messageList.length === 0
-        anchors.centerIn: parent
-        width: Math.min(300, parent.width - 40)
-        height: 150
-        listening: panel.listening
-        level: panel.voiceLevel
-        energy: 0
-        sizeFactor: 1.5
-        spread: 22
+    Column {
+        id: topBand
+        x: 10
+        y: header.height
+        width: panel.width - 20
+        spacing: 10
+
+        // Each loads only while shown, so a strip that comes back starts folded.
+        Loader {
+            width: parent.width
+            active: panelController.runningTasks.length > 0
+            visible: active
+            sourceComponent: AgentBackgroundTaskStrip { controller: panelController }
+        }
+        Loader {
+            id: findLoader
+            width: parent.width
+            active: panelController.searchOpen
+            visible: active
+            sourceComponent: AgentFindBar { controller: panelController }
+        }
+    }
+
+    Item {
+        id: body
+        width: panel.width
+        y: topBand.y + (topBand.height > 0 ? topBand.height + 10 : 0)
+        height: panel.height - y
+
+        Item {
+            id: messageArea
+            anchors.fill: parent
+            anchors.topMargin: 4
+            anchors.bottomMargin: 12
+
+            OrvexSpinner {
+                objectName: "agent-connecting-spinner"
+                anchors.centerIn: parent
+                visible: panelController.connectionStage === 1 && !panelController.hasMessages
+                size: 22
+                strokeWidth: 2
+            }
+            AgentEmptyState {
+                anchors.fill: parent
+                controller: panelController
+                visible: opacity > 0
+                opacity: !panelController.hasMessages && panelController.connectionStage !== 1 ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: panel._fadeMs } }
+                listening: panel.listening
+                voiceLevel: panel.voiceLevel
+            }
+            AgentTimeline {
+                id: timeline
+                anchors.fill: parent
+                session: panelController.chatSession
+                controller: panelController
+                visible: opacity > 0
+                opacity: panelController.hasMessages ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: panel._fadeMs } }
+                listening: panel.listening
+                voiceLevel: panel.voiceLevel
+            }
+        }
+
+        Column {
+            id: floating
+            objectName: "agent-floating-column"
+            x: 10
+            width: parent.width - 20
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 12
+            spacing: 12
+
+            Loader {
+                width: parent.width
+                active: panelController.approvalPending
+                visible: active
+                sourceComponent: AgentApprovalCard { controller: panelController }
+            }
+            Loader {
+                width: parent.width
+                active: panelController.questionCard.pending
+                visible: active
+                sourceComponent: AgentQuestionCard { controller: panelController }
+            }
+            Loader {
+                width: parent.width
+                active: panelController.todos.length > 0
+                visible: active
+                sourceComponent: AgentTodoStrip { controller: panelController }
+            }
+            AgentComposer {
+                id: composer
+                width: parent.width
+                height: implicitHeight
+                controller: panel.composerController
+            }
+        }
     }
 }

@@ -3,29 +3,88 @@ import OrvexDeck
 
 // The conversation's timeline: one row per segment of every message group in a content
 // lane at most 760 wide, the strands at its end while the agent works (or after its
-// reply), following the bottom while the user has not scrolled away.
+// reply), following the bottom while the user has not scrolled away. Inside the panel
+// its controller keeps the following, the find match (framed as a lit card and brought
+// to 32 % of the height) and the links; alone it follows and opens web links itself.
 Item {
     id: timeline
 
     property QtObject session: null
+    property AgentPanelController controller: null
     property bool listening: false
     property real voiceLevel: 0
     readonly property alias model: timelineModel
     readonly property alias list: list
-    property bool followBottom: true
+    property bool ownFollowBottom: true
+    readonly property bool followBottom: controller ? controller.followBottom : ownFollowBottom
+    readonly property int matchGroup: controller && controller.searchOpen ? controller.currentMatchGroup : -1
+    readonly property int _scrollMs: OrvexPageMotion.animationsDisabled ? 0 : OrvexPageMotion.duration(180)
 
     objectName: "agent-timeline"
 
     function openLink(target) {
+        if (controller) {
+            controller.openExternalLink(String(target))
+            return
+        }
         const text = String(target).trim()
         if (/^https?:\/\//i.test(text))
             Qt.openUrlExternally(text)
     }
 
+    function distanceToBottom() {
+        return Math.max(0, list.contentHeight + list.topMargin + list.bottomMargin - list.height
+                        - (list.contentY - list.originY + list.topMargin))
+    }
+
+    function scrollToEnd() {
+        if (!timeline.followBottom)
+            return
+        const from = list.contentY
+        list.positionViewAtEnd()
+        const to = list.contentY
+        if (Math.abs(to - from) > 64 && timeline._scrollMs > 0) {
+            list.contentY = from
+            scroll.to = to
+            scroll.duration = timeline._scrollMs
+            scroll.restart()
+        }
+    }
+
+    // Brings a group's first row to 32 % of the list's height.
+    function reveal(groupIndex) {
+        const row = timelineModel.firstRowOfGroup(groupIndex)
+        if (row < 0)
+            return
+        scroll.stop()
+        const from = list.contentY
+        list.positionViewAtIndex(row, ListView.Beginning)
+        const top = list.originY - list.topMargin
+        const bottom = Math.max(top, list.originY + list.contentHeight + list.bottomMargin - list.height)
+        const to = Math.min(bottom, Math.max(top, list.contentY - list.height * 0.32))
+        list.contentY = from
+        scroll.to = to
+        scroll.duration = timeline._scrollMs
+        scroll.restart()
+    }
+
+    NumberAnimation {
+        id: scroll
+        target: list
+        property: "contentY"
+        easing.type: Easing.OutCubic
+    }
+
+    Connections {
+        target: timeline.controller
+        function onScrollToBottomRequested() { Qt.callLater(timeline.scrollToEnd) }
+        function onRevealRequested(groupIndex, groupCount) { Qt.callLater(timeline.reveal, groupIndex) }
+    }
+
     AgentTimelineModel {
         id: timelineModel
         session: timeline.session
-        onTimelineChanged: if (timeline.followBottom) Qt.callLater(list.positionViewAtEnd)
+        onTimelineChanged: if (!timeline.controller && timeline.followBottom) Qt.callLater(list.positionViewAtEnd)
     }
 
     ListView {
@@ -38,7 +97,12 @@ Item {
         spacing: 0
         cacheBuffer: timelineModel.running ? 320 : 1048576
         boundsBehavior: Flickable.StopAtBounds
-        onMovementEnded: timeline.followBottom = Math.max(0, contentHeight - height - contentY + originY) <= 80
+        onMovementEnded: {
+            if (timeline.controller)
+                timeline.controller.userScrolled(timeline.distanceToBottom())
+            else
+                timeline.ownFollowBottom = timeline.distanceToBottom() <= 80
+        }
 
         delegate: Item {
             id: row
@@ -50,9 +114,42 @@ Item {
             required property bool live
             required property real startedAt
             required property real endedAt
+            required property int groupIndex
             required property bool firstInGroup
+            required property bool lastInGroup
+            required property bool userGroup
+            readonly property bool highlighted: timeline.matchGroup === groupIndex
+            readonly property bool restorable: lastInGroup && timeline.controller !== null
+                && timeline.controller.restorableGroups.indexOf(groupIndex) >= 0
             width: list.width
-            height: mount.implicitHeight + (firstInGroup ? 18 : 8)
+            height: mount.implicitHeight + (firstInGroup ? 18 : 8) + (restorable ? restore.height + 8 : 0)
+
+            // The find match: one lit card around every row of its group.
+            Item {
+                objectName: row.highlighted && row.firstInGroup ? "agent-message-highlight-" + row.segmentId : ""
+                visible: row.highlighted
+                x: mount.x - 10
+                width: mount.width + 20
+                height: row.height
+                clip: true
+                Rectangle {
+                    y: row.firstInGroup ? mount.y - 10 : -20
+                    width: parent.width
+                    height: (row.lastInGroup ? row.height - 2 : row.height + 20) - y
+                    radius: 8
+                    color: OrvexTheme.palette.surface
+                    border.width: 1.25
+                    border.color: OrvexTheme.palette.accent
+                    Rectangle {
+                        visible: row.firstInGroup
+                        x: 8
+                        y: 1.25
+                        width: parent.width - 16
+                        height: 1
+                        color: OrvexTheme.dark ? Qt.rgba(1, 1, 1, 0.04) : Qt.rgba(1, 1, 1, 0.86)
+                    }
+                }
+            }
 
             // A row the running turn is writing unfolds into place when it appears.
             AgentMountGlide {
@@ -81,6 +178,20 @@ Item {
                     onOpenLink: target => timeline.openLink(target)
                 }
             }
+
+            OrvexActionButton {
+                id: restore
+                objectName: "agent-restore-failed-input-" + row.groupIndex
+                visible: row.restorable
+                x: mount.x
+                y: mount.y + mount.height + 8
+                label: "恢复到输入框重试"
+                icon: 0xE145 // refresh-cw
+                role: OrvexActionRole.Secondary
+                appearance: OrvexActionAppearance.Plain
+                minHeight: 30
+                onPressed: () => timeline.controller.restoreFailedInput(row.groupIndex)
+            }
         }
 
         footer: Item {
@@ -99,6 +210,20 @@ Item {
                     active: timelineModel.running
                     listening: timeline.listening
                     level: timeline.voiceLevel
+                }
+                AgentWorkTimerLabel {
+                    objectName: "agent-thinking-timer"
+                    visible: timeline.controller !== null && timeline.controller.awaitingFirstReply
+                    x: 84
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 240
+                    startedAt: timeline.controller ? timeline.controller.promptStartedAt : 0
+                    running: visible
+                    runningLabel: "正在思考"
+                    doneLabel: "已用时"
+                    fontSize: 11
+                    fontWeight: Font.Normal
+                    shimmer: true
                 }
             }
         }

@@ -61,16 +61,18 @@ Item {
     }
     Component {
         id: userBubble
+        // The prompt, right-aligned in its bubble beside the user's avatar.
         Item {
             width: segment.width
             implicitHeight: bubble.height
             Rectangle {
                 id: bubble
                 objectName: "agent-user-bubble"
-                anchors.right: parent.right
-                width: Math.min(620, segment.width * 0.86, promptText.implicitWidth + 28)
+                anchors.right: avatar.left
+                anchors.rightMargin: 7
+                width: Math.min(AgentTimelineTexts.userBubbleWidth(segment.width), promptText.implicitWidth + 28)
                 height: promptText.implicitHeight + 20
-                radius: 14
+                radius: 16
                 color: OrvexTheme.dark ? "#1F2023" : OrvexTheme.palette.surface
                 border.width: 1
                 border.color: OrvexTheme.dark ? "#444444" : OrvexTheme.palette.border
@@ -86,6 +88,22 @@ Item {
                     textFormat: TextEdit.PlainText
                     font.pixelSize: 14
                     color: OrvexTheme.palette.textPrimary
+                }
+            }
+            Rectangle {
+                id: avatar
+                objectName: "agent-user-avatar"
+                anchors.right: parent.right
+                width: 24
+                height: 24
+                radius: 12
+                color: OrvexTheme.palette.textPrimary
+                Text {
+                    anchors.centerIn: parent
+                    font.family: OrvexIcons.family
+                    font.pixelSize: 14
+                    text: OrvexIcons.glyph(0xE19F) // user
+                    color: OrvexTheme.palette.surface
                 }
             }
         }

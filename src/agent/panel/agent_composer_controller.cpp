@@ -349,6 +349,16 @@ QCoro::Task<> AgentComposerController::paste()
     co_await std::move(adding);
 }
 
+void AgentComposerController::restoreDraft(const AgentPromptDraft &draft)
+{
+    text_->setText(draft.text);
+    text_->setSelection(int(draft.text.size()), int(draft.text.size()));
+    attachments_ = draft.attachments;
+    notice_.reset();
+    emit changed();
+    emit focusInputRequested();
+}
+
 void AgentComposerController::removeAttachment(const QString &id)
 {
     attachments_.removeIf([&](const AgentAttachment &attachment) { return attachment.id == id; });

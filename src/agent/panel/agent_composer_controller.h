@@ -6,6 +6,7 @@
 #include "agent/panel/agent_settings_dialog_opener.h"
 #include "agent/panel/speech_recognizer.h"
 #include "agent/session/agent_chat_session.h"
+#include "agent/timeline/agent_prompt_draft.h"
 #include "ui/text/orvex_text_editing_controller.h"
 
 #include <QFont>
@@ -150,6 +151,9 @@ public:
     Q_INVOKABLE void requestVoice();
     Q_INVOKABLE void setPlanMode(bool on);
     Q_INVOKABLE void removeAttachment(const QString &id);
+    // A failed turn's prompt back in the composer: its text (the cursor at its end) and
+    // attachments; the notice goes and the input takes the focus.
+    void restoreDraft(const AgentPromptDraft &draft);
     Q_INVOKABLE void insertText(const QString &text);
     Q_INVOKABLE void focusChanged(bool focused);
     Q_INVOKABLE void popoverChanged(bool open);

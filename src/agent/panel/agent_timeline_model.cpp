@@ -63,7 +63,7 @@ void AgentTimelineModel::setMessages(const QList<AgentChatMessage> &messages, bo
         const QList<AgentTimelineSegment> segments =
             groupAgentTimelineMessages(group, live, finishedAt, agentTurnStartOf(groups, a));
         for (qsizetype s = 0; s < segments.size(); ++s)
-            rows.append(Row{segments[s], int(a), s == 0, userGroup});
+            rows.append(Row{segments[s], int(a), s == 0, s == segments.size() - 1, userGroup});
     }
 
     running_ = running;
@@ -198,6 +198,7 @@ QVariant AgentTimelineModel::data(const QModelIndex &index, int role) const
     case EndedAtRole: return millisecondsOf(segment.endedAt);
     case GroupIndexRole: return row.groupIndex;
     case FirstInGroupRole: return row.firstInGroup;
+    case LastInGroupRole: return row.lastInGroup;
     case UserGroupRole: return row.userGroup;
     default: return {};
     }
@@ -208,6 +209,14 @@ QHash<int, QByteArray> AgentTimelineModel::roleNames() const
     return {{SegmentIdRole, "segmentId"}, {KindRole, "segmentKind"}, {MessageRole, "message"},
             {MessageRoleNameRole, "messageRole"}, {ContentRole, "content"},
             {MessagesRole, "messages"}, {LiveRole, "live"}, {StartedAtRole, "startedAt"},
-            {EndedAtRole, "endedAt"}, {GroupIndexRole, "groupIndex"}, {FirstInGroupRole, "firstInGroup"},
+            {EndedAtRole, "endedAt"}, {GroupIndexRole, "groupIndex"}, {FirstInGroupRole, "firstInGroup"}, {LastInGroupRole, "lastInGroup"},
             {UserGroupRole, "userGroup"}};
+}
+
+int AgentTimelineModel::firstRowOfGroup(int groupIndex) const
+{
+    for (qsizetype i = 0; i < rows_.size(); ++i)
+        if (rows_[i].groupIndex == groupIndex)
+            return int(i);
+    return -1;
 }

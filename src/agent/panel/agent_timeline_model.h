@@ -45,6 +45,7 @@ public:
         EndedAtRole,     // milliseconds since the epoch; -1 while live
         GroupIndexRole,
         FirstInGroupRole,
+        LastInGroupRole,
         UserGroupRole,
     };
 
@@ -81,6 +82,8 @@ public:
     Q_INVOKABLE QObject *markdownFor(const QString &segmentId);
     // The session's paused time so far, in milliseconds (0 without a session).
     Q_INVOKABLE double pausedMilliseconds() const;
+    // The row of a group's first segment; -1 when there is no such group.
+    Q_INVOKABLE int firstRowOfGroup(int groupIndex) const;
     Q_INVOKABLE void approve();
     Q_INVOKABLE void reject();
 
@@ -93,6 +96,7 @@ private:
         AgentTimelineSegment segment;
         int groupIndex = 0;
         bool firstInGroup = false;
+        bool lastInGroup = false;
         bool userGroup = false;
         bool operator==(const Row &) const = default;
     };

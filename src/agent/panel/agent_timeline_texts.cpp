@@ -1,5 +1,7 @@
 #include "agent/panel/agent_timeline_texts.h"
 
+#include "agent/panel/agent_panel_texts.h"
+
 #include "agent/artifacts/agent_provider_image_artifact.h"
 #include "agent/artifacts/agent_provider_web_result.h"
 #include "agent/panel/agent_message_values.h"
@@ -111,4 +113,9 @@ QString AgentTimelineTexts::monospaceFamily() const
         return QStringLiteral("monospace");
     }();
     return family;
+}
+
+double AgentTimelineTexts::userBubbleWidth(double available) const
+{
+    return AgentPanelTexts::userBubbleWidth(available);
 }

@@ -32,6 +32,8 @@ public:
     // epoch; endedAt < 0 for none), to now less paused while running.
     Q_INVOKABLE QString workTimerText(const QString &label, double startedAt, double endedAt, bool running,
                                       double now, double paused) const;
+    // The user bubble's width on a row this wide (beside its avatar).
+    Q_INVOKABLE double userBubbleWidth(double available) const;
     Q_INVOKABLE double galleryTileWidth(double available, int imageCount) const;
     Q_INVOKABLE QString remotePathName(const QString &path) const;
     // Puts plain text on the clipboard.

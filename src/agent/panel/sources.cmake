@@ -1,6 +1,7 @@
 # The agent panel's timeline: segments and reasoning titles, Markdown (cmark-gfm) as
 # blocks, tool and work-process cards, provider pictures and web results, the strands'
-# voice follower, and their views.
+# voice follower, and their views; the panel around them: its controller over a session,
+# find, the question and approval cards, the to-do and background-task strips.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CMARK_GFM REQUIRED IMPORTED_TARGET GLOBAL libcmark-gfm)
 orvex_add_area(agent/panel USES common network ui auth agent code LIBRARIES PkgConfig::CMARK_GFM)
@@ -32,7 +33,13 @@ orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_voice_input.h ${AGENT_PANEL_DIR}/agent_voice_input.cpp
   ${AGENT_PANEL_DIR}/agent_reasoning_effect_tables.h ${AGENT_PANEL_DIR}/agent_reasoning_effect_tables.cpp
   ${AGENT_PANEL_DIR}/agent_composer_painted_items.h ${AGENT_PANEL_DIR}/agent_composer_painted_items.cpp
-  ${AGENT_PANEL_DIR}/agent_composer_host.h ${AGENT_PANEL_DIR}/agent_composer_host.cpp
+  ${AGENT_PANEL_DIR}/agent_application_composer_services.h ${AGENT_PANEL_DIR}/agent_application_composer_services.cpp
+  ${AGENT_PANEL_DIR}/agent_panel_session_source.h
+  ${AGENT_PANEL_DIR}/agent_chat_session_panel_source.h ${AGENT_PANEL_DIR}/agent_chat_session_panel_source.cpp
+  ${AGENT_PANEL_DIR}/agent_conversation_find.h ${AGENT_PANEL_DIR}/agent_conversation_find.cpp
+  ${AGENT_PANEL_DIR}/agent_question_card_state.h ${AGENT_PANEL_DIR}/agent_question_card_state.cpp
+  ${AGENT_PANEL_DIR}/agent_panel_texts.h ${AGENT_PANEL_DIR}/agent_panel_texts.cpp
+  ${AGENT_PANEL_DIR}/agent_panel_controller.h ${AGENT_PANEL_DIR}/agent_panel_controller.cpp
 )
 orvex_area_sources(agent/panel QML_FILES
   ${AGENT_PANEL_DIR}/AgentPanel.qml
@@ -61,4 +68,11 @@ orvex_area_sources(agent/panel QML_FILES
   ${AGENT_PANEL_DIR}/AgentReasoningPopover.qml
   ${AGENT_PANEL_DIR}/AgentReasoningTrack.qml
   ${AGENT_PANEL_DIR}/AgentSettingsDialog.qml
+  ${AGENT_PANEL_DIR}/AgentThreadHeader.qml
+  ${AGENT_PANEL_DIR}/AgentFindBar.qml
+  ${AGENT_PANEL_DIR}/AgentEmptyState.qml
+  ${AGENT_PANEL_DIR}/AgentApprovalCard.qml
+  ${AGENT_PANEL_DIR}/AgentQuestionCard.qml
+  ${AGENT_PANEL_DIR}/AgentTodoStrip.qml
+  ${AGENT_PANEL_DIR}/AgentBackgroundTaskStrip.qml
 )

@@ -1,7 +1,9 @@
 # The agent panel's timeline: segments and titles, Markdown blocks, tool and work-process
-# cards, provider pictures against the loopback HTTP server, the strands' follower.
+# cards, provider pictures against the loopback HTTP server, the strands' follower; the
+# panel's state over a scripted conversation.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/http/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/model_server/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
 orvex_add_gtest(agent_panel_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_model_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_markdown_test.cpp
@@ -14,13 +16,17 @@ orvex_add_gtest(agent_panel_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/agent_composer_controller_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_settings_dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_voice_input_test.cpp
-  LIBRARIES orvex_loopback_http_server orvex_fake_model_server)
+  ${CMAKE_CURRENT_LIST_DIR}/scripted_panel_session.h
+  ${CMAKE_CURRENT_LIST_DIR}/agent_panel_controller_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_panel_session_test.cpp
+  LIBRARIES orvex_loopback_http_server orvex_fake_model_server orvex_sshd_fixture)
 orvex_add_qml_test(agent_timeline_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
+orvex_add_qml_test(agent_panel_qml_tests ${CMAKE_CURRENT_LIST_DIR}/panel_qml)
 
-# The timeline's and the composer's views in a real window under their own Xvfb server,
-# light and dark; the pictures go to build/screenshots.
+# The timeline's, the composer's and the panel's views in a real window under their own
+# Xvfb server, light and dark; the pictures go to build/screenshots.
 add_executable(agent_timeline_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_screenshot_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_composer_screenshot_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/agent_composer_screenshot_test.cpp ${CMAKE_CURRENT_LIST_DIR}/agent_panel_screenshot_test.cpp)
 target_link_libraries(agent_timeline_screenshot_tests PRIVATE orvex_gtest_main App orvex_loopback_http_server
   orvex_fake_model_server
   Qt6::Test GTest::gtest)

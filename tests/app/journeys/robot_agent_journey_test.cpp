@@ -1,12 +1,18 @@
 #include "support/root_journey.h"
 
+#include "agent/panel/agent_composer_controller.h"
+#include "agent/panel/agent_panel_controller.h"
+#include "agent/panel/agent_question_card_state.h"
 #include "agent/stores/agent_conversation_store.h"
+#include "ui/text/orvex_text_editing_controller.h"
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
 
 #include "fixtures/robot_fleet/fake_robot_fleet.h"
 #include "support/await_task.h"
 #include "support/private_network_test.h"
+
+#include <QDir>
 
 // A robot saved to ada's account, reached from the root as she would: sign-in, My
 // Devices' card of the robot, the robot's own login, then the workbench's "OrvexCode AI",
@@ -125,6 +131,132 @@ TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::Dark));
     EXPECT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
     app.shoot(QStringLiteral("journey-robot-agent-panel-dark"));
+    QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::System));
+}
+
+// The model's answers through the account's AI gateway, as the service streams them.
+QByteArray gatewayStream(const QList<Json> &deltas, const char *finish)
+{
+    QByteArray body;
+    for (const Json &delta : deltas)
+        body += "data: " + QByteArray::fromStdString(Json{{"choices", Json::array({Json{{"index", 0}, {"delta", delta}}})}}.dump()) + "\n\n";
+    body += "data: "
+            + QByteArray::fromStdString(
+                Json{{"choices", Json::array({Json{{"index", 0}, {"delta", Json::object()}, {"finish_reason", finish}}})}}.dump())
+            + "\n\n";
+    body += "data: [DONE]\n\n";
+    return body;
+}
+
+Json gatewayCall(int index, const char *id, const char *name, const Json &arguments)
+{
+    return Json{{"tool_calls", Json::array({Json{{"index", index}, {"id", id}, {"type", "function"},
+                                                 {"function", {{"name", name}, {"arguments", arguments.dump()}}}}})}};
+}
+
+void shootBothThemes(Journey &app, const QString &view)
+{
+    app.shoot(QStringLiteral("agent-panel-") + view + QStringLiteral("-light"));
+    QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::Dark));
+    EXPECT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
+    app.shoot(QStringLiteral("agent-panel-") + view + QStringLiteral("-dark"));
+    QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::Light));
+    EXPECT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
+}
+
+// ada asks the robot's agent about it from the root: the model (the account's gateway)
+// thinks, runs a command on the robot and asks which service to check; she answers in
+// the question card, reads the reply and finds a word in it. Then the Code panel's
+// "continue in agent" brings her back to the panel working in the code root.
+TEST(RobotAgentJourney, TheAgentTalksToTheModelAndCodeContinuesInItsRoot)
+{
+    ENTER_PRIVATE_NETWORK();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+                                                       QStringLiteral("up")}),
+              0);
+    FakeRobotFleet fleet;
+    ASSERT_TRUE(fleet.start({{kAgentRobotAddress, kAgentRobotType, kAgentRobotSerial, false}}, {22, 9027, 8080}))
+        << fleet.error().toStdString();
+    const SshdFixture &robot = fleet.sshd(0);
+    FreshProfile profile;
+    ASSERT_TRUE(profile.isValid());
+    Journey app;
+    ASSERT_TRUE(app.root);
+    ASSERT_TRUE(app.openSavedRobot(robot, kAgentRobotAddress, kAgentRobotType, kAgentRobotSerial, int(fleet.discoveryPort())));
+    QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::Light));
+
+    ASSERT_TRUE(app.tap(QStringLiteral("product-panel-OrvexCode AI"), 30000));
+    QQuickItem *panel = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (panel = app.shown(QStringLiteral("agent-panel"))) != nullptr; }, 30000));
+    auto *controller = panel->property("controller").value<AgentPanelController *>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-empty-invitation")) != nullptr; }, 30000))
+        << "the robot's agent connects: " << controller->connectionFailureText().toStdString();
+    shootBothThemes(app, QStringLiteral("empty"));
+
+    const QString route = QStringLiteral("/api/ai/v1/chat/completions");
+    const Json questions = Json::array({Json{{"question", "检查哪个服务？"}, {"options", Json::array({"talker", "listener"})}}});
+    app.service.script("POST", route, 200,
+                       gatewayStream({Json{{"reasoning_content", "**Checking the robot** first"}},
+                                      gatewayCall(0, "c1", "run_command", Json{{"command", "echo 机器人在线"}}),
+                                      gatewayCall(1, "q1", "AskUserQuestion", Json{{"questions", questions}})},
+                                     "tool_calls"),
+                       "text/event-stream");
+    // She writes in the composer at the panel's foot and sends.
+    ASSERT_NE(controller->composer(), nullptr);
+    controller->composer()->textController()->setText(QStringLiteral("机器人状态如何？"));
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-composer-send")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-question-card")) != nullptr; }, 30000))
+        << "the model's question reaches the card";
+    shootBothThemes(app, QStringLiteral("question"));
+
+    app.service.script("POST", route, 200, gatewayStream({Json{{"content", "机器人一切正常，talker 正在运行。"}}}, "stop"),
+                       "text/event-stream");
+    const QString questionId = controller->questionCard()->questions().first().toMap().value(QStringLiteral("id")).toString();
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-question-option-") + questionId + QStringLiteral("-talker")));
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-question-submit")));
+    ASSERT_TRUE(spinUntil([&] { return !controller->running() && app.shown(QStringLiteral("agent-question-card")) == nullptr; },
+                          30000));
+    const QList<FakeAccountService::Recorded> asked = app.service.requestsTo(route);
+    ASSERT_GE(asked.size(), 2);
+    EXPECT_NE(asked.last().body.indexOf("talker"), -1) << "the answer goes back to the model";
+    ASSERT_EQ(controller->groupCount(), 2);
+    const AgentChatMessage reply = controller->groups().last().last();
+    EXPECT_EQ(reply.content, QStringLiteral("机器人一切正常，talker 正在运行。"));
+    EXPECT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-segment-") + reply.id) != nullptr; }))
+        << "the reply is in the timeline";
+    shootBothThemes(app, QStringLiteral("conversation"));
+
+    app.window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app.window)) << "shortcuts go to the active window";
+    QTest::keyClick(&app.window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-find-bar")) != nullptr; })) << "Ctrl+F opens find";
+    ASSERT_TRUE(spinUntil([&] { QQuickItem *field = app.shown(QStringLiteral("agent-find-field-input"));
+                                return field && field->hasActiveFocus(); }))
+        << "the query field takes the focus";
+    for (const char c : std::string("talker"))
+        QTest::keyClick(&app.window, c);
+    ASSERT_EQ(controller->searchQuery()->text(), QStringLiteral("talker"));
+    EXPECT_EQ(app.shown(QStringLiteral("agent-find-count"))->property("text").toString(), QStringLiteral("1/1"))
+        << "the reply and the question the model asked are one group";
+    shootBothThemes(app, QStringLiteral("find"));
+    QTest::keyClick(&app.window, Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-find-bar")) == nullptr; })) << "Escape closes it";
+
+    // Code's continue-in-agent: the agent now works in the code workspace's root.
+    ASSERT_TRUE(app.tap(QStringLiteral("product-panel-Code")));
+    QQuickItem *rootPath = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (rootPath = app.shown(QStringLiteral("code-root-path"))) != nullptr
+                                       && !rootPath->property("text").toString().isEmpty(); }, 30000));
+    const QString codeRoot = QDir::cleanPath(rootPath->property("text").toString());
+    ASSERT_TRUE(app.tap(QStringLiteral("code-open-agent")));
+    ASSERT_TRUE(spinUntil([&] { return (panel = app.shown(QStringLiteral("agent-panel"))) != nullptr; }, 30000))
+        << "continue-in-agent opens the agent panel";
+    QObject *session = panel->property("controller").value<AgentPanelController *>()->chatSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return QDir::cleanPath(session->property("workingDirectory").toString()) == codeRoot; },
+                          30000))
+        << session->property("workingDirectory").toString().toStdString() << " vs " << codeRoot.toStdString();
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::System));
 }
 

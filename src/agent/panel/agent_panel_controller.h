@@ -1,0 +1,210 @@
+#pragma once
+
+#include "agent/panel/agent_composer_controller.h"
+#include "agent/panel/agent_conversation_find.h"
+#include "agent/panel/agent_panel_session_source.h"
+#include "agent/panel/agent_question_card_state.h"
+#include "ui/text/orvex_text_editing_controller.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+// The state of the agent panel over one conversation session: what the panel remembers
+// between frames (find, following the newest output, plan mode, the composer's notice,
+// the side rail's layout) and what it reads of the session on every change (groups,
+// strips, pending question and approval, the empty state). Handing it another session
+// resets what belongs to a conversation and keeps the layout; it never disposes of a
+// session, which belongs to the workbench or the board surface.
+class AgentPanelController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *session READ session WRITE setSession NOTIFY sessionChanged)
+    // The real chat session behind the panel (null for a stand-in): the timeline reads it.
+    Q_PROPERTY(QObject *chatSession READ chatSession NOTIFY sessionChanged)
+
+    Q_PROPERTY(int connectionStage READ connectionStage NOTIFY stateChanged)
+    Q_PROPERTY(bool running READ running NOTIFY stateChanged)
+    Q_PROPERTY(bool boardSession READ boardSession NOTIFY stateChanged)
+    Q_PROPERTY(QString title READ title NOTIFY stateChanged)
+    Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY stateChanged)
+    Q_PROPERTY(int groupCount READ groupCount NOTIFY stateChanged)
+    Q_PROPERTY(bool awaitingFirstReply READ awaitingFirstReply NOTIFY stateChanged)
+    Q_PROPERTY(double promptStartedAt READ promptStartedAt NOTIFY stateChanged)
+    Q_PROPERTY(QString emptyInvitation READ emptyInvitation NOTIFY stateChanged)
+    Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY stateChanged)
+    Q_PROPERTY(QString connectionFailureText READ connectionFailureText NOTIFY stateChanged)
+
+    Q_PROPERTY(bool approvalPending READ approvalPending NOTIFY stateChanged)
+    Q_PROPERTY(QString approvalPrompt READ approvalPrompt NOTIFY stateChanged)
+    Q_PROPERTY(AgentQuestionCardState *questionCard READ questionCard CONSTANT)
+    Q_PROPERTY(QVariantList todos READ todos NOTIFY stateChanged)
+    Q_PROPERTY(QString todoSummary READ todoSummary NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList runningTasks READ runningTasks NOTIFY stateChanged)
+    Q_PROPERTY(QString backgroundTaskTitle READ backgroundTaskTitle NOTIFY stateChanged)
+    // The groups of failed turns whose prompt the session can hand back.
+    Q_PROPERTY(QVariantList restorableGroups READ restorableGroups NOTIFY stateChanged)
+
+    Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY searchChanged)
+    Q_PROPERTY(OrvexTextEditingController *searchQuery READ searchQuery CONSTANT)
+    Q_PROPERTY(int matchCount READ matchCount NOTIFY searchChanged)
+    Q_PROPERTY(int searchIndex READ searchIndex NOTIFY searchChanged)
+    Q_PROPERTY(QString searchCounter READ searchCounter NOTIFY searchChanged)
+    Q_PROPERTY(QString currentMatchId READ currentMatchId NOTIFY searchChanged)
+    Q_PROPERTY(int currentMatchGroup READ currentMatchGroup NOTIFY searchChanged)
+
+    Q_PROPERTY(bool followBottom READ followBottom NOTIFY followBottomChanged)
+    // The composer at the panel's foot (text, attachments, their notice, plan mode): made
+    // for the first chat session and handed each later one; none for a stand-in.
+    Q_PROPERTY(AgentComposerController *composer READ composer NOTIFY composerChanged)
+
+    Q_PROPERTY(QStringList railOrder READ railOrder NOTIFY railChanged)
+    Q_PROPERTY(double railWidth READ railWidth NOTIFY railChanged)
+    Q_PROPERTY(bool conversationPanelOpen READ conversationPanelOpen NOTIFY railChanged)
+
+public:
+    // How far from the bottom a scroll may end and still follow new output.
+    static constexpr double kFollowDistance = 80;
+
+    explicit AgentPanelController(QObject *parent = nullptr);
+    ~AgentPanelController() override;
+
+    QObject *session() const { return sessionObject_; }
+    void setSession(QObject *session);
+    QObject *chatSession() const;
+    AgentPanelSessionSource *source() const { return source_; }
+
+    int connectionStage() const { return int(stage_); }
+    bool running() const { return running_; }
+    bool boardSession() const { return board_; }
+    QString title() const { return title_; }
+    bool hasMessages() const { return !groups_.isEmpty(); }
+    int groupCount() const { return int(groups_.size()); }
+    const QList<QList<AgentChatMessage>> &groups() const { return groups_; }
+    bool awaitingFirstReply() const;
+    double promptStartedAt() const;
+    QString emptyInvitation() const;
+    QString emptyHint() const;
+    QString connectionFailureText() const;
+
+    bool approvalPending() const;
+    QString approvalPrompt() const;
+    AgentQuestionCardState *questionCard() const { return questionCard_; }
+    QVariantList todos() const;
+    QString todoSummary() const;
+    QVariantList runningTasks() const;
+    QString backgroundTaskTitle() const;
+
+    bool searchOpen() const { return searchOpen_; }
+    OrvexTextEditingController *searchQuery() const { return searchQuery_; }
+    int matchCount() const { return int(find_.matches().size()); }
+    int searchIndex() const { return find_.index(); }
+    QString searchCounter() const { return find_.counterText(); }
+    QString currentMatchId() const;
+    int currentMatchGroup() const;
+    // The group index of a message group by its first message id; -1 when none starts one.
+    int groupIndexOf(const QString &firstMessageId) const { return groupKeys_.value(firstMessageId, -1); }
+
+    bool followBottom() const { return followBottom_; }
+    AgentComposerController *composer() const { return composer_; }
+    // What the composer reads files, the clipboard and speech with; the application's
+    // own unless a test sets them before the first session.
+    std::function<AgentComposerServices()> composerServices;
+
+    QStringList railOrder() const { return railOrder_; }
+    double railWidth() const { return railWidth_; }
+    bool conversationPanelOpen() const { return conversationPanelOpen_; }
+    Q_INVOKABLE void toggleConversationPanel();
+
+    // Find: opens only over a conversation with messages (answers whether it is open).
+    Q_INVOKABLE bool openSearch();
+    Q_INVOKABLE void closeSearch(bool focusComposer = true);
+    Q_INVOKABLE void closeSearchIfOpen() { closeSearch(true); }
+    Q_INVOKABLE void moveSearchMatch(int delta);
+    // Enter in the query field: the next match, when there is one.
+    Q_INVOKABLE void submitSearch();
+
+    // The list reports where a scroll of the user's ended.
+    Q_INVOKABLE void userScrolled(double distanceToBottom);
+
+    Q_INVOKABLE void send(const QString &text);
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void approve();
+    Q_INVOKABLE void reject();
+    Q_INVOKABLE void submitQuestions();
+    Q_INVOKABLE void cancelQuestions();
+    Q_INVOKABLE void stopBackgroundTask(const QString &id);
+    Q_INVOKABLE void retryConnection();
+    Q_INVOKABLE void executePlan();
+    Q_INVOKABLE void continuePlan();
+    // A failed turn's group offers its prompt back while the session still knows it.
+    QVariantList restorableGroups() const;
+    Q_INVOKABLE void restoreFailedInput(int groupIndex);
+    // Opens http and https links in the system browser; anything else gets a notice.
+    Q_INVOKABLE bool openExternalLink(const QString &text);
+
+    // The panel leaves the screen: releases what the panel made, leaves the session running.
+    void dispose();
+    bool disposed() const { return disposed_; }
+    // The recogniser is made on the first dictation only; a panel that never listened
+    // made none.
+    bool speechRecognizerCreated() const { return speechRecognizerCreated_; }
+
+Q_SIGNALS:
+    void sessionChanged();
+    void stateChanged();
+    void searchChanged();
+    void followBottomChanged();
+    void composerChanged();
+    void railChanged();
+    // The list scrolls to its end (after the next frame).
+    void scrollToBottomRequested();
+    // The list brings this group into view at 32 % of its height.
+    void revealRequested(int groupIndex, int groupCount);
+    void searchFocusRequested();
+    void composerFocusRequested();
+
+private:
+    void sessionChangedNotification();
+    void readSession();
+    void refreshSearch(bool keepCurrent);
+    void setFollowBottom(bool follow);
+    void showNotice(const QString &text, bool error);
+    void handComposer(AgentChatSession *session);
+
+    QPointer<QObject> sessionObject_;
+    QPointer<AgentPanelSessionSource> source_;
+    std::unique_ptr<AgentPanelSessionSource> ownedSource_;
+    AgentQuestionCardState *questionCard_ = nullptr;
+    OrvexTextEditingController *searchQuery_ = nullptr;
+
+    // Read from the session on every change.
+    QList<QList<AgentChatMessage>> groups_;
+    QHash<QString, int> groupKeys_;
+    QList<int> restorableGroups_;
+    QList<AgentTodoItem> todos_;
+    QList<AgentBackgroundTask> runningTasks_;
+    std::optional<AgentToolApprovalRequest> approval_;
+    AgentConnectionStage stage_ = AgentConnectionStage::idle;
+    QString connectionError_;
+    QString title_;
+    QString compactionNoteId_;
+    bool running_ = false;
+    bool board_ = false;
+
+    // The panel's own.
+    AgentConversationFind find_;
+    bool searchOpen_ = false;
+    bool followBottom_ = true;
+    AgentComposerController *composer_ = nullptr;
+    bool speechRecognizerCreated_ = false;
+    QStringList railOrder_{QStringLiteral("firmware"), QStringLiteral("conversation"), QStringLiteral("workspace")};
+    double railWidth_ = 288;
+    bool conversationPanelOpen_ = false;
+    bool disposed_ = false;
+};
