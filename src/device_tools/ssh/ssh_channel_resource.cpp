@@ -19,8 +19,17 @@ SshChannelResource::SshChannelResource(ssh_channel channel) : channel_(channel)
 
 SshChannelResource::~SshChannelResource()
 {
-    if (channel_)
+    if (channel_) {
+        forgetCallbacks();
         ssh_channel_free(channel_);
+    }
+}
+
+// A freed channel the device has not closed yet stays in the library until its close
+// arrives, and an exit status on the way would reach a resource that is gone.
+void SshChannelResource::forgetCallbacks()
+{
+    ssh_remove_channel_callbacks(channel_, &callbacks_);
 }
 
 void SshChannelResource::exitStatusArrived(ssh_session, ssh_channel, int status, void *userdata)
@@ -108,6 +117,7 @@ void SshChannelResource::end()
 void SshChannelResource::release(bool sessionAlive)
 {
     if (channel_) {
+        forgetCallbacks();
         closeAndFreeChannel(channel_, sessionAlive);
         channel_ = nullptr;
     }

@@ -36,6 +36,7 @@ protected:
     virtual void onEnded() = 0;
 
 private:
+    void forgetCallbacks();
     static void exitStatusArrived(ssh_session, ssh_channel, int status, void *userdata);
     static void exitSignalArrived(ssh_session, ssh_channel, const char *signal, int core, const char *errmsg,
                                   const char *lang, void *userdata);
