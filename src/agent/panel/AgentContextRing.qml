@@ -38,7 +38,8 @@ Item {
                 easing.type: Easing.OutCubic
             }
         }
-        RotationAnimator on rotation {
+        // On the GUI thread, so the item's rotation is the angle drawn.
+        NumberAnimation on rotation {
             running: ring.turning
             from: 0
             to: 360
