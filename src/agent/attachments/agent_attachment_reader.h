@@ -22,9 +22,13 @@ public:
     // No accepted file may be larger than this: callers reading from disk need no more.
     static constexpr qint64 kLargestAccepted = AgentDocumentParser::kMaxBytes;
 
+    virtual ~AgentAttachmentReader() = default;
+
     // The new attachments only, in source order. Only an unexpected parser failure
-    // (not a format error) fails the call.
-    QCoro::Task<AgentAttachmentPickResult> read(QList<AgentAttachmentSource> sources, QList<AgentAttachment> existing) const;
+    // (not a format error) fails the call. Virtual so that callers' failure paths can
+    // be driven by a reader that fails.
+    virtual QCoro::Task<AgentAttachmentPickResult> read(QList<AgentAttachmentSource> sources,
+                                                        QList<AgentAttachment> existing) const;
 
     static QString tooManyAttachmentsNotice();
 

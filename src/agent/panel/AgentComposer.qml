@@ -45,6 +45,19 @@ Item {
         }
     }
 
+    // The surface clips its content, so its shadow lies beneath it as a separate layer.
+    OrvexBoxShadow {
+        objectName: "agent-composer-shadow"
+        x: column.x + surface.x
+        y: column.y + surface.y + offsetY
+        width: surface.width
+        height: surface.height
+        boxRadius: 24
+        blurRadius: 30
+        offsetY: 8
+        color: Qt.rgba(0, 0, 0, OrvexTheme.dark ? 0.24 : 0.10)
+    }
+
     Column {
         id: column
         anchors.horizontalCenter: parent.horizontalCenter
@@ -119,9 +132,9 @@ Item {
             width: composer._width
             height: composer._expanded ? composer._textAreaHeight + 48 : 48
             radius: 24
-            color: OrvexTheme.palette.surface
+            color: OrvexTheme.dark ? "#1F2023" : OrvexTheme.palette.surface
             border.width: 1
-            border.color: OrvexTheme.palette.border
+            border.color: OrvexTheme.dark ? "#444444" : OrvexTheme.palette.border
             clip: true
             Behavior on height { NumberAnimation { duration: composer._sizeMs; easing.type: composer._sizeEasing } }
             Behavior on width { NumberAnimation { duration: composer._sizeMs; easing.type: composer._sizeEasing } }

@@ -7,9 +7,15 @@ Item {
 
     property AgentComposerController controller: null
 
+    // The usage shown: the controller's unless given directly.
+    property real ratio: controller ? controller.contextRatio : 0
+    property int status: controller ? controller.contextStatus : 0
+    property string label: controller ? controller.contextLabel : ""
+    // False until the ring is first shown, so the drawn progress rises from 0 then.
+    property bool _shown: false
+
     objectName: "agent-context-ring"
-    readonly property bool compressing: controller !== null && controller.contextStatus === 3
-    readonly property string label: controller ? controller.contextLabel : ""
+    readonly property bool compressing: status === 3
     readonly property bool turning: compressing && !OrvexAccessibility.reduceNonEssentialMotion
     width: 18
     height: 18
@@ -18,12 +24,10 @@ Item {
         id: paint
         anchors.fill: parent
         anchors.margins: 1.5
-        progress: ring.controller ? ring.controller.contextRatio : 0
-        progressColor: {
-            const status = ring.controller ? ring.controller.contextStatus : 0
-            return status === 0 ? OrvexTheme.palette.accent : status === 1 ? OrvexTheme.palette.warning
-                                                                             : OrvexTheme.palette.danger
-        }
+        objectName: "agent-context-ring-paint"
+        progress: ring._shown ? ring.ratio : 0
+        progressColor: ring.status === 0 ? OrvexTheme.palette.accent
+                     : ring.status === 1 ? OrvexTheme.palette.warning : OrvexTheme.palette.danger
         trackColor: Qt.rgba(OrvexTheme.palette.textTertiary.r, OrvexTheme.palette.textTertiary.g,
                             OrvexTheme.palette.textTertiary.b, 0.26)
         centerColor: Qt.rgba(OrvexTheme.palette.surface.r, OrvexTheme.palette.surface.g,
@@ -34,7 +38,8 @@ Item {
                 easing.type: Easing.OutCubic
             }
         }
-        RotationAnimator on rotation {
+        // On the GUI thread, so the item's rotation is the angle drawn.
+        NumberAnimation on rotation {
             running: ring.turning
             from: 0
             to: 360
@@ -43,6 +48,9 @@ Item {
             onRunningChanged: if (!running) paint.rotation = 0
         }
     }
+
+    onVisibleChanged: if (visible) _shown = true
+    Component.onCompleted: if (visible) _shown = true
 
     HoverHandler { id: hover }
     OrvexToolTip {

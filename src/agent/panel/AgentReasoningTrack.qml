@@ -23,6 +23,9 @@ Item {
     Accessible.role: Accessible.Slider
     Accessible.name: "思考强度"
     Accessible.description: count > index ? efforts[index].label : ""
+    // Assistive increase and decrease step one level; at an end there is nothing to select.
+    Accessible.onIncreaseAction: if (index + 1 < count && typeof onSelect === "function") onSelect(index + 1)
+    Accessible.onDecreaseAction: if (index > 0 && typeof onSelect === "function") onSelect(index - 1)
 
     Behavior on knob {
         NumberAnimation {

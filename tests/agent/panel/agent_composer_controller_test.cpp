@@ -57,6 +57,14 @@ struct FailingPicker : AgentAttachmentPicker {
     }
 };
 
+struct FailingReader : AgentAttachmentReader {
+    QCoro::Task<AgentAttachmentPickResult> read(QList<AgentAttachmentSource>, QList<AgentAttachment>) const override
+    {
+        throw std::runtime_error("解析器崩溃");
+        co_return AgentAttachmentPickResult{};
+    }
+};
+
 struct ScriptedSettingsDialog : AgentSettingsDialogOpener {
     QCoro::Task<std::optional<AgentSettings>> open(AgentSettings settings, AgentSettingsTest) override
     {
@@ -77,13 +85,14 @@ protected:
             session->dispose();
     }
 
-    void makeComposer(std::shared_ptr<AgentAttachmentPicker> picker = nullptr)
+    void makeComposer(std::shared_ptr<AgentAttachmentPicker> picker = nullptr,
+                      std::shared_ptr<AgentAttachmentReader> reader = std::make_shared<AgentAttachmentReader>())
     {
         auto flash = [](QList<AgentBuildArtifact>) -> QCoro::Task<QString> { co_return QString(); };
         session = makeBoardTestSession(service.baseUrl(), scratch.path(), flash, options());
         AgentComposerServices services;
         services.picker = picker ? picker : std::make_shared<SystemAgentAttachmentPicker>(dialog);
-        services.reader = std::make_shared<AgentAttachmentReader>();
+        services.reader = std::move(reader);
         services.clipboard = clipboard;
         services.settingsDialog = settingsDialog;
         composer = std::make_unique<AgentComposerController>(session.get(), services);
@@ -224,13 +233,20 @@ TEST_F(AgentComposerTest, PastesTextOverTheSelectionAndImagesAsAttachments)
 
 TEST_F(AgentComposerTest, FailuresCarryTheirPrefixes)
 {
-    makeComposer(std::make_shared<FailingPicker>());
+    makeComposer(std::make_shared<FailingPicker>(), std::make_shared<FailingReader>());
     awaitTask(composer->pickAttachments());
     EXPECT_EQ(composer->notice(), QStringLiteral("无法读取附件：磁盘已断开"));
     EXPECT_FALSE(composer->attachmentsBusy());
     clipboard->failure = QStringLiteral("剪贴板被占用");
     awaitTask(composer->paste());
     EXPECT_EQ(composer->notice(), QStringLiteral("无法读取剪贴板：剪贴板被占用"));
+
+    // A readable dropped file whose conversion fails: the drop's own prefix, nothing added.
+    const QString notes = file(QStringLiteral("notes.txt"), QByteArray("舵机接线\n"));
+    awaitTask(composer->dropFiles({QUrl::fromLocalFile(notes)}));
+    EXPECT_EQ(composer->notice(), QStringLiteral("无法读取拖入的附件：解析器崩溃"));
+    EXPECT_TRUE(composer->attachments().isEmpty());
+    EXPECT_FALSE(composer->attachmentsBusy());
 }
 
 TEST_F(AgentComposerTest, SendsAndQueuesIntoAStalledTurnAtOnce)
