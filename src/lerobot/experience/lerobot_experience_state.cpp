@@ -217,6 +217,21 @@ void LeRobotExperienceState::setRunningCommandId(std::optional<QString> id)
     Q_EMIT changed();
 }
 
+void LeRobotExperienceState::setTeleoperationCheck(LeRobotTeleoperationCheck check, bool ticked)
+{
+    if (runningCommandId_ != QLatin1String("teleoperate.start"))
+        return;
+    if (ticked)
+        teleopChecks_.insert(check);
+    else
+        teleopChecks_.erase(check);
+    const int count = int(teleopChecks_.size());
+    setStatus(count == leRobotTeleoperationCheckCount
+                  ? QStringLiteral("全部联动检查已完成，可以结束遥操作验证。")
+                  : QStringLiteral("已完成 %1/%2 项联动检查。").arg(count).arg(leRobotTeleoperationCheckCount),
+              false, false);
+}
+
 void LeRobotExperienceState::setStatus(const QString &text, bool error, bool log)
 {
     statusMessage_ = text;
@@ -334,6 +349,8 @@ void LeRobotExperienceState::saveProfile(const LeRobotProfile &next, bool persis
     if (outcome.evaluationDestinationChanged)
         evaluationRunCount_ = inspectEvaluationRunCount(outcome.profile);
     profile_ = outcome.profile;
+    if (outcome.clearsTeleoperationChecks)
+        teleopChecks_.clear();
     Q_EMIT changed();
     if (persist)
         persistProfile(profile_);

@@ -2,6 +2,7 @@
 
 #include "lerobot/experience/lerobot_experience_services.h"
 #include "lerobot/experience/lerobot_runtime_gate.h"
+#include "lerobot/experience/lerobot_teleoperation_checks.h"
 #include "lerobot/experience/lerobot_workflow_steps.h"
 #include "lerobot/profile/lerobot_profile.h"
 #include "lerobot/workflow/lerobot_training_recovery.h"
@@ -135,6 +136,11 @@ public:
     // A running command's id as the task runner will set it; used by the save guard.
     void setRunningCommandId(std::optional<QString> id);
 
+    // The teleoperation checks ticked in the current run; ticks count only while a
+    // teleoperation runs.
+    const LeRobotTeleoperationChecks &teleopChecks() const { return teleopChecks_; }
+    void setTeleoperationCheck(LeRobotTeleoperationCheck check, bool ticked);
+
 Q_SIGNALS:
     void startedChanged();
     void changed();
@@ -172,6 +178,7 @@ private:
     bool portListingFailed_ = false;
 
     std::optional<QString> runningCommandId_;
+    LeRobotTeleoperationChecks teleopChecks_;
     bool storageCheckActive_ = false;
     std::optional<QString> statusMessage_;
     bool statusIsError_ = false;

@@ -100,5 +100,6 @@ LeRobotProfileSaveOutcome applyLeRobotProfileSaveRules(const LeRobotProfile &old
 
     outcome.profile = next.copyWith(changes);
     outcome.evaluationDestinationChanged = evaluationDestinationChanged;
+    outcome.clearsTeleoperationChecks = !outcome.profile.teleopVerified();
     return outcome;
 }

@@ -13,6 +13,8 @@ struct LeRobotProfileSaveOutcome {
     std::optional<QString> refusal;         // the status message of a refused change
     bool switchesToSmolVla = false;         // the policy becomes SmolVLA
     bool evaluationDestinationChanged = false;
+    // The kept profile is not teleoperation-verified: the ticked teleoperation checks go.
+    bool clearsTeleoperationChecks = false;
 };
 
 // runningCommandId: the id of the running command's spec, none when nothing runs.

@@ -6,6 +6,7 @@ orvex_area_sources(lerobot/experience
   SOURCES
     lerobot/experience/lerobot_workflow_steps.h lerobot/experience/lerobot_workflow_steps.cpp
     lerobot/experience/lerobot_profile_save_rules.h lerobot/experience/lerobot_profile_save_rules.cpp
+    lerobot/experience/lerobot_teleoperation_checks.h
     lerobot/experience/lerobot_configuration_overview.h lerobot/experience/lerobot_configuration_overview.cpp
     lerobot/experience/lerobot_runtime_gate_view.h lerobot/experience/lerobot_runtime_gate_view.cpp
     lerobot/experience/lerobot_runtime_gate.h lerobot/experience/lerobot_runtime_gate.cpp

@@ -88,7 +88,8 @@ QList<Shot> shots()
         {"dashboard-partial", "LeRobotConfigurationDashboard {}", dashboard(partial, true)},
         {"dashboard-complete", "LeRobotConfigurationDashboard {}", dashboard(complete, true)},
         {"pairing", "LeRobotProductPairingStep {}", {}},
-        {"guide", "LeRobotConnectionGuideBody { anchors.fill: undefined; x: 24; y: 24; width: parent.width - 48 }", {}},
+        // The whole dialog card, so its title row with the close icon shows.
+        {"guide", "LeRobotConnectionGuideDialog {}", {}},
     };
 }
 

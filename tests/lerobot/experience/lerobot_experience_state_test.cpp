@@ -73,10 +73,11 @@ TEST(LeRobotExperienceStateSaveRules, ClearWhatAChangeInvalidatesAndRefuseWhatWo
     const QList<SaveCase> cases{
         {"follower port: the follower's flags and teleop, not the cameras or the leader",
          {.followerPort = QStringLiteral("/dev/ttyC")}, std::nullopt,
-         [](const LeRobotProfile &p, const auto &) {
+         [](const LeRobotProfile &p, const LeRobotProfileSaveOutcome &o) {
              EXPECT_FALSE(p.followerMotorsConfigured());
              EXPECT_FALSE(p.followerCalibrated());
              EXPECT_FALSE(p.teleopVerified());
+             EXPECT_TRUE(o.clearsTeleoperationChecks);
              EXPECT_TRUE(p.camerasConfigured());
              EXPECT_TRUE(p.leaderMotorsConfigured());
              EXPECT_TRUE(p.leaderCalibrated());
@@ -110,9 +111,21 @@ TEST(LeRobotExperienceStateSaveRules, ClearWhatAChangeInvalidatesAndRefuseWhatWo
              EXPECT_EQ(p.recordedEpisodes(), 12);
          }},
         {"training steps: the active run, not the policy", {.trainingSteps = 500}, std::nullopt,
-         [](const LeRobotProfile &p, const auto &) {
+         [](const LeRobotProfile &p, const LeRobotProfileSaveOutcome &o) {
              EXPECT_TRUE(p.activeTrainingDirectory().isEmpty());
              EXPECT_FALSE(p.policyPath().isEmpty());
+             EXPECT_FALSE(o.clearsTeleoperationChecks) << "still verified";
+         }},
+        {"a saved failed verification empties the ticked teleoperation checks", {.teleopVerified = false},
+         std::nullopt, [](const LeRobotProfile &p, const LeRobotProfileSaveOutcome &o) {
+             EXPECT_FALSE(p.teleopVerified());
+             EXPECT_TRUE(o.clearsTeleoperationChecks);
+         }},
+        {"a refused change empties nothing", {.cameras = QList<LeRobotCameraConfig>{}, .resetTimeSeconds = 5},
+         QStringLiteral("dataset.record"), [](const LeRobotProfile &p, const LeRobotProfileSaveOutcome &o) {
+             EXPECT_TRUE(o.refusal);
+             EXPECT_TRUE(p.teleopVerified());
+             EXPECT_FALSE(o.clearsTeleoperationChecks);
          }},
         {"output folder: the active run and the policy", {.outputDirectory = QStringLiteral("outputs/other")},
          std::nullopt, [](const LeRobotProfile &p, const auto &) {
@@ -543,6 +556,35 @@ TEST_F(LeRobotExperienceStateRecovery, TheTeleoperationStepContinuesToRecordingO
     state->selectSection(int(LeRobotWorkspaceSection::config));
     state->dashboardPrimaryAction();
     EXPECT_EQ(state->section(), "record");
+}
+
+TEST_F(LeRobotExperienceStateRecovery, TicksCountOnlyDuringTeleoperationAndASaveThatUnverifiesEmptiesThem)
+{
+    store(configuredProfile(ports_.leader(), ports_.follower(), "teleop"));
+    portsGate_->release();
+    auto state = start(folders_.services(ports_.service(Listing::both, portsGate_)));
+    ASSERT_TRUE(spinUntil([&] { return state->profileLoaded() && state->portsListed(); }));
+    using Check = LeRobotTeleoperationCheck;
+
+    state->setTeleoperationCheck(Check::base, true);
+    EXPECT_TRUE(state->teleopChecks().empty()) << "no teleoperation runs";
+
+    state->setRunningCommandId(QStringLiteral("teleoperate.start"));
+    for (const Check check : {Check::base, Check::shoulderAndElbow, Check::wrist, Check::gripper, Check::stability})
+        state->setTeleoperationCheck(check, true);
+    EXPECT_EQ(state->statusMessage(), "全部联动检查已完成，可以结束遥操作验证。");
+    state->setTeleoperationCheck(Check::wrist, false);
+    EXPECT_EQ(state->teleopChecks().size(), 4u);
+    EXPECT_EQ(state->statusMessage(), "已完成 4/5 项联动检查。");
+    EXPECT_FALSE(state->statusIsError());
+    EXPECT_TRUE(state->logLines().isEmpty()) << "ticks are not logged";
+
+    // A change that keeps the profile verified keeps the ticks; one that unverifies it empties them.
+    state->saveProfile(state->profile().copyWith({.numEpisodes = 30}));
+    EXPECT_EQ(state->teleopChecks().size(), 4u);
+    state->saveProfile(state->profile().copyWith({.teleopId = QStringLiteral("another_leader")}));
+    EXPECT_FALSE(state->profile().teleopVerified());
+    EXPECT_TRUE(state->teleopChecks().empty());
 }
 
 TEST_F(LeRobotExperienceStateRecovery, TheRunSectionCountsTheRecordedEvaluationRuns)

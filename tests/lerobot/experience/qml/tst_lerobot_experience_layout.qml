@@ -15,6 +15,11 @@ TestCase {
         width: 1400
         height: 1200
         visible: true
+
+        Item {
+            id: modalLayer
+            anchors.fill: parent
+        }
     }
 
     Component {
@@ -37,9 +42,23 @@ TestCase {
         id: guideBody
         LeRobotConnectionGuideBody {}
     }
+    Component {
+        id: guideDialog
+        LeRobotConnectionGuideDialog {}
+    }
 
     function init() {
         OrvexPlatformSettings.disableAnimations = true
+        OrvexModalHost.overlay = modalLayer
+        OrvexModalHost.backdrop = null
+    }
+
+    function cleanup() {
+        while (OrvexModalHost.topRoute) {
+            OrvexModalHost.topRoute.close()
+            OrvexModalHost.topRoute.finish()
+        }
+        OrvexModalHost.overlay = null
     }
 
     // The card area is the panel less 28 on each side, below a 44-high header and 22 of space.
@@ -93,5 +112,26 @@ TestCase {
         waitForRendering(body)
         const first = cards.children[0]
         compare(first.width, data.two ? (data.width - 14) / 2 : data.width)
+    }
+
+    // Both the close icon in the title row and the one action close the guide.
+    function test_guideClosesFromTitleIconOrAction_data() {
+        return [ { tag: "close icon", key: "lerobot-connection-guide-close" },
+                 { tag: "确定", key: "lerobot-connection-guide-ok" } ]
+    }
+    function test_guideClosesFromTitleIconOrAction(data) {
+        const route = OrvexModalHost.showOrvexDialog(guideDialog, {})
+        tryVerify(() => route.status === OrvexRouteStatus.Completed)
+        const view = OrvexModalHost.topView
+        compare(findChild(view, "orvex-dialog-title").text, "如何连接 SO-ARM101")
+        const close = findChild(view, "lerobot-connection-guide-close")
+        compare(close.tooltip, "关闭")
+        compare(close.width, 32)
+        compare(close.iconSize, 17)
+        const card = findChild(view, "lerobot-connection-guide-card")
+        const corner = close.mapToItem(card, close.width, 0)
+        verify(card.width - corner.x < 40, "the close icon ends the title row")
+        mouseClick(findChild(view, data.key))
+        tryCompare(OrvexModalHost, "count", 0)
     }
 }
