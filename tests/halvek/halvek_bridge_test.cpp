@@ -89,18 +89,22 @@ TEST_F(HalvekBridgeTest, ADroppedConnectionReportsOneLossAndReconnectsAfterThree
     QElapsedTimer sinceLoss;
     bool subscribedBeforeTrue = false;
     QObject::connect(bridge.get(), &HalvekBridge::connectionChanged, [&](bool up) {
+        // Timed from the bridge's own loss report: the peer's word that it dropped the
+        // connection can arrive later than the bridge noticed.
+        if (!up)
+            sinceLoss.start();
         if (up)
             subscribedBeforeTrue = spinUntil([&] { return peer.frames(2).size() == 1; }, 3000);
     });
     ASSERT_TRUE(peer.drop());
-    sinceLoss.start();
     ASSERT_TRUE(spinUntil([&] { return changes.size() == 2; }));
     EXPECT_EQ(changes, (QList<bool>{true, false})) << "one false for the loss";
     EXPECT_FALSE(bridge->isConnected());
     bridge->drive(0.35); // dropped while disconnected
 
     ASSERT_TRUE(spinUntil([&] { return changes.size() == 3; }, 8000));
-    EXPECT_GE(sinceLoss.elapsed(), 2900) << "the retry waits 3 s";
+    // Qt's coarse timers may fire up to 5 % early.
+    EXPECT_GE(sinceLoss.elapsed(), 2850) << "the retry waits 3 s";
     EXPECT_LT(sinceLoss.elapsed(), 5000);
     EXPECT_EQ(changes, (QList<bool>{true, false, true}));
     EXPECT_EQ(peer.opened(), 2) << "one retry for the one loss";
