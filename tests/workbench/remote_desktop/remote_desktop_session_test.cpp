@@ -336,6 +336,8 @@ TEST_F(RemoteDesktopEndToEnd, DisposingWhileTheTunnelOpensLeavesNoListeningSocke
 {
     RemoteDesktopSession session(login_->login(), options());
     const QList<int> before = ownListeningPorts();
+    // The suite's sshd also logged the earlier cases' logins.
+    const qsizetype loginsBefore = sshd_->log().count(QStringLiteral("Accepted password"));
     bool disposedWhileOpening = false;
     QObject::connect(&session, &RemoteDesktopSession::changed, [&] {
         if (session.message() == RemoteDesktopMessages::kOpeningTunnel && !disposedWhileOpening) {
@@ -347,7 +349,8 @@ TEST_F(RemoteDesktopEndToEnd, DisposingWhileTheTunnelOpensLeavesNoListeningSocke
     ASSERT_TRUE(spinUntil([&] { return disposedWhileOpening; }, 240000)) << session.message().toStdString();
     // The tunnel's own connection finishes opening after the dispose and is closed. Until
     // it has logged in, no connection may just mean it has not connected yet.
-    ASSERT_TRUE(pollUntil([&] { return sshd_->log().count(QStringLiteral("Accepted password")) >= 2; }, 60000))
+    ASSERT_TRUE(pollUntil([&] { return sshd_->log().count(QStringLiteral("Accepted password")) >= loginsBefore + 2; },
+                          60000))
         << sshd_->log().toStdString();
     EXPECT_TRUE(pollUntil([&] { return connectionsTo(sshd_->port()) == 0; }, 20000)) << connectionsTo(sshd_->port());
     settle(300);
