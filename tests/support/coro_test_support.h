@@ -52,10 +52,14 @@ bool pollUntil(Predicate predicate, int limitMs = 10000, int everyMs = 50)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!predicate() && timer.elapsed() < limitMs) {
+    // The check that ended the wait is the answer: a state seen once (a process count
+    // between two launches) may have moved on by a second look.
+    bool met = predicate();
+    while (!met && timer.elapsed() < limitMs) {
         QEventLoop wait;
         QTimer::singleShot(everyMs, &wait, &QEventLoop::quit);
         wait.exec();
+        met = predicate();
     }
-    return predicate();
+    return met;
 }
