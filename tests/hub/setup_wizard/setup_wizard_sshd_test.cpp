@@ -66,7 +66,11 @@ TEST_F(SetupWizardSshd, TheHandedOverSessionIsTheHubsAndStaysOpenAfterTheWizardC
     rig.clock->settle();
     ASSERT_EQ(rig.handedOver.size(), 1u);
     EXPECT_FALSE(rig.handedOver[0].session->isClosed());
-    EXPECT_EQ(establishedConnectionsTo(sshd_->port()), 1);
+    // The server is shared with the case before: a login it left running may still be
+    // finishing and closing, so the count is read once that has settled.
+    EXPECT_TRUE(rig.clock->runUntil([&] { return establishedConnectionsTo(sshd_->port()) == 1; }, 3'600'000, 30000))
+        << establishedConnectionsTo(sshd_->port()) << " connections open";
+    EXPECT_FALSE(rig.handedOver[0].session->isClosed());
     auto closing = rig.handedOver[0].session->close();
     EXPECT_TRUE(pollUntil([&] { return establishedConnectionsTo(sshd_->port()) == 0; }, 30000));
 }
