@@ -27,33 +27,23 @@ set_tests_properties(app_sign_in_e2e PROPERTIES TIMEOUT 180)
 
 # Journeys from the real root view with the data the application ships: a board series
 # flashed over a pseudo-terminal, its workshop over the loopback account service, a wired
-# computer in a private network, a saved robot's
-# Code panel and agent conversation over a loopback robot in a private network. Each runs
-# in a real window
-# under its own Xvfb server; screenshots go to build/screenshots.
+# computer in a private network, a saved robot's Code panel and agent conversation over a
+# loopback robot in a private network.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/serial_pty/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/robot_fleet/fixture.cmake)
-add_executable(app_journey_tests
-  ${PROJECT_SOURCE_DIR}/tests/support/root_journey.h
-  ${CMAKE_CURRENT_LIST_DIR}/journeys/board_series_journey_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/journeys/wired_setup_journey_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/journeys/robot_code_journey_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/journeys/robot_agent_journey_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/journeys/workshop_journey_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_from_hub_journey_test.cpp)
-target_link_libraries(app_journey_tests PRIVATE orvex_gtest_main App fake_account_service orvex_simavr_arduino
-  orvex_serial_pty orvex_discovery_network orvex_fake_robot_fleet Qt6::Test GTest::gtest)
-target_include_directories(app_journey_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-target_compile_definitions(app_journey_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
-  ORVEXDECK_LEROBOT_RUNTIME_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/lerobot_runtime")
-set_target_properties(app_journey_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
-foreach(journey BoardSeriesJourney WiredSetupJourney RobotCodeJourney RobotAgentJourney WorkshopJourney
-    LeRobotFromHubJourney)
-  add_test(NAME app_journey_${journey}
-    COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
-      $<TARGET_FILE:app_journey_tests> --gtest_filter=${journey}.*)
-  set_tests_properties(app_journey_${journey} PROPERTIES TIMEOUT 300)
-endforeach()
+orvex_add_window_tests(app_journey_tests PREFIX app_journey_
+  SUITES BoardSeriesJourney WiredSetupJourney RobotCodeJourney RobotAgentJourney WorkshopJourney
+    LeRobotFromHubJourney
+  SOURCES
+    ${PROJECT_SOURCE_DIR}/tests/support/root_journey.h
+    ${CMAKE_CURRENT_LIST_DIR}/journeys/board_series_journey_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/journeys/wired_setup_journey_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/journeys/robot_code_journey_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/journeys/robot_agent_journey_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/journeys/workshop_journey_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_from_hub_journey_test.cpp
+  LIBRARIES orvex_simavr_arduino orvex_serial_pty orvex_discovery_network orvex_fake_robot_fleet
+  DEFINITIONS ORVEXDECK_LEROBOT_RUNTIME_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/lerobot_runtime")
 # Its simulated board keeps to the wall clock only while it gets the processor.
 set_tests_properties(app_journey_BoardSeriesJourney PROPERTIES RUN_SERIAL TRUE)

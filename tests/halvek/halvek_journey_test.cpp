@@ -65,8 +65,7 @@ TEST(HalvekJourney, FromMyDevicesTheOverviewConnectsAndWDrivesTheCar)
     }, 20000)) << "the overview connects to the car's rosbridge";
     app.shoot(QStringLiteral("journey-halvek-overview"));
 
-    ASSERT_TRUE(app.choosePanel(QStringLiteral("驾驶")));
-    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("halvek-drive-panel")) != nullptr; }));
+    ASSERT_TRUE(app.choosePanel(QStringLiteral("驾驶"), QStringLiteral("halvek-drive-panel")));
     QQuickItem *stream = nullptr;
     const bool pictures = spinUntil([&] {
         stream = app.shown(QStringLiteral("halvek-camera-stream"));

@@ -23,7 +23,7 @@
 TEST(HalvekScreenshots, PanelsConnectedAndNotInLightAndDark)
 {
     ENTER_PRIVATE_NETWORK();
-    ASSERT_TRUE(saved_robot_journey::bringUpLoopback());
+    ASSERT_TRUE(bringUpLoopback());
     const QString address = QString::fromLatin1(saved_robot_journey::kRobotAddress);
     SshdFixture sshd(saved_robot_journey::robotSshd());
     ASSERT_TRUE(sshd.start()) << sshd.error().toStdString();

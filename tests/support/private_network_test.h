@@ -40,3 +40,11 @@ inline PrivateNetworkRun enterPrivateNetwork(QString *reason)
         case PrivateNetworkRun::unavailable: GTEST_SKIP() << unavailableReason.toStdString();                         \
         }                                                                                                              \
     } while (false)
+
+// A new network namespace starts with its loopback down.
+inline bool bringUpLoopback()
+{
+    return QProcess::execute(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+                                                    QStringLiteral("up")})
+           == 0;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fixtures/sshd/sshd_fixture.h"
+#include "support/private_network_test.h"
 #include "support/root_journey.h"
 
 #include "device_setup/discovery/device_discovery_reply.h"
@@ -19,14 +20,6 @@
 namespace saved_robot_journey {
 
 inline constexpr const char *kRobotAddress = "127.0.0.2";
-
-// A new network namespace starts with its loopback down.
-inline bool bringUpLoopback()
-{
-    return QProcess::execute(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-                                                    QStringLiteral("up")})
-           == 0;
-}
 
 inline SshdFixture::Options robotSshd()
 {
@@ -94,13 +87,17 @@ struct Journey : root_journey::Journey {
     }
 
     // Chooses a workbench panel by its sidebar label.
-    bool choosePanel(const QString &label)
+    // Taps the workbench entry until its panel (by object name) is shown: a tap that lands
+    // while the workbench is still laying out its entries is taken by what was there.
+    bool choosePanel(const QString &label, const QString &panelName)
     {
-        QQuickItem *entry = nullptr;
-        if (!spinUntil([&] { return (entry = sign_in_rig::shownTapTarget(root.get(), label)) != nullptr; }))
-            return false;
-        click(entry);
-        return true;
+        return spinUntil([&] {
+            QQuickItem *entry = sign_in_rig::shownTapTarget(root.get(), label);
+            if (!entry)
+                return false;
+            click(entry);
+            return spinUntil([&] { return shown(panelName) != nullptr; }, 2000);
+        }, 20000);
     }
 
     QUdpSocket discovery;

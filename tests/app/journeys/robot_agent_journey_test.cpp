@@ -78,9 +78,7 @@ void rememberConversation(const QString &user)
 TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
 {
     ENTER_PRIVATE_NETWORK();
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-                                                       QStringLiteral("up")}),
-              0);
+    ASSERT_TRUE(bringUpLoopback());
     FakeRobotFleet fleet;
     ASSERT_TRUE(fleet.start({{kAgentRobotAddress, kAgentRobotType, kAgentRobotSerial, false}}, {22, 9027, 8080}))
         << fleet.error().toStdString();
@@ -171,9 +169,7 @@ void shootBothThemes(Journey &app, const QString &view)
 TEST(RobotAgentJourney, TheAgentTalksToTheModelAndCodeContinuesInItsRoot)
 {
     ENTER_PRIVATE_NETWORK();
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-                                                       QStringLiteral("up")}),
-              0);
+    ASSERT_TRUE(bringUpLoopback());
     FakeRobotFleet fleet;
     ASSERT_TRUE(fleet.start({{kAgentRobotAddress, kAgentRobotType, kAgentRobotSerial, false}}, {22, 9027, 8080}))
         << fleet.error().toStdString();

@@ -32,9 +32,7 @@ QString readAll(const QString &path)
 TEST(RobotCodeJourney, TheCodePanelListsTheRobotsHomeAndSavesAnEditedFileOnTheRobot)
 {
     ENTER_PRIVATE_NETWORK();
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-                                                       QStringLiteral("up")}),
-              0);
+    ASSERT_TRUE(bringUpLoopback());
     FakeRobotFleet fleet;
     ASSERT_TRUE(fleet.start({{kRobotAddress, kRobotType, kRobotSerial, false}}, {22, 9027, 8080}))
         << fleet.error().toStdString();
