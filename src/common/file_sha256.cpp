@@ -3,6 +3,7 @@
 #include "common/file_system_exception.h"
 #include "common/sha256_hasher.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -46,4 +47,12 @@ QCoro::Task<std::optional<QString>> fileSha256OnWorker(QString path, std::shared
     if (!outcome.readError.isEmpty())
         throw FileSystemException::cannotRead(path, outcome.readError);
     co_return outcome.digest;
+}
+
+QCoro::Task<QString> bytesSha256OnWorker(QByteArray bytes)
+{
+    QFuture<QString> running = QtConcurrent::run([bytes] {
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    });
+    co_return co_await running;
 }

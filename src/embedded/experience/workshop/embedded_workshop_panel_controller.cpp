@@ -3,6 +3,7 @@
 #include "auth/account_session.h"
 #include "auth/client/auth_client_exception.h"
 #include "auth/client/auth_http_client.h"
+#include "common/file_sha256.h"
 #include "embedded/experience/gallery/embedded_firmware_icon.h"
 #include "embedded/experience/workbench/embedded_workbench_session.h"
 #include "embedded/workshop/workshop_http_client.h"
@@ -11,7 +12,6 @@
 #include "ui/feedback/orvex_toasts.h"
 #include "ui/modal/orvex_modal_host.h"
 
-#include <QCryptographicHash>
 
 #include <cmath>
 
@@ -515,11 +515,17 @@ QCoro::Task<bool> EmbeddedWorkshopPanelController::flash(WorkshopFirmware firmwa
         showError(failure);
         co_return false;
     }
-    if (!expected.isEmpty()
-        && QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex()) != expected) {
-        setBusy(std::nullopt);
-        showError(QStringLiteral("固件校验失败，文件可能已损坏，请稍后重试。"));
-        co_return false;
+    if (!expected.isEmpty()) {
+        // An image of several megabytes is hashed off the event loop.
+        auto hashing = bytesSha256OnWorker(*bytes);
+        const QString digest = co_await std::move(hashing);
+        if (!self)
+            co_return false;
+        if (digest != expected) {
+            setBusy(std::nullopt);
+            showError(QStringLiteral("固件校验失败，文件可能已损坏，请稍后重试。"));
+            co_return false;
+        }
     }
     phase_ = Writing;
     Q_EMIT flashChanged();
