@@ -170,9 +170,11 @@ endfunction()
 # The buildable targets a folder defines (itself only; tests/ and bench/ include their
 # parts rather than adding folders), for a target that builds them all, each compiled in
 # batches and with AUTOMOC only where it has work. PROGRAM_OPTIONS go to the programs
-# that link App (the code that drives the application, not the peers and helpers).
+# that link App (the code that drives the application, not the peers and helpers), and
+# those without precompiled headers of their own reuse PCH_FROM's, made with the same
+# options.
 function(orvex_collect_folder_targets folder aggregate)
-  cmake_parse_arguments(ARG "" "" "PROGRAM_OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH_FROM" "PROGRAM_OPTIONS" ${ARGN})
   add_custom_target(${aggregate})
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
@@ -188,6 +190,11 @@ function(orvex_collect_folder_targets folder aggregate)
       get_target_property(links ${target} LINK_LIBRARIES)
       if("App" IN_LIST links)
         target_compile_options(${target} PRIVATE ${ARG_PROGRAM_OPTIONS})
+        get_target_property(own_pch ${target} PRECOMPILE_HEADERS)
+        get_target_property(reused_pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        if(ARG_PCH_FROM AND NOT own_pch AND NOT reused_pch)
+          target_precompile_headers(${target} REUSE_FROM ${ARG_PCH_FROM})
+        endif()
       endif()
     endif()
     add_dependencies(${aggregate} ${target})
