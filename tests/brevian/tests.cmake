@@ -12,6 +12,8 @@ orvex_add_gtest(brevian_tests SOURCES
   ${brevian_test_dir}/brevian_overview_values_test.cpp
   ${brevian_test_dir}/brevian_system_service_test.cpp
   ${brevian_test_dir}/brevian_experience_test.cpp
+  ${brevian_test_dir}/brevian_robot_home.h
+  ${brevian_test_dir}/brevian_action_group_store_test.cpp
   LIBRARIES orvex_sshd_fixture orvex_fake_brevian_gateway)
 
 # From the real root view to the arm's overview, and the overview light and dark, each in
