@@ -14,6 +14,7 @@ orvex_add_gtest(brevian_tests SOURCES
   ${brevian_test_dir}/brevian_experience_test.cpp
   ${brevian_test_dir}/brevian_robot_home.h
   ${brevian_test_dir}/brevian_action_group_store_test.cpp
+  ${brevian_test_dir}/brevian_action_editor_test.cpp
   LIBRARIES orvex_sshd_fixture orvex_fake_brevian_gateway)
 
 # From the real root view to the arm's overview, and the overview light and dark, each in
