@@ -29,8 +29,11 @@ BrevianActionGroupStore::BrevianActionGroupStore(SshShellLogin login)
 QCoro::Task<QString> BrevianActionGroupStore::locate(std::shared_ptr<Shared> shared,
                                                      std::shared_ptr<SshConnection> connection)
 {
-    if (shared->folder)
-        co_return *shared->folder;
+    // A copy: co_return may move from what it is given.
+    if (shared->folder) {
+        QString cached = *shared->folder;
+        co_return cached;
+    }
     auto finding = connection->runCommand(brevianLocateGroupFolderCommand());
     QString folder = (co_await finding).stdoutText.trimmed();
     if (folder.isEmpty()) {
@@ -40,7 +43,7 @@ QCoro::Task<QString> BrevianActionGroupStore::locate(std::shared_ptr<Shared> sha
     if (folder.isEmpty())
         throw BrevianActionGroupException(kBrevianNoFolder);
     shared->folder = folder;
-    co_return folder;
+    co_return QString(folder);
 }
 
 QCoro::Task<SshCommandResult> BrevianActionGroupStore::runInFolder(std::shared_ptr<Shared> shared,

@@ -3,6 +3,7 @@
 #include "brevian_robot_home.h"
 
 #include "support/await_task.h"
+#include "support/task_outcome.h"
 
 #include "brevian/brevian_action_editor.h"
 #include "brevian/brevian_action_group_store.h"
@@ -235,10 +236,10 @@ protected:
         brevian_home::reset(*sshd_);
         brevian_home::plantFolder(*sshd_, QStringLiteral("ActionGroups"));
         login = std::make_unique<brevian_robot::Login>(*sshd_);
-        connect(&editor);
+        logInto(editor);
     }
 
-    void connect(BrevianActionEditor &target)
+    void logInto(BrevianActionEditor &target)
     {
         target.setHost(sshd_->host());
         target.setUsername(sshd_->user());
@@ -366,7 +367,7 @@ TEST_F(BrevianActionEditorGroups, FailuresEndInTheirToastAndChangeNoFrame)
 
     BrevianActionEditor unreachable;
     unreachable.setController(controller.get());
-    connect(unreachable);
+    logInto(unreachable);
     unreachable.setPortAndConnector(SshdFixture::freeLoopbackPort(), login->connector);
     QSignalSpy unreachableNotices(&unreachable, &BrevianActionEditor::notice);
     awaitTask(unreachable.refreshGroupsNow(true));
