@@ -3,6 +3,9 @@
 # the servo-posing editor, its product plug-in and panels.
 orvex_add_area(brevian
   USES common network ui device_tools/ssh device_setup products)
+# The arm picture (tools/make_arm_picture.py): :/OrvexDeck/assets/images/brevian/arm_6dof.png
+set_source_files_properties(${PROJECT_SOURCE_DIR}/assets/images/brevian/arm_6dof.png
+  PROPERTIES QT_RESOURCE_ALIAS assets/images/brevian/arm_6dof.png)
 orvex_area_sources(brevian
   SOURCES
     brevian/brevian_gateway_exception.h brevian/brevian_gateway_exception.cpp
@@ -20,4 +23,13 @@ orvex_area_sources(brevian
     brevian/brevian_experience.h brevian/brevian_experience.cpp
   QML_FILES
     brevian/BrevianOverviewPanel.qml
+    brevian/BrevianActionEditorPanel.qml
+    brevian/BrevianActionCanvas.qml
+    brevian/BrevianActionButton.qml
+    brevian/BrevianServoControl.qml
+    brevian/BrevianValueField.qml
+    brevian/BrevianActionTable.qml
+    brevian/BrevianGroupPickerDialog.qml
+  RESOURCES
+    ${PROJECT_SOURCE_DIR}/assets/images/brevian/arm_6dof.png
 )
