@@ -55,6 +55,14 @@ OrvexDialog {
 
     Component.onCompleted: reload()
     Component.onDestruction: closed = true
+    // A tap outside or Escape closes the route from outside the dialog.
+    Connections {
+        target: picker.OrvexModalRoute.route
+        function onStatusChanged() {
+            if (picker.OrvexModalRoute.route && picker.OrvexModalRoute.route.closing)
+                picker.closed = true
+        }
+    }
 
     title: Component {
         Item {

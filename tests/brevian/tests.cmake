@@ -24,3 +24,6 @@ orvex_add_window_tests(robot_family_journey_tests PREFIX brevian_ SERIAL
   SOURCES ${brevian_test_dir}/brevian_journey_test.cpp ${brevian_test_dir}/brevian_screenshot_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/saved_robot_journey.h
   LIBRARIES orvex_sshd_fixture orvex_fake_brevian_gateway orvex_discovery_network)
+
+# The servo-controller canvas, its controls and the group picker in a real window.
+orvex_add_qml_test(brevian_qml_tests ${brevian_test_dir}/qml)
