@@ -53,13 +53,18 @@ OrvexDialog {
         OrvexModalRoute.close()
     }
 
-    Component.onCompleted: reload()
+    // The route the picker is shown in: a tap outside or Escape closes it from outside.
+    property OrvexModalRoute route: null
+
+    Component.onCompleted: {
+        route = OrvexModalRoute.route
+        reload()
+    }
     Component.onDestruction: closed = true
-    // A tap outside or Escape closes the route from outside the dialog.
     Connections {
-        target: picker.OrvexModalRoute.route
+        target: picker.route
         function onStatusChanged() {
-            if (picker.OrvexModalRoute.route && picker.OrvexModalRoute.route.closing)
+            if (picker.route.closing)
                 picker.closed = true
         }
     }
