@@ -35,6 +35,17 @@ TestCase {
         BrevianActionEditor { id: editor }
     }
 
+    Window {
+        id: panelWindow
+        width: 900
+        height: 520
+        visible: true
+        BrevianActionEditorPanel {
+            id: panel
+            anchors.fill: parent
+        }
+    }
+
     function init() {
         pulses = []
         fieldValue = 500
@@ -115,5 +126,22 @@ TestCase {
         mouseClick(findChild(canvas, "brevian-run"))
         editor.notice.disconnect(record)
         compare(notices, ["舵机偏差校准仅真机可用", "请先添加动作。"])
+    }
+
+    function test_hidingThePanelStopsARunAndShowingItAgainKeepsItsFrames() {
+        const panelEditor = panel.editor
+        panelEditor.timeText = "5000"
+        panelEditor.addFrame()
+        panelEditor.addFrame()
+        mouseClick(findChild(panel, "brevian-run"))
+        verify(panelEditor.running)
+        compare(findChild(panel, "brevian-run-label").text, "停止")
+        panel.visible = false
+        verify(!panelEditor.running, "hiding stops the run")
+        panel.visible = true
+        compare(panelEditor.frameCount, 2, "the panel is kept")
+        compare(findChild(panel, "brevian-run-label").text, "运行")
+        const canvas = findChild(panel, "brevian-action-canvas")
+        fuzzyCompare(canvas.scale, Math.min((panel.width - 56) / 1200, 1), 0.05, "scaled uniformly to the width")
     }
 }
