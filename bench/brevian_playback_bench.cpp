@@ -37,7 +37,16 @@ int main(int argc, char **argv)
         editor.addFrame();
     }
     editor.select(0);
-    QTest::qWait(400); // the posing's debounced command has left
+    // The posing's debounced command (the last pose) leaves before the run is timed.
+    const int lastPose = 100 + (kFrames - 1) * 10;
+    if (!spinUntil([&] {
+            const QList<QJsonObject> sent = gateway.requests(QStringLiteral("/command"));
+            return !sent.isEmpty()
+                   && sent.last().value("body").toString().contains(QStringLiteral("\"joint1\":%1,").arg(lastPose));
+        }, 10000)) {
+        std::fprintf(stderr, "the posing's command did not arrive\n");
+        return 1;
+    }
     const qsizetype before = gateway.requests(QStringLiteral("/command")).size();
     editor.toggleRun();
     if (!spinUntil([&] { return !editor.running(); }, kFrames * kFrameMs * 4)) {

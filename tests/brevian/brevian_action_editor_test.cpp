@@ -54,6 +54,15 @@ protected:
     }
     void TearDown() override { controller->dispose(); }
 
+    // Waits until the posing's debounced command (joint1 at `pulse`) has reached the gateway.
+    bool poseSent(int pulse)
+    {
+        return spinUntil([&] {
+            const QList<QJsonObject> commands = gatewayCommands(peer);
+            return !commands.isEmpty() && commands.last().value("arm").toObject().value("joint1").toInt() == pulse;
+        }, 10000);
+    }
+
     // Frames with the given times, each posed with joint1 at its own pulse.
     void addFrames(const QList<int> &times)
     {
@@ -177,7 +186,7 @@ TEST_F(BrevianActionEditorPlayback, PlaysFromTheSelectedRowWithEachFramesTimeAnd
 {
     addFrames({300, 0, 200, 100});
     editor.select(1);
-    QTest::qWait(400); // the posing's debounced command has left
+    ASSERT_TRUE(poseSent(103));
     const int before = int(gatewayCommands(peer).size());
     editor.toggleRun();
     EXPECT_TRUE(editor.running());
@@ -201,7 +210,7 @@ TEST_F(BrevianActionEditorPlayback, LoopsBackToTheFirstRowUntilStopped)
     addFrames({50, 50});
     editor.select(1);
     editor.setLoop(true);
-    QTest::qWait(400); // the posing's debounced command has left
+    ASSERT_TRUE(poseSent(101));
     const int before = int(gatewayCommands(peer).size());
     editor.toggleRun();
     ASSERT_TRUE(spinUntil([&] { return gatewayCommands(peer).size() >= before + 5; }, 10000));
