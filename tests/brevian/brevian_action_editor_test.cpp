@@ -6,6 +6,7 @@
 #include "support/task_outcome.h"
 
 #include "brevian/brevian_action_editor.h"
+#include "brevian/brevian_action_group_exception.h"
 #include "brevian/brevian_action_group_store.h"
 
 #include <QJsonDocument>
@@ -385,6 +386,24 @@ TEST_F(BrevianActionEditorGroups, FailuresEndInTheirToastAndChangeNoFrame)
     EXPECT_EQ(noticesOf(notices), (QStringList{"读取动作组失败，请检查设备连接后重试。", "动作组名称非法：a/b"}));
     EXPECT_EQ(noticesOf(unreachableNotices), QStringList{"操作失败，请重试。"});
     EXPECT_FALSE(unreachable.busy());
+
+    // The picker's texts: the store's own message, or the SSH failure's text form.
+    SshShellLogin nowhere = login->login;
+    nowhere.port = SshdFixture::freeLoopbackPort();
+    BrevianActionGroupStore store(nowhere);
+    std::exception_ptr sshFailure;
+    try {
+        awaitTask(store.list());
+    } catch (...) {
+        sshFailure = std::current_exception();
+    }
+    ASSERT_TRUE(sshFailure);
+    EXPECT_TRUE(BrevianActionEditor::pickerFailureText(sshFailure)
+                    .startsWith(QStringLiteral("读取动作组失败：SshConnectionException(")))
+        << BrevianActionEditor::pickerFailureText(sshFailure).toStdString();
+    EXPECT_EQ(BrevianActionEditor::pickerFailureText(
+                  std::make_exception_ptr(BrevianActionGroupException(QStringLiteral("动作组名称非法：a/b")))),
+              QStringLiteral("动作组名称非法：a/b"));
 }
 
 } // namespace
