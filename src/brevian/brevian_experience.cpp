@@ -45,3 +45,19 @@ QString BrevianExperience::sidebarKey() const
 {
     return QStringLiteral("brevian-workbench-sidebar");
 }
+
+QList<ProductPanel> BrevianExperience::extraPanels(ProductController *controller, const ProductConnection &connection,
+                                                   ProductNavigator *) const
+{
+    ProductPanel editor;
+    editor.title = QStringLiteral("上位机");
+    editor.icon = 0xE31F; // file-pen
+    editor.view = QUrl(QStringLiteral("qrc:/OrvexDeck/BrevianActionEditorPanel.qml"));
+    editor.properties = QVariantMap{
+        {QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller)},
+        {QStringLiteral("host"), connection.host},
+        {QStringLiteral("username"), connection.username},
+        {QStringLiteral("password"), connection.password},
+    };
+    return {editor};
+}

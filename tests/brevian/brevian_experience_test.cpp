@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 // The arm's plug-in as the root registers it: which product types it serves, its sidebar
-// key and the panels its workbench lists.
+// key and the panels its workbench lists, the servo controller "上位机" fifth.
 TEST(BrevianExperience, TheRootRegistersItAheadOfTheCarForBrevianTypes)
 {
     registerOrvexProductFamilies();
@@ -27,10 +27,12 @@ TEST(BrevianExperience, TheRootRegistersItAheadOfTheCarForBrevianTypes)
         EXPECT_EQ(&productExperienceFor(QString::fromUtf8(c.type)), c.experience) << c.type;
 }
 
-TEST(BrevianExperience, ListsItsOverviewAroundTheArmsController)
+TEST(BrevianExperience, ListsItsOverviewAndServoControllerAroundTheArmsController)
 {
     qputenv("ORVEXDECK_BREVIAN_BASE_URL", "http://127.0.0.1:1");
-    const BrevianExperience &experience = BrevianExperience::instance();
+    registerOrvexProductFamilies();
+    const ProductExperience &experience = productExperienceFor(QStringLiteral("BREVIAN_ADVANCED"));
+    ASSERT_EQ(&experience, &BrevianExperience::instance());
     ProductConnection connection;
     connection.host = QStringLiteral("192.0.2.9");
     connection.username = QStringLiteral("pi");
@@ -48,7 +50,7 @@ TEST(BrevianExperience, ListsItsOverviewAroundTheArmsController)
     QStringList titles;
     for (const ProductPanel &panel : panels)
         titles << panel.title;
-    EXPECT_EQ(titles, (QStringList{"概览", "远程连接", "Code", "OrvexCode AI"}));
+    EXPECT_EQ(titles, (QStringList{"概览", "远程连接", "Code", "OrvexCode AI", "上位机"}));
     EXPECT_EQ(panels.at(0).view.fileName(), QStringLiteral("BrevianOverviewPanel.qml"));
     const QVariantMap overview = panels.at(0).properties;
     EXPECT_EQ(overview.value("controller").value<QObject *>(), controller.get());
@@ -56,6 +58,13 @@ TEST(BrevianExperience, ListsItsOverviewAroundTheArmsController)
     EXPECT_EQ(overview.value("username").toString(), QStringLiteral("pi"));
     EXPECT_EQ(overview.value("password").toString(), QStringLiteral("secret"));
     EXPECT_EQ(overview.value("displayName").toString(), QStringLiteral("Brevian Advanced"));
+    const ProductPanel &editor = panels.at(4);
+    EXPECT_EQ(editor.icon, 0xE31F);
+    EXPECT_EQ(editor.view.fileName(), QStringLiteral("BrevianActionEditorPanel.qml"));
+    EXPECT_EQ(editor.properties.value("controller").value<QObject *>(), controller.get());
+    EXPECT_EQ(editor.properties.value("host").toString(), QStringLiteral("192.0.2.9"));
+    EXPECT_EQ(editor.properties.value("username").toString(), QStringLiteral("pi"));
+    EXPECT_EQ(editor.properties.value("password").toString(), QStringLiteral("secret"));
     EXPECT_EQ(experience.sidebarKey(), QStringLiteral("brevian-workbench-sidebar"));
     controller->dispose();
 }
