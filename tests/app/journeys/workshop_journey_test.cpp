@@ -16,7 +16,7 @@
 // (after a failed first load, empty, then twelve firmware), a search with no matches,
 // the detail window with comments, an author's card, the upload form with a cover and
 // the crop dialog, and a file shared by the code agent opening the form. Signed out,
-// the section shows its notice. Screenshots in light and dark.
+// the section shows its notice. Screenshots of each in light and dark.
 namespace {
 
 using namespace root_journey;
@@ -235,7 +235,7 @@ TEST(WorkshopJourney, TheUnosWorkshopListsLikesOpensPublishesAndTakesASharedFile
 TEST(WorkshopJourney, SignedOutTheWorkshopAsksToSignIn)
 {
     FreshProfile profile;
-    Journey app;
+    WorkshopJourney app;
     ASSERT_TRUE(app.root);
     ASSERT_TRUE(app.startOffline());
     ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
@@ -244,7 +244,7 @@ TEST(WorkshopJourney, SignedOutTheWorkshopAsksToSignIn)
     ASSERT_TRUE(app.tap(QStringLiteral("embedded-nav-workshop")));
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-offline-notice")));
     EXPECT_TRUE(app.service.requestsTo(kListPath).isEmpty());
-    app.shoot(QStringLiteral("workshop-offline-light"));
+    app.shootBoth(QStringLiteral("offline"));
 }
 
 } // namespace
