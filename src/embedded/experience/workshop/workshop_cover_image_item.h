@@ -9,9 +9,10 @@
 #include <qcoro/qcorotask.h>
 
 
-// One workshop picture, drawn to cover the item: either the bytes it is given, or the
-// picture of a firmware fetched through the process-wide WorkshopMediaCache (loaded
-// once, when the item is complete). The waiting and failed looks are the view's.
+// One workshop picture, drawn to cover the item: either the bytes it is given (decoded at
+// once), or the picture of a firmware fetched through the process-wide WorkshopMediaCache
+// (loaded once, when the item is complete, and decoded on a worker). The waiting and
+// failed looks are the view's.
 class WorkshopCoverImageItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -56,7 +57,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> startLoad();
-    void show(const QByteArray &bytes);
+    QCoro::Task<> decode(QByteArray bytes);
+    void show(QImage image);
 
     QPointer<EmbeddedWorkshopPanelController> panel_;
     QString firmwareId_;
