@@ -13,27 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The picture decoded on a worker; when the box it covers is known (device pixels) and
-// smaller, decoded at the size that covers it, which the codec does faster and the
-// painter then draws about one to one.
-QImage decodeCover(QByteArray bytes, QSize box)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize full = reader.size();
-    if (!box.isEmpty() && !full.isEmpty()) {
-        const double scale = std::max(double(box.width()) / full.width(), double(box.height()) / full.height());
-        if (scale < 1)
-            reader.setScaledSize(QSize(int(std::ceil(full.width() * scale)), int(std::ceil(full.height() * scale))));
-    }
-    return reader.read();
-}
-
-} // namespace
-
 WorkshopCoverImageItem::WorkshopCoverImageItem(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
@@ -100,6 +79,21 @@ void WorkshopCoverImageItem::show(QImage image)
     update();
 }
 
+QImage WorkshopCoverImageItem::decodeToCover(QByteArray bytes, QSize box)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    if (!box.isEmpty() && !full.isEmpty()) {
+        const double scale = std::max(double(box.width()) / full.width(), double(box.height()) / full.height());
+        if (scale < 1)
+            // The small allowance keeps a side that fits exactly from rounding up a pixel.
+            reader.setScaledSize(QSize(int(std::ceil(full.width() * scale - 1e-6)), int(std::ceil(full.height() * scale - 1e-6))));
+    }
+    return reader.read();
+}
+
 QCoro::Task<> WorkshopCoverImageItem::decode(QByteArray bytes)
 {
     // Decoding a cover takes milliseconds: a row of them arriving or scrolled into view
@@ -107,7 +101,7 @@ QCoro::Task<> WorkshopCoverImageItem::decode(QByteArray bytes)
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize box(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     QPointer<WorkshopCoverImageItem> self(this);
-    QImage image = co_await QtConcurrent::run(decodeCover, std::move(bytes), box);
+    QImage image = co_await QtConcurrent::run(decodeToCover, std::move(bytes), box);
     if (self)
         show(std::move(image));
 }

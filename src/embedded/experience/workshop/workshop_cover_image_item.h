@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPointer>
+#include <QSize>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
@@ -46,6 +47,11 @@ public:
     bool instant() const { return instant_; }
 
     void paint(QPainter *painter) override;
+
+    // The picture in bytes; when box (device pixels) is given and smaller, decoded at the
+    // size that covers it with the aspect kept, which the codec does faster and the
+    // painter then draws about one to one. Never enlarged; null when undecodable.
+    static QImage decodeToCover(QByteArray bytes, QSize box);
 
 protected:
     void componentComplete() override;
