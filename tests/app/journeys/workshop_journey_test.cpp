@@ -16,7 +16,7 @@
 // (after a failed first load, empty, then twelve firmware), a search with no matches,
 // the detail window with comments, an author's card, the upload form with a cover and
 // the crop dialog, and a file shared by the code agent opening the form. Signed out,
-// the section shows its notice. Screenshots in light and dark.
+// the section shows its notice. Screenshots of each in light and dark.
 namespace {
 
 using namespace root_journey;
@@ -85,6 +85,7 @@ struct WorkshopJourney : Journey {
         bob.email = QStringLiteral("bob@orvexdeck.example");
         bob.username = QStringLiteral("bob");
         bob.bio = QStringLiteral("周末做小车和灯光，喜欢把例程改得更好玩。");
+        bob.avatar = picture(QColor(0xf97316), 256, 256);
         service.addUser(bob);
 
         const QStringList names = {QStringLiteral("呼吸灯"), QStringLiteral("舵机扫描"), QStringLiteral("超声波测距"),
@@ -178,6 +179,9 @@ TEST(WorkshopJourney, TheUnosWorkshopListsLikesOpensPublishesAndTakesASharedFile
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-user-card")));
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-user-work-uno-02")));
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-user-bio"))) << "bob's public profile";
+    ASSERT_TRUE(spinUntil([&] {
+        return app.shown(QStringLiteral("workshop-user-avatar"))->property("image").toByteArray() == app.service.user(QStringLiteral("bob"))->avatar;
+    })) << "bob's picture";
     app.shootBoth(QStringLiteral("user-card"));
     ASSERT_TRUE(app.tap(QStringLiteral("workshop-user-close")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("workshop-user-card")) == nullptr; }));
@@ -187,6 +191,7 @@ TEST(WorkshopJourney, TheUnosWorkshopListsLikesOpensPublishesAndTakesASharedFile
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-upload-form")));
     QObject *form = app.controllerOf(QStringLiteral("workshop-upload-form"));
     ASSERT_NE(form, nullptr);
+    EXPECT_EQ(app.shown(QStringLiteral("workshop-upload-cover-preview")), nullptr) << "no cover before a picture";
     QTemporaryDir files;
     const QString photo = files.filePath(QStringLiteral("uno-on-desk.png"));
     {
@@ -235,7 +240,7 @@ TEST(WorkshopJourney, TheUnosWorkshopListsLikesOpensPublishesAndTakesASharedFile
 TEST(WorkshopJourney, SignedOutTheWorkshopAsksToSignIn)
 {
     FreshProfile profile;
-    Journey app;
+    WorkshopJourney app;
     ASSERT_TRUE(app.root);
     ASSERT_TRUE(app.startOffline());
     ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
@@ -244,7 +249,7 @@ TEST(WorkshopJourney, SignedOutTheWorkshopAsksToSignIn)
     ASSERT_TRUE(app.tap(QStringLiteral("embedded-nav-workshop")));
     ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-offline-notice")));
     EXPECT_TRUE(app.service.requestsTo(kListPath).isEmpty());
-    app.shoot(QStringLiteral("workshop-offline-light"));
+    app.shootBoth(QStringLiteral("offline"));
 }
 
 } // namespace

@@ -235,7 +235,7 @@ Flickable {
             }
         }
         Row {
-            visible: controller.coverBytes.byteLength > 0 || controller.coverGenerating
+            visible: controller.hasCover || controller.coverGenerating
             spacing: 12
             Rectangle {
                 width: 148

@@ -63,7 +63,7 @@ Item {
                     anchors.centerIn: parent
                     size: 84
                     initial: controller.initial
-                    image: controller.avatar.byteLength > 0 ? controller.avatar : null
+                    image: controller.hasAvatar ? controller.avatar : null
                     loading: controller.loading
                 }
             }

@@ -3,9 +3,15 @@
 #include "embedded/experience/workshop/embedded_workshop_panel_controller.h"
 #include "embedded/workshop/workshop_media_cache.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <cmath>
 
 WorkshopCoverImageItem::WorkshopCoverImageItem(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -46,7 +52,7 @@ void WorkshopCoverImageItem::setBytes(const QByteArray &bytes)
     bytes_ = bytes;
     Q_EMIT sourceChanged();
     if (!bytes.isEmpty())
-        show(bytes);
+        show(QImage::fromData(bytes));
 }
 
 void WorkshopCoverImageItem::setDimmed(bool dimmed)
@@ -65,12 +71,39 @@ void WorkshopCoverImageItem::componentComplete()
         startLoad();
 }
 
-void WorkshopCoverImageItem::show(const QByteArray &bytes)
+void WorkshopCoverImageItem::show(QImage image)
 {
-    image_ = QImage::fromData(bytes);
+    image_ = std::move(image);
     status_ = image_.isNull() ? Failed : Ready;
     Q_EMIT statusChanged();
     update();
+}
+
+QImage WorkshopCoverImageItem::decodeToCover(QByteArray bytes, QSize box)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    if (!box.isEmpty() && !full.isEmpty()) {
+        const double scale = std::max(double(box.width()) / full.width(), double(box.height()) / full.height());
+        if (scale < 1)
+            // The small allowance keeps a side that fits exactly from rounding up a pixel.
+            reader.setScaledSize(QSize(int(std::ceil(full.width() * scale - 1e-6)), int(std::ceil(full.height() * scale - 1e-6))));
+    }
+    return reader.read();
+}
+
+QCoro::Task<> WorkshopCoverImageItem::decode(QByteArray bytes)
+{
+    // Decoding a cover takes milliseconds: a row of them arriving or scrolled into view
+    // would hold up the frame, so the gallery's pictures decode on a worker.
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize box(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    QPointer<WorkshopCoverImageItem> self(this);
+    QImage image = co_await QtConcurrent::run(decodeToCover, std::move(bytes), box);
+    if (self)
+        show(std::move(image));
 }
 
 QCoro::Task<> WorkshopCoverImageItem::startLoad()
@@ -82,7 +115,7 @@ QCoro::Task<> WorkshopCoverImageItem::startLoad()
     WorkshopMediaCache &cache = WorkshopMediaCache::instance();
     if (const std::optional<QByteArray> known = cache.resolved(WorkshopMediaCache::keyFor(firmwareId_, mediaId_))) {
         instant_ = true;
-        show(*known);
+        decode(*known);
         co_return;
     }
     QPointer<WorkshopCoverImageItem> self(this);
@@ -96,7 +129,7 @@ QCoro::Task<> WorkshopCoverImageItem::startLoad()
     if (!self)
         co_return;
     if (loaded) {
-        show(*loaded);
+        decode(*loaded);
     } else {
         status_ = Failed;
         Q_EMIT statusChanged();

@@ -4,14 +4,16 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPointer>
+#include <QSize>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 
-// One workshop picture, drawn to cover the item: either the bytes it is given, or the
-// picture of a firmware fetched through the process-wide WorkshopMediaCache (loaded
-// once, when the item is complete). The waiting and failed looks are the view's.
+// One workshop picture, drawn to cover the item: either the bytes it is given (decoded at
+// once), or the picture of a firmware fetched through the process-wide WorkshopMediaCache
+// (loaded once, when the item is complete, and decoded on a worker). The waiting and
+// failed looks are the view's.
 class WorkshopCoverImageItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -46,6 +48,11 @@ public:
 
     void paint(QPainter *painter) override;
 
+    // The picture in bytes; when box (device pixels) is given and smaller, decoded at the
+    // size that covers it with the aspect kept, which the codec does faster and the
+    // painter then draws about one to one. Never enlarged; null when undecodable.
+    static QImage decodeToCover(QByteArray bytes, QSize box);
+
 protected:
     void componentComplete() override;
 
@@ -56,7 +63,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> startLoad();
-    void show(const QByteArray &bytes);
+    QCoro::Task<> decode(QByteArray bytes);
+    void show(QImage image);
 
     QPointer<EmbeddedWorkshopPanelController> panel_;
     QString firmwareId_;

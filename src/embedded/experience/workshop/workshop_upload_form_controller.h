@@ -40,6 +40,8 @@ class WorkshopUploadFormController : public QObject {
     Q_PROPERTY(bool canAddImage READ canAddImage NOTIFY changed)
     Q_PROPERTY(QString coverPath READ coverPath NOTIFY changed)
     Q_PROPERTY(QByteArray coverBytes READ coverBytes NOTIFY changed)
+    // QML cannot read a QByteArray's size in compiled bindings.
+    Q_PROPERTY(bool hasCover READ hasCover NOTIFY changed)
     Q_PROPERTY(bool coverGenerating READ coverGenerating NOTIFY changed)
     Q_PROPERTY(bool publishing READ publishing NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -74,6 +76,7 @@ public:
     bool canAddImage() const;
     QString coverPath() const { return coverPath_.value_or(QString()); }
     QByteArray coverBytes() const { return coverBytes_.value_or(QByteArray()); }
+    bool hasCover() const { return coverBytes_ && !coverBytes_->isEmpty(); }
     bool coverGenerating() const { return coverGenerating_; }
     WorkshopCoverSelection coverSelection() const { return coverSelection_; }
     bool publishing() const { return publishing_; }

@@ -27,6 +27,8 @@ class WorkshopUserCardController : public QObject {
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed)
     Q_PROPERTY(QString bio READ bio NOTIFY changed)
     Q_PROPERTY(QByteArray avatar READ avatar NOTIFY changed)
+    // QML cannot read a QByteArray's size in compiled bindings.
+    Q_PROPERTY(bool hasAvatar READ hasAvatar NOTIFY changed)
     Q_PROPERTY(bool showsAge READ showsAge NOTIFY changed)
     Q_PROPERTY(QString ageText READ ageText NOTIFY changed)
     Q_PROPERTY(QVariantList works READ works NOTIFY changed)
@@ -50,6 +52,7 @@ public:
     bool hasProfile() const { return createdAt_.has_value(); }
     QString bio() const { return bio_; }
     QByteArray avatar() const { return avatar_; }
+    bool hasAvatar() const { return !avatar_.isEmpty(); }
     bool showsAge() const { return loading_ || hasProfile(); }
     QString ageText() const;
     QVariantList works() const;

@@ -1,9 +1,13 @@
-// The workshop gallery: what it shows (scope, query, sorts, grid, texts) and what it
-// does (loading, optimistic likes, deleting, a publication heading the list).
+// The workshop gallery: what it shows (scope, query, sorts, grid, texts, covers) and
+// what it does (loading, optimistic likes, deleting, a publication heading the list).
+#include "embedded/experience/workshop/workshop_cover_image_item.h"
 #include "embedded/experience/workshop/workshop_gallery_rules.h"
 
 #include "embedded/experience/workshop/workshop_screens_test_support.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -29,6 +33,19 @@ QStringList idsOf(const QList<WorkshopFirmware> &list)
     for (const WorkshopFirmware &entry : list)
         ids.append(entry.id);
     return ids;
+}
+
+// Left half red, right half blue.
+QByteArray halvesJpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QPainter(&image).fillRect(width / 2, 0, width - width / 2, height, Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
 }
 
 class WorkshopGallery : public WorkshopScreensTest {};
@@ -83,6 +100,26 @@ TEST(WorkshopGalleryRules, GridColumnsAndCardSizes)
         EXPECT_DOUBLE_EQ(metrics.cardWidth, c.cardWidth) << c.width;
         EXPECT_DOUBLE_EQ(metrics.cardHeight, c.cardHeight) << c.width;
     }
+}
+
+TEST(WorkshopGalleryCovers, DecodeAtTheSizeThatCoversTheirBoxNeverLarger)
+{
+    struct Case {
+        const char *what;
+        QSize picture;
+        QSize box;
+        QSize decoded;
+    };
+    for (const Case &c : {Case{"a card's box: the height fits exactly, the width covers", {600, 450}, {290, 218}, {291, 218}},
+                          Case{"portrait: the width fits, the height covers", {450, 600}, {290, 218}, {290, 387}},
+                          Case{"a box not laid out yet: full size", {600, 450}, {0, 0}, {600, 450}},
+                          Case{"a larger box: never enlarged", {600, 450}, {1200, 900}, {600, 450}}}) {
+        const QImage image = WorkshopCoverImageItem::decodeToCover(halvesJpeg(c.picture.width(), c.picture.height()), c.box);
+        ASSERT_EQ(image.size(), c.decoded) << c.what;
+        EXPECT_GT(image.pixelColor(4, image.height() / 2).red(), 200) << c.what;
+        EXPECT_GT(image.pixelColor(image.width() - 5, image.height() / 2).blue(), 200) << c.what;
+    }
+    EXPECT_TRUE(WorkshopCoverImageItem::decodeToCover(QByteArray("<html>"), QSize(290, 218)).isNull());
 }
 
 TEST(WorkshopGalleryRules, SizesDatesPillsBylinesAndLikeLabels)
