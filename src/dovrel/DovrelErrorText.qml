@@ -2,14 +2,13 @@ import QtQuick
 import OrvexDeck
 
 // The humanoid controller's last failure under a panel, in small danger-coloured type;
-// it takes no room without one.
+// hidden (no room in a column) without one.
 Text {
     property DovrelController controller: null
 
     objectName: "dovrel-error-text"
     visible: text.length > 0
-    height: visible ? implicitHeight + 8 : 0
-    topPadding: visible ? 8 : 0
+    topPadding: 8
     text: controller !== null ? controller.errorMessage : ""
     wrapMode: Text.Wrap
     font.pixelSize: 12

@@ -8,7 +8,7 @@ WorkbenchPanel {
 
     property ProductNavigator navigator: null
     property int icon: 0
-    property string body
+    property string bodyText
 
     objectName: "dovrel-info-panel"
 
@@ -38,7 +38,7 @@ WorkbenchPanel {
                 objectName: "dovrel-info-body"
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: panel.body
+                text: panel.bodyText
                 font.pixelSize: 14
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: 1.6

@@ -102,7 +102,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: controller.error.length > 0 ? controller.error : "暂无设备信息"
-                font.pixelSize: 13.5
+                font.pixelSize: 13
                 color: OrvexTheme.palette.textSecondary
             }
             OrvexRetryButton {
@@ -253,7 +253,6 @@ Item {
         Text {
             objectName: "dovrel-overview-line"
             visible: text.length > 0
-            height: visible ? implicitHeight : 0
             text: controller.error.length > 0 ? controller.error : controller.notice
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

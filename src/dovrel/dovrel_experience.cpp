@@ -18,7 +18,7 @@ ProductPanel dovrelInfoPanel(const QString &title, int icon, const QString &body
     return ProductPanel{title, icon, {}, dovrelView("DovrelInfoPanel.qml"),
                         QVariantMap{{QStringLiteral("title"), title},
                                     {QStringLiteral("icon"), icon},
-                                    {QStringLiteral("body"), body},
+                                    {QStringLiteral("bodyText"), body},
                                     {QStringLiteral("navigator"), QVariant::fromValue<QObject *>(navigator)}}};
 }
 

@@ -10,9 +10,20 @@ namespace {
 const QString kDovrelInfoUnreadable = QStringLiteral("无法读取设备信息，请确认设备在线并允许 SSH。");
 const QString kDovrelActionFailed = QStringLiteral("操作失败，请重试。");
 
+// The robot's values, or none when they cannot be read (the caller says so its own way).
+QCoro::Task<std::optional<DovrelSystemInfo>> dovrelFetchOrNone(std::shared_ptr<DovrelSystemService> system)
+{
+    try {
+        auto fetching = system->fetch();
+        co_return co_await fetching;
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
-DovrelSystemController::DovrelSystemController(QObject *parent) : QObject(parent) {}
+DovrelSystemController::DovrelSystemController(QObject *parent) : ProductOverviewLogin(parent) {}
 
 DovrelSystemController::~DovrelSystemController()
 {
@@ -20,34 +31,10 @@ DovrelSystemController::~DovrelSystemController()
         DovrelSystemService::dispose(service_); // closes the SSH login; not awaited
 }
 
-void DovrelSystemController::setHost(const QString &host)
-{
-    login_.host = host;
-    Q_EMIT changed();
-}
-
-void DovrelSystemController::setUsername(const QString &username)
-{
-    login_.username = username;
-    Q_EMIT changed();
-}
-
-void DovrelSystemController::setPassword(const QString &password)
-{
-    login_.password = password;
-    Q_EMIT changed();
-}
-
-void DovrelSystemController::setPortAndConnector(int port, std::shared_ptr<SshConnector> connector)
-{
-    login_.port = port;
-    login_.connector = std::move(connector);
-}
-
 std::shared_ptr<DovrelSystemService> DovrelSystemController::service()
 {
     if (!service_)
-        service_ = std::make_shared<DovrelSystemService>(login_);
+        service_ = std::make_shared<DovrelSystemService>(shellLogin());
     return service_;
 }
 
@@ -106,12 +93,8 @@ QCoro::Task<> DovrelSystemController::refreshNow()
     notice_.reset();
     Q_EMIT changed();
     const std::shared_ptr<DovrelSystemService> system = service();
-    std::optional<DovrelSystemInfo> info;
-    try {
-        auto fetching = system->fetch();
-        info = co_await fetching;
-    } catch (...) {
-    }
+    auto fetching = dovrelFetchOrNone(system);
+    std::optional<DovrelSystemInfo> info = co_await fetching;
     if (!self)
         co_return;
     if (info)
@@ -151,12 +134,8 @@ QCoro::Task<> DovrelSystemController::runAction(QString success,
     co_await settling;
     if (!self)
         co_return;
-    std::optional<DovrelSystemInfo> info;
-    try {
-        auto fetching = system->fetch();
-        info = co_await fetching;
-    } catch (...) {
-    }
+    auto fetching = dovrelFetchOrNone(system);
+    std::optional<DovrelSystemInfo> info = co_await fetching;
     if (!self)
         co_return;
     if (info)

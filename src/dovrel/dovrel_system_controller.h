@@ -3,6 +3,8 @@
 #include "dovrel/dovrel_system_info.h"
 #include "dovrel/dovrel_system_service.h"
 
+#include "products/overview/product_overview_login.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
@@ -15,12 +17,9 @@
 // What the humanoid's overview shows and changes: the robot's system settings read over
 // its own SSH login (made on first use, closed with the overview), one action at a time
 // with its success line, and the error line. A second action while one runs is dropped.
-class DovrelSystemController : public QObject {
+class DovrelSystemController : public ProductOverviewLogin {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString host READ host WRITE setHost NOTIFY changed)
-    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool hasInfo READ hasInfo NOTIFY changed)
@@ -43,15 +42,6 @@ public:
 
     explicit DovrelSystemController(QObject *parent = nullptr);
     ~DovrelSystemController() override;
-
-    const QString &host() const { return login_.host; }
-    void setHost(const QString &host);
-    const QString &username() const { return login_.username; }
-    void setUsername(const QString &username);
-    const QString &password() const { return login_.password; }
-    void setPassword(const QString &password);
-    // The SSH port and connector (22 and the application's); tests point them elsewhere.
-    void setPortAndConnector(int port, std::shared_ptr<SshConnector> connector);
 
     bool loading() const { return loading_; }
     bool busy() const { return busy_; }
@@ -93,7 +83,6 @@ private:
     std::shared_ptr<DovrelSystemService> service();
     QCoro::Task<> runAction(QString success, std::function<QCoro::Task<>(DovrelSystemService &)> operation);
 
-    SshShellLogin login_;
     std::shared_ptr<DovrelSystemService> service_;
     std::optional<DovrelSystemInfo> info_;
     bool loading_ = false;

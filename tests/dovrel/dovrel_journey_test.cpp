@@ -54,12 +54,14 @@ TEST(DovrelJourney, FromMyDevicesTheOverviewActionsAndTheTerminalButton)
     app.shoot(QStringLiteral("journey-dovrel-overview"));
 
     ASSERT_TRUE(app.choosePanel(QStringLiteral("动作"), QStringLiteral("dovrel-action-panel")));
-    ASSERT_TRUE(app.tap(QStringLiteral("dovrel-action-wave")));
-    ASSERT_TRUE(spinUntil([&] { return !rpc.requests(QStringLiteral("RunAction")).isEmpty(); }, 10000))
-        << "the row runs its group on the robot";
+    ASSERT_TRUE(app.tap(QStringLiteral("dovrel-action-go_forward")));
+    const bool ran = spinUntil([&] { return !rpc.requests(QStringLiteral("RunAction")).isEmpty(); }, 10000);
+    if (!ran)
+        app.shoot(QStringLiteral("journey-dovrel-failed"));
+    ASSERT_TRUE(ran) << "the row runs its group on the robot: " << rpc.methods().join(u' ').toStdString();
     const QJsonObject request =
         QJsonDocument::fromJson(rpc.bodies(QStringLiteral("RunAction")).first().toLatin1()).object();
-    EXPECT_EQ(request.value(QStringLiteral("params")).toArray(), (QJsonArray{QStringLiteral("wave"), 1}));
+    EXPECT_EQ(request.value(QStringLiteral("params")).toArray(), (QJsonArray{QStringLiteral("go_forward"), 1}));
     app.shoot(QStringLiteral("journey-dovrel-action"));
 
     ASSERT_TRUE(app.choosePanel(QStringLiteral("AI 语音"), QStringLiteral("dovrel-info-panel")));

@@ -62,7 +62,6 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
         ASSERT_TRUE(sshd.addStubUnit(QStringLiteral("dovrel.service"), true));
 
         RobotWorkbenchWindow robot(sshd, login.device);
-        OrvexModalHost::instance()->setOverlay(robot.window.contentItem());
         const auto shoot = [&](const QString &name) {
             QTest::qWait(400);
             const QImage image = robot.window.grabWindow();
@@ -71,12 +70,15 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
         };
         const auto shownItem = [&](const char *name) {
             QQuickItem *item = nullptr;
-            spinUntil([&] { return (item = findItem(robot.scene(), QString::fromLatin1(name))) && item->isVisible(); },
-                      20000);
+            spinUntil([&] {
+                return (item = findItem(robot.window.contentItem(), QString::fromLatin1(name))) && item->isVisible();
+            }, 20000);
             return item;
         };
         const QString failure = robot.show(robotWorkbenchScene(QStringLiteral("DOVREL_H1"), QStringLiteral("DV-0001")));
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        // Dialogs open over the workbench, in the scene the engine made.
+        OrvexModalHost::instance()->setOverlay(robot.scene());
 
         // Values and the network buttons in AP mode.
         QQuickItem *grid = shownItem("dovrel-feature-grid");
@@ -110,6 +112,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
         EXPECT_FALSE(tappable(confirm)) << "a name of spaces only";
         typeInto("dovrel-sta-ssid", QStringLiteral("Home"));
         EXPECT_TRUE(tappable(confirm));
+        findItem(robot.window.contentItem(), "dovrel-sta-password")->forceActiveFocus();
         QTest::keyClick(&robot.window, Qt::Key_Backspace);
         shoot(QStringLiteral("overview-sta-dialog"));
         EXPECT_FALSE(tappable(confirm)) << "seven characters of password";
@@ -178,6 +181,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
 
         // A first read that fails: the message and 重试, no cards.
         ASSERT_TRUE(changeTestUserPassword(sshd, QStringLiteral("changed-on-the-robot")));
+        OrvexModalHost::instance()->setOverlay(nullptr);
         robot.close();
         RobotWorkbenchWindow refused(sshd, login.device);
         ASSERT_TRUE(refused.show(robotWorkbenchScene(QStringLiteral("DOVREL_H1"), QStringLiteral("DV-0001"))).isEmpty());

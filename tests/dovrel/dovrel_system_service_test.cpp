@@ -82,6 +82,15 @@ private:
     std::thread thread_;
 };
 
+// The overview's controller pointed at the private sshd as its user.
+void logIn(DovrelSystemController &controller, const SshdFixture &sshd, const Login &login)
+{
+    controller.setHost(sshd.host());
+    controller.setUsername(sshd.user());
+    controller.setPassword(sshd.password());
+    controller.setPortAndConnector(sshd.port(), login.connector);
+}
+
 TEST(DovrelSystemService, FetchReadsTheTypeFileServicesAndNetworkAndSwitchesServices)
 {
     ENTER_PRIVATE_NETWORK();
@@ -242,10 +251,7 @@ TEST_F(DovrelSystemServiceWifi, ARefusedSudoPasswordFailsTheSwitchAndLeavesNoFil
     ASSERT_TRUE(prepare()) << sshd.error().toStdString();
     Login login(sshd);
     DovrelSystemController controller;
-    controller.setHost(sshd.host());
-    controller.setUsername(sshd.user());
-    controller.setPassword(sshd.password());
-    controller.setPortAndConnector(sshd.port(), login.connector);
+    logIn(controller, sshd, login);
     awaitTask(controller.refreshNow());
     ASSERT_TRUE(controller.hasInfo()) << controller.errorText().toStdString();
     const QString before = installed();
@@ -267,10 +273,7 @@ TEST(DovrelSystemControllerFlow, ActionsShowTheirLineThenRefreshAfterTwoSecondsO
     ASSERT_TRUE(dovrel_robot::dress(sshd)) << sshd.error().toStdString();
     Login login(sshd);
     DovrelSystemController controller;
-    controller.setHost(sshd.host());
-    controller.setUsername(sshd.user());
-    controller.setPassword(sshd.password());
-    controller.setPortAndConnector(sshd.port(), login.connector);
+    logIn(controller, sshd, login);
     awaitTask(controller.refreshNow());
     ASSERT_TRUE(controller.hasInfo()) << controller.errorText().toStdString();
     EXPECT_TRUE(controller.mainServiceActive());
