@@ -50,11 +50,15 @@ int main(int argc, char **argv)
         return 1;
     }
     std::vector<double> times;
+    std::vector<double> switched;
     for (int run = 0; run < runs; ++run) {
         const bool on = !controller.mainServiceActive();
         QElapsedTimer timer;
         timer.start();
         controller.serviceAction(QStringLiteral("dovrel.service"), on ? QStringLiteral("start") : QStringLiteral("stop"));
+        if (!spinUntil([&] { return controller.notice().has_value() || !controller.busy(); }, 30000))
+            return 1;
+        switched.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (!spinUntil([&] { return !controller.busy() && controller.mainServiceActive() == on; }, 30000)
             || !controller.errorText().isEmpty()) {
             std::fprintf(stderr, "run %d did not show the switched state: %s\n", run, qPrintable(controller.errorText()));
@@ -63,6 +67,7 @@ int main(int argc, char **argv)
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     const double middle = median(times);
+    std::printf("median from the switch to its command's end: %.1f ms\n", median(switched));
     std::printf("median from the switch to the refreshed state: %.1f ms over %d runs (pause 2000 ms)\n", middle, runs);
     std::printf("ratio %.3f\n", middle / 2000.0);
     return 0;

@@ -59,6 +59,10 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
         QCoro::waitFor(OrvexThemeController::instance()->set(mode));
         ASSERT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
         ASSERT_TRUE(dovrel_robot::setWifiType(sshd, QStringLiteral("AP")));
+        ASSERT_TRUE(dovrel_robot::runIp({"addr", "flush", "dev", "wlan0"}));
+        ASSERT_TRUE(dovrel_robot::runIp({"addr", "add", "192.168.149.1/24", "dev", "wlan0"}));
+        const QString typeFile = sshd.home() + QStringLiteral("/Dovrel/.typerc");
+        ASSERT_TRUE(dovrel_robot::writeFile(typeFile, dovrel_robot::kTypeFile));
         ASSERT_TRUE(sshd.addStubUnit(QStringLiteral("dovrel.service"), true));
 
         RobotWorkbenchWindow robot(sshd, login.device);
@@ -178,6 +182,23 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
             clickItem(robot.window, open);
             ASSERT_TRUE(spinUntil([&] { return robot.state()->selected() == 1; }, 5000)) << "远程连接 is selected";
         }
+
+        // Back on 概览 the robot is read again: now a client on another network.
+        ASSERT_TRUE(dovrel_robot::writeFile(typeFile, QStringLiteral("MACHINE_TYPE='DOVREL_H2'\n")));
+        ASSERT_TRUE(dovrel_robot::setWifiType(sshd, QStringLiteral("managed")));
+        ASSERT_TRUE(dovrel_robot::runIp({"addr", "flush", "dev", "wlan0"}));
+        ASSERT_TRUE(dovrel_robot::runIp({"addr", "add", "10.9.0.4/16", "dev", "wlan0"}));
+        robot.state()->selectPanel(0);
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem *values = findItem(robot.scene(), "dovrel-feature-grid");
+            return values && values->isVisible()
+                   && values->property("features").toList().value(0).toMap().value("value").toString()
+                          == QStringLiteral("DOVREL_H2");
+        }, 20000));
+        EXPECT_TRUE(tappable(apButton)) << "in STA mode both are enabled";
+        EXPECT_FALSE(apButton->property("primary").toBool());
+        EXPECT_TRUE(tappable(staButton));
+        EXPECT_TRUE(staButton->property("primary").toBool());
 
         // A first read that fails: the message and 重试, no cards.
         ASSERT_TRUE(changeTestUserPassword(sshd, QStringLiteral("changed-on-the-robot")));
