@@ -85,13 +85,18 @@ QString DovrelSystemController::wlanAddress() const
     return info_ ? info_->wlanAddress().value_or(QString()) : QString();
 }
 
-QCoro::Task<> DovrelSystemController::refreshNow()
+void DovrelSystemController::begin(bool &running)
 {
-    QPointer<DovrelSystemController> self(this);
-    loading_ = true;
+    running = true;
     error_.reset();
     notice_.reset();
     Q_EMIT changed();
+}
+
+QCoro::Task<> DovrelSystemController::refreshNow()
+{
+    QPointer<DovrelSystemController> self(this);
+    begin(loading_);
     const std::shared_ptr<DovrelSystemService> system = service();
     auto fetching = dovrelFetchOrNone(system);
     std::optional<DovrelSystemInfo> info = co_await fetching;
@@ -111,10 +116,7 @@ QCoro::Task<> DovrelSystemController::runAction(QString success,
     if (busy_)
         co_return;
     QPointer<DovrelSystemController> self(this);
-    busy_ = true;
-    error_.reset();
-    notice_.reset();
-    Q_EMIT changed();
+    begin(busy_);
     const std::shared_ptr<DovrelSystemService> system = service();
     bool failed = false;
     try {

@@ -81,6 +81,8 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<DovrelSystemService> service();
+    // A refresh or an action starts (its flag set): the lines of the last one go.
+    void begin(bool &running);
     QCoro::Task<> runAction(QString success, std::function<QCoro::Task<>(DovrelSystemService &)> operation);
 
     std::shared_ptr<DovrelSystemService> service_;
