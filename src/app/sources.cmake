@@ -1,6 +1,6 @@
 # The application root: the entry point, the root state and the root view.
 orvex_add_area(app USES common network host_channels ui device_setup updates auth embedded agent
-  embedded/experience products brevian halvek hub)
+  embedded/experience products brevian halvek dovrel hub)
 orvex_area_sources(app
   SOURCES
     app/orvex_deck_app_state.h app/orvex_deck_app_state.cpp

@@ -15,7 +15,7 @@ QVariantMap brevianFeature(int icon, const QString &label, const QString &value)
 
 } // namespace
 
-BrevianOverviewState::BrevianOverviewState(QObject *parent) : QObject(parent) {}
+BrevianOverviewState::BrevianOverviewState(QObject *parent) : ProductOverviewLogin(parent) {}
 
 BrevianOverviewState::~BrevianOverviewState()
 {
@@ -31,34 +31,10 @@ void BrevianOverviewState::setController(BrevianController *controller)
     Q_EMIT changed();
 }
 
-void BrevianOverviewState::setHost(const QString &host)
-{
-    login_.host = host;
-    Q_EMIT changed();
-}
-
-void BrevianOverviewState::setUsername(const QString &username)
-{
-    login_.username = username;
-    Q_EMIT changed();
-}
-
-void BrevianOverviewState::setPassword(const QString &password)
-{
-    login_.password = password;
-    Q_EMIT changed();
-}
-
-void BrevianOverviewState::setPortAndConnector(int port, std::shared_ptr<SshConnector> connector)
-{
-    login_.port = port;
-    login_.connector = std::move(connector);
-}
-
 std::shared_ptr<BrevianSystemService> BrevianOverviewState::service()
 {
     if (!service_)
-        service_ = std::make_shared<BrevianSystemService>(login_);
+        service_ = std::make_shared<BrevianSystemService>(shellLogin());
     return service_;
 }
 
@@ -74,7 +50,7 @@ QVariantList BrevianOverviewState::features() const
         brevianFeature(0xE0AA, QStringLiteral("处理器"), brevianProcessorText(*info_)),
         brevianFeature(0xE0AD, QStringLiteral("内存"), brevianMemoryText(*info_)),
         brevianFeature(0xE087, QStringLiteral("运行时间"), brevianUptimeText(info_->uptimeSeconds)),
-        brevianFeature(0xE620, QStringLiteral("设备地址"), brevianNetworkAddressText(info_, loading_, login_.host)),
+        brevianFeature(0xE620, QStringLiteral("设备地址"), brevianNetworkAddressText(info_, loading_, host())),
     };
 }
 

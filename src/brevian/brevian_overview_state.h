@@ -3,6 +3,8 @@
 #include "brevian/brevian_controller.h"
 #include "brevian/brevian_system_service.h"
 
+#include "products/overview/product_overview_login.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -16,13 +18,10 @@
 // What the arm's overview shows besides the controller: the robot computer's facts and
 // its two service switches, read over the arm's own SSH login (made on first use and
 // closed with the panel).
-class BrevianOverviewState : public QObject {
+class BrevianOverviewState : public ProductOverviewLogin {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(BrevianController *controller READ controller WRITE setController NOTIFY changed)
-    Q_PROPERTY(QString host READ host WRITE setHost NOTIFY changed)
-    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool switching READ switching NOTIFY changed)
     Q_PROPERTY(bool hasInfo READ hasInfo NOTIFY changed)
@@ -39,14 +38,6 @@ public:
 
     BrevianController *controller() const { return controller_; }
     void setController(BrevianController *controller);
-    const QString &host() const { return login_.host; }
-    void setHost(const QString &host);
-    const QString &username() const { return login_.username; }
-    void setUsername(const QString &username);
-    const QString &password() const { return login_.password; }
-    void setPassword(const QString &password);
-    // The SSH port and connector (22 and the application's); tests point them elsewhere.
-    void setPortAndConnector(int port, std::shared_ptr<SshConnector> connector);
 
     bool loading() const { return loading_; }
     bool switching() const { return switching_; }
@@ -77,7 +68,6 @@ private:
     std::shared_ptr<BrevianSystemService> service();
 
     QPointer<BrevianController> controller_;
-    SshShellLogin login_;
     std::shared_ptr<BrevianSystemService> service_;
     std::optional<BrevianSystemInfo> info_;
     bool loading_ = true;

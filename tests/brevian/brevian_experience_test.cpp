@@ -1,6 +1,7 @@
 #include "app/orvex_product_families.h"
 #include "brevian/brevian_controller.h"
 #include "brevian/brevian_experience.h"
+#include "dovrel/dovrel_experience.h"
 #include "halvek/halvek_experience.h"
 #include "products/product_registry.h"
 #include "products/unadapted/unadapted_experience.h"
@@ -13,7 +14,8 @@ TEST(BrevianExperience, TheRootRegistersItAheadOfTheCarForBrevianTypes)
 {
     registerOrvexProductFamilies();
     EXPECT_EQ(productFamilyExperiences(),
-              (QList<const ProductExperience *>{&BrevianExperience::instance(), &HalvekExperience::instance()}));
+              (QList<const ProductExperience *>{&BrevianExperience::instance(), &DovrelExperience::instance(),
+                                                &HalvekExperience::instance()}));
     const struct {
         const char *type;
         const ProductExperience *experience;

@@ -2,6 +2,7 @@
 
 #include "fixtures/sshd/sshd_fixture.h"
 #include "support/coro_test_support.h"
+#include "support/ssh_shell_test_login.h"
 
 #include "device_tools/ssh/client_ssh_connector.h"
 #include "device_tools/ssh/ssh_command_shell.h"
@@ -23,30 +24,12 @@ inline bool dress(SshdFixture &sshd, bool withWifi)
            && (!withWifi || sshd.addStubUnit(QStringLiteral("wifi.service"), true));
 }
 
-struct Login {
-    explicit Login(const SshdFixture &sshd)
-        : connector(std::make_shared<ClientSshConnector>(
-              std::make_shared<SshKnownHosts>(dir.filePath(QStringLiteral("known_hosts.json")))))
-    {
-        login.host = sshd.host();
-        login.port = sshd.port();
-        login.username = sshd.user();
-        login.password = sshd.password();
-        login.connector = connector;
-    }
-    QTemporaryDir dir;
-    std::shared_ptr<ClientSshConnector> connector;
-    SshShellLogin login;
-};
+using Login = SshShellTestLogin;
 
 // The device's password changes under a login that is already open.
 inline bool changePassword(const SshdFixture &sshd, const QString &password)
 {
-    QProcess chpasswd;
-    chpasswd.start(QStringLiteral("chpasswd"), {});
-    chpasswd.write((sshd.user() + u':' + password + u'\n').toUtf8());
-    chpasswd.closeWriteChannel();
-    return chpasswd.waitForFinished(10000) && chpasswd.exitCode() == 0;
+    return changeTestUserPassword(sshd, password);
 }
 
 // Password logins the server has accepted so far.

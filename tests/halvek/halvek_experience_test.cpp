@@ -25,7 +25,7 @@ TEST(HalvekExperience, TheRootRegistersItForHalvekTypesOnly)
             EXPECT_EQ(&experience, &UnadaptedExperience::instance()) << c.type;
     }
     registerOrvexProductFamilies();
-    EXPECT_EQ(productFamilyExperiences().size(), 2) << "registering again adds nothing (the arm and the car)";
+    EXPECT_EQ(productFamilyExperiences().size(), 3) << "registering again adds nothing (the arm, the humanoid, the car)";
 }
 
 TEST(HalvekExperience, ListsSixPanelsAroundTheCarsController)

@@ -73,6 +73,11 @@ QCoro::Task<SshShellRun> SshCommandShell::run(QString command)
     return execute(std::move(command), std::nullopt);
 }
 
+QCoro::Task<SshShellRun> SshCommandShell::runWithInput(QString command, QByteArray input)
+{
+    return execute(std::move(command), std::move(input));
+}
+
 QCoro::Task<SshShellRun> SshCommandShell::runPrivileged(QString command)
 {
     QByteArray input = login_.password.toUtf8();

@@ -45,6 +45,9 @@ public:
 
     // Fails with SshConnectionException when the login or the command cannot start.
     QCoro::Task<SshShellRun> run(QString command);
+    // The command with `input` on its standard input, which is then closed: secrets
+    // go this way, never on the command line where the process list shows them.
+    QCoro::Task<SshShellRun> runWithInput(QString command, QByteArray input);
     // `sudo -S -p ''` and the command; the password and a line feed go to its input,
     // which is then closed, so a refused password ends the command instead of waiting.
     QCoro::Task<SshShellRun> runPrivileged(QString command);

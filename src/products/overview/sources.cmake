@@ -2,6 +2,7 @@
 orvex_area_sources(products
   SOURCES
     products/overview/product_overview_grid.h products/overview/product_overview_grid.cpp
+    products/overview/product_overview_login.h products/overview/product_overview_login.cpp
   QML_FILES
     products/overview/ProductOverviewLayout.qml
     products/overview/ProductOverviewCard.qml

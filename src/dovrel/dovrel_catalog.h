@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The humanoid's built-in functions. The robot knows them by number (the member's
+// position plus 1, sent with "LoadFunc"): never renumber them.
+enum class DovrelFunction {
+    remoteControl,
+    kickBall,
+    gestureControl,
+    visualPatrol,
+    colorTrack,
+    faceDetect,
+    apriltagDetect,
+    transport,
+    labAdjust,
+    hurdles,
+    stairway,
+    colorClassify,
+};
+
+inline constexpr int kDovrelFunctionCount = 12;
+
+int dovrelFunctionId(DovrelFunction function);
+QString dovrelFunctionLabel(DovrelFunction function);
+
+enum class DovrelActionCategory { move, posture, perform, combat };
+
+// One stored action group of the robot: the name "RunAction" sends and its Chinese label.
+struct DovrelAction {
+    QString name;
+    QString label;
+    DovrelActionCategory category;
+};
+
+// The action groups the panels offer, each category's in the order shown.
+const QList<DovrelAction> &dovrelActions();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "products/product_experience.h"
+
+// The humanoid's plug-in: DOVREL and DOVREL_… product types, the humanoid's controller
+// over its JSON-RPC server, its overview and its panels.
+class DovrelExperience : public ProductExperience {
+public:
+    static const DovrelExperience &instance();
+
+    bool matches(const QString &productType) const override;
+    std::unique_ptr<ProductController> createController(const ProductConnection &connection) const override;
+    ProductPanel buildOverview(ProductController *controller, const ProductConnection &connection) const override;
+    QString sidebarKey() const override;
+    // 动作, then AI 语音, 大模型 and 训练 (the robot-side topics), in the humanoid's panel order.
+    QList<ProductPanel> extraPanels(ProductController *controller, const ProductConnection &connection,
+                                    ProductNavigator *navigator) const override;
+};

@@ -1,0 +1,74 @@
+#include "dovrel_robot_computer.h"
+
+#include "fixtures/dovrel_rpc/fake_dovrel_rpc.h"
+#include "support/saved_robot_journey.h"
+#include "support/tcp_connection_count.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+// A person opens a humanoid from the application's real root view: ada's saved DOVREL_H1
+// (a private sshd with real sudo on 127.0.0.2:22, the scripted RPC server on 9030 of the
+// same address) opens on 概览 with the robot's type file, 动作 runs a group on the robot,
+// and AI 语音's button goes over to 远程连接.
+namespace {
+
+using namespace saved_robot_journey;
+
+TEST(DovrelJourney, FromMyDevicesTheOverviewActionsAndTheTerminalButton)
+{
+    ENTER_PRIVATE_NETWORK();
+    ASSERT_TRUE(dovrel_robot::addInterfaces(QStringLiteral("10.0.5.7/24"), QStringLiteral("192.168.149.1/24")));
+    const QString address = QString::fromLatin1(kRobotAddress);
+    for (const int port : {22, 9030})
+        ASSERT_FALSE(listeningOn(port)) << port << " is taken in the private network";
+
+    SshdFixture robot(robotSshd());
+    ASSERT_TRUE(robot.start()) << robot.error().toStdString();
+    ASSERT_TRUE(dovrel_robot::dress(robot)) << robot.error().toStdString();
+    FakeDovrelRpc rpc;
+    ASSERT_TRUE(rpc.start(address, 9030));
+
+    Journey app;
+    ASSERT_TRUE(app.root);
+    ASSERT_TRUE(app.signInWithSavedRobot(robot, QStringLiteral("DOVREL_H1"), QStringLiteral("DV-0001")));
+    const QString opened = app.openRobot(robot);
+    if (!opened.isEmpty())
+        app.shoot(QStringLiteral("journey-dovrel-failed"));
+    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString() << "\n" << robot.log().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("jetson-workbench-sidebar")) != nullptr; }));
+
+    QQuickItem *grid = nullptr;
+    const bool values = spinUntil([&] { return (grid = app.shown(QStringLiteral("dovrel-feature-grid"))) != nullptr; }, 30000);
+    if (!values)
+        app.shoot(QStringLiteral("journey-dovrel-failed"));
+    ASSERT_TRUE(values) << "概览 reads the type file over the robot's own login";
+    const QVariantList features = grid->property("features").toList();
+    ASSERT_EQ(features.size(), 4);
+    EXPECT_EQ(features.at(0).toMap().value("value").toString(), QStringLiteral("DOVREL_H1"));
+    EXPECT_EQ(features.at(1).toMap().value("value").toString(), QStringLiteral("v2.3.1 (2026-05-04)"));
+    EXPECT_EQ(features.at(3).toMap().value("value").toString(), QStringLiteral("—"));
+    QQuickItem *mode = app.shown(QStringLiteral("dovrel-wifi-mode"));
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(mode->property("text").toString(), QStringLiteral("热点模式（AP）"));
+    app.shoot(QStringLiteral("journey-dovrel-overview"));
+
+    ASSERT_TRUE(app.choosePanel(QStringLiteral("动作"), QStringLiteral("dovrel-action-panel")));
+    ASSERT_TRUE(app.tap(QStringLiteral("dovrel-action-go_forward")));
+    const bool ran = spinUntil([&] { return !rpc.requests(QStringLiteral("RunAction")).isEmpty(); }, 10000);
+    if (!ran)
+        app.shoot(QStringLiteral("journey-dovrel-failed"));
+    ASSERT_TRUE(ran) << "the row runs its group on the robot: " << rpc.methods().join(u' ').toStdString();
+    const QJsonObject request =
+        QJsonDocument::fromJson(rpc.bodies(QStringLiteral("RunAction")).first().toLatin1()).object();
+    EXPECT_EQ(request.value(QStringLiteral("params")).toArray(), (QJsonArray{QStringLiteral("go_forward"), 1}));
+    app.shoot(QStringLiteral("journey-dovrel-action"));
+
+    ASSERT_TRUE(app.choosePanel(QStringLiteral("AI 语音"), QStringLiteral("dovrel-info-panel")));
+    ASSERT_TRUE(app.tap(QStringLiteral("dovrel-info-open-terminal")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("remote-connection-panel")) != nullptr; }, 10000))
+        << "在 SSH 终端打开 selects 远程连接";
+    app.shoot(QStringLiteral("journey-dovrel-terminal"));
+}
+
+} // namespace

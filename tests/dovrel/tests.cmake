@@ -1,0 +1,24 @@
+# The Dovrel humanoid: RPC client and controller against the scripted JSON-RPC server,
+# the catalog, the system values, and the system service against a private sshd with real
+# sudo dressed as the robot.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/dovrel_rpc/fixture.cmake)
+set(dovrel_test_dir ${CMAKE_CURRENT_LIST_DIR})
+orvex_add_gtest(dovrel_tests SOURCES
+  ${dovrel_test_dir}/dovrel_rpc_peer.h
+  ${dovrel_test_dir}/dovrel_robot_computer.h
+  ${dovrel_test_dir}/dovrel_rpc_test.cpp
+  ${dovrel_test_dir}/dovrel_catalog_test.cpp
+  ${dovrel_test_dir}/dovrel_controller_test.cpp
+  ${dovrel_test_dir}/dovrel_system_values_test.cpp
+  ${dovrel_test_dir}/dovrel_system_service_test.cpp
+  ${dovrel_test_dir}/dovrel_experience_test.cpp
+  LIBRARIES orvex_sshd_fixture orvex_fake_dovrel_rpc orvex_discovery_network)
+
+# From the real root view to the humanoid's overview, actions and terminal button, and
+# its panels light and dark, each in a private network namespace.
+orvex_add_window_tests(robot_family_journey_tests PREFIX dovrel_ SERIAL
+  SUITES DovrelJourney DovrelScreenshots
+  SOURCES ${dovrel_test_dir}/dovrel_journey_test.cpp ${dovrel_test_dir}/dovrel_screenshot_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/saved_robot_journey.h
+  LIBRARIES orvex_sshd_fixture orvex_fake_dovrel_rpc orvex_discovery_network)
