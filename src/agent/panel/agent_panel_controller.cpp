@@ -305,6 +305,22 @@ void AgentPanelController::refreshSearch(bool keepCurrent)
     }
 }
 
+void AgentPanelController::dragEntered()
+{
+    if (running_ || dropHovering_)
+        return;
+    dropHovering_ = true;
+    Q_EMIT dropHoveringChanged();
+}
+
+void AgentPanelController::dragEnded()
+{
+    if (!dropHovering_)
+        return;
+    dropHovering_ = false;
+    Q_EMIT dropHoveringChanged();
+}
+
 void AgentPanelController::userScrolled(double distanceToBottom)
 {
     setFollowBottom(std::max(0.0, distanceToBottom) <= kFollowDistance);

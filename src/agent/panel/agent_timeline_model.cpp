@@ -62,8 +62,10 @@ void AgentTimelineModel::setMessages(const QList<AgentChatMessage> &messages, bo
             live ? std::nullopt : std::optional<AgentDateTime>(group.last().createdAt);
         const QList<AgentTimelineSegment> segments =
             groupAgentTimelineMessages(group, live, finishedAt, agentTurnStartOf(groups, a));
-        for (qsizetype s = 0; s < segments.size(); ++s)
-            rows.append(Row{segments[s], int(a), s == 0, s == segments.size() - 1, userGroup});
+        for (qsizetype s = 0; s < segments.size(); ++s) {
+            const bool last = s == segments.size() - 1;
+            rows.append(Row{segments[s], int(a), s == 0, last, userGroup, live && last});
+        }
     }
 
     running_ = running;
@@ -200,6 +202,9 @@ QVariant AgentTimelineModel::data(const QModelIndex &index, int role) const
     case FirstInGroupRole: return row.firstInGroup;
     case LastInGroupRole: return row.lastInGroup;
     case UserGroupRole: return row.userGroup;
+    case PlanModeRole:
+        return segment.messages.first().planMode && segment.messages.first().role == AgentMessageRole::assistant;
+    case DraftingRole: return row.drafting;
     default: return {};
     }
 }
@@ -210,7 +215,8 @@ QHash<int, QByteArray> AgentTimelineModel::roleNames() const
             {MessageRoleNameRole, "messageRole"}, {ContentRole, "content"},
             {MessagesRole, "messages"}, {LiveRole, "live"}, {StartedAtRole, "startedAt"},
             {EndedAtRole, "endedAt"}, {GroupIndexRole, "groupIndex"}, {FirstInGroupRole, "firstInGroup"}, {LastInGroupRole, "lastInGroup"},
-            {UserGroupRole, "userGroup"}};
+            {UserGroupRole, "userGroup"}, {PlanModeRole, "planMode"},
+            {DraftingRole, "drafting"}};
 }
 
 int AgentTimelineModel::firstRowOfGroup(int groupIndex) const

@@ -185,6 +185,42 @@ TEST(AgentTimelineModelRows, ReportsOnlyTheRowsThatChangedWhileAReplyStreams)
     EXPECT_FALSE(model.tailShown()) << "after a prompt with no turn running";
 }
 
+// A plan is a reply written in plan mode; it is still being drafted only while the
+// running turn writes its group and nothing follows it there.
+TEST(AgentTimelineModelRows, MarksPlansAndWhetherTheTurnIsStillDraftingThem)
+{
+    const auto plan = [](const QString &id, int second) {
+        AgentChatMessage m = assistant(id, second);
+        m.planMode = true;
+        return m;
+    };
+    struct Case {
+        const char *name;
+        QList<AgentChatMessage> messages;
+        bool running;
+        int row; // the plan's row
+        bool planMode;
+        bool drafting;
+    };
+    const QList<Case> cases{
+        {"streaming as the group's last message", {user("u", 0), plan("p", 1)}, true, 1, true, true},
+        {"followed by a step in the same live group", {user("u", 0), plan("p", 1), tool("t", 2)}, true, 1, true, false},
+        {"after the turn ended", {user("u", 0), plan("p", 1)}, false, 1, true, false},
+        {"in an earlier group while a later turn runs", {user("u", 0), plan("p", 1), user("u2", 2), assistant("a", 3)},
+         true, 1, true, false},
+        {"a reply outside plan mode", {user("u", 0), assistant("a", 1)}, true, 1, false, true},
+        {"a prompt written in plan mode is no plan", {[&] { AgentChatMessage m = user("u", 0); m.planMode = true; return m; }()},
+         false, 0, false, false},
+    };
+    for (const Case &c : cases) {
+        AgentTimelineModel model;
+        model.setMessages(c.messages, c.running);
+        const QModelIndex index = model.index(c.row);
+        EXPECT_EQ(model.data(index, AgentTimelineModel::PlanModeRole).toBool(), c.planMode) << c.name;
+        EXPECT_EQ(model.data(index, AgentTimelineModel::DraftingRole).toBool(), c.drafting) << c.name;
+    }
+}
+
 TEST(AgentTimelineModelRows, FoldsConsecutiveReadsInAProcessRun)
 {
     AgentProcessItemsModel items;
