@@ -1,13 +1,14 @@
 // The agent panel over a long conversation while a reply streams: a robot's chat session
 // (a private sshd, the fake model service) whose stored conversation holds 2,000
 // messages, shown by the whole panel in a fixed 900 x 760 window with the find bar open
-// on a word that matches hundreds of them, while the model streams a 24 KB reply in
-// 20-character deltas. For each notification of the session, the UI thread's own time
+// on a word that matches hundreds of them, while the model streams the timeline
+// benchmark's 60 KB reply in 20-byte deltas. For each notification of the session, the UI thread's own time
 // (its CPU time) from the notification to the end of the frame that shows it, which
 // leaves out the render thread and the wait for the display; the p99 of those against a
 // 16.7 ms frame (bar: 1.0). The wall time until the frame is printed beside it.
 // Needs root (the sshd fixture creates a throwaway user).
 #include "agent_bench_model.h"
+#include "agent_bench_reply.h"
 #include "bench_ui_frame_times.h"
 #include "sshd_bench_login.h"
 
@@ -43,7 +44,7 @@ using Json = nlohmann::ordered_json;
 using agent_bench_model::chunk;
 
 constexpr int kStoredMessages = 2000;
-constexpr int kDeltas = 1200;
+constexpr std::size_t kDeltaBytes = 20;
 
 // A thousand turns: a prompt and a Markdown reply with a short fenced block, every third
 // of them naming the topic the find bar looks for.
@@ -71,18 +72,18 @@ QList<AgentChatMessage> storedConversation()
     return messages;
 }
 
-// The reply in 20-character deltas, 12 ms apart: a paragraph and a fenced block per
-// section, like the answers the robot's agent writes.
-FakeModelServer::Response streamedReply()
+// The timeline benchmark's reply in 20-character deltas, 12 ms apart.
+FakeModelServer::Response streamedReply(const std::string &text)
 {
-    std::string text;
-    for (int section = 0; text.size() < std::size_t(kDeltas) * 20; ++section)
-        text += "Step " + std::to_string(section) + " moves the odometry topic to its own node:\n\n```python\n"
-                "self.odom_" + std::to_string(section) + " = self.create_publisher(Odometry, 'odom', 10)\n```\n\n";
     QList<FakeModelServer::Piece> pieces;
-    for (int i = 0; i < kDeltas; ++i)
-        pieces.append(FakeModelServer::event(chunk({{"content", text.substr(std::size_t(i) * 20, 20)}}),
-                                             std::chrono::milliseconds(12)));
+    for (std::size_t at = 0; at < text.size();) {
+        // Cut on a character boundary: a UTF-8 continuation byte never starts a delta.
+        std::size_t end = std::min(text.size(), at + kDeltaBytes);
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+        pieces.append(FakeModelServer::event(chunk({{"content", text.substr(at, end - at)}}), std::chrono::milliseconds(12)));
+        at = end;
+    }
     pieces.append(FakeModelServer::event(chunk(Json::object(), "stop")));
     pieces.append(FakeModelServer::done());
     return FakeModelServer::eventStream(pieces);
@@ -114,7 +115,9 @@ int main(int argc, char **argv)
     const SshdBenchLogin login(sshd, work);
 
     FakeModelServer model;
-    model.script(QStringLiteral("/v1/chat/completions"), {streamedReply()});
+    const std::string reply = agent_bench_reply::markdownReply().toStdString();
+    const std::size_t deltas = (reply.size() + kDeltaBytes - 1) / kDeltaBytes;
+    model.script(QStringLiteral("/v1/chat/completions"), {streamedReply(reply)});
     const QString key = QStringLiteral("bench");
     auto conversations = std::make_shared<FileAgentConversationStore>(work.filePath(QStringLiteral("conversations.json")));
     AgentConversationSnapshot stored;
@@ -181,7 +184,7 @@ int main(int argc, char **argv)
     QQuickItem *panel = window->property("panel").value<QQuickItem *>();
     panel->setProperty("session", QVariant::fromValue<QObject *>(&session));
     auto *controller = panel->property("controller").value<AgentPanelController *>();
-    if (!QTest::qWaitFor([&] { return session.connectionStage() == AgentConnectionStage::connected; }, 30000)) {
+    if (!QTest::qWaitFor([&] { return session.connectionStage() == AgentConnectionStage::connected; }, 90000)) {
         std::fprintf(stderr, "bench_agent_panel_stream: %s\n", qPrintable(session.connectionError().value_or(QString())));
         return 1;
     }
@@ -189,10 +192,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_agent_panel_stream: the panel shows %d groups\n", controller->groupCount());
         return 1;
     }
-    controller->searchQuery()->setText(QStringLiteral("odometry"));
+    controller->searchQuery()->setText(QStringLiteral("topic"));
     QTest::qWait(500);
     const int storedMatches = controller->matchCount();
-
     {
         std::lock_guard guard(lock);
         measuring = true;
@@ -208,15 +210,15 @@ int main(int argc, char **argv)
     window.reset();
     session.dispose();
     QCoro::waitFor(login.connection->close());
-    if (replyBytes < kDeltas * 20 || uiThread.size() < std::size_t(kDeltas / 4)) {
+    if (replyBytes != qsizetype(reply.size()) || uiThread.size() < deltas / 4) {
         std::fprintf(stderr, "bench_agent_panel_stream: reply of %lld bytes, %zu frames measured\n",
                      qlonglong(replyBytes), uiThread.size());
         return 1;
     }
-    std::printf("conversation: %d stored messages; find bar on \"odometry\": %d matches before, %d after\n",
+    std::printf("conversation: %d stored messages; find bar on \"topic\": %d matches before, %d after\n",
                 kStoredMessages, storedMatches, matches);
-    std::printf("reply: %lld bytes in %d deltas; %d session notifications, %zu frames measured\n",
-                qlonglong(replyBytes), kDeltas, notifications, uiThread.size());
+    std::printf("reply: %lld bytes in %zu deltas; %d session notifications, %zu frames measured\n",
+                qlonglong(replyBytes), deltas, notifications, uiThread.size());
     printFrameTimes("notification", uiThread, wall, "1.0");
     return 0;
 }

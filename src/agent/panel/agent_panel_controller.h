@@ -48,7 +48,8 @@ class AgentPanelController : public QObject {
     Q_PROPERTY(QVariantList runningTasks READ runningTasks NOTIFY stateChanged)
     Q_PROPERTY(QString backgroundTaskTitle READ backgroundTaskTitle NOTIFY stateChanged)
     // The groups of failed turns whose prompt the session can hand back.
-    Q_PROPERTY(QVariantList restorableGroups READ restorableGroups NOTIFY stateChanged)
+    // Its own signal: every row reads it, and it seldom changes while a reply streams.
+    Q_PROPERTY(QVariantList restorableGroups READ restorableGroups NOTIFY restorableGroupsChanged)
 
     Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY searchChanged)
     Q_PROPERTY(OrvexTextEditingController *searchQuery READ searchQuery CONSTANT)
@@ -165,6 +166,7 @@ public:
 Q_SIGNALS:
     void sessionChanged();
     void stateChanged();
+    void restorableGroupsChanged();
     void searchChanged();
     void followBottomChanged();
     void composerChanged();

@@ -51,9 +51,17 @@ void AgentTimelineModel::refresh()
 void AgentTimelineModel::setMessages(const QList<AgentChatMessage> &messages, bool running,
                                      const std::optional<AgentToolApprovalRequest> &pending)
 {
-    const QList<QList<AgentChatMessage>> groups = groupAgentMessages(messages);
+    qsizetype reused = 0;
+    const QList<QList<AgentChatMessage>> groups = regroupAgentMessages(groups_, messages, reused);
     QList<Row> rows;
-    for (qsizetype a = 0; a < groups.size(); ++a) {
+    // A kept group was not the last one and is not now (unless a prompt, never live): its
+    // rows stand as they are.
+    for (const Row &row : std::as_const(rows_)) {
+        if (row.groupIndex >= reused)
+            break;
+        rows.append(row);
+    }
+    for (qsizetype a = reused; a < groups.size(); ++a) {
         const QList<AgentChatMessage> &group = groups[a];
         const bool userGroup = group.first().role == AgentMessageRole::user;
         // A group is live while the turn writes it; a user group is the turn's prompt.
@@ -68,32 +76,37 @@ void AgentTimelineModel::setMessages(const QList<AgentChatMessage> &messages, bo
         }
     }
 
+    groups_ = groups;
     running_ = running;
     groupCount_ = int(groups.size());
     lastGroupIsUser_ = !groups.isEmpty() && groups.last().first().role == AgentMessageRole::user;
     pendingCallId_ = pending ? pending->call.id : QString();
     approvalPrompt_ = pending ? pending->prompt : QString();
 
+    // The kept groups' rows, their steps and their replies are as they were; only the
+    // rows after them are looked at, and only their former ids can have gone.
+    QSet<QString> formerTail;
+    for (const Row &row : std::as_const(rows_))
+        if (row.groupIndex >= reused)
+            formerTail.insert(row.segment.id);
     moveRows(rows_, std::move(rows), [](const Row &row) { return row.segment.id; });
-    segments_.clear();
-    QSet<QString> kept;
-    for (const Row &row : std::as_const(rows_)) {
+    qsizetype first = 0;
+    while (first < rows_.size() && rows_[first].groupIndex < reused)
+        ++first;
+    segments_.resize(first);
+    for (qsizetype i = first; i < rows_.size(); ++i) {
+        const Row &row = rows_[i];
         segments_.append(row.segment);
-        kept.insert(row.segment.id);
+        formerTail.remove(row.segment.id);
         if (AgentProcessItemsModel *items = processItems_.value(row.segment.id))
             items->setMessages(row.segment.messages);
         if (AgentMarkdownDocument *reply = replies_.value(row.segment.id))
             reply->setText(row.segment.messages.first().content);
     }
-    const auto prune = [&kept](auto &owned) {
-        for (auto it = owned.begin(); it != owned.end();) {
-            if (kept.contains(it.key())) {
-                ++it;
-                continue;
-            }
-            it.value()->deleteLater();
-            it = owned.erase(it);
-        }
+    const auto prune = [&formerTail](auto &owned) {
+        for (const QString &id : std::as_const(formerTail))
+            if (auto *gone = owned.take(id))
+                gone->deleteLater();
     };
     prune(processItems_);
     prune(replies_);

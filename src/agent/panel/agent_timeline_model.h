@@ -107,6 +107,7 @@ private:
     void apply(QList<Row> rows);
 
     QPointer<AgentChatSession> session_;
+    QList<QList<AgentChatMessage>> groups_; // the rows' groups, kept for the next regrouping
     QList<Row> rows_;
     QList<AgentTimelineSegment> segments_;
     QHash<QString, AgentProcessItemsModel *> processItems_;
