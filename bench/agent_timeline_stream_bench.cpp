@@ -4,6 +4,7 @@
 // timeline the grown message to the end of the frame that shows it, which leaves out
 // the render thread and the wait for the display; the p99 of those against a 16.7 ms
 // frame (bar: 1.0). The wall time until the frame is printed beside it.
+#include "agent_bench_reply.h"
 #include "bench_median.h"
 #include "bench_ui_frame_times.h"
 
@@ -26,31 +27,6 @@
 namespace {
 
 using namespace bench_ui_frame_times;
-
-// Forty sections, each a paragraph and a fenced block of seventeen lines, with two tables
-// among them and a closing paragraph: about 60 KB.
-QString reply()
-{
-    QString text = QStringLiteral("# Building the workspace\n\nThe plan, step by step:\n\n");
-    const auto table = [](int rows) {
-        QString t = QStringLiteral("| Package | Build | Tests | Notes |\n|:--|--:|:-:|:--|\n");
-        for (int r = 0; r < rows; ++r)
-            t += QStringLiteral("| talker_%1 | %2 s | ok | uses `rclpy` and **launch** files |\n").arg(r).arg(r * 3 + 1);
-        return t + u'\n';
-    };
-    for (int block = 0; block < 40; ++block) {
-        if (block == 13 || block == 29)
-            text += table(8);
-        text += QStringLiteral("Step %1 edits `node_%1.py` so the node publishes on *topic_%1*; see "
-                               "[the docs](https://docs.ros.org/) for the QoS settings.\n\n```python\n").arg(block);
-        for (int line = 0; line < 17; ++line)
-            text += QStringLiteral("    self.publisher_%1 = self.create_publisher(String, 'topic_%1', %2)  # line %2\n")
-                        .arg(block).arg(line);
-        text += QStringLiteral("```\n\n");
-    }
-    text += QStringLiteral("That is all: the workspace builds, and every node publishes on its own topic.\n");
-    return text;
-}
 
 QVariantMap message(const QString &id, AgentMessageRole role, int second, const QString &content)
 {
@@ -84,7 +60,7 @@ int main(int argc, char **argv)
         return 1;
     QObject *model = window->property("timeline").value<QQuickItem *>()->property("model").value<QObject *>();
 
-    const QString full = reply();
+    const QString full = agent_bench_reply::markdownReply();
     const QVariantMap prompt = message(QStringLiteral("u"), AgentMessageRole::user, 0, QStringLiteral("搭建工作区"));
     const QVariantMap thinking = message(QStringLiteral("r"), AgentMessageRole::reasoning, 1, QStringLiteral("**Planning the build**"));
     bool frame = false;

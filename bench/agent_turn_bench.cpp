@@ -4,7 +4,8 @@
 // during the turn, against a 16.7 ms frame, is the figure (bar: at most 1.0).
 // Needs root (the sshd fixture creates a throwaway user).
 
-#include "agent/agent_gateway_credentials.h"
+#include "agent_bench_model.h"
+
 #include "agent/session/agent_chat_session.h"
 #include "fixtures/model_server/fake_model_server.h"
 #include "fixtures/sshd/sshd_fixture.h"
@@ -23,26 +24,9 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using agent_bench_model::chunk;
 constexpr int kToolCalls = 50;
 constexpr double kFrameMs = 1000.0 / 60.0;
-
-class FixedSettingsStore : public AgentSettingsStore {
-public:
-    explicit FixedSettingsStore(AgentSettings settings) : settings_(std::move(settings)) {}
-    QCoro::Task<AgentSettings> load() override { co_return settings_; }
-    QCoro::Task<> save(AgentSettings) override { co_return; }
-
-private:
-    AgentSettings settings_;
-};
-
-Json chunk(const Json &delta, const Json &finishReason = nullptr)
-{
-    Json choice{{"index", 0}, {"delta", delta}};
-    if (!finishReason.is_null())
-        choice["finish_reason"] = finishReason;
-    return Json{{"choices", Json::array({choice})}};
-}
 
 FakeModelServer::Response fiftyReads()
 {
@@ -88,14 +72,8 @@ int main(int argc, char **argv)
 
     FakeModelServer model;
     model.script(QStringLiteral("/v1/chat/completions"), {answer("先热身"), fiftyReads(), answer("都读完了")});
-    AgentSettings settings;
-    settings.endpoint = model.baseUrl().toString() + QStringLiteral("/v1");
-    settings.model = QStringLiteral("bench-model");
-    settings.apiKey = QStringLiteral("sk-bench");
-    AgentGateway::publish(std::nullopt);
-
     AgentChatSession::Options options;
-    options.settingsStore = std::make_shared<FixedSettingsStore>(settings);
+    options.settingsStore = agent_bench_model::settingsFor(model);
     options.conversationStore =
         std::make_shared<FileAgentConversationStore>(work.filePath(QStringLiteral("conversations.json")));
     options.connector = connector;

@@ -44,8 +44,13 @@ Rectangle {
     // Files dropped anywhere on the panel go to the composer's attachments.
     DropArea {
         anchors.fill: parent
-        onEntered: drag => drag.accept(Qt.CopyAction)
+        onEntered: drag => {
+            drag.accept(Qt.CopyAction)
+            panelController.dragEntered()
+        }
+        onExited: panelController.dragEnded()
         onDropped: drop => {
+            panelController.dragEnded()
             if (panel.composerController && drop.hasUrls && panel.composerController.acceptsDrop())
                 panel.composerController.requestDrop(drop.urls)
         }
@@ -156,6 +161,47 @@ Rectangle {
                 width: parent.width
                 height: implicitHeight
                 controller: panel.composerController
+            }
+        }
+    }
+
+    // Over everything while files are dragged in; it takes no input, so the drop reaches
+    // the panel's drop area beneath.
+    Rectangle {
+        objectName: "agent-drop-overlay"
+        anchors.fill: parent
+        visible: panelController.dropHovering
+        color: Qt.rgba(OrvexTheme.palette.accent.r, OrvexTheme.palette.accent.g, OrvexTheme.palette.accent.b, 0.08)
+        border.width: 1.5
+        border.color: OrvexTheme.palette.accent
+
+        Rectangle {
+            anchors.centerIn: parent
+            width: dropRow.implicitWidth + 32
+            height: 40
+            radius: height / 2
+            color: OrvexTheme.palette.surface
+            border.width: 1
+            border.color: OrvexTheme.palette.accent
+            Row {
+                id: dropRow
+                anchors.centerIn: parent
+                spacing: 8
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    font.family: OrvexIcons.family
+                    font.pixelSize: 16
+                    text: OrvexIcons.glyph(0xE12D) // the add menu's attachment icon
+                    color: OrvexTheme.palette.accent
+                }
+                Text {
+                    objectName: "agent-drop-overlay-text"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "松开以添加附件"
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: OrvexTheme.palette.textPrimary
+                }
             }
         }
     }

@@ -118,11 +118,24 @@ Item {
             required property bool firstInGroup
             required property bool lastInGroup
             required property bool userGroup
+            required property bool planMode
+            required property bool drafting
             readonly property bool highlighted: timeline.matchGroup === groupIndex
+            readonly property AgentPanelController panelController: timeline.controller
+            function openLink(target) { timeline.openLink(target) }
             readonly property bool restorable: lastInGroup && timeline.controller !== null
                 && timeline.controller.restorableGroups.indexOf(groupIndex) >= 0
             width: list.width
             height: mount.implicitHeight + (firstInGroup ? 18 : 8) + (restorable ? restore.height + 8 : 0)
+
+            // One node per group for assistive technology (on its first row; the group's
+            // other rows fold into it), announced as selected while it is the find match.
+            objectName: firstInGroup ? "agent-message-semantics-" + segmentId : ""
+            Accessible.role: Accessible.ListItem
+            Accessible.name: userGroup ? "你的消息" : "OrvexDeck Agent 消息"
+            Accessible.selectable: true
+            Accessible.selected: highlighted
+            Accessible.ignored: !firstInGroup
 
             // The find match: one lit card around every row of its group.
             Item {
@@ -175,7 +188,12 @@ Item {
                     startedAt: row.startedAt
                     endedAt: row.endedAt
                     timeline: timelineModel
-                    onOpenLink: target => timeline.openLink(target)
+                    // Through the row: inside the segment "timeline" names its model.
+                    onOpenLink: target => row.openLink(target)
+                    planMode: row.planMode
+                    drafting: row.drafting
+                    onExecutePlan: row.panelController ? () => row.panelController.executePlan() : null
+                    onContinuePlan: row.panelController ? () => row.panelController.continuePlan() : null
                 }
             }
 

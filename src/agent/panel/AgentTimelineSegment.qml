@@ -2,7 +2,8 @@ import QtQuick
 import OrvexDeck
 
 // One segment of the timeline: a work-process card for a run of process steps, else the
-// message by itself (the user's prompt, a Markdown reply, a tool card, a notice).
+// message by itself (the user's prompt, a Markdown reply or plan, a tool card, the
+// compaction note, a notice).
 Item {
     id: segment
 
@@ -17,6 +18,13 @@ Item {
     property real endedAt: -1
     property var timeline: null
     property var onOpenLink: null
+    // A reply written in plan mode, and whether the turn is still writing it.
+    property bool planMode: false
+    property bool drafting: false
+    property var onExecutePlan: null
+    property var onContinuePlan: null
+    readonly property bool compactionNote: messageRole === "system"
+        && (content.trim() === "正在压缩上下文" || content.trim() === "已压缩上下文")
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
@@ -26,7 +34,8 @@ Item {
         sourceComponent: segment.segmentKind === "process" ? processCard
             : segment.messageRole === "user" ? userBubble
             : segment.messageRole === "tool" ? toolCard
-            : segment.messageRole === "assistant" ? reply : notice
+            : segment.messageRole === "assistant" ? (segment.planMode ? planCard : reply)
+            : segment.compactionNote ? compactionNoteView : notice
     }
 
     Component {
@@ -57,6 +66,26 @@ Item {
             document: segment.timeline ? segment.timeline.markdownFor(segment.segmentId) : null
             text: segment.timeline ? "" : segment.content
             onOpenLink: segment.onOpenLink
+        }
+    }
+    Component {
+        id: planCard
+        AgentPlanResultCard {
+            width: segment.width
+            document: segment.timeline ? segment.timeline.markdownFor(segment.segmentId) : null
+            text: segment.timeline ? "" : segment.content
+            drafting: segment.drafting
+            onExecutePlan: segment.onExecutePlan
+            onContinuePlan: segment.onContinuePlan
+            onOpenLink: segment.onOpenLink
+        }
+    }
+    Component {
+        id: compactionNoteView
+        AgentCompactionNote {
+            objectName: "agent-compaction-" + segment.segmentId
+            width: segment.width
+            running: segment.content.trim() === "正在压缩上下文"
         }
     }
     Component {

@@ -1,5 +1,34 @@
 #include "agent/panel/agent_conversation_find.h"
 
+#include <QSet>
+
+namespace {
+
+// Equal in what the search text is made of. A message the session left alone shares its
+// text with the copy kept here, so the usual answer costs no comparison of contents.
+bool sameSearchFields(const AgentChatMessage &a, const AgentChatMessage &b)
+{
+    if (a.id != b.id || !(a.content.isSharedWith(b.content) || a.content == b.content) || a.toolName != b.toolName
+        || a.toolArguments != b.toolArguments || a.attachments.size() != b.attachments.size())
+        return false;
+    for (qsizetype i = 0; i < a.attachments.size(); ++i)
+        if (a.attachments[i].name != b.attachments[i].name)
+            return false;
+    return true;
+}
+
+bool sameSearchFields(const QList<AgentChatMessage> &a, const QList<AgentChatMessage> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!sameSearchFields(a[i], b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString agentMessageGroupSearchText(const QList<AgentChatMessage> &group)
 {
     QStringList pieces;
@@ -33,7 +62,22 @@ bool AgentConversationFind::refresh(const QList<QList<AgentChatMessage>> &groups
     std::optional<QString> kept;
     if (keepCurrent && !matches_.isEmpty())
         kept = current()->messageId;
-    matches_ = agentSearchMatches(groups, query);
+    const QString needle = query.trimmed().toLower();
+    matches_.clear();
+    if (needle.isEmpty()) {
+        texts_.clear();
+    } else {
+        for (qsizetype i = 0; i < groups.size(); ++i)
+            if (searchText(groups[i]).contains(needle))
+                matches_.append({groups[i].first().id, int(i), int(groups.size())});
+        // Every group has its entry now; more entries are groups that are gone.
+        if (texts_.size() > groups.size()) {
+            QSet<QString> ids;
+            for (const QList<AgentChatMessage> &group : groups)
+                ids.insert(group.first().id);
+            texts_.removeIf([&ids](const auto &entry) { return !ids.contains(entry.key()); });
+        }
+    }
     index_ = 0;
     if (kept) {
         for (qsizetype i = 0; i < matches_.size(); ++i)
@@ -43,6 +87,14 @@ bool AgentConversationFind::refresh(const QList<QList<AgentChatMessage>> &groups
             }
     }
     return !matches_.isEmpty();
+}
+
+const QString &AgentConversationFind::searchText(const QList<AgentChatMessage> &group)
+{
+    GroupText &known = texts_[group.first().id];
+    if (known.group.isEmpty() || !sameSearchFields(known.group, group))
+        known = GroupText{group, agentMessageGroupSearchText(group)};
+    return known.text;
 }
 
 bool AgentConversationFind::move(int delta)
@@ -57,6 +109,7 @@ bool AgentConversationFind::move(int delta)
 void AgentConversationFind::clear()
 {
     matches_.clear();
+    texts_.clear();
     index_ = 0;
 }
 

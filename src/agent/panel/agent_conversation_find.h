@@ -2,6 +2,7 @@
 
 #include "agent/timeline/agent_chat_message.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -26,7 +27,8 @@ QList<AgentSearchMatch> agentSearchMatches(const QList<QList<AgentChatMessage>> 
 // The find bar's matches and current match. refresh() keeps the current match by its
 // message id when asked and still there, else takes the first; it answers whether the
 // current match is to be revealed (not when it was kept, so output streaming into a
-// matched group does not move the view).
+// matched group does not move the view). It keeps each group's search text until the
+// group changes, so a reply streaming into a long conversation costs one group's text.
 class AgentConversationFind {
 public:
     bool refresh(const QList<QList<AgentChatMessage>> &groups, const QString &query, bool keepCurrent);
@@ -41,6 +43,13 @@ public:
     QString counterText() const;
 
 private:
+    struct GroupText {
+        QList<AgentChatMessage> group;
+        QString text;
+    };
+    const QString &searchText(const QList<AgentChatMessage> &group);
+
     QList<AgentSearchMatch> matches_;
     int index_ = 0;
+    QHash<QString, GroupText> texts_; // by the group's first message id
 };

@@ -72,7 +72,9 @@ void AgentPanelController::setSession(QObject *session)
         searchOpen_ = false;
         searchQuery_->clear();
         find_.clear();
+        groups_.clear();
         groupKeys_.clear();
+        restorableGroups_.clear();
         Q_EMIT searchChanged();
     }
     handComposer(qobject_cast<AgentChatSession *>(session));
@@ -119,15 +121,20 @@ void AgentPanelController::sessionChangedNotification()
 
 void AgentPanelController::readSession()
 {
-    groups_.clear();
-    groupKeys_.clear();
-    restorableGroups_.clear();
+    const QList<int> restorableBefore = restorableGroups_;
     todos_.clear();
     runningTasks_.clear();
     approval_.reset();
     if (source_) {
-        groups_ = groupAgentMessages(source_->messages());
-        for (qsizetype i = 0; i < groups_.size(); ++i) {
+        // Only the groups from the first changed one on are read again.
+        qsizetype reused = 0;
+        const QList<QList<AgentChatMessage>> previous = std::exchange(groups_, {});
+        groups_ = regroupAgentMessages(previous, source_->messages(), reused);
+        for (qsizetype i = reused; i < previous.size(); ++i)
+            groupKeys_.remove(previous[i].first().id);
+        while (!restorableGroups_.isEmpty() && restorableGroups_.last() >= reused)
+            restorableGroups_.removeLast();
+        for (qsizetype i = reused; i < groups_.size(); ++i) {
             const QList<AgentChatMessage> &group = groups_[i];
             groupKeys_.insert(group.first().id, int(i));
             if (group.first().role != AgentMessageRole::user && hasFailureNote(group)
@@ -145,6 +152,9 @@ void AgentPanelController::readSession()
         board_ = source_->isBoardSession();
         questionCard_->sync(source_->pendingQuestion());
     } else {
+        groups_.clear();
+        groupKeys_.clear();
+        restorableGroups_.clear();
         stage_ = AgentConnectionStage::idle;
         connectionError_.clear();
         title_.clear();
@@ -154,6 +164,8 @@ void AgentPanelController::readSession()
         questionCard_->sync(std::nullopt);
     }
     Q_EMIT stateChanged();
+    if (restorableGroups_ != restorableBefore)
+        Q_EMIT restorableGroupsChanged();
 }
 
 bool AgentPanelController::awaitingFirstReply() const
@@ -264,6 +276,7 @@ bool AgentPanelController::openSearch()
     if (!searchOpen_) {
         searchOpen_ = true;
         refreshSearch(false);
+        Q_EMIT searchChanged();
     }
     Q_EMIT searchFocusRequested();
     return true;
@@ -297,12 +310,33 @@ void AgentPanelController::submitSearch()
 
 void AgentPanelController::refreshSearch(bool keepCurrent)
 {
+    const QList<AgentSearchMatch> before = find_.matches();
+    const int indexBefore = find_.index();
     const bool reveal = find_.refresh(groups_, searchQuery_->text(), keepCurrent);
-    Q_EMIT searchChanged();
+    // Streaming into a conversation seldom changes the matches: the views that read them
+    // are left alone then.
+    if (reveal || find_.matches() != before || find_.index() != indexBefore)
+        Q_EMIT searchChanged();
     if (reveal) {
         const auto current = find_.current();
         Q_EMIT revealRequested(current->groupIndex, current->groupCount);
     }
+}
+
+void AgentPanelController::dragEntered()
+{
+    if (running_ || dropHovering_)
+        return;
+    dropHovering_ = true;
+    Q_EMIT dropHoveringChanged();
+}
+
+void AgentPanelController::dragEnded()
+{
+    if (!dropHovering_)
+        return;
+    dropHovering_ = false;
+    Q_EMIT dropHoveringChanged();
 }
 
 void AgentPanelController::userScrolled(double distanceToBottom)

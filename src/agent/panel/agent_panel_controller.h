@@ -48,7 +48,8 @@ class AgentPanelController : public QObject {
     Q_PROPERTY(QVariantList runningTasks READ runningTasks NOTIFY stateChanged)
     Q_PROPERTY(QString backgroundTaskTitle READ backgroundTaskTitle NOTIFY stateChanged)
     // The groups of failed turns whose prompt the session can hand back.
-    Q_PROPERTY(QVariantList restorableGroups READ restorableGroups NOTIFY stateChanged)
+    // Its own signal: every row reads it, and it seldom changes while a reply streams.
+    Q_PROPERTY(QVariantList restorableGroups READ restorableGroups NOTIFY restorableGroupsChanged)
 
     Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY searchChanged)
     Q_PROPERTY(OrvexTextEditingController *searchQuery READ searchQuery CONSTANT)
@@ -66,6 +67,8 @@ class AgentPanelController : public QObject {
     Q_PROPERTY(QStringList railOrder READ railOrder NOTIFY railChanged)
     Q_PROPERTY(double railWidth READ railWidth NOTIFY railChanged)
     Q_PROPERTY(bool conversationPanelOpen READ conversationPanelOpen NOTIFY railChanged)
+    // Files are being dragged over the panel (the drop overlay shows).
+    Q_PROPERTY(bool dropHovering READ dropHovering NOTIFY dropHoveringChanged)
 
 public:
     // How far from the bottom a scroll may end and still follow new output.
@@ -129,6 +132,11 @@ public:
     // Enter in the query field: the next match, when there is one.
     Q_INVOKABLE void submitSearch();
 
+    // A drag of files over the panel: it offers to attach them unless a turn is running.
+    bool dropHovering() const { return dropHovering_; }
+    Q_INVOKABLE void dragEntered();
+    Q_INVOKABLE void dragEnded();
+
     // The list reports where a scroll of the user's ended.
     Q_INVOKABLE void userScrolled(double distanceToBottom);
 
@@ -158,10 +166,12 @@ public:
 Q_SIGNALS:
     void sessionChanged();
     void stateChanged();
+    void restorableGroupsChanged();
     void searchChanged();
     void followBottomChanged();
     void composerChanged();
     void railChanged();
+    void dropHoveringChanged();
     // The list scrolls to its end (after the next frame).
     void scrollToBottomRequested();
     // The list brings this group into view at 32 % of its height.
@@ -206,5 +216,6 @@ private:
     QStringList railOrder_{QStringLiteral("firmware"), QStringLiteral("conversation"), QStringLiteral("workspace")};
     double railWidth_ = 288;
     bool conversationPanelOpen_ = false;
+    bool dropHovering_ = false;
     bool disposed_ = false;
 };

@@ -51,9 +51,17 @@ void AgentTimelineModel::refresh()
 void AgentTimelineModel::setMessages(const QList<AgentChatMessage> &messages, bool running,
                                      const std::optional<AgentToolApprovalRequest> &pending)
 {
-    const QList<QList<AgentChatMessage>> groups = groupAgentMessages(messages);
+    qsizetype reused = 0;
+    const QList<QList<AgentChatMessage>> groups = regroupAgentMessages(groups_, messages, reused);
     QList<Row> rows;
-    for (qsizetype a = 0; a < groups.size(); ++a) {
+    // A kept group was not the last one and is not now (unless a prompt, never live): its
+    // rows stand as they are.
+    for (const Row &row : std::as_const(rows_)) {
+        if (row.groupIndex >= reused)
+            break;
+        rows.append(row);
+    }
+    for (qsizetype a = reused; a < groups.size(); ++a) {
         const QList<AgentChatMessage> &group = groups[a];
         const bool userGroup = group.first().role == AgentMessageRole::user;
         // A group is live while the turn writes it; a user group is the turn's prompt.
@@ -62,36 +70,43 @@ void AgentTimelineModel::setMessages(const QList<AgentChatMessage> &messages, bo
             live ? std::nullopt : std::optional<AgentDateTime>(group.last().createdAt);
         const QList<AgentTimelineSegment> segments =
             groupAgentTimelineMessages(group, live, finishedAt, agentTurnStartOf(groups, a));
-        for (qsizetype s = 0; s < segments.size(); ++s)
-            rows.append(Row{segments[s], int(a), s == 0, s == segments.size() - 1, userGroup});
+        for (qsizetype s = 0; s < segments.size(); ++s) {
+            const bool last = s == segments.size() - 1;
+            rows.append(Row{segments[s], int(a), s == 0, last, userGroup, live && last});
+        }
     }
 
+    groups_ = groups;
     running_ = running;
     groupCount_ = int(groups.size());
     lastGroupIsUser_ = !groups.isEmpty() && groups.last().first().role == AgentMessageRole::user;
     pendingCallId_ = pending ? pending->call.id : QString();
     approvalPrompt_ = pending ? pending->prompt : QString();
 
+    // The kept groups' rows, their steps and their replies are as they were; only the
+    // rows after them are looked at, and only their former ids can have gone.
+    QSet<QString> formerTail;
+    for (const Row &row : std::as_const(rows_))
+        if (row.groupIndex >= reused)
+            formerTail.insert(row.segment.id);
     moveRows(rows_, std::move(rows), [](const Row &row) { return row.segment.id; });
-    segments_.clear();
-    QSet<QString> kept;
-    for (const Row &row : std::as_const(rows_)) {
+    qsizetype first = 0;
+    while (first < rows_.size() && rows_[first].groupIndex < reused)
+        ++first;
+    segments_.resize(first);
+    for (qsizetype i = first; i < rows_.size(); ++i) {
+        const Row &row = rows_[i];
         segments_.append(row.segment);
-        kept.insert(row.segment.id);
+        formerTail.remove(row.segment.id);
         if (AgentProcessItemsModel *items = processItems_.value(row.segment.id))
             items->setMessages(row.segment.messages);
         if (AgentMarkdownDocument *reply = replies_.value(row.segment.id))
             reply->setText(row.segment.messages.first().content);
     }
-    const auto prune = [&kept](auto &owned) {
-        for (auto it = owned.begin(); it != owned.end();) {
-            if (kept.contains(it.key())) {
-                ++it;
-                continue;
-            }
-            it.value()->deleteLater();
-            it = owned.erase(it);
-        }
+    const auto prune = [&formerTail](auto &owned) {
+        for (const QString &id : std::as_const(formerTail))
+            if (auto *gone = owned.take(id))
+                gone->deleteLater();
     };
     prune(processItems_);
     prune(replies_);
@@ -200,6 +215,9 @@ QVariant AgentTimelineModel::data(const QModelIndex &index, int role) const
     case FirstInGroupRole: return row.firstInGroup;
     case LastInGroupRole: return row.lastInGroup;
     case UserGroupRole: return row.userGroup;
+    case PlanModeRole:
+        return segment.messages.first().planMode && segment.messages.first().role == AgentMessageRole::assistant;
+    case DraftingRole: return row.drafting;
     default: return {};
     }
 }
@@ -210,7 +228,8 @@ QHash<int, QByteArray> AgentTimelineModel::roleNames() const
             {MessageRoleNameRole, "messageRole"}, {ContentRole, "content"},
             {MessagesRole, "messages"}, {LiveRole, "live"}, {StartedAtRole, "startedAt"},
             {EndedAtRole, "endedAt"}, {GroupIndexRole, "groupIndex"}, {FirstInGroupRole, "firstInGroup"}, {LastInGroupRole, "lastInGroup"},
-            {UserGroupRole, "userGroup"}};
+            {UserGroupRole, "userGroup"}, {PlanModeRole, "planMode"},
+            {DraftingRole, "drafting"}};
 }
 
 int AgentTimelineModel::firstRowOfGroup(int groupIndex) const

@@ -47,6 +47,8 @@ public:
         FirstInGroupRole,
         LastInGroupRole,
         UserGroupRole,
+        PlanModeRole,    // the first message is a reply written in plan mode
+        DraftingRole,    // the running turn writes this group and this is its last segment (a plan in the writing)
     };
 
     explicit AgentTimelineModel(QObject *parent = nullptr);
@@ -98,12 +100,14 @@ private:
         bool firstInGroup = false;
         bool lastInGroup = false;
         bool userGroup = false;
+        bool drafting = false;
         bool operator==(const Row &) const = default;
     };
     void refresh();
     void apply(QList<Row> rows);
 
     QPointer<AgentChatSession> session_;
+    QList<QList<AgentChatMessage>> groups_; // the rows' groups, kept for the next regrouping
     QList<Row> rows_;
     QList<AgentTimelineSegment> segments_;
     QHash<QString, AgentProcessItemsModel *> processItems_;

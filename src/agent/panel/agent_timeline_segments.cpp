@@ -33,6 +33,50 @@ QList<QList<AgentChatMessage>> groupAgentMessages(const QList<AgentChatMessage> 
     return groups;
 }
 
+namespace {
+
+// Equal messages; one the session left alone shares its texts with the earlier copy, so
+// the usual answer compares no text.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.isSharedWith(b) || a == b;
+}
+
+bool sameMessage(const AgentChatMessage &a, const AgentChatMessage &b)
+{
+    return sameText(a.id, b.id) && a.role == b.role && sameText(a.content, b.content) && a.createdAt == b.createdAt
+        && a.toolName == b.toolName && a.toolStatus == b.toolStatus && a.toolCallId == b.toolCallId
+        && a.isError == b.isError && a.planMode == b.planMode && a.queuedMidRun == b.queuedMidRun
+        && a.attachments == b.attachments && a.toolArguments == b.toolArguments;
+}
+
+} // namespace
+
+QList<QList<AgentChatMessage>> regroupAgentMessages(const QList<QList<AgentChatMessage>> &previous,
+                                                    const QList<AgentChatMessage> &messages, qsizetype &reused)
+{
+    QList<QList<AgentChatMessage>> groups;
+    qsizetype next = 0; // the first message not in a kept group
+    // The earlier last group may grow, so it is always made again.
+    for (reused = 0; reused + 1 < previous.size(); ++reused) {
+        const QList<AgentChatMessage> &group = previous[reused];
+        const qsizetype end = next + group.size();
+        if (end > messages.size())
+            break;
+        bool same = true;
+        for (qsizetype i = 0; same && i < group.size(); ++i)
+            same = sameMessage(group[i], messages[next + i]);
+        // An agent group ends only where a user message follows.
+        if (!same || (group.first().role != AgentMessageRole::user
+                      && (end == messages.size() || messages[end].role != AgentMessageRole::user)))
+            break;
+        groups.append(group);
+        next = end;
+    }
+    groups.append(groupAgentMessages(messages.mid(next)));
+    return groups;
+}
+
 QList<AgentTimelineSegment> groupAgentTimelineMessages(const QList<AgentChatMessage> &group, bool live,
                                                        const std::optional<AgentDateTime> &finishedAt,
                                                        const std::optional<AgentDateTime> &turnStartedAt)

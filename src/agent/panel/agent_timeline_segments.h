@@ -36,6 +36,12 @@ bool isAgentProcessMessage(const AgentChatMessage &message);
 // Each user message alone, each run of consecutive other messages one group.
 QList<QList<AgentChatMessage>> groupAgentMessages(const QList<AgentChatMessage> &messages);
 
+// The same grouping, keeping the leading groups of an earlier one that are still whole
+// and unchanged (shared, not copied), so a reply streaming into a long conversation
+// regroups its own group only. reused: how many groups were kept.
+QList<QList<AgentChatMessage>> regroupAgentMessages(const QList<QList<AgentChatMessage>> &previous,
+                                                    const QList<AgentChatMessage> &messages, qsizetype &reused);
+
 // The segments of one group. live: the running turn is writing this group; finishedAt:
 // the group's end (none while live); turnStartedAt: when the user message that started
 // the turn was written (none when unknown).

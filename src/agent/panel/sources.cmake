@@ -45,6 +45,8 @@ orvex_area_sources(agent/panel QML_FILES
   ${AGENT_PANEL_DIR}/AgentPanel.qml
   ${AGENT_PANEL_DIR}/AgentTimeline.qml
   ${AGENT_PANEL_DIR}/AgentTimelineSegment.qml
+  ${AGENT_PANEL_DIR}/AgentPlanResultCard.qml
+  ${AGENT_PANEL_DIR}/AgentCompactionNote.qml
   ${AGENT_PANEL_DIR}/AgentMarkdownView.qml
   ${AGENT_PANEL_DIR}/AgentCodeBlock.qml
   ${AGENT_PANEL_DIR}/AgentToolCard.qml

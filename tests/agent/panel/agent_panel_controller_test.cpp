@@ -326,6 +326,25 @@ TEST(AgentPanelLifecycle, DisposalLeavesTheSessionRunningAndMakesNoRecogniser)
     session.notify();
 }
 
+TEST(AgentPanelDrop, FilesDraggedOverAnIdlePanelOfferToAttachUntilTheDragLeaves)
+{
+    ScriptedPanelSession session;
+    AgentPanelController panel;
+    panel.setSession(&session);
+    QSignalSpy hovering(&panel, &AgentPanelController::dropHoveringChanged);
+    panel.dragEntered();
+    EXPECT_TRUE(panel.dropHovering());
+    panel.dragEntered();
+    panel.dragEnded();
+    EXPECT_FALSE(panel.dropHovering());
+    EXPECT_EQ(hovering.count(), 2) << "one change in, one out";
+
+    session.running = true;
+    session.notify();
+    panel.dragEntered();
+    EXPECT_FALSE(panel.dropHovering()) << "no offer while a turn runs";
+}
+
 TEST(AgentPanelApproval, ARobotsPendingToolStandsAboveTheComposerUntilAnswered)
 {
     ScriptedPanelSession session;

@@ -12,6 +12,8 @@
 #include "fixtures/sshd/sshd_test_suite.h"
 #include "support/quick_scene_driver.h"
 
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -96,6 +98,13 @@ protected:
     QuickSceneDriver scene{[](const std::function<bool()> &condition) { return spinUntil(condition, 30000); }};
     AgentPanelController *controller = nullptr;
 };
+
+// What assistive technology hears of a view: its label and whether it is selected.
+QVariant announced(QQuickItem *item, const char *property)
+{
+    QQmlExpression expression(qmlContext(item), item, QStringLiteral("Accessible.") + QLatin1String(property));
+    return expression.evaluate();
+}
 
 Server::Piece reasoningPiece(const char *text)
 {
@@ -240,6 +249,62 @@ TEST_F(AgentPanelDeviceSession, ARefusedConnectionSaysSoAndRetryingRecovers)
         << session->connectionError().value_or(QString()).toStdString();
     EXPECT_TRUE(scene.waitShown(QStringLiteral("agent-empty-invitation")));
     EXPECT_FALSE(scene.shown(QStringLiteral("agent-connection-failed")));
+}
+
+TEST_F(AgentPanelDeviceSession, APlanIsRefinedOrCarriedOutFromItsCard)
+{
+    model.script(kChatPath, {text("1. 停止 talker\n2. 重启节点"), text("已按计划重启 talker。")});
+    ASSERT_NO_FATAL_FAILURE(showConnectedPanel());
+    AgentComposerController *composer = controller->composer();
+    ASSERT_NE(composer, nullptr);
+    composer->setPlanMode(true);
+    ASSERT_TRUE(sendAndFinish(QStringLiteral("整理重启 talker 的计划")));
+    ASSERT_TRUE(scene.waitShown(QStringLiteral("agent-plan-result-card"))) << timeline(*session).join(u'|').toStdString();
+    EXPECT_EQ(shownTexts(QStringLiteral("agent-plan-title")), QStringList{QStringLiteral("执行计划")});
+
+    composer->textController()->setText(QStringLiteral("旧的草稿"));
+    composer->setPlanMode(false);
+    scene.settle(); // the buttons take their place under the plan
+    scene.tap(QStringLiteral("agent-plan-continue-guidance"));
+    EXPECT_TRUE(composer->planMode()) << "further guidance is written in plan mode";
+    EXPECT_EQ(composer->textController()->text(), QString());
+    EXPECT_TRUE(spinUntil([&] { QQuickItem *input = scene.shown(QStringLiteral("agent-composer-input"));
+                                return input && input->hasActiveFocus(); }));
+
+    scene.tap(QStringLiteral("agent-plan-run"));
+    ASSERT_TRUE(spinUntil([&] { return session->isRunning(); }, 10000) && turnDone());
+    EXPECT_FALSE(composer->planMode()) << "the plan is carried out, no longer refined";
+    const QStringList steps = timeline(*session);
+    ASSERT_GE(steps.size(), 2);
+    EXPECT_EQ(steps.mid(steps.size() - 2),
+              (QStringList{QStringLiteral("user:请根据刚才的计划开始实施。"), QStringLiteral("assistant:已按计划重启 talker。")}));
+    const Json asked = model.requests().last().json()["messages"].back();
+    EXPECT_EQ(asked.value("content", std::string()), "请根据刚才的计划开始实施。") << "sent outside plan mode: " << asked.dump();
+}
+
+TEST_F(AgentPanelDeviceSession, TheFindMatchIsTheGroupAnnouncedAsSelected)
+{
+    model.script(kChatPath, {text("talker 正在运行。")});
+    ASSERT_NO_FATAL_FAILURE(showConnectedPanel());
+    ASSERT_TRUE(sendAndFinish(QStringLiteral("talker 在运行吗？")));
+    const QList<AgentChatMessage> messages = session->messages();
+    ASSERT_EQ(messages.size(), 2) << timeline(*session).join(u'|').toStdString();
+    const QString prompt = QStringLiteral("agent-message-semantics-") + messages.first().id;
+    const QString reply = QStringLiteral("agent-message-semantics-") + messages.last().id;
+    ASSERT_TRUE(scene.waitShown(reply));
+    EXPECT_EQ(announced(scene.shown(prompt), "name").toString(), QStringLiteral("你的消息"));
+    EXPECT_EQ(announced(scene.shown(reply), "name").toString(), QStringLiteral("OrvexDeck Agent 消息"));
+    EXPECT_FALSE(announced(scene.shown(reply), "selected").toBool());
+
+    ASSERT_TRUE(controller->openSearch());
+    controller->searchQuery()->setText(QStringLiteral("正在运行"));
+    EXPECT_TRUE(spinUntil([&] { return announced(scene.shown(reply), "selected").toBool(); })) << "the lit reply";
+    EXPECT_FALSE(announced(scene.shown(prompt), "selected").toBool());
+    controller->searchQuery()->setText(QStringLiteral("在运行吗"));
+    EXPECT_TRUE(spinUntil([&] { return announced(scene.shown(prompt), "selected").toBool(); }));
+    EXPECT_FALSE(announced(scene.shown(reply), "selected").toBool()) << "one group at a time";
+    controller->closeSearch();
+    EXPECT_TRUE(spinUntil([&] { return !announced(scene.shown(prompt), "selected").toBool(); })) << "none once find closes";
 }
 
 // The panel's composer over two real conversations that never reach a robot.

@@ -185,6 +185,90 @@ TEST(AgentTimelineModelRows, ReportsOnlyTheRowsThatChangedWhileAReplyStreams)
     EXPECT_FALSE(model.tailShown()) << "after a prompt with no turn running";
 }
 
+// Regrouping keeps the unchanged leading groups and always agrees with grouping afresh;
+// the model fed step by step shows what a fresh model shows.
+TEST(AgentTimelineModelRows, RegroupingKeepsOnlyTheUnchangedLeadingGroups)
+{
+    const QList<AgentChatMessage> base{user("u1", 0), reasoning("r1", 1), assistant("a1", 2), user("u2", 3),
+                                       assistant("a2", 4)};
+    AgentChatMessage grown = assistant("a2", 4);
+    grown.content += QStringLiteral(" more");
+    AgentChatMessage edited = assistant("a1", 2);
+    edited.content = QStringLiteral("edited");
+    struct Case {
+        const char *name;
+        QList<AgentChatMessage> messages;
+        qsizetype reused;
+    };
+    const QList<Case> cases{
+        {"the same messages", base, 3},
+        {"the last reply grows", {base[0], base[1], base[2], base[3], grown}, 3},
+        {"a step joins the last group", base + QList<AgentChatMessage>{tool("t1", 5)}, 3},
+        {"a new prompt", base + QList<AgentChatMessage>{user("u3", 6)}, 3},
+        {"an earlier reply changes", {base[0], base[1], edited, base[3], base[4]}, 1},
+        {"an earlier group gains a step", {base[0], base[1], base[2], tool("t0", 2), base[3], base[4]}, 1},
+        {"another conversation", {user("v1", 0), assistant("b1", 1)}, 0},
+        {"the conversation shrinks to its first prompt", {base[0]}, 1},
+        {"nothing", {}, 0},
+    };
+    for (const Case &c : cases) {
+        qsizetype reused = -1;
+        const QList<QList<AgentChatMessage>> groups = regroupAgentMessages(groupAgentMessages(base), c.messages, reused);
+        EXPECT_EQ(groups, groupAgentMessages(c.messages)) << c.name;
+        EXPECT_EQ(reused, c.reused) << c.name;
+
+        for (const bool running : {false, true}) {
+            AgentTimelineModel stepped;
+            stepped.setMessages(base, running);
+            stepped.setMessages(base + QList<AgentChatMessage>{tool("t1", 5)}, running);
+            stepped.setMessages(c.messages, running);
+            AgentTimelineModel fresh;
+            fresh.setMessages(c.messages, running);
+            ASSERT_EQ(stepped.rowCount(), fresh.rowCount()) << c.name;
+            for (int row = 0; row < fresh.rowCount(); ++row)
+                for (int role = AgentTimelineModel::SegmentIdRole; role <= AgentTimelineModel::DraftingRole; ++role)
+                    EXPECT_EQ(stepped.data(stepped.index(row), role), fresh.data(fresh.index(row), role))
+                        << c.name << " row " << row << " role " << role << (running ? " running" : "");
+        }
+    }
+}
+
+// A plan is a reply written in plan mode; it is still being drafted only while the
+// running turn writes its group and nothing follows it there.
+TEST(AgentTimelineModelRows, MarksPlansAndWhetherTheTurnIsStillDraftingThem)
+{
+    const auto plan = [](const QString &id, int second) {
+        AgentChatMessage m = assistant(id, second);
+        m.planMode = true;
+        return m;
+    };
+    struct Case {
+        const char *name;
+        QList<AgentChatMessage> messages;
+        bool running;
+        int row; // the plan's row
+        bool planMode;
+        bool drafting;
+    };
+    const QList<Case> cases{
+        {"streaming as the group's last message", {user("u", 0), plan("p", 1)}, true, 1, true, true},
+        {"followed by a step in the same live group", {user("u", 0), plan("p", 1), tool("t", 2)}, true, 1, true, false},
+        {"after the turn ended", {user("u", 0), plan("p", 1)}, false, 1, true, false},
+        {"in an earlier group while a later turn runs", {user("u", 0), plan("p", 1), user("u2", 2), assistant("a", 3)},
+         true, 1, true, false},
+        {"a reply outside plan mode", {user("u", 0), assistant("a", 1)}, true, 1, false, true},
+        {"a prompt written in plan mode is no plan", {[&] { AgentChatMessage m = user("u", 0); m.planMode = true; return m; }()},
+         false, 0, false, false},
+    };
+    for (const Case &c : cases) {
+        AgentTimelineModel model;
+        model.setMessages(c.messages, c.running);
+        const QModelIndex index = model.index(c.row);
+        EXPECT_EQ(model.data(index, AgentTimelineModel::PlanModeRole).toBool(), c.planMode) << c.name;
+        EXPECT_EQ(model.data(index, AgentTimelineModel::DraftingRole).toBool(), c.drafting) << c.name;
+    }
+}
+
 TEST(AgentTimelineModelRows, FoldsConsecutiveReadsInAProcessRun)
 {
     AgentProcessItemsModel items;

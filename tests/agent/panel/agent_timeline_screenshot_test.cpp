@@ -24,8 +24,9 @@
 // The timeline's views in a real window under Xvfb, light and dark: tool cards in each
 // status, an open work-process card with a read group, a code block, a table, a
 // two-image gallery (pictures from the loopback server), web results, and the strands
-// at rest, working and listening. Pictures go to build/screenshots as
-// agent-timeline-<view>-<light|dark>.png.
+// at rest, working and listening; a compaction under way. Pictures go to
+// build/screenshots as agent-timeline-<view>-<light|dark>.png, the compaction note as
+// agent-panel-compaction-note-<light|dark>.png like the panel's other views.
 namespace {
 
 using Json = AgentChatMessage::Json;
@@ -148,12 +149,12 @@ protected:
         return timeline;
     }
 
-    void shoot(const QString &view, const QString &theme)
+    void shoot(const QString &view, const QString &theme, const QString &prefix = QStringLiteral("agent-timeline-"))
     {
         QTest::qWait(700);
         const QImage picture = window_.grabWindow();
         ASSERT_FALSE(picture.isNull());
-        picture.save(screenshotPath(QStringLiteral("agent-timeline-") + view + u'-' + theme));
+        picture.save(screenshotPath(prefix + view + u'-' + theme));
         EXPECT_GT(distinctColours(picture, 5), 8) << view.toStdString() << " is drawn";
     }
 
@@ -280,6 +281,23 @@ TEST_F(AgentTimelineScreenshots, EveryViewInLightAndDark)
         QTest::qWait(1200);
         voice->setProperty("level", 0.7);
         shoot(QStringLiteral("strands-listening"), theme);
+    }
+}
+
+// A compaction of the conversation's context under way, as the panel's message list
+// shows it (the plan card is pictured by the root journey, over a real robot).
+TEST_F(AgentTimelineScreenshots, TheCompactionNoteInLightAndDark)
+{
+    for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
+        const QString theme = OrvexThemeController::modeName(mode);
+        SCOPED_TRACE(theme.toStdString());
+        QCoro::waitFor(OrvexThemeController::instance()->set(mode));
+        ASSERT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
+        showTimeline({value(QStringLiteral("u"), AgentMessageRole::user, 0, QStringLiteral("继续检查日志")),
+                      value(QStringLiteral("n"), AgentMessageRole::system, 1, QStringLiteral("正在压缩上下文"))},
+                     true);
+        ASSERT_TRUE(spinUntil([&] { return findItem(scene_.get(), QStringLiteral("agent-compaction-shimmer")) != nullptr; }));
+        shoot(QStringLiteral("compaction-note"), theme, QStringLiteral("agent-panel-"));
     }
 }
 

@@ -47,13 +47,27 @@ AgentChatMessage conversationStep(const QString &id, AgentMessageRole role, int 
     return m;
 }
 
-// The conversation the agent keeps for this robot and user, as the session stores it.
-void rememberConversation(const QString &user)
+// A conversation the agent keeps for this robot and user, as the session stores it.
+void storeConversation(const QString &user, const QString &title, const QList<AgentChatMessage> &messages)
 {
     AgentStoredConversation conversation;
     conversation.id = QStringLiteral("c1");
-    conversation.title = QStringLiteral("检查 talker 节点");
-    conversation.messages = {
+    conversation.title = title;
+    conversation.messages = messages;
+    conversation.createdAt = conversation.messages.first().createdAt;
+    conversation.updatedAt = conversation.messages.last().createdAt;
+    AgentConversationSnapshot snapshot;
+    snapshot.conversations = {conversation};
+    snapshot.activeConversationId = conversation.id;
+    snapshot.messages = conversation.messages;
+    FileAgentConversationStore store;
+    awaitTask(store.save(kAgentRobotType + u':' + user + u'@' + kAgentRobotSerial, snapshot));
+}
+
+// The conversation she had with the agent about the talker node.
+void rememberConversation(const QString &user)
+{
+    storeConversation(user, QStringLiteral("检查 talker 节点"), {
         conversationStep(QStringLiteral("m1"), AgentMessageRole::user, 0, QStringLiteral("检查 talker 节点的 launch 文件")),
         conversationStep(QStringLiteral("m2"), AgentMessageRole::reasoning, 1, QStringLiteral("**Reading the launch files**")),
         conversationStep(QStringLiteral("m3"), AgentMessageRole::tool, 2, QStringLiteral("<launch/>"), QStringLiteral("Read"),
@@ -64,15 +78,7 @@ void rememberConversation(const QString &user)
              Json{{"path", "/home/pi/ros2_ws/src/talker/setup.py"}}),
         conversationStep(QStringLiteral("m6"), AgentMessageRole::assistant, 65,
              QStringLiteral("已更新：\n\n| 文件 | 改动 |\n|:--|:--|\n| `setup.py` | 入口 |\n\n```python\nentry_points={'console_scripts': ['talker = talker.main:main']}\n```\n")),
-    };
-    conversation.createdAt = conversation.messages.first().createdAt;
-    conversation.updatedAt = conversation.messages.last().createdAt;
-    AgentConversationSnapshot snapshot;
-    snapshot.conversations = {conversation};
-    snapshot.activeConversationId = conversation.id;
-    snapshot.messages = conversation.messages;
-    FileAgentConversationStore store;
-    awaitTask(store.save(kAgentRobotType + u':' + user + u'@' + kAgentRobotSerial, snapshot));
+    });
 }
 
 TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
@@ -253,6 +259,69 @@ TEST(RobotAgentJourney, TheAgentTalksToTheModelAndCodeContinuesInItsRoot)
     EXPECT_TRUE(spinUntil([&] { return QDir::cleanPath(session->property("workingDirectory").toString()) == codeRoot; },
                           30000))
         << session->property("workingDirectory").toString().toStdString() << " vs " << codeRoot.toStdString();
+    QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::System));
+}
+
+// ada comes back to the plan the agent wrote for the robot, after it had compacted the
+// conversation's context: she asks to refine it, changes her mind and has it carried out.
+TEST(RobotAgentJourney, APlanIsRefinedOrCarriedOutFromItsCard)
+{
+    ENTER_PRIVATE_NETWORK();
+    ASSERT_TRUE(bringUpLoopback());
+    FakeRobotFleet fleet;
+    ASSERT_TRUE(fleet.start({{kAgentRobotAddress, kAgentRobotType, kAgentRobotSerial, false}}, {22, 9027, 8080}))
+        << fleet.error().toStdString();
+    const SshdFixture &robot = fleet.sshd(0);
+    FreshProfile profile;
+    ASSERT_TRUE(profile.isValid());
+    AgentChatMessage plan = conversationStep(QStringLiteral("p3"), AgentMessageRole::assistant, 70,
+        QStringLiteral("1. 停止 `talker` 节点\n2. 把发布频率改为 **20 Hz**\n3. 重新构建并启动，确认话题输出"));
+    plan.planMode = true;
+    storeConversation(robot.user(), QStringLiteral("提高 talker 的发布频率"),
+                      {conversationStep(QStringLiteral("p1"), AgentMessageRole::user, 0, QStringLiteral("整理提高 talker 发布频率的计划")),
+                       conversationStep(QStringLiteral("p2"), AgentMessageRole::system, 1, QStringLiteral("已压缩上下文")), plan});
+    Journey app;
+    ASSERT_TRUE(app.root);
+    ASSERT_TRUE(app.openSavedRobot(robot, kAgentRobotAddress, kAgentRobotType, kAgentRobotSerial, int(fleet.discoveryPort())));
+    QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::Light));
+
+    ASSERT_TRUE(app.tap(QStringLiteral("product-panel-OrvexCode AI"), 30000));
+    QQuickItem *panel = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (panel = app.shown(QStringLiteral("agent-panel"))) != nullptr; }, 30000));
+    auto *controller = panel->property("controller").value<AgentPanelController *>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return controller->connectionStage() == int(AgentConnectionStage::connected); }, 30000))
+        << controller->connectionFailureText().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-plan-run")) != nullptr; }, 30000))
+        << "the stored plan offers its choices";
+    QQuickItem *note = app.shown(QStringLiteral("agent-compaction-p2"));
+    ASSERT_NE(note, nullptr) << "the compaction note stands before the plan";
+    EXPECT_FALSE(note->property("running").toBool());
+    EXPECT_EQ(app.shown(QStringLiteral("agent-plan-title"))->property("text").toString(), QStringLiteral("执行计划"));
+    shootBothThemes(app, QStringLiteral("plan-result"));
+
+    AgentComposerController *composer = controller->composer();
+    ASSERT_NE(composer, nullptr);
+    composer->textController()->setText(QStringLiteral("先别动"));
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-plan-continue-guidance")));
+    EXPECT_TRUE(composer->planMode()) << "her guidance goes in plan mode";
+    EXPECT_EQ(composer->textController()->text(), QString()) << "the composer is cleared for it";
+
+    const QString route = QStringLiteral("/api/ai/v1/chat/completions");
+    app.service.script("POST", route, 200, gatewayStream({Json{{"content", "已停止 talker，发布频率改为 20 Hz 并重新启动。"}}}, "stop"),
+                       "text/event-stream");
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-plan-run")));
+    ASSERT_TRUE(spinUntil([&] { return controller->groupCount() == 4 && !controller->running(); }, 30000))
+        << "the plan is carried out in a new turn";
+    EXPECT_FALSE(composer->planMode());
+    const QList<FakeAccountService::Recorded> asked = app.service.requestsTo(route);
+    ASSERT_FALSE(asked.isEmpty());
+    const auto prompt = asked.last().json()["messages"].back();
+    EXPECT_EQ(prompt.value("content", std::string()), "请根据刚才的计划开始实施。") << prompt.dump();
+    const AgentChatMessage reply = controller->groups().last().last();
+    EXPECT_EQ(reply.content, QStringLiteral("已停止 talker，发布频率改为 20 Hz 并重新启动。"));
+    EXPECT_FALSE(reply.planMode);
+    EXPECT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-segment-") + reply.id) != nullptr; }));
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::System));
 }
 

@@ -3,8 +3,8 @@ import QtQuick.Window
 import QtTest
 import OrvexDeck
 
-// The panel's frame before any conversation: the empty state's words, no find bar, and
-// the header's conversation-list toggle.
+// The panel's frame before any conversation: the empty state's words, no find bar, the
+// header's conversation-list toggle, and the overlay while files are dragged over it.
 TestCase {
     id: testCase
     name: "AgentPanelViews"
@@ -56,6 +56,16 @@ TestCase {
         }
     }
 
+    Component {
+        id: draggedFile
+        Rectangle {
+            width: 20
+            height: 20
+            Drag.dragType: Drag.Internal
+            Drag.mimeData: { "text/uri-list": "file:///tmp/notes.txt" }
+        }
+    }
+
     function test_an_empty_conversation_invites_a_question_and_opens_no_find_bar() {
         const panel = createTemporaryObject(panelComponent, panelWindow.contentItem)
         verify(panel)
@@ -81,5 +91,20 @@ TestCase {
         compare(panel.controller.railOrder[0], "conversation")
         mouseClick(button)
         tryCompare(button, "selected", false)
+    }
+
+    function test_files_dragged_over_the_panel_show_where_to_let_go() {
+        const panel = createTemporaryObject(panelComponent, panelWindow.contentItem)
+        const overlay = named(panel, "agent-drop-overlay")
+        verify(overlay)
+        compare(overlay.visible, false)
+        const file = createTemporaryObject(draggedFile, panelWindow.contentItem, { x: 440, y: 320 })
+        file.Drag.active = true
+        tryCompare(panel.controller, "dropHovering", true)
+        verify(overlay.visible)
+        compare(named(overlay, "agent-drop-overlay-text").text, "松开以添加附件")
+        file.Drag.drop()
+        tryCompare(panel.controller, "dropHovering", false)
+        compare(overlay.visible, false, "the drop ends the offer")
     }
 }

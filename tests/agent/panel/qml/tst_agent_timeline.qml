@@ -3,8 +3,8 @@ import QtTest
 import OrvexDeck
 
 // The timeline's cards as a person meets them: what opens, where the confirmation row
-// goes, a live work-process card that cannot be closed, and the shimmer under reduced
-// motion.
+// goes, a live work-process card that cannot be closed, the shimmer under reduced
+// motion, a plan with its two choices and the compaction note.
 TestCase {
     id: testCase
     name: "AgentTimelineViews"
@@ -95,6 +95,14 @@ TestCase {
         AgentTimeline {
             id: timeline
             anchors.fill: parent
+        }
+    }
+
+    Component {
+        id: planCardComponent
+        AgentPlanResultCard {
+            width: 600
+            text: "1. 停止 talker\n2. 重启节点"
         }
     }
 
@@ -201,5 +209,62 @@ TestCase {
         wait(1000)
         compare(copy.tooltip, "已复制")
         tryCompare(copy, "tooltip", "复制代码", 1500)
+    }
+
+    function test_a_plan_is_drafted_then_offers_to_run_or_refine() {
+        const prompt = msg("u", "user", 0, { content: "整理重启 talker 的计划" })
+        const plan = msg("p", "assistant", 1, { content: "1. 停止 talker\n2. 重启节点", planMode: true })
+        timeline.model.showMessages([prompt, plan], true)
+        let card
+        tryVerify(() => (card = named(timeline, "agent-plan-result-card")[0]) !== undefined)
+        compare(named(card, "agent-plan-title")[0].text, "正在整理执行计划")
+        compare(named(card, "agent-plan-run").length, 0, "no choice while the turn still writes it")
+        verify(named(card, "agent-markdown").length === 1, "the plan itself is shown")
+
+        timeline.model.showMessages([prompt, plan, msg("t", "tool", 2, { toolName: "run_command", toolStatus: "running" })], true)
+        tryCompare(named(card, "agent-plan-title")[0], "text", "执行计划", 3000,
+                   "something after it in the live group: the plan is written")
+
+        timeline.model.showMessages([prompt, plan], false)
+        tryVerify(() => named(card, "agent-plan-run").length === 1)
+        compare(named(card, "agent-plan-title")[0].text, "执行计划")
+        compare(named(card, "agent-plan-continue-guidance").length, 1)
+
+        timeline.model.showMessages([prompt, msg("a", "assistant", 1, { content: "1. 停止 talker" })], false)
+        tryVerify(() => named(timeline, "agent-plan-result-card").length === 0, 3000, "a plain reply is no plan")
+    }
+
+    function test_the_plan_cards_choices_call_back() {
+        let ran = 0
+        let refined = 0
+        const card = createTemporaryObject(planCardComponent, cards, {
+            onExecutePlan: () => ++ran, onContinuePlan: () => ++refined })
+        verify(card)
+        mouseClick(named(card, "agent-plan-run")[0])
+        mouseClick(named(card, "agent-plan-continue-guidance")[0])
+        compare(ran, 1)
+        compare(refined, 1)
+        const idle = createTemporaryObject(planCardComponent, cards)
+        compare(named(idle, "agent-plan-run")[0].enabled, false, "without the panel there is nothing to run")
+    }
+
+    function test_the_compaction_note_shimmers_until_the_context_is_compacted() {
+        const prompt = msg("u", "user", 0, { content: "继续" })
+        timeline.model.showMessages([prompt, msg("n", "system", 1, { content: "正在压缩上下文" })], true)
+        let note
+        tryVerify(() => (note = named(timeline, "agent-compaction-n")[0]) !== undefined)
+        compare(note.running, true)
+        compare(named(note, "agent-compaction-shimmer").length, 1)
+        compare(named(note, "agent-compaction-text").length, 0)
+        compare(note.Accessible.name, "OrvexDeck Agent 正在压缩上下文")
+
+        timeline.model.showMessages([prompt, msg("n", "system", 1, { content: " 已压缩上下文\n" })], false)
+        tryCompare(note, "running", false)
+        compare(named(note, "agent-compaction-text")[0].text, "已压缩上下文")
+        compare(named(note, "agent-compaction-shimmer").length, 0)
+        compare(note.Accessible.name, "OrvexDeck Agent 已压缩上下文")
+
+        timeline.model.showMessages([prompt, msg("n2", "system", 1, { content: "已停止当前任务。" })], false)
+        tryVerify(() => named(timeline, "agent-compaction-n2").length === 0, 3000, "another notice stays a notice")
     }
 }
