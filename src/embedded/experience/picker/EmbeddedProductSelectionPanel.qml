@@ -212,7 +212,7 @@ Item {
                                 width: parent.width
                                 height: implicitHeight
                                 model: group.tiles
-                                count: group.tiles.shownCount
+                                count: group.tiles ? group.tiles.shownCount : 0
                                 active: group.shown
                                 itemHeight: 236
                                 itemWidth: 258
