@@ -44,13 +44,24 @@ inline bool addInterfaces(const QString &eth, const QString &wlan)
 }
 
 // A private mount namespace for this thread (and the processes it starts from now on)
-// with a tmpfs over /etc/wifi. The mount point stays behind when this machine had none.
-inline bool enterPrivateWifiFolder()
+// with a tmpfs over /etc/wifi. A mount point this machine lacked is made for it, and
+// `createdMountPoint` says so, for leavePrivateWifiFolder() to take it away again.
+inline bool enterPrivateWifiFolder(bool *createdMountPoint)
 {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return false;
+    *createdMountPoint = !QDir(QStringLiteral("/etc/wifi")).exists();
     return QDir().mkpath(QStringLiteral("/etc/wifi"))
            && mount("tmpfs", "/etc/wifi", "tmpfs", 0, "mode=0755") == 0;
+}
+
+// Drops the tmpfs and, when the machine had no /etc/wifi, the mount point made for it:
+// the folders are the machine's own, only the mounts are private.
+inline void leavePrivateWifiFolder(bool createdMountPoint)
+{
+    umount("/etc/wifi");
+    if (createdMountPoint)
+        QDir().rmdir(QStringLiteral("/etc/wifi"));
 }
 
 inline bool writeFile(const QString &path, const QString &text)

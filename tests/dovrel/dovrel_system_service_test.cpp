@@ -190,8 +190,9 @@ protected:
     bool prepare()
     {
         if (!dovrel_robot::addInterfaces(QStringLiteral("10.0.5.7/24"), QStringLiteral("192.168.149.1/24"))
-            || !dovrel_robot::enterPrivateWifiFolder())
+            || !dovrel_robot::enterPrivateWifiFolder(&createdWifiFolder))
             return false;
+        enteredWifiFolder = true;
         if (!writeFile(QStringLiteral("/etc/wifi/wifi_conf.py"),
                        QStringLiteral("#!/usr/bin/python3\nWIFI_MODE = 1\nWIFI_AP_PASSWORD = 'robot-ap-9'\n"
                                       "WIFI_STA_SSID = ''\nWIFI_STA_PASSWORD = ''\n")))
@@ -199,7 +200,15 @@ protected:
         QFile::setPermissions(QStringLiteral("/etc/wifi/wifi_conf.py"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return sshd.start() && dovrel_robot::dress(sshd);
     }
+    void TearDown() override
+    {
+        sshd.stop();
+        if (enteredWifiFolder)
+            dovrel_robot::leavePrivateWifiFolder(createdWifiFolder);
+    }
     SshdFixture sshd;
+    bool enteredWifiFolder = false;
+    bool createdWifiFolder = false;
 };
 
 TEST_F(DovrelSystemServiceWifi, ClientAndHotspotGoThroughRealSudoKeepingTheHotspotPasswordAndNoSecretInSight)
