@@ -21,6 +21,31 @@ using terminal_test::ForeignConnector;
 using terminal_test::SshdLogin;
 using terminal_test::waitForText;
 
+// While it lives, the test user's interactive shells print "ran-cd:<folder>" for each
+// cd they run; the user's .bashrc is put back afterwards.
+class ShellRunsReportCd {
+public:
+    explicit ShellRunsReportCd(const QString &home) : path_(QDir(home).filePath(QStringLiteral(".bashrc")))
+    {
+        QFile file(path_);
+        if (file.open(QIODevice::ReadOnly))
+            original_ = file.readAll();
+        file.close();
+        if (file.open(QIODevice::Append))
+            file.write("[[ $- == *i* ]] && cd() { builtin cd \"$@\" && printf 'ran-cd:%s\\n' \"$PWD\"; }\n");
+    }
+    ~ShellRunsReportCd()
+    {
+        QFile file(path_);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(original_);
+    }
+
+private:
+    QString path_;
+    QByteArray original_;
+};
+
 class SshTerminalSessionTest : public SshdTestSuite {
 protected:
     void SetUp() override
@@ -88,6 +113,12 @@ TEST_F(SshTerminalSessionTest, WorkingDirectoryLinesAreSentOncePerShellAndPerCha
 {
     const QString first = makeFolder(QStringLiteral("first"));
     const QString second = makeFolder(QStringLiteral("second dir"));
+    // A line sent once shows once or twice, as the pty or the shell echoed it first, so the
+    // shell reports each cd it runs on a line of its own, and those lines are counted.
+    const ShellRunsReportCd reports(sshd_->home());
+    const auto cdRuns = [](TerminalEmulator &terminal, const QString &folder) {
+        return allText(terminal).count(QStringLiteral("ran-cd:") + folder + u'\n');
+    };
     SshTerminalSession session(login_->login(), first);
     connectAndWait(session);
     TerminalEmulator &terminal = *session.terminal();
@@ -96,11 +127,8 @@ TEST_F(SshTerminalSessionTest, WorkingDirectoryLinesAreSentOncePerShellAndPerCha
     session.setWorkingDirectory(QStringLiteral("  ") + second);
     run(session, QStringLiteral("echo \"at=$(pwd)\""), QStringLiteral("m3"));
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("at=") + second)) << allText(terminal).toStdString();
-    // A line sent once shows as often as the pty and the shell echo it.
-    const qsizetype echoes = allText(terminal).count(QStringLiteral("cd -- '") + second + u'\'');
-    ASSERT_GE(echoes, 1);
-    EXPECT_EQ(allText(terminal).count(QStringLiteral("cd -- '") + first + u'\''), echoes)
-        << "the same folder (after trimming) is not sent again";
+    EXPECT_EQ(cdRuns(terminal, second), 1) << allText(terminal).toStdString();
+    EXPECT_EQ(cdRuns(terminal, first), 1) << "the same folder (after trimming) is not sent again";
 
     // Ending the shell and retrying: the new shell gets the folder once more, and the
     // earlier output stays above it.
@@ -116,7 +144,8 @@ TEST_F(SshTerminalSessionTest, WorkingDirectoryLinesAreSentOncePerShellAndPerCha
     run(session, QStringLiteral("echo \"again=$(pwd)\""), QStringLiteral("m4"));
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("again=") + second)) << allText(terminal).toStdString();
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("at=") + second)) << "the scroll-back survives the retry";
-    EXPECT_EQ(allText(terminal).count(QStringLiteral("cd -- '") + second + u'\''), 2 * echoes);
+    EXPECT_EQ(cdRuns(terminal, second), 2) << "the new shell gets the folder once more";
+    EXPECT_EQ(cdRuns(terminal, first), 1);
 }
 
 TEST_F(SshTerminalSessionTest, BlankWorkingDirectorySendsNoCdLine)
