@@ -26,7 +26,7 @@ QString brevianQuoted(const QString &name)
 
 } // namespace
 
-BrevianActionEditor::BrevianActionEditor(QObject *parent) : QObject(parent)
+BrevianActionEditor::BrevianActionEditor(QObject *parent) : ProductOverviewLogin(parent)
 {
     for (int servo : brevianServoOrder())
         deviations_.insert(servo, 0);
@@ -49,34 +49,10 @@ void BrevianActionEditor::setController(BrevianController *controller)
     Q_EMIT changed();
 }
 
-void BrevianActionEditor::setHost(const QString &host)
-{
-    login_.host = host;
-    Q_EMIT changed();
-}
-
-void BrevianActionEditor::setUsername(const QString &username)
-{
-    login_.username = username;
-    Q_EMIT changed();
-}
-
-void BrevianActionEditor::setPassword(const QString &password)
-{
-    login_.password = password;
-    Q_EMIT changed();
-}
-
-void BrevianActionEditor::setPortAndConnector(int port, std::shared_ptr<SshConnector> connector)
-{
-    login_.port = port;
-    login_.connector = std::move(connector);
-}
-
 std::shared_ptr<BrevianActionGroupStore> BrevianActionEditor::store()
 {
     if (!store_)
-        store_ = std::make_shared<BrevianActionGroupStore>(login_);
+        store_ = std::make_shared<BrevianActionGroupStore>(shellLogin());
     return store_;
 }
 

@@ -3,6 +3,7 @@
 #include "brevian/brevian_action_group_store.h"
 #include "brevian/brevian_action_row.h"
 #include "brevian/brevian_controller.h"
+#include "products/overview/product_overview_login.h"
 
 #include <QJSValue>
 #include <QList>
@@ -25,13 +26,10 @@
 // action groups kept on the robot (through an action-group store made on first use).
 // Questions for the user (a group to pick, a name, a confirmation) go out as signals;
 // the view answers with picked(), saveAs() and confirmed(). Toasts go out as notice().
-class BrevianActionEditor : public QObject {
+class BrevianActionEditor : public ProductOverviewLogin {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(BrevianController *controller READ controller WRITE setController NOTIFY changed)
-    Q_PROPERTY(QString host READ host WRITE setHost NOTIFY changed)
-    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
     Q_PROPERTY(QString timeText READ timeText WRITE setTimeText NOTIFY changed)
     Q_PROPERTY(QVariantList frames READ frameList NOTIFY changed)
     Q_PROPERTY(int frameCount READ frameCount NOTIFY changed)
@@ -57,14 +55,6 @@ public:
 
     BrevianController *controller() const { return controller_; }
     void setController(BrevianController *controller);
-    const QString &host() const { return login_.host; }
-    void setHost(const QString &host);
-    const QString &username() const { return login_.username; }
-    void setUsername(const QString &username);
-    const QString &password() const { return login_.password; }
-    void setPassword(const QString &password);
-    // The SSH port and connector (22 and the application's); tests point them elsewhere.
-    void setPortAndConnector(int port, std::shared_ptr<SshConnector> connector);
 
     const QString &timeText() const { return timeText_; }
     void setTimeText(const QString &text);
@@ -165,7 +155,6 @@ private:
     void askDelete(const QString &name);
 
     QPointer<BrevianController> controller_;
-    SshShellLogin login_;
     QString timeText_ = QString::number(kDefaultFrameTime);
     QList<BrevianActionRow> frames_;
     QMap<int, int> deviations_;
