@@ -335,12 +335,17 @@ QCoro::Task<> BrevianActionEditor::refreshGroupsNow(bool silent)
     const std::optional<QStringList> names = co_await listing;
     if (!self || !names)
         co_return;
-    groupNames_ = *names;
-    if (currentGroup_ && !groupNames_.contains(*currentGroup_))
-        currentGroup_.reset();
+    adoptGroupNames(*names);
     if (!currentGroup_ && !groupNames_.isEmpty())
         currentGroup_ = groupNames_.first();
     Q_EMIT changed();
+}
+
+void BrevianActionEditor::adoptGroupNames(const QStringList &names)
+{
+    groupNames_ = names;
+    if (currentGroup_ && !groupNames_.contains(*currentGroup_))
+        currentGroup_.reset();
 }
 
 void BrevianActionEditor::refreshGroups(bool silent)
@@ -578,8 +583,6 @@ void BrevianActionEditor::listForPicker(QJSValue onListed, QJSValue onFailed)
 
 void BrevianActionEditor::pickerListed(const QStringList &names)
 {
-    groupNames_ = names;
-    if (currentGroup_ && !groupNames_.contains(*currentGroup_))
-        currentGroup_.reset();
+    adoptGroupNames(names);
     Q_EMIT changed();
 }
