@@ -13,9 +13,7 @@ Item {
     property string username: ""
     property string password: ""
 
-    // Bumped whenever the controller tells a change, so its error line follows it.
-    property int revision: 0
-    readonly property string armError: revision >= 0 && controller !== null ? controller.errorMessage : ""
+    readonly property string armError: controller !== null ? controller.errorMessage : ""
     property bool loadedOnce: false
 
     objectName: "brevian-overview-panel"
@@ -36,11 +34,6 @@ Item {
         host: panel.host
         username: panel.username
         password: panel.password
-    }
-
-    Connections {
-        target: panel.controller
-        function onChanged() { panel.revision++ }
     }
 
     ProductOverviewLayout {
