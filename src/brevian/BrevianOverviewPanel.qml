@@ -14,6 +14,8 @@ Item {
     property string password: ""
 
     readonly property string armError: controller !== null ? controller.errorMessage : ""
+    // The overview's failure texts share one red.
+    readonly property color errorColor: "#E0533D"
     property bool loadedOnce: false
 
     objectName: "brevian-overview-panel"
@@ -123,7 +125,7 @@ Item {
                     visible: overview.switchError.length > 0
                     text: overview.switchError
                     font.pixelSize: 12
-                    color: Qt.rgba(0xE0 / 255, 0x53 / 255, 0x3D / 255, 1)
+                    color: panel.errorColor
                 }
             }
         }
@@ -136,7 +138,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font.pixelSize: 13
-            color: "#E0533D"
+            color: panel.errorColor
         }
     }
 
