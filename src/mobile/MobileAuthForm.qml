@@ -44,7 +44,7 @@ Column {
             id: row
             required property int index
             required property var modelData
-            readonly property MobileTextField field: field
+            readonly property MobileTextField textField: field
             width: form.width
             spacing: 10
 
@@ -66,7 +66,7 @@ Column {
                     if (row.index === form.fields.length - 1)
                         form.login.submitPrimary()
                     else
-                        rows.itemAt(row.index + 1).field.focusInput()
+                        rows.itemAt(row.index + 1).textField.focusInput()
                 }
                 suffix: row.modelData.password === true ? eyeButton : null
             }

@@ -208,8 +208,10 @@ Item {
                 height: 42
                 pageKey: controller.message
                 duration: 140
+                // Each text keeps what it showed while the next one fades in over it.
                 page: Component {
                     Text {
+                        property bool success: false
                         objectName: "mobile-auth-status-text"
                         width: parent ? parent.width : 0
                         height: 42
@@ -217,10 +219,13 @@ Item {
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
-                        text: controller.message
                         font.pixelSize: 13
-                        color: controller.messageIsSuccess ? MobileTheme.successText
+                        color: success ? MobileTheme.successText
                              : screen.isIOS ? MobileTheme.ios.systemRed : MobileTheme.material.scheme.error
+                        Component.onCompleted: {
+                            text = controller.message
+                            success = controller.messageIsSuccess
+                        }
                     }
                 }
             }

@@ -23,11 +23,11 @@ Item {
     property var onSubmitted: null
     property Component suffix: null
 
-    readonly property Item input: input
-    readonly property bool focused: input.activeFocus
-    readonly property bool floating: focused || input.text.length > 0 || input.preeditText.length > 0
+    readonly property Item input: editor
+    readonly property bool focused: editor.activeFocus
+    readonly property bool floating: focused || editor.text.length > 0 || editor.preeditText.length > 0
 
-    function focusInput() { input.forceActiveFocus() }
+    function focusInput() { editor.forceActiveFocus() }
 
     implicitWidth: 300
     implicitHeight: isIOS ? 50 : 56
@@ -37,7 +37,7 @@ Item {
         Component.onCompleted: text = field.owner ? field.owner[field.textKey] : ""
     }
     OrvexTextInputSync {
-        input: input
+        input: editor
         controller: editing
         onEdited: text => { if (field.owner) field.owner[field.textKey] = text }
     }
@@ -63,10 +63,10 @@ Item {
 
     Text {
         objectName: "mobile-field-label"
-        x: input.x
-        width: input.width
+        x: editor.x
+        width: editor.width
         readonly property bool raised: !field.isIOS && field.floating
-        visible: field.isIOS ? input.text.length === 0 && input.preeditText.length === 0 : true
+        visible: field.isIOS ? editor.text.length === 0 && editor.preeditText.length === 0 : true
         y: raised ? 6 : (field.height - height) / 2
         text: field.label
         font.pixelSize: raised ? 12 : 16
@@ -77,7 +77,7 @@ Item {
     }
 
     TextInput {
-        id: input
+        id: editor
         objectName: field.objectName.length > 0 ? field.objectName + "-input" : ""
         x: leading.x + 20 + 12
         y: field.isIOS ? (field.height - height) / 2 : (field.height - height) / 2 + 7
