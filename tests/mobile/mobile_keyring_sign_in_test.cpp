@@ -5,13 +5,11 @@
 // signed in, and the next start finds the session in the keyring and nothing in a file.
 #include "auth/store/keychain_secure_storage.h"
 
+#include "support/private_keyring_session.h"
 #include "support/sign_in_app_rig.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,37 +77,19 @@ TEST(MobileKeyringSession, SignInKeepsTheLoginInTheKeyringAcrossStarts)
 
 TEST(MobileKeyringSignIn, RealKeyringInAPrivateSession)
 {
-    const QString dbus = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-    if (dbus.isEmpty() || keyring.isEmpty())
+    const std::optional<QStringList> tools = private_keyring::tools();
+    if (!tools)
         GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed; the real-keyring test cannot run";
 
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    environment.insert(QString::fromLatin1(kInsideSession), QStringLiteral("1"));
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-
-    QProcess session;
-    session.setProcessEnvironment(environment);
-    session.setProcessChannelMode(QProcess::MergedChannels);
-    // The daemon reads the unlock password on stdin; the session ends with the program.
-    const QString script = QStringLiteral(
-        "printf '%s' \"$1\" | \"$2\" --unlock --components=secrets >/dev/null || exit 97; exec \"$3\" \"$4\"");
-    session.start(dbus, {QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"), script,
-                         QStringLiteral("sh"), QStringLiteral("orvexdeck-test-keyring"), keyring,
-                         QCoreApplication::applicationFilePath(),
-                         QStringLiteral("--gtest_filter=MobileKeyringSession.*")});
-    ASSERT_TRUE(session.waitForStarted());
-    ASSERT_TRUE(session.waitForFinished(180000)) << "the keyring session did not finish";
-    const QString output = QString::fromLocal8Bit(session.readAll());
-    EXPECT_EQ(session.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(session.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    QProcessEnvironment inside;
+    inside.insert(QString::fromLatin1(kInsideSession), QStringLiteral("1"));
+    const private_keyring::Run session =
+        private_keyring::run(*tools, QCoreApplication::applicationFilePath(),
+                             {QStringLiteral("--gtest_filter=MobileKeyringSession.*")}, inside, 180000);
+    ASSERT_TRUE(session.finished) << "the keyring session did not finish";
+    EXPECT_EQ(session.exitStatus, QProcess::NormalExit) << session.output.toStdString();
+    EXPECT_EQ(session.exitCode, 0) << session.output.toStdString();
+    EXPECT_TRUE(session.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << session.output.toStdString();
 }
 
 } // namespace
