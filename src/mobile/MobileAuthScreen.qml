@@ -33,7 +33,7 @@ Item {
     }
 
     Item {
-        id: backdrop
+        id: background
         objectName: "mobile-auth-background"
         anchors.fill: parent
         clip: true
@@ -45,10 +45,10 @@ Item {
         Image {
             id: picture
             readonly property real coverScale: implicitWidth > 0 && implicitHeight > 0
-                ? Math.max(backdrop.width / implicitWidth, backdrop.height / implicitHeight) : 1
+                ? Math.max(background.width / implicitWidth, background.height / implicitHeight) : 1
             // Alignment -0.08 across: the overflow is shared 46 : 54 left to right.
-            x: (backdrop.width - width) * (1 - 0.08) / 2
-            y: (backdrop.height - height) / 2
+            x: (background.width - width) * (1 - 0.08) / 2
+            y: (background.height - height) / 2
             width: implicitWidth * coverScale
             height: implicitHeight * coverScale
             source: "qrc:/OrvexDeck/assets/images/login_background.webp"
@@ -95,7 +95,7 @@ Item {
         id: glassPanel
         MobileGlassSurface {
             objectName: "mobile-auth-panel"
-            backdrop: backdrop
+            backdrop: background
             radius: 28
             padding: 24
             follows: scroller.contentY
