@@ -19,11 +19,13 @@ struct Look {
     const char *name;
 };
 
-void shoot(SignInApp &app, const QString &name)
+// A form shows many colours; the spinner screen is one colour but for its indicator.
+void shoot(SignInApp &app, const QString &name, int fewestColours = 40)
 {
     QTest::qWait(700); // fades and the blur settle
     const QImage picture = app.window.grabWindow();
-    EXPECT_GT(distinctColours(picture), 40) << name.toStdString();
+    EXPECT_GE(distinctColours(picture, name.endsWith(QStringLiteral("spinner")) ? 1 : 7), fewestColours)
+        << name.toStdString();
     EXPECT_TRUE(picture.save(screenshotPath(QStringLiteral("mobile-sign-in-") + name)));
 }
 
@@ -47,7 +49,7 @@ TEST(MobileSignInScreenshots, BothLooksLightAndDarkEveryModeAndTheSpinner)
                     app.service.setNeverAnswer(true);
                 });
                 ASSERT_NE(restoring.waitFor(QStringLiteral("mobile-bootstrap-indicator")), nullptr);
-                shoot(restoring, prefix + QStringLiteral("spinner"));
+                shoot(restoring, prefix + QStringLiteral("spinner"), 3);
             }
             SignInApp app(modeOf(look.platform));
             ASSERT_NE(app.waitFor(QStringLiteral("mobile-auth-primary")), nullptr);

@@ -29,11 +29,13 @@ Item {
 
         Rectangle {
             objectName: "mobile-segment-thumb"
-            x: control.isIOS ? control.currentIndex * control.segmentWidth + 2 : control.currentIndex * control.segmentWidth
-            y: control.isIOS ? 2 : 0
-            width: control.segmentWidth - (control.isIOS ? 4 : 0)
-            height: parent.height - (control.isIOS ? 4 : 0)
-            radius: control.isIOS ? 7 : 0
+            // Inside the track's outline (Android) or its 2-point margin (iOS).
+            readonly property real inset: control.isIOS ? 2 : 1
+            x: control.currentIndex * control.segmentWidth + inset
+            y: inset
+            width: control.segmentWidth - 2 * inset
+            height: parent.height - 2 * inset
+            radius: control.isIOS ? 7 : height / 2
             color: control.isIOS ? (MobileTheme.dark ? "#636366" : "white") : MobileTheme.material.scheme.secondaryContainer
             Behavior on x { NumberAnimation { duration: control.motionMs; easing.type: Easing.OutCubic } }
         }
