@@ -204,7 +204,6 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
     const OrvexTargetPlatform platform = runningTargetPlatform();
     if (!isDesktopTargetPlatform(platform)) {
         QPointer<OrvexWindowManager> wm = app->windowManager.get();
-        wm->applyOptions(phoneWindowOptions());
         if (!createRootView(*app, mobile(platform)))
             co_return;
         startPlatformSettings();
@@ -213,6 +212,7 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
         // A phone shows its window itself; on a desktop the host's window is revealed
         // and takes input once its first frame is drawn.
         if (wm) {
+            wm->applyOptions(phoneWindowOptions());
             wm->setOpacity(1);
             wm->show();
             wm->setIgnoreMouseEvents(false);

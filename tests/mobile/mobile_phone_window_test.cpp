@@ -9,9 +9,11 @@
 
 #include "fake_account_service.h"
 #include "support/coro_test_support.h"
+#include "support/screenshot_support.h"
 #include "support/sign_in_app_rig.h"
 
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,11 @@ TEST(MobilePhoneWindow, TheEntryShowsAPhoneWindowThatSignsIn)
     EXPECT_FALSE(window.flags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(window.title(), QStringLiteral("OrvexDeck"));
     EXPECT_EQ(window.color().alpha(), 255);
+    // What the display server holds for the window, not the scene's own picture: the
+    // sign-in drawn, not a blank window.
+    ASSERT_TRUE(spinUntil([&] { return sign_in_rig::shownNamed(window.contentItem(), QStringLiteral("mobile-auth-primary")) != nullptr; }, 15000));
+    QTest::qWait(500);
+    EXPECT_GT(distinctColours(window.screen()->grabWindow(window.winId()).toImage()), 40);
 
     // A tablet size is allowed.
     window.resize(820, 1180);
