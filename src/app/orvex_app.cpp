@@ -25,6 +25,7 @@
 #include <qcoro/qcorofuture.h>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -204,6 +205,8 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
     const OrvexTargetPlatform platform = runningTargetPlatform();
     if (!isDesktopTargetPlatform(platform)) {
         QPointer<OrvexWindowManager> wm = app->windowManager.get();
+        // The phone layout runs in Chinese (the desktop keeps the host's English locale).
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         if (!createRootView(*app, mobile(platform)))
             co_return;
         startPlatformSettings();

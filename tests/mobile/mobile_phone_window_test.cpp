@@ -12,6 +12,7 @@
 #include "support/screenshot_support.h"
 #include "support/sign_in_app_rig.h"
 
+#include <QLocale>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
@@ -66,6 +67,7 @@ TEST(MobilePhoneWindow, TheEntryShowsAPhoneWindowThatSignsIn)
     EXPECT_FALSE(window.flags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(window.title(), QStringLiteral("OrvexDeck"));
     EXPECT_EQ(window.color().alpha(), 255);
+    EXPECT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
     // What the display server holds for the window, not the scene's own picture: the
     // sign-in drawn, not a blank window.
     ASSERT_TRUE(spinUntil([&] { return sign_in_rig::shownNamed(window.contentItem(), QStringLiteral("mobile-auth-primary")) != nullptr; }, 15000));
