@@ -54,6 +54,8 @@ Item {
     }
 
     Loader {
+        id: phone
+        objectName: "phone-layout"
         anchors.fill: parent
         active: root.appState.mobileLayout
         sourceComponent: OrvexMobileApp {
@@ -106,14 +108,14 @@ Item {
     }
 
     // Dialogs and menus: above the screens, below the toasts. The kit's scrim blurs
-    // the desktop screens beneath it.
+    // the screens beneath it: the desktop's, or in the phone layout the phone's.
     Item {
         id: modalLayer
         objectName: "modal-layer"
         anchors.fill: parent
         Component.onCompleted: {
             OrvexModalHost.overlay = modalLayer
-            OrvexModalHost.backdrop = desktop
+            OrvexModalHost.backdrop = root.appState.mobileLayout ? phone : desktop
         }
     }
 

@@ -9,6 +9,7 @@
 #include "embedded/catalog/default_embedded_catalog_source.h"
 #include "host_channels/method_channel.h"
 #include "host_channels/orvex_window_manager.h"
+#include "ui/platform/orvex_platform_settings.h"
 #include "ui/strands/orvex_strands.h"
 #include "ui/theme/orvex_theme_controller.h"
 #include "ui/window/orvex_window_actions.h"
@@ -24,6 +25,7 @@
 #include <qcoro/qcorofuture.h>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -108,6 +110,20 @@ OrvexWindowOptions mainWindowOptions()
     return options;
 }
 
+// The phone layout on a desktop: a phone-sized window with the system's title bar that
+// can be widened to tablet sizes, opaque, in the phone pages' own background.
+OrvexWindowOptions phoneWindowOptions()
+{
+    OrvexWindowOptions options;
+    options.size = QSize(390, 844);
+    options.minimumSize = QSize(320, 568);
+    options.center = true;
+    options.background = OrvexPlatformSettings::instance()->systemDark() ? Qt::black : Qt::white;
+    options.title = QStringLiteral("OrvexDeck");
+    options.hiddenTitleBar = false;
+    return options;
+}
+
 // Start-up timing for the start-up benchmark: when ORVEXDECK_STARTUP_TRACE is set the
 // first frame presented with the window visible is reported on standard error.
 void traceFirstVisibleFrame()
@@ -188,11 +204,23 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
 
     const OrvexTargetPlatform platform = runningTargetPlatform();
     if (!isDesktopTargetPlatform(platform)) {
+        QPointer<OrvexWindowManager> wm = app->windowManager.get();
+        // The phone layout runs in Chinese (the desktop keeps the host's English locale).
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         if (!createRootView(*app, mobile(platform)))
             co_return;
         startPlatformSettings();
         QPointer<QObject> gate = app->revealGate.get();
         co_await nextSignal(host.window, &QQuickWindow::frameSwapped);
+        // A phone shows its window itself; on a desktop the host's window is revealed
+        // and takes input once its first frame is drawn.
+        if (wm) {
+            wm->applyOptions(phoneWindowOptions());
+            wm->setOpacity(1);
+            wm->show();
+            wm->setIgnoreMouseEvents(false);
+            wm->focus();
+        }
         if (gate)
             gate->setObjectName(QString::fromLatin1(kRevealedName));
         co_return;

@@ -67,6 +67,8 @@ class OrvexDeckAppState : public AccountSession {
     Q_PROPERTY(bool bootstrapping READ bootstrapping NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(bool mobileLayout READ mobileLayout CONSTANT)
+    // The phone layout's look: iOS (true) or Android.
+    Q_PROPERTY(bool isIOS READ isIOS CONSTANT)
     Q_PROPERTY(bool showWindowControls READ showWindowControls CONSTANT)
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY changed)
     Q_PROPERTY(QString username READ username NOTIFY changed)
@@ -101,6 +103,7 @@ public:
 
     OrvexTargetPlatform targetPlatform() const { return targetPlatform_; }
     bool mobileLayout() const;
+    bool isIOS() const { return targetPlatform_ == OrvexTargetPlatform::IOS; }
     bool showWindowControls() const;
     QString pageKey() const;
     QString username() const;

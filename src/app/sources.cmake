@@ -1,5 +1,5 @@
 # The application root: the entry point, the root state and the root view.
-orvex_add_area(app USES common network host_channels ui device_setup updates auth embedded agent
+orvex_add_area(app USES common network host_channels ui device_setup updates auth embedded agent mobile
   embedded/experience products brevian halvek dovrel hub)
 orvex_area_sources(app
   SOURCES

@@ -9,7 +9,8 @@ Item {
     id: canvas
 
     property BrevianActionEditor editor: null
-    // Bumped whenever the editor (or the arm's controller through it) tells a change.
+    // Bumped whenever the editor (or the arm's controller through it) tells a change: the
+    // pulses and deviations are read through calls, which bindings cannot follow alone.
     property int revision: 0
 
     objectName: "brevian-action-canvas"
@@ -158,7 +159,7 @@ Item {
             height: 21
             size: 12
             muted: true
-            text: canvas.revision >= 0 && canvas.editor ? canvas.editor.totalText : "0.0"
+            text: canvas.editor ? canvas.editor.totalText : "0.0"
         }
         CanvasLabel { x: 190; y: 65; height: 21; size: 12; muted: true; text: "s" }
 
@@ -197,7 +198,7 @@ Item {
             width: 61
             height: 41
             spacing: 4
-            readonly property bool checked: canvas.revision >= 0 && canvas.editor ? canvas.editor.loop : false
+            readonly property bool checked: canvas.editor ? canvas.editor.loop : false
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: OrvexIcons.family
@@ -221,7 +222,7 @@ Item {
             width: 70
             height: 81
             primary: true
-            label: canvas.revision >= 0 && canvas.editor && canvas.editor.running ? "停止" : "运行"
+            label: canvas.editor && canvas.editor.running ? "停止" : "运行"
             action: () => canvas.editor.toggleRun()
         }
     }
@@ -251,8 +252,8 @@ Item {
             width: 71
             fieldHeight: 30
             placeholder: "（无）"
-            readonly property var names: canvas.revision >= 0 && canvas.editor ? canvas.editor.groupNames : []
-            readonly property string current: canvas.revision >= 0 && canvas.editor ? canvas.editor.currentGroup : ""
+            readonly property var names: canvas.editor ? canvas.editor.groupNames : []
+            readonly property string current: canvas.editor ? canvas.editor.currentGroup : ""
             value: names.indexOf(current) >= 0 ? current : null
             entries: names.map(name => ({ value: name, label: name, selected: name === current }))
             onChanged: value => canvas.editor.chooseGroup(value)

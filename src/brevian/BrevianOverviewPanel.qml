@@ -13,9 +13,9 @@ Item {
     property string username: ""
     property string password: ""
 
-    // Bumped whenever the controller tells a change, so its error line follows it.
-    property int revision: 0
-    readonly property string armError: revision >= 0 && controller !== null ? controller.errorMessage : ""
+    readonly property string armError: controller !== null ? controller.errorMessage : ""
+    // The overview's failure texts share one red.
+    readonly property color errorColor: "#E0533D"
     property bool loadedOnce: false
 
     objectName: "brevian-overview-panel"
@@ -36,11 +36,6 @@ Item {
         host: panel.host
         username: panel.username
         password: panel.password
-    }
-
-    Connections {
-        target: panel.controller
-        function onChanged() { panel.revision++ }
     }
 
     ProductOverviewLayout {
@@ -130,7 +125,7 @@ Item {
                     visible: overview.switchError.length > 0
                     text: overview.switchError
                     font.pixelSize: 12
-                    color: Qt.rgba(0xE0 / 255, 0x53 / 255, 0x3D / 255, 1)
+                    color: panel.errorColor
                 }
             }
         }
@@ -143,7 +138,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font.pixelSize: 13
-            color: "#E0533D"
+            color: panel.errorColor
         }
     }
 

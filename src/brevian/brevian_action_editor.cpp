@@ -327,6 +327,16 @@ QCoro::Task<std::optional<T>> BrevianActionEditor::guard(std::function<QCoro::Ta
     co_return result;
 }
 
+QCoro::Task<bool> BrevianActionEditor::guardDone(std::function<QCoro::Task<>()> action)
+{
+    auto running = guard<bool>([action]() -> QCoro::Task<bool> {
+        auto acting = action();
+        co_await acting;
+        co_return true;
+    });
+    co_return (co_await running).has_value();
+}
+
 QCoro::Task<> BrevianActionEditor::refreshGroupsNow(bool silent)
 {
     QPointer<BrevianActionEditor> self(this);
@@ -335,12 +345,17 @@ QCoro::Task<> BrevianActionEditor::refreshGroupsNow(bool silent)
     const std::optional<QStringList> names = co_await listing;
     if (!self || !names)
         co_return;
-    groupNames_ = *names;
-    if (currentGroup_ && !groupNames_.contains(*currentGroup_))
-        currentGroup_.reset();
+    adoptGroupNames(*names);
     if (!currentGroup_ && !groupNames_.isEmpty())
         currentGroup_ = groupNames_.first();
     Q_EMIT changed();
+}
+
+void BrevianActionEditor::adoptGroupNames(const QStringList &names)
+{
+    groupNames_ = names;
+    if (currentGroup_ && !groupNames_.contains(*currentGroup_))
+        currentGroup_.reset();
 }
 
 void BrevianActionEditor::refreshGroups(bool silent)
@@ -489,12 +504,8 @@ QCoro::Task<> BrevianActionEditor::saveAsNow(QString typed)
     QPointer<BrevianActionEditor> self(this);
     auto store = this->store();
     const QList<BrevianActionRow> rows = frames_;
-    auto saving = guard<bool>([store, name, rows]() -> QCoro::Task<bool> {
-        auto writing = store->save(name, rows);
-        co_await writing;
-        co_return true;
-    });
-    const std::optional<bool> saved = co_await saving;
+    auto saving = guardDone([store, name, rows] { return store->save(name, rows); });
+    const bool saved = co_await saving;
     if (!self || !saved)
         co_return;
     Q_EMIT notice(QStringLiteral("已保存") + brevianQuoted(name));
@@ -515,20 +526,12 @@ QCoro::Task<> BrevianActionEditor::confirmedNow(Purpose purpose, QString name)
 {
     QPointer<BrevianActionEditor> self(this);
     auto store = this->store();
-    std::optional<bool> done;
+    bool done = false;
     if (purpose == Delete) {
-        auto deleting = guard<bool>([store, name]() -> QCoro::Task<bool> {
-            auto removing = store->remove(name);
-            co_await removing;
-            co_return true;
-        });
+        auto deleting = guardDone([store, name] { return store->remove(name); });
         done = co_await deleting;
     } else if (purpose == DeleteAll) {
-        auto deleting = guard<bool>([store]() -> QCoro::Task<bool> {
-            auto removing = store->removeAll();
-            co_await removing;
-            co_return true;
-        });
+        auto deleting = guardDone([store] { return store->removeAll(); });
         done = co_await deleting;
     }
     if (!self || !done)
@@ -578,8 +581,6 @@ void BrevianActionEditor::listForPicker(QJSValue onListed, QJSValue onFailed)
 
 void BrevianActionEditor::pickerListed(const QStringList &names)
 {
-    groupNames_ = names;
-    if (currentGroup_ && !groupNames_.contains(*currentGroup_))
-        currentGroup_.reset();
+    adoptGroupNames(names);
     Q_EMIT changed();
 }

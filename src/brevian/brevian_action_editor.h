@@ -147,6 +147,10 @@ private:
     // silent) and give nothing.
     template <typename T>
     QCoro::Task<std::optional<T>> guard(std::function<QCoro::Task<T>()> action, bool silent = false);
+    // The same for a call that gives nothing: true when it ran and succeeded.
+    QCoro::Task<bool> guardDone(std::function<QCoro::Task<>()> action);
+    // The listed groups become the panel's; a current group no longer listed is cleared.
+    void adoptGroupNames(const QStringList &names);
     QCoro::Task<bool> loadFrames(QString name);
     QCoro::Task<> concatNow(QString name);
     void startRun(int position);

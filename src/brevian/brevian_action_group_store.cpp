@@ -3,8 +3,6 @@
 #include "brevian/brevian_action_group_commands.h"
 #include "brevian/brevian_action_group_exception.h"
 
-#include "device_tools/ssh/client_ssh_connector.h"
-
 namespace {
 
 const QString kBrevianReadFailed = QStringLiteral("读取动作组失败，请检查设备连接后重试。");
@@ -49,16 +47,7 @@ QCoro::Task<QString> BrevianActionGroupStore::locate(std::shared_ptr<Shared> sha
 QCoro::Task<SshCommandResult> BrevianActionGroupStore::runInFolder(std::shared_ptr<Shared> shared,
                                                                    std::function<QString(const QString &)> command)
 {
-    const std::shared_ptr<SshConnector> connector =
-        shared->login.connector ? shared->login.connector : std::shared_ptr<SshConnector>(ClientSshConnector::shared());
-    SshConnectionProfile profile;
-    profile.host = shared->login.host;
-    profile.port = shared->login.port;
-    profile.username = shared->login.username;
-    profile.authType = SshAuthenticationType::password;
-    profile.password = shared->login.password;
-    profile.connectTimeout = kConnectTimeout;
-    auto connecting = connector->connect(profile);
+    auto connecting = connectShellLogin(shared->login, kConnectTimeout);
     std::shared_ptr<SshConnection> connection = co_await connecting;
 
     std::exception_ptr failure;

@@ -13,6 +13,17 @@ QVariantMap brevianFeature(int icon, const QString &label, const QString &value)
     return {{QStringLiteral("icon"), icon}, {QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
 }
 
+// The facts, or none when the robot could not be read.
+QCoro::Task<std::optional<BrevianSystemInfo>> brevianFetchedInfo(std::shared_ptr<BrevianSystemService> system)
+{
+    try {
+        auto fetching = system->fetch();
+        co_return co_await fetching;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
 } // namespace
 
 BrevianOverviewState::BrevianOverviewState(QObject *parent) : ProductOverviewLogin(parent) {}
@@ -82,12 +93,8 @@ QCoro::Task<> BrevianOverviewState::loadNow()
     error_.reset();
     Q_EMIT changed();
     const std::shared_ptr<BrevianSystemService> system = service();
-    std::optional<BrevianSystemInfo> info;
-    try {
-        auto fetching = system->fetch();
-        info = co_await fetching;
-    } catch (...) {
-    }
+    auto fetching = brevianFetchedInfo(system);
+    std::optional<BrevianSystemInfo> info = co_await fetching;
     if (!self)
         co_return;
     if (info)
@@ -130,12 +137,8 @@ QCoro::Task<> BrevianOverviewState::toggleServiceNow(QString unit, bool start)
     co_await settling;
     if (!self)
         co_return;
-    std::optional<BrevianSystemInfo> info;
-    try {
-        auto fetching = system->fetch();
-        info = co_await fetching;
-    } catch (...) {
-    }
+    auto fetching = brevianFetchedInfo(system);
+    std::optional<BrevianSystemInfo> info = co_await fetching;
     if (!self)
         co_return;
     if (info)

@@ -14,8 +14,8 @@ void OrvexWindowManager::applyOptions(const OrvexWindowOptions &options)
 {
     if (!window_)
         return;
-    if (options.hiddenTitleBar)
-        window_->setFlag(Qt::FramelessWindowHint, true);
+    // The host creates its window frameless; a visible title bar gives the frame back.
+    window_->setFlag(Qt::FramelessWindowHint, options.hiddenTitleBar);
     window_->setMinimumSize(options.minimumSize);
     window_->resize(options.size);
     if (options.center) {

@@ -1,16 +1,54 @@
 import QtQuick
 import OrvexDeck
 
-// Stand-in for the phone and tablet layout until it lands.
-Rectangle {
-    property var appState
-    objectName: "orvex-mobile-app"
-    color: OrvexTheme.colors.background
+// The phone and tablet layout's root over the application's root state: one of three
+// phases cross-faded by name (the start-up spinner while the stored login is restored,
+// the sign-in screen while there is no session and the user has not gone offline, else
+// the home), in the look of the target platform. It keeps no state of its own.
+Item {
+    id: app
 
-    Text {
-        anchors.centerIn: parent
-        text: "OrvexDeck 移动版"
-        color: OrvexTheme.colors.textPrimary
-        font.pixelSize: 20
+    // The root state: bootstrapping, showLogin, isIOS and the account callbacks.
+    property QtObject appState: null
+    readonly property bool isIOS: appState !== null && appState.isIOS
+    readonly property string phase: appState === null || appState.bootstrapping ? "bootstrap"
+                                  : appState.showLogin ? "auth" : "home"
+
+    objectName: "orvex-mobile-app"
+
+    Rectangle {
+        anchors.fill: parent
+        color: app.isIOS ? MobileTheme.ios.systemBackground : MobileTheme.material.pageBackground
+        Behavior on color { ColorAnimation { duration: OrvexPageMotion.animationsDisabled ? 0 : OrvexPageMotion.duration(200) } }
+    }
+
+    Component {
+        id: bootstrapPhase
+        MobileBootstrapScreen {
+            isIOS: app.isIOS
+        }
+    }
+    Component {
+        id: authPhase
+        MobileAuthScreen {
+            appState: app.appState
+            isIOS: app.isIOS
+        }
+    }
+    Component {
+        id: homePhase
+        MobileHomeStandIn {
+            appState: app.appState
+            isIOS: app.isIOS
+        }
+    }
+
+    OrvexFadePageSwitcher {
+        objectName: "mobile-phase-switcher"
+        anchors.fill: parent
+        pageKey: app.phase
+        page: app.phase === "bootstrap" ? bootstrapPhase : app.phase === "auth" ? authPhase : homePhase
+        duration: 250
+        maintainState: false
     }
 }

@@ -1,4 +1,26 @@
-# The phone and tablet layout.
-orvex_area_sources(mobile QML_FILES
-  mobile/OrvexMobileApp.qml
+# The phone and tablet layout: its root and start-up phases, its two looks (theme, glass
+# and the controls of each look) and its sign-in screen over the account area.
+orvex_add_area(mobile USES common host_channels ui auth)
+orvex_area_sources(mobile
+  SOURCES
+    mobile/mobile_material_color.h mobile/mobile_material_color.cpp
+    mobile/mobile_color_scheme.h mobile/mobile_color_scheme.cpp
+    mobile/mobile_theme.h mobile/mobile_theme.cpp
+    mobile/mobile_theme_singleton.h mobile/mobile_theme_singleton.cpp
+  QML_FILES
+    mobile/OrvexMobileApp.qml
+    mobile/MobileBootstrapScreen.qml
+    mobile/MobileHomeStandIn.qml
+    mobile/MobileGlassSurface.qml
+    mobile/MobileAuthScreen.qml
+    mobile/MobileAuthForm.qml
+    mobile/controls/MobileActivityIndicator.qml
+    mobile/controls/MobileSwitch.qml
+    mobile/controls/MobileSwitchRow.qml
+    mobile/controls/MobileSegmentedControl.qml
+    mobile/controls/MobileFilledButton.qml
+    mobile/controls/MobileTextButton.qml
+    mobile/controls/MobileTonalButton.qml
+    mobile/controls/MobileTextField.qml
+    mobile/controls/MobileCard.qml
 )

@@ -5,6 +5,8 @@
 #include "auth/client/auth_http_client.h"
 #include "auth/store/auth_local_store.h"
 #include "auth/store/in_memory_secure_storage.h"
+#include "auth/store/secure_auth_local_store.h"
+#include "ui/platform/orvex_platform.h"
 #include "support/coro_test_support.h"
 
 #include "fake_account_service.h"
@@ -17,11 +19,21 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The application root in a real window with a fresh profile, signing in against a
 // loopback account service that knows one user, ada / pa55-word. Shared by the
-// end-to-end test and the sign-in benchmark.
+// end-to-end test and the sign-in benchmark. In phone mode the root shows the phone
+// layout in the given look, as ORVEXDECK_PHONE_LAYOUT makes it (the variable is set for
+// the rig's life so theme and views agree), in a 390 by 844 window, with the phone's
+// store over the given keychain.
 namespace sign_in_rig {
+
+struct PhoneMode {
+    OrvexTargetPlatform platform = OrvexTargetPlatform::Android;
+    std::shared_ptr<SecureKeyValueStorage> keychain = std::make_shared<InMemorySecureStorage>();
+    QSize windowSize{390, 844};
+};
 
 // An item counts as shown when it and all its ancestors are visible and opaque.
 inline QQuickItem *shownItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &match)
@@ -47,10 +59,13 @@ inline QQuickItem *shownTapTarget(QQuickItem *root, const QString &label)
 }
 
 struct SignInApp {
+    std::optional<PhoneMode> phone;
     FakeAccountService service;
     QTemporaryDir profile;
-    std::shared_ptr<AuthLocalStore> store = std::make_shared<AuthLocalStore>(
-        profile.filePath(QStringLiteral("auth_prefs.json")), std::make_shared<InMemorySecureStorage>());
+    std::shared_ptr<AuthLocalStore> store = phone
+        ? std::shared_ptr<AuthLocalStore>(std::make_shared<SecureAuthLocalStore>(phone->keychain))
+        : std::make_shared<AuthLocalStore>(profile.filePath(QStringLiteral("auth_prefs.json")),
+                                           std::make_shared<InMemorySecureStorage>());
     QQuickWindow window;
     QQmlEngine engine;
     std::unique_ptr<OrvexDeckAppState> state;
@@ -58,28 +73,41 @@ struct SignInApp {
     // ada's bearer token, for filling her account through the service's own API.
     QString accountToken;
 
-    SignInApp()
+    explicit SignInApp(std::optional<PhoneMode> phoneMode = std::nullopt, std::function<void(SignInApp &)> prepare = {})
+        : phone(std::move(phoneMode))
     {
+        if (phone)
+            qputenv(kPhoneLayoutVariable, phone->platform == OrvexTargetPlatform::IOS ? "ios" : "android");
         FakeAccountService::User ada;
         ada.email = QStringLiteral("ada@orvexdeck.example");
         ada.username = QStringLiteral("ada");
         ada.password = QStringLiteral("pa55-word");
         accountToken = service.addUser(ada);
 
+        if (prepare)
+            prepare(*this);
         OrvexDeckAppConfig config;
         config.loginStore = store;
+        if (phone)
+            config.platform = phone->platform;
         OrvexRootServices services;
         const QUrl base = service.baseUrl();
         services.createAuthClient = [base]() -> std::unique_ptr<AuthApi> {
             return std::make_unique<AuthHttpClient>(base, orvexApiHttpClient(base), std::chrono::seconds(20));
         };
         state = std::make_unique<OrvexDeckAppState>(std::move(config), std::move(services));
-        window.resize(1440, 900);
+        window.resize(phone ? phone->windowSize : QSize(1440, 900));
         QString error;
         root = createOrvexRootView(engine, state.get(), window.contentItem(), &error);
         state->initialize();
         window.show();
         QTest::qWaitForWindowExposed(&window);
+    }
+
+    ~SignInApp()
+    {
+        if (phone)
+            qunsetenv(kPhoneLayoutVariable);
     }
 
     QQuickItem *waitFor(const QString &name)

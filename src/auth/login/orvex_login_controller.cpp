@@ -3,6 +3,7 @@
 #include "auth/account_session.h"
 #include "auth/client/auth_client_exception.h"
 #include "auth/login/auth_display_message.h"
+#include "auth/login/auth_form_rules.h"
 #include "auth/web_session/web_session_primer.h"
 
 namespace {
@@ -11,6 +12,7 @@ const QString kCodeSentMessage = QStringLiteral("验证码已发送，请检查�
 const QString kCodeFailedMessage = QStringLiteral("验证码发送失败，请稍后重试。");
 const QString kPasswordResetMessage = QStringLiteral("密码已重置，请使用新密码登录。");
 const QString kSocialPendingSuffix = QStringLiteral("登录即将开放，请先使用账号登录。");
+const QString kEmailFirstMessage = QStringLiteral("请先输入邮箱。");
 
 } // namespace
 
@@ -56,6 +58,32 @@ void OrvexLoginController::setAppState(AccountSession *state)
     Q_EMIT appStateChanged();
 }
 
+void OrvexLoginController::setPhoneRules(bool phone)
+{
+    if (phoneRules_ == phone)
+        return;
+    phoneRules_ = phone;
+    Q_EMIT rulesChanged();
+}
+
+QString OrvexLoginController::requestText(const QString &typed) const
+{
+    return phoneRules_ ? typed.trimmed() : typed;
+}
+
+bool OrvexLoginController::refusedByFormRules()
+{
+    if (!phoneRules_)
+        return false;
+    const std::optional<QString> problem = authFormProblem(
+        mode_, AuthFormTexts{account_, password_, registerUsername_, registerEmail_, registerCode_, resetEmail_,
+                             resetCode_, newPassword_});
+    if (!problem)
+        return false;
+    setMessage(*problem, false);
+    return true;
+}
+
 void OrvexLoginController::selectMode(int mode)
 {
     if (mode < AuthMode::Login || mode > AuthMode::PasswordReset)
@@ -89,7 +117,7 @@ void OrvexLoginController::togglePasswordHidden()
 
 QCoro::Task<> OrvexLoginController::submit()
 {
-    if (busy_ || !api_)
+    if (busy_ || !api_ || refusedByFormRules())
         co_return;
     QPointer<OrvexLoginController> self(this);
     setBusy(true);
@@ -98,10 +126,11 @@ QCoro::Task<> OrvexLoginController::submit()
     try {
         AuthClientSession session;
         if (loginMode) {
-            auto request = api_->login(account_, password_);
+            auto request = api_->login(requestText(account_), password_);
             session = co_await std::move(request);
         } else {
-            auto request = api_->registerAccount(registerEmail_, registerUsername_, password_, registerCode_);
+            auto request = api_->registerAccount(requestText(registerEmail_), requestText(registerUsername_),
+                                                 password_, requestText(registerCode_));
             session = co_await std::move(request);
         }
         if (!self)
@@ -146,13 +175,13 @@ QCoro::Task<> OrvexLoginController::saveStoredLogin(const AuthClientSession &ses
 
 QCoro::Task<> OrvexLoginController::reset()
 {
-    if (busy_ || !api_)
+    if (busy_ || !api_ || refusedByFormRules())
         co_return;
     QPointer<OrvexLoginController> self(this);
     setBusy(true);
     setMessage(QString(), false);
     try {
-        auto request = api_->resetPassword(resetEmail_, resetCode_, newPassword_);
+        auto request = api_->resetPassword(requestText(resetEmail_), requestText(resetCode_), newPassword_);
         co_await std::move(request);
         if (self) {
             mode_ = AuthMode::Login;
@@ -171,15 +200,21 @@ QCoro::Task<> OrvexLoginController::sendVerificationCode()
 {
     if (sendingCode_ || !api_)
         co_return;
+    const bool resetting = mode_ == AuthMode::PasswordReset;
+    const QString email = requestText(resetting ? resetEmail_ : registerEmail_);
+    if (phoneRules_ && email.isEmpty()) {
+        setMessage(kEmailFirstMessage, false);
+        co_return;
+    }
     QPointer<OrvexLoginController> self(this);
     setSendingCode(true);
     setMessage(QString(), false);
     try {
-        if (mode_ == AuthMode::PasswordReset) {
-            auto request = api_->sendPasswordResetCode(resetEmail_);
+        if (resetting) {
+            auto request = api_->sendPasswordResetCode(email);
             co_await std::move(request);
         } else {
-            auto request = api_->sendVerificationCode(registerEmail_);
+            auto request = api_->sendVerificationCode(email);
             co_await std::move(request);
         }
         if (self)
@@ -207,6 +242,8 @@ void OrvexLoginController::showFailure(std::exception_ptr failure, const QString
 
 void OrvexLoginController::setMessage(QString message, bool success)
 {
+    if (phoneRules_)
+        success = authMessageReportsSuccess(message);
     if (message_ == message && messageIsSuccess_ == success)
         return;
     message_ = std::move(message);

@@ -45,6 +45,10 @@ class OrvexLoginController : public QObject {
     Q_PROPERTY(bool sendingCode READ sendingCode NOTIFY runningChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool messageIsSuccess READ messageIsSuccess NOTIFY messageChanged)
+    // The phone's rules: each form is checked before its request, names, e-mails and
+    // codes go out trimmed, a code needs an e-mail first, and a text is green exactly
+    // when it reports a code sent or a password reset.
+    Q_PROPERTY(bool phoneRules READ phoneRules WRITE setPhoneRules NOTIFY rulesChanged)
 
 public:
     // Starts a session with the login store's choices; the caller receives it.
@@ -69,6 +73,8 @@ public:
     bool sendingCode() const { return sendingCode_; }
     QString message() const { return message_; }
     bool messageIsSuccess() const { return messageIsSuccess_; }
+    bool phoneRules() const { return phoneRules_; }
+    void setPhoneRules(bool phone);
 
     Q_INVOKABLE void selectMode(int mode);
     // The primary button: sign in / register, or reset the password.
@@ -91,6 +97,7 @@ Q_SIGNALS:
     void choicesChanged();
     void runningChanged();
     void messageChanged();
+    void rulesChanged();
 
 private:
     QCoro::Task<> saveStoredLogin(const AuthClientSession &session);
@@ -98,6 +105,10 @@ private:
     void setMessage(QString message, bool success);
     void setBusy(bool busy);
     void setSendingCode(bool sending);
+    // Under the phone's rules: the form's first broken rule is shown; true when one was.
+    bool refusedByFormRules();
+    // A name, e-mail or code as the request takes it (trimmed under the phone's rules).
+    QString requestText(const QString &typed) const;
 
     QPointer<AccountSession> appState_;
     AuthApi *api_ = nullptr;
@@ -121,4 +132,5 @@ private:
     bool sendingCode_ = false;
     QString message_;
     bool messageIsSuccess_ = false;
+    bool phoneRules_ = false;
 };

@@ -3,6 +3,7 @@ orvex_area_sources(auth
   SOURCES
     auth/login/auth_mode.h
     auth/login/auth_display_message.h auth/login/auth_display_message.cpp
+    auth/login/auth_form_rules.h auth/login/auth_form_rules.cpp
     auth/login/orvex_login_controller.h auth/login/orvex_login_controller.cpp
   QML_FILES
     auth/login/OrvexLoginScreen.qml

@@ -16,17 +16,8 @@ namespace {
 
 QCoro::Task<> openShellLogin(SshShellLogin login, std::shared_ptr<SharedOutcome<std::shared_ptr<SshConnection>>> outcome)
 {
-    const std::shared_ptr<SshConnector> connector =
-        login.connector ? login.connector : std::shared_ptr<SshConnector>(ClientSshConnector::shared());
-    SshConnectionProfile profile;
-    profile.host = login.host;
-    profile.port = login.port;
-    profile.username = login.username;
-    profile.authType = SshAuthenticationType::password;
-    profile.password = login.password;
-    profile.connectTimeout = SshCommandShell::kConnectTimeout;
     try {
-        auto connecting = connector->connect(profile);
+        auto connecting = connectShellLogin(login, SshCommandShell::kConnectTimeout);
         std::shared_ptr<SshConnection> connection = co_await connecting;
         outcome->succeed(std::move(connection));
     } catch (...) {
@@ -42,6 +33,23 @@ struct ShellOutputSink {
 };
 
 } // namespace
+
+QCoro::Task<std::shared_ptr<SshConnection>> connectShellLogin(SshShellLogin login,
+                                                              std::chrono::milliseconds connectTimeout)
+{
+    // Kept here until the connection is made.
+    const std::shared_ptr<SshConnector> connector =
+        login.connector ? login.connector : std::shared_ptr<SshConnector>(ClientSshConnector::shared());
+    SshConnectionProfile profile;
+    profile.host = login.host;
+    profile.port = login.port;
+    profile.username = login.username;
+    profile.authType = SshAuthenticationType::password;
+    profile.password = login.password;
+    profile.connectTimeout = connectTimeout;
+    auto connecting = connector->connect(std::move(profile));
+    co_return co_await connecting;
+}
 
 SshCommandShell::SshCommandShell(SshShellLogin login) : login_(std::move(login)) {}
 

@@ -20,6 +20,10 @@ struct SshShellLogin {
     std::shared_ptr<SshConnector> connector;
 };
 
+// A new password login as `login` says, through its connector or the application's.
+QCoro::Task<std::shared_ptr<SshConnection>> connectShellLogin(SshShellLogin login,
+                                                              std::chrono::milliseconds connectTimeout);
+
 // What one command left: standard output and standard error together, in the order
 // they arrived, and its exit status (none when it ended without one).
 struct SshShellRun {

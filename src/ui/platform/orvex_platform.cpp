@@ -1,5 +1,7 @@
 #include "ui/platform/orvex_platform.h"
 
+#include "common/environment.h"
+
 bool isDesktopTargetPlatform(OrvexTargetPlatform platform)
 {
     switch (platform) {
@@ -26,6 +28,12 @@ OrvexTargetPlatform runningTargetPlatform()
 #elif defined(Q_OS_IOS)
     return OrvexTargetPlatform::IOS;
 #else
+    // The phone layout, in either look, can be chosen on Linux; other values are ignored.
+    const std::optional<QString> phone = OrvexEnvironment::nonBlank(kPhoneLayoutVariable);
+    if (phone == QStringLiteral("ios"))
+        return OrvexTargetPlatform::IOS;
+    if (phone == QStringLiteral("android"))
+        return OrvexTargetPlatform::Android;
     return OrvexTargetPlatform::Linux;
 #endif
 }

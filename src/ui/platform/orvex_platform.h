@@ -9,8 +9,12 @@ enum class OrvexTargetPlatform { Android, Fuchsia, IOS, Linux, MacOS, Windows };
 // macOS, Windows and Linux use the desktop layout; the others the phone layout.
 bool isDesktopTargetPlatform(OrvexTargetPlatform platform);
 
-// The platform this process runs on.
+// The platform whose layout this process shows: the one it runs on, except that on
+// Linux ORVEXDECK_PHONE_LAYOUT=ios or =android answers IOS or Android (the phone
+// layout in that look, for root, theme and views alike).
 OrvexTargetPlatform runningTargetPlatform();
+
+inline constexpr const char *kPhoneLayoutVariable = "ORVEXDECK_PHONE_LAYOUT";
 
 // The look screens adapt to; the desktop layout always passes MacOS.
 // OrvexSurfaceMaterial: the two kinds of glass surface.

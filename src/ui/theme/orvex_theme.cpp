@@ -3,6 +3,7 @@
 #include "common/qml_singleton.h"
 
 #include "ui/motion/orvex_page_motion.h"
+#include "ui/platform/orvex_platform.h"
 #include "ui/platform/orvex_platform_settings.h"
 #include "ui/theme/orvex_theme_controller.h"
 
@@ -41,6 +42,9 @@ OrvexTheme *OrvexTheme::create(QQmlEngine *, QJSEngine *)
 
 bool OrvexTheme::resolveDark()
 {
+    // The phone layout follows the system's brightness whatever mode is stored.
+    if (!isDesktopTargetPlatform(runningTargetPlatform()))
+        return OrvexPlatformSettings::instance()->systemDark();
     switch (OrvexThemeController::instance()->mode()) {
     case OrvexThemeController::Mode::Dark:
         return true;

@@ -5,8 +5,8 @@
 #include "auth/store/auth_local_store.h"
 #include "auth/store/in_memory_secure_storage.h"
 
-#include "fake_account_service.h"
 #include "support/await_task.h"
+#include "support/login_controller_rig.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,41 +17,7 @@ namespace {
 
 const QString kUnavailable = QStringLiteral("账号服务暂时不可用，请稍后重试。");
 
-struct LoginRig {
-    FakeAccountService service;
-    AuthHttpClient client{service.baseUrl(), orvexApiHttpClient(service.baseUrl()), 20s};
-    QTemporaryDir dir;
-    std::shared_ptr<InMemorySecureStorage> keychain = std::make_shared<InMemorySecureStorage>();
-    std::shared_ptr<AuthLocalStore> store =
-        std::make_shared<AuthLocalStore>(dir.filePath(QStringLiteral("auth_prefs.json")), keychain);
-    OrvexLoginController controller;
-    std::vector<AuthClientSession> sessions;
-    std::vector<std::optional<QString>> primed;
-    QString adaToken;
-
-    LoginRig()
-    {
-        FakeAccountService::User ada;
-        ada.email = QStringLiteral("ada@orvexdeck.example");
-        ada.username = QStringLiteral("ada");
-        ada.password = QStringLiteral("pa55-word");
-        adaToken = service.addUser(ada);
-        controller.setBackend(&client, store, [this](AuthClientSession session) { sessions.push_back(session); });
-        controller.setPrimeWebSession([this](std::optional<QString> url) { primed.push_back(url); });
-    }
-
-    void typeLogin(const QString &account, const QString &password)
-    {
-        controller.setProperty("account", account);
-        controller.setProperty("password", password);
-    }
-    void choose(bool rememberMe, bool keepSignedIn)
-    {
-        controller.setProperty("rememberMe", rememberMe);
-        controller.setProperty("keepSignedIn", keepSignedIn);
-    }
-    AuthLocalPrefs stored() { return awaitTask(store->load()); }
-};
+using LoginRig = LoginControllerRig;
 
 TEST(AuthDisplayMessage, GenericServiceCodesCollapseOthersPassThrough)
 {

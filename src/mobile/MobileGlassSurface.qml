@@ -1,0 +1,44 @@
+import QtQuick
+import OrvexDeck
+
+// The phone views' frosted glass: what `backdrop` draws behind the surface, blurred with a
+// Gaussian of sigma 28 and clipped to `radius`, under the fill and a 1-point border of
+// the platform's brightness (not the app's theme). It always blurs, whatever the
+// accessibility settings. The content goes inside `padding`.
+Item {
+    id: surface
+
+    // What lies behind the surface; it must not hold the surface.
+    property Item backdrop: null
+    property real padding: 0
+    property real radius: 0
+    // An ancestor's movement that shifts the surface within the backdrop (a scroll).
+    property var follows: null
+    default property alias content: inner.data
+
+    implicitHeight: inner.childrenRect.height + 2 * padding
+
+    OrvexBackdropBlur {
+        objectName: "mobile-glass-blur"
+        anchors.fill: parent
+        source: surface.backdrop
+        sigma: 28
+        cornerRadius: surface.radius
+        follows: surface.follows
+    }
+    Rectangle {
+        objectName: "mobile-glass-fill"
+        anchors.fill: parent
+        radius: surface.radius
+        color: MobileTheme.glassFill
+        border.width: 1
+        border.color: MobileTheme.glassBorder
+    }
+    Item {
+        id: inner
+        x: surface.padding
+        y: surface.padding
+        width: surface.width - 2 * surface.padding
+        height: surface.height - 2 * surface.padding
+    }
+}

@@ -1,0 +1,30 @@
+# The phone layout: its phone mode, theme (against the published Material colour
+# utilities, installed by ./dev with npm) and sign-in rules; then its root, walked from
+# the application's real root in a real window, and its sign-in screenshots.
+set(mobile_test_dir ${CMAKE_CURRENT_LIST_DIR})
+orvex_add_gtest(mobile_tests SOURCES
+  ${mobile_test_dir}/mobile_phone_mode_test.cpp
+  ${mobile_test_dir}/mobile_theme_test.cpp
+  ${mobile_test_dir}/mobile_auth_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/login_controller_rig.h
+  ${PROJECT_SOURCE_DIR}/tests/support/await_task.h
+  LIBRARIES fake_account_service)
+target_compile_definitions(mobile_tests PRIVATE
+  MATERIAL_COLOR_CHECK_FOLDER="${CMAKE_BINARY_DIR}/material-color-check"
+  MATERIAL_COLOR_CHECK_SCRIPT="${mobile_test_dir}/material_color_check/seed_schemes.mjs")
+
+# From the real root view in a real window: the phone's phases, signing in, offline and
+# out; the application's entry itself in phone mode, as `./dev run` starts it; and the
+# sign-in with gnome-keyring behind the phone's store in a private D-Bus session.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SUITES MobileRoot MobilePhoneWindow MobileKeyringSignIn
+  SOURCES ${mobile_test_dir}/mobile_root_test.cpp ${mobile_test_dir}/mobile_phone_window_test.cpp
+    ${mobile_test_dir}/mobile_keyring_sign_in_test.cpp ${PROJECT_SOURCE_DIR}/tests/support/sign_in_app_rig.h)
+
+# The sign-in pictures: build/screenshots/mobile-sign-in-*.png.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SOURCES ${mobile_test_dir}/mobile_sign_in_screenshots_test.cpp)
+add_test(NAME mobile_sign_in_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileSignInScreenshots.*)
+set_tests_properties(mobile_sign_in_screenshots PROPERTIES TIMEOUT 300)
