@@ -23,6 +23,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -176,13 +177,15 @@ int main(int argc, char **argv)
     controller->setUsername(QStringLiteral("ada"));
     controller->setToken(token);
 
-    bool frame = false;
-    QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&frame] { frame = true; });
+    // Each frame is waited for in a running event loop, as the application's frames run:
+    // the delegates the view lets go of are deleted there. Events processed from main()
+    // outside any loop never run those deletions, and the scrolled-out delegates would
+    // pile up for the script engine to mark at every collection.
     const auto nextFrame = [&] {
-        frame = false;
+        QEventLoop loop;
+        QObject::connect(window.get(), &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
         window->update();
-        while (!frame)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        loop.exec();
     };
     const auto waitUntil = [&](const std::function<bool()> &done, int limitMs) {
         QElapsedTimer limit;

@@ -3,7 +3,6 @@
 #include "common/file_system_exception.h"
 #include "common/sha256_hasher.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -52,7 +51,9 @@ QCoro::Task<std::optional<QString>> fileSha256OnWorker(QString path, std::shared
 QCoro::Task<QString> bytesSha256OnWorker(QByteArray bytes)
 {
     QFuture<QString> running = QtConcurrent::run([bytes] {
-        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        Sha256Hasher hasher;
+        hasher.addData(bytes);
+        return hasher.hexDigest();
     });
     co_return co_await running;
 }

@@ -34,14 +34,20 @@ private:
 
 // Spins the event loop until predicate holds or a generous limit passes; returns the
 // predicate's final value. The limit only stops a hung test, it measures nothing.
+// The check that ended the wait is the answer and is not made again: a state seen once
+// may have moved on by a second look, and a predicate that acts (taps until a view
+// shows) would act once more.
 template<typename Predicate>
 bool spinUntil(Predicate predicate, int limitMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!predicate() && timer.elapsed() < limitMs)
+    bool met = predicate();
+    while (!met && timer.elapsed() < limitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return predicate();
+        met = predicate();
+    }
+    return met;
 }
 
 // Like spinUntil, for predicates that cost (reading /proc tables): the event loop waits
@@ -52,8 +58,7 @@ bool pollUntil(Predicate predicate, int limitMs = 10000, int everyMs = 50)
 {
     QElapsedTimer timer;
     timer.start();
-    // The check that ended the wait is the answer: a state seen once (a process count
-    // between two launches) may have moved on by a second look.
+    // As in spinUntil (a process count between two launches).
     bool met = predicate();
     while (!met && timer.elapsed() < limitMs) {
         QEventLoop wait;

@@ -86,7 +86,6 @@ struct Journey : root_journey::Journey {
         return {};
     }
 
-    // Chooses a workbench panel by its sidebar label.
     // Taps the workbench entry until its panel (by object name) is shown: a tap that lands
     // while the workbench is still laying out its entries is taken by what was there.
     bool choosePanel(const QString &label, const QString &panelName)

@@ -47,18 +47,9 @@ Item {
 
     enabled: interactive
     activeFocusOnTab: interactive
-    implicitWidth: {
-        let width = 0
-        for (let i = 0; i < contentBox.children.length; ++i)
-            width = Math.max(width, contentBox.children[i].implicitWidth)
-        return width
-    }
-    implicitHeight: {
-        let height = 0
-        for (let i = 0; i < contentBox.children.length; ++i)
-            height = Math.max(height, contentBox.children[i].implicitHeight)
-        return height
-    }
+    // The largest of the content's implicit sizes.
+    implicitWidth: contentBox.implicitWidth
+    implicitHeight: contentBox.implicitHeight
 
     Accessible.role: Accessible.Button
     Accessible.name: semanticLabel
@@ -100,7 +91,7 @@ Item {
         border.color: OrvexTheme.palette.focusRing
     }
 
-    Item {
+    OrvexContentBox {
         id: contentBox
         anchors.fill: parent
         scale: flags.pressed && !OrvexPageMotion.animationsDisabled ? target.pressedScale : 1

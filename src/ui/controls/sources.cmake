@@ -11,6 +11,7 @@ orvex_area_sources(ui
     ui/controls/orvex_text_styles.h ui/controls/orvex_text_styles.cpp
     ui/controls/orvex_arc_geometry.h ui/controls/orvex_arc_geometry.cpp
     ui/controls/orvex_arc_item.h ui/controls/orvex_arc_item.cpp
+    ui/controls/orvex_content_box.h ui/controls/orvex_content_box.cpp
   QML_FILES
     ui/controls/OrvexTapTarget.qml
     ui/controls/OrvexActionButton.qml

@@ -4,7 +4,8 @@
 #include "device_tools/ssh/ssh_exceptions.h"
 #include "device_tools/ssh/ssh_known_hosts.h"
 
-#include <QProcess>
+#include "support/ssh_shell_test_login.h"
+
 #include <QTemporaryDir>
 
 // A device's own small shell against a private sshd whose user has real sudo: one login
@@ -81,16 +82,9 @@ TEST_F(SshCommandShellOnDevice, PrivilegedCommandsTakeThePasswordOnTheirInputAnd
     EXPECT_EQ(reader.exitCode, 0);
 
     // The password changes on the device under a login that stays open: sudo refuses it.
-    const auto setPassword = [](const QString &password) {
-        QProcess chpasswd;
-        chpasswd.start(QStringLiteral("chpasswd"), {});
-        chpasswd.write((sshd_->user() + u':' + password + u'\n').toUtf8());
-        chpasswd.closeWriteChannel();
-        return chpasswd.waitForFinished(10000) && chpasswd.exitCode() == 0;
-    };
-    ASSERT_TRUE(setPassword(QStringLiteral("another-password")));
+    ASSERT_TRUE(changeTestUserPassword(*sshd_, QStringLiteral("another-password")));
     const SshShellRun denied = ssh_test::await(shell.runPrivileged(QStringLiteral("id -u")), 30000);
-    ASSERT_TRUE(setPassword(sshd_->password()));
+    ASSERT_TRUE(changeTestUserPassword(*sshd_, sshd_->password()));
     EXPECT_NE(denied.exitCode, 0);
     EXPECT_FALSE(denied.output.contains(QStringLiteral("0\n"))) << denied.output.toStdString();
     EXPECT_FALSE(denied.succeeded());

@@ -25,19 +25,11 @@ Rectangle {
         firmwareId: cover.firmwareId
         mediaId: cover.mediaId
         dimmed: cover.dimmed
-        opacity: 0
-        states: State {
-            name: "ready"
-            when: picture.status === WorkshopCoverImageItem.Ready
-            PropertyChanges { target: picture; opacity: 1 }
-        }
-        transitions: Transition {
-            to: "ready"
-            NumberAnimation {
-                property: "opacity"
-                duration: picture.instant || cover.reduced || OrvexPageMotion.animationsDisabled ? 0 : 260
-                easing.type: Easing.OutCubic
-            }
+        // A view loads once, so the picture only ever turns ready.
+        opacity: picture.status === WorkshopCoverImageItem.Ready ? 1 : 0
+        Behavior on opacity {
+            enabled: !picture.instant && !cover.reduced && !OrvexPageMotion.animationsDisabled
+            NumberAnimation { duration: 260; easing.type: Easing.OutCubic }
         }
     }
     Text {

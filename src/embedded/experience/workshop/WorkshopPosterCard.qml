@@ -108,49 +108,53 @@ Item {
                     color: OrvexTheme.palette.onAccent
                 }
             }
-            Rectangle {
-                objectName: card.panel && card.panel.flashPhase === EmbeddedWorkshopPanelController.Done
-                            ? "workshop-card-flashed-" + card.firmware.id : "workshop-card-progress-" + card.firmware.id
-                visible: card.busy
+            // Made only while the card is the busy one: a gallery creates a card for every
+            // firmware scrolled into view, and one at most shows this.
+            Loader {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 10
                 height: 30
-                radius: 15
-                color: Qt.rgba(0, 0, 0, 0.62)
-                readonly property bool done: card.panel !== null && card.panel.flashPhase === EmbeddedWorkshopPanelController.Done
-                Row {
-                    anchors.fill: parent
-                    anchors.leftMargin: 12
-                    anchors.rightMargin: 12
-                    spacing: 8
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: parent.parent.done
-                        font.family: OrvexIcons.family
-                        font.pixelSize: 14
-                        text: OrvexIcons.glyph(0xE226)
-                        color: OrvexTheme.palette.success
-                    }
-                    OrvexProgressBar {
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: !parent.parent.done
-                        width: parent.width - progressText.implicitWidth - 8
-                        height: 4
-                        semanticLabel: card.panel && card.panel.flashPhase === EmbeddedWorkshopPanelController.Writing ? "固件写入进度" : "固件下载进度"
-                        value: card.panel ? (card.panel.flashPhase === EmbeddedWorkshopPanelController.Writing
-                                             ? card.panel.writeProgress : card.panel.downloadProgress) : 0
-                        color: "white"
-                        trackColor: Qt.rgba(1, 1, 1, 0.25)
-                    }
-                    Text {
-                        id: progressText
-                        anchors.verticalCenter: parent.verticalCenter
-                        font.pixelSize: 12
-                        font.weight: Font.DemiBold
-                        text: card.panel ? card.panel.busyPillText : ""
-                        color: "white"
+                active: card.busy
+                sourceComponent: Rectangle {
+                    objectName: card.panel && card.panel.flashPhase === EmbeddedWorkshopPanelController.Done
+                                ? "workshop-card-flashed-" + card.firmware.id : "workshop-card-progress-" + card.firmware.id
+                    radius: 15
+                    color: Qt.rgba(0, 0, 0, 0.62)
+                    readonly property bool done: card.panel !== null && card.panel.flashPhase === EmbeddedWorkshopPanelController.Done
+                    Row {
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+                        spacing: 8
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: parent.parent.done
+                            font.family: OrvexIcons.family
+                            font.pixelSize: 14
+                            text: OrvexIcons.glyph(0xE226)
+                            color: OrvexTheme.palette.success
+                        }
+                        OrvexProgressBar {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !parent.parent.done
+                            width: parent.width - progressText.implicitWidth - 8
+                            height: 4
+                            semanticLabel: card.panel && card.panel.flashPhase === EmbeddedWorkshopPanelController.Writing ? "固件写入进度" : "固件下载进度"
+                            value: card.panel ? (card.panel.flashPhase === EmbeddedWorkshopPanelController.Writing
+                                                 ? card.panel.writeProgress : card.panel.downloadProgress) : 0
+                            color: "white"
+                            trackColor: Qt.rgba(1, 1, 1, 0.25)
+                        }
+                        Text {
+                            id: progressText
+                            anchors.verticalCenter: parent.verticalCenter
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            text: card.panel ? card.panel.busyPillText : ""
+                            color: "white"
+                        }
                     }
                 }
             }
