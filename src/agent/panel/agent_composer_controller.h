@@ -10,6 +10,7 @@
 #include "ui/text/orvex_text_editing_controller.h"
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -202,6 +203,7 @@ private:
     QPointer<QQuickItem> editor_;
     QList<AgentAttachment> attachments_;
     QVariantList attachmentValues_;
+    QHash<QString, QString> thumbnails_; // by attachment id, for the pictures listed
     std::optional<QString> notice_;
     bool attachmentsBusy_ = false;
     bool planMode_ = false;
