@@ -187,13 +187,10 @@ private:
     // One pick, drop or paste: busy around read, its attachments and notice added.
     QCoro::Task<> addAttachments(std::function<QCoro::Task<AgentAttachmentPickResult>()> read, QString failurePrefix);
     void onTextChanged();
-    void onSessionChanged();
     void setNotice(std::optional<QString> notice);
     // After every change of attachments_: the view's values and both notifications.
     void publishAttachments();
     void setAttachmentsBusy(bool busy);
-    void clearComposerState();
-    AgentVoiceInput &voice();
 
     QPointer<AgentChatSession> session_;
     AgentComposerServices services_;
