@@ -369,7 +369,7 @@ void AgentComposerController::restoreDraft(const AgentPromptDraft &draft)
     text_->setSelection(int(draft.text.size()), int(draft.text.size()));
     attachments_ = draft.attachments;
     notice_.reset();
-    emit changed();
+    publishAttachments();
     emit focusInputRequested();
 }
 

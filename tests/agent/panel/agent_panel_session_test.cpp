@@ -332,6 +332,7 @@ TEST_F(AgentPanelComposerLifecycle, TheSameSessionKeepsTheComposerAnotherDropsIt
         file.id = QStringLiteral("f1");
         file.name = QStringLiteral("log.txt");
         composer->restoreDraft({QStringLiteral("草稿"), {file}});
+        EXPECT_EQ(composer->attachmentList().size(), 1) << "the restored file shows as a chip";
         composer->setPlanMode(true);
 
         panel.setSession(first.get());
