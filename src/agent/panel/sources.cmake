@@ -1,7 +1,8 @@
 # The agent panel's timeline: segments and reasoning titles, Markdown (cmark-gfm) as
 # blocks, tool and work-process cards, provider pictures and web results, the strands'
 # voice follower, and their views; the panel around them: its controller over a session,
-# find, the question and approval cards, the to-do and background-task strips.
+# find, the question and approval cards, the to-do and background-task strips; text
+# selection across the message list's rows.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CMARK_GFM REQUIRED IMPORTED_TARGET GLOBAL libcmark-gfm)
 orvex_add_area(agent/panel USES common network ui auth agent code LIBRARIES PkgConfig::CMARK_GFM)
@@ -40,6 +41,8 @@ orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_question_card_state.h ${AGENT_PANEL_DIR}/agent_question_card_state.cpp
   ${AGENT_PANEL_DIR}/agent_panel_texts.h ${AGENT_PANEL_DIR}/agent_panel_texts.cpp
   ${AGENT_PANEL_DIR}/agent_panel_controller.h ${AGENT_PANEL_DIR}/agent_panel_controller.cpp
+  ${AGENT_PANEL_DIR}/agent_text_selection.h ${AGENT_PANEL_DIR}/agent_text_selection.cpp
+  ${AGENT_PANEL_DIR}/agent_text_selection_area.h ${AGENT_PANEL_DIR}/agent_text_selection_area.cpp
 )
 orvex_area_sources(agent/panel QML_FILES
   ${AGENT_PANEL_DIR}/AgentPanel.qml
