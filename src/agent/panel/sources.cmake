@@ -43,6 +43,7 @@ orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_panel_controller.h ${AGENT_PANEL_DIR}/agent_panel_controller.cpp
   ${AGENT_PANEL_DIR}/agent_text_selection.h ${AGENT_PANEL_DIR}/agent_text_selection.cpp
   ${AGENT_PANEL_DIR}/agent_text_selection_area.h ${AGENT_PANEL_DIR}/agent_text_selection_area.cpp
+  ${AGENT_PANEL_DIR}/agent_rail_layout.h ${AGENT_PANEL_DIR}/agent_rail_layout.cpp
 )
 orvex_area_sources(agent/panel QML_FILES
   ${AGENT_PANEL_DIR}/AgentPanel.qml
