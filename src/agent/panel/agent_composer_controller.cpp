@@ -73,6 +73,11 @@ void AgentComposerController::setSession(AgentChatSession *session)
     session_ = session;
     if (session)
         sessionConnection_ = connect(session, &AgentChatSession::changed, this, &AgentComposerController::changed);
+    startOver();
+}
+
+void AgentComposerController::startOver()
+{
     attachments_.clear();
     notice_.reset();
     planMode_ = false;

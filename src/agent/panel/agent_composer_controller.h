@@ -91,6 +91,9 @@ public:
 
     // The panel got another session: pending attachments, the notice and plan mode go.
     void setSession(AgentChatSession *session);
+    // Another conversation begins: the attachments, their notice and plan mode go (the
+    // text is the caller's to keep or clear).
+    void startOver();
     AgentChatSession *session() const { return session_; }
 
     // Started by a send that begins a turn (the strands' flight); filled by the panel.
