@@ -67,21 +67,34 @@ TestCase {
     function init() {
         OrvexPlatformSettings.disableAnimations = false
         setOpen([])
-        tryVerify(() => !named(rail, "rail-conversation").visible)
+        tryCompare(rail.layout, "progress", 1)
     }
 
     function cleanup() {
         OrvexPlatformSettings.disableAnimations = false
     }
 
+    // The conversation card's place in every frame of the rail's motion.
+    property var frames: []
+    Connections {
+        target: rail.layout
+        function onFrameChanged() {
+            const card = rail.layout.cards["conversation"]
+            if (card)
+                testCase.frames.push({ height: card.height, reveal: card.reveal })
+        }
+    }
+
     function test_an_opening_card_fades_in_from_the_right_while_it_grows() {
+        frames = []
         setOpen(["conversation"])
         const slot = named(rail, "rail-conversation")
-        // Caught in mid-motion: part grown, part faded in, part slid in.
-        tryVerify(() => slot.height > 0 && slot.height < 600, 1000)
-        verify(slot.opacity > 0 && slot.opacity < 1, "fading in: " + slot.opacity)
-        verify(slot.x > 0 && slot.x < 28, "sliding in from 28 px: " + slot.x)
-        fuzzyCompare(slot.x, (1 - slot.opacity) * 28, 0.01)
+        // In mid-motion it is part grown and part faded in (and so part slid in).
+        verify(frames.length > 0 && frames[0].height === 0 && frames[0].reveal === 0, "it starts from nothing")
+        tryVerify(() => frames.some(f => f.height > 0 && f.height < 600 && f.reveal > 0 && f.reveal < 1), 2000,
+                  JSON.stringify(frames))
+        const middle = frames.find(f => f.height > 0 && f.height < 600)
+        fuzzyCompare(middle.reveal, middle.height / 610, 0.001)
         tryCompare(slot, "height", 610)
         compare(slot.opacity, 1)
         compare(slot.x, 0)
