@@ -89,13 +89,6 @@ FakeModelServer::Response streamedReply(const std::string &text)
     return FakeModelServer::eventStream(pieces);
 }
 
-double cpuMs(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)

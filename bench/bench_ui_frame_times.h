@@ -11,12 +11,16 @@ namespace bench_ui_frame_times {
 
 inline constexpr double kFrameMs = 1000.0 / 60.0;
 
-inline double threadCpuMs()
+// A CPU clock in milliseconds; another thread reads the UI thread's through its clock
+// id (pthread_getcpuclockid).
+inline double cpuMs(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
+
+inline double threadCpuMs() { return cpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
 inline double percentile(std::vector<double> values, int percent)
 {

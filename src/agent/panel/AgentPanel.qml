@@ -2,11 +2,12 @@ import QtQuick
 import OrvexDeck
 
 // The agent's chat screen over one session: the thread header, the running background
-// tasks and the find bar above the conversation, the conversation (a spinner while the
-// device connects, the empty state, or the timeline), and, floating above its foot, the
-// approval and question cards, the to-do strip and the composer. The controller keeps
-// what the screen remembers; handing the panel another session resets the conversation's
-// part of it.
+// tasks, the working-folder warning and the find bar above the conversation, the
+// conversation (a spinner while the device connects, the empty state, or the timeline),
+// and, floating above its foot, the approval and question cards, the to-do strip and the
+// composer; at the right the side rail (the conversation card) with its resize handle,
+// the conversation giving it room. The controller keeps what the screen remembers;
+// handing the panel another session resets the conversation's part of it.
 Rectangle {
     id: panel
 
@@ -26,6 +27,13 @@ Rectangle {
         onSearchFocusRequested: Qt.callLater(() => { if (findLoader.item) findLoader.item.focusQuery() })
         onComposerFocusRequested: composer.focusInput()
     }
+
+    // The working-folder picker the conversation card and the warning open.
+    Component {
+        id: workspacePicker
+        AgentWorkspacePicker {}
+    }
+    Component.onCompleted: panelController.conversations.setPickerView(workspacePicker)
 
     Shortcut {
         // Command+F and Control+F on a Mac ("Ctrl" is Command there), Control+F elsewhere.
@@ -80,6 +88,15 @@ Rectangle {
             sourceComponent: AgentBackgroundTaskStrip { controller: panelController }
         }
         Loader {
+            width: parent.width
+            active: panelController.workspaceWarning.length > 0
+            visible: active
+            sourceComponent: AgentWorkspaceWarning {
+                message: panelController.workspaceWarning
+                onReselect: () => panelController.conversations.requestWorkspace()
+            }
+        }
+        Loader {
             id: findLoader
             width: parent.width
             active: panelController.searchOpen
@@ -94,11 +111,28 @@ Rectangle {
         y: topBand.y + (topBand.height > 0 ? topBand.height + 10 : 0)
         height: panel.height - y
 
+        // The side rail's width here, and the room the conversation leaves it: eased
+        // with the page curve, at once while its edge is dragged.
+        readonly property real railShownWidth: {
+            panelController.railWidth
+            return panelController.railWidthIn(width)
+        }
+        property real rightInset: panelController.railOpen ? railShownWidth + 20 : 0
+        Behavior on rightInset {
+            enabled: !panelController.railResizing
+            NumberAnimation {
+                duration: OrvexPageMotion.duration(180)
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: OrvexPageMotion.pageCurve
+            }
+        }
+
         Item {
             id: messageArea
             anchors.fill: parent
             anchors.topMargin: 4
             anchors.bottomMargin: 12
+            anchors.rightMargin: body.rightInset
 
             OrvexSpinner {
                 objectName: "agent-connecting-spinner"
@@ -133,7 +167,7 @@ Rectangle {
             id: floating
             objectName: "agent-floating-column"
             x: 10
-            width: parent.width - 20
+            width: parent.width - 20 - body.rightInset
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 12
             spacing: 12
@@ -161,6 +195,62 @@ Rectangle {
                 width: parent.width
                 height: implicitHeight
                 controller: panel.composerController
+            }
+        }
+
+        AgentPanelRail {
+            id: rail
+            x: body.width - 12 - width
+            y: 4
+            width: body.railShownWidth
+            height: Math.max(0, body.height - 16)
+            enabled: panelController.railOpen
+            entries: panelController.railEntries
+            cards: ({ conversation: conversationCard })
+            onReorder: order => panelController.setRailOrder(order)
+        }
+
+        Component {
+            id: conversationCard
+            AgentConversationCard {
+                controller: panelController.conversations
+                onClose: () => panelController.closeConversationPanel()
+            }
+        }
+
+        // The rail's left edge: dragged to the left it widens the rail.
+        MouseArea {
+            id: railHandle
+            objectName: "agent-rail-resize-handle"
+            property real lastX: 0
+            visible: panelController.railOpen
+            x: body.width - (body.railShownWidth + 12 - 5) - width
+            y: 4
+            width: 24
+            height: Math.max(0, body.height - 16)
+            hoverEnabled: true
+            preventStealing: true
+            cursorShape: Qt.SizeHorCursor
+            onPressed: mouse => {
+                lastX = mapToItem(body, mouse.x, mouse.y).x
+                panelController.railResizing = true
+            }
+            onPositionChanged: mouse => {
+                if (!pressed)
+                    return
+                const x = mapToItem(body, mouse.x, mouse.y).x
+                panelController.resizeRail(x - lastX, body.width)
+                lastX = x
+            }
+            onReleased: panelController.railResizing = false
+            onCanceled: panelController.railResizing = false
+            AgentRailGrip {
+                x: parent.width - 10 - width
+                anchors.verticalCenter: parent.verticalCenter
+                width: 4
+                height: 44
+                hovered: railHandle.containsMouse || railHandle.pressed
+                active: railHandle.pressed
             }
         }
     }

@@ -15,6 +15,7 @@ Item {
     property real voiceLevel: 0
     readonly property alias model: timelineModel
     readonly property alias list: list
+    readonly property alias selection: selection
     property bool ownFollowBottom: true
     readonly property bool followBottom: controller ? controller.followBottom : ownFollowBottom
     readonly property int matchGroup: controller && controller.searchOpen ? controller.currentMatchGroup : -1
@@ -87,161 +88,169 @@ Item {
         onTimelineChanged: if (!timeline.controller && timeline.followBottom) Qt.callLater(list.positionViewAtEnd)
     }
 
-    ListView {
-        id: list
-        objectName: "agent-timeline-list"
+    // Text selected by a drag may run across rows (messages); copying gives it in order.
+    AgentTextSelectionArea {
+        id: selection
+        objectName: "agent-message-selection"
         anchors.fill: parent
-        model: timelineModel
-        topMargin: 12
-        bottomMargin: 100
-        spacing: 0
-        cacheBuffer: timelineModel.running ? 320 : 1048576
-        boundsBehavior: Flickable.StopAtBounds
-        onMovementEnded: {
-            if (timeline.controller)
-                timeline.controller.userScrolled(timeline.distanceToBottom())
-            else
-                timeline.ownFollowBottom = timeline.distanceToBottom() <= 80
-        }
+        flickable: list
 
-        delegate: Item {
-            id: row
-            required property string segmentId
-            required property string segmentKind
-            required property var message
-            required property string messageRole
-            required property string content
-            required property bool live
-            required property real startedAt
-            required property real endedAt
-            required property int groupIndex
-            required property bool firstInGroup
-            required property bool lastInGroup
-            required property bool userGroup
-            required property bool planMode
-            required property bool drafting
-            readonly property bool highlighted: timeline.matchGroup === groupIndex
-            readonly property AgentPanelController panelController: timeline.controller
-            function openLink(target) { timeline.openLink(target) }
-            readonly property bool restorable: lastInGroup && timeline.controller !== null
-                && timeline.controller.restorableGroups.indexOf(groupIndex) >= 0
-            width: list.width
-            height: mount.implicitHeight + (firstInGroup ? 18 : 8) + (restorable ? restore.height + 8 : 0)
+        ListView {
+            id: list
+            objectName: "agent-timeline-list"
+            anchors.fill: parent
+            model: timelineModel
+            topMargin: 12
+            bottomMargin: 100
+            spacing: 0
+            cacheBuffer: timelineModel.running ? 320 : 1048576
+            boundsBehavior: Flickable.StopAtBounds
+            onMovementEnded: {
+                if (timeline.controller)
+                    timeline.controller.userScrolled(timeline.distanceToBottom())
+                else
+                    timeline.ownFollowBottom = timeline.distanceToBottom() <= 80
+            }
 
-            // One node per group for assistive technology (on its first row; the group's
-            // other rows fold into it), announced as selected while it is the find match.
-            objectName: firstInGroup ? "agent-message-semantics-" + segmentId : ""
-            Accessible.role: Accessible.ListItem
-            Accessible.name: userGroup ? "你的消息" : "OrvexDeck Agent 消息"
-            Accessible.selectable: true
-            Accessible.selected: highlighted
-            Accessible.ignored: !firstInGroup
+            delegate: Item {
+                id: row
+                required property string segmentId
+                required property string segmentKind
+                required property var message
+                required property string messageRole
+                required property string content
+                required property bool live
+                required property real startedAt
+                required property real endedAt
+                required property int groupIndex
+                required property bool firstInGroup
+                required property bool lastInGroup
+                required property bool userGroup
+                required property bool planMode
+                required property bool drafting
+                readonly property bool highlighted: timeline.matchGroup === groupIndex
+                readonly property AgentPanelController panelController: timeline.controller
+                function openLink(target) { timeline.openLink(target) }
+                readonly property bool restorable: lastInGroup && timeline.controller !== null
+                    && timeline.controller.restorableGroups.indexOf(groupIndex) >= 0
+                width: list.width
+                height: mount.implicitHeight + (firstInGroup ? 18 : 8) + (restorable ? restore.height + 8 : 0)
 
-            // The find match: one lit card around every row of its group.
-            Item {
-                objectName: row.highlighted && row.firstInGroup ? "agent-message-highlight-" + row.segmentId : ""
-                visible: row.highlighted
-                x: mount.x - 10
-                width: mount.width + 20
-                height: row.height
-                clip: true
-                Rectangle {
-                    y: row.firstInGroup ? mount.y - 10 : -20
-                    width: parent.width
-                    height: (row.lastInGroup ? row.height - 2 : row.height + 20) - y
-                    radius: 8
-                    color: OrvexTheme.palette.surface
-                    border.width: 1.25
-                    border.color: OrvexTheme.palette.accent
+                // One node per group for assistive technology (on its first row; the group's
+                // other rows fold into it), announced as selected while it is the find match.
+                objectName: firstInGroup ? "agent-message-semantics-" + segmentId : ""
+                Accessible.role: Accessible.ListItem
+                Accessible.name: userGroup ? "你的消息" : "OrvexDeck Agent 消息"
+                Accessible.selectable: true
+                Accessible.selected: highlighted
+                Accessible.ignored: !firstInGroup
+
+                // The find match: one lit card around every row of its group.
+                Item {
+                    objectName: row.highlighted && row.firstInGroup ? "agent-message-highlight-" + row.segmentId : ""
+                    visible: row.highlighted
+                    x: mount.x - 10
+                    width: mount.width + 20
+                    height: row.height
+                    clip: true
                     Rectangle {
-                        visible: row.firstInGroup
-                        x: 8
-                        y: 1.25
-                        width: parent.width - 16
-                        height: 1
-                        color: OrvexTheme.dark ? Qt.rgba(1, 1, 1, 0.04) : Qt.rgba(1, 1, 1, 0.86)
+                        y: row.firstInGroup ? mount.y - 10 : -20
+                        width: parent.width
+                        height: (row.lastInGroup ? row.height - 2 : row.height + 20) - y
+                        radius: 8
+                        color: OrvexTheme.palette.surface
+                        border.width: 1.25
+                        border.color: OrvexTheme.palette.accent
+                        Rectangle {
+                            visible: row.firstInGroup
+                            x: 8
+                            y: 1.25
+                            width: parent.width - 16
+                            height: 1
+                            color: OrvexTheme.dark ? Qt.rgba(1, 1, 1, 0.04) : Qt.rgba(1, 1, 1, 0.86)
+                        }
                     }
                 }
-            }
 
-            // A row the running turn is writing unfolds into place when it appears.
-            AgentMountGlide {
-                id: mount
-                y: row.firstInGroup ? 10 : 0
-                x: Math.max(10, (row.width - width) / 2)
-                width: Math.min(760, row.width - 20)
-                glide: row.live
+                // A row the running turn is writing unfolds into place when it appears.
+                AgentMountGlide {
+                    id: mount
+                    y: row.firstInGroup ? 10 : 0
+                    x: Math.max(10, (row.width - width) / 2)
+                    width: Math.min(760, row.width - 20)
+                    glide: row.live
 
-                AgentTimelineSegment {
-                    id: segmentView
-                    objectName: "agent-segment-" + row.segmentId
-                    width: mount.width
-                    segmentKind: row.segmentKind
-                    segmentId: row.segmentId
-                    messageRole: row.messageRole
-                    // A reply's text and value stay out of the scripts (its blocks come
-                    // from the model): a streaming reply would otherwise pass its whole
-                    // text through them, and collect it as garbage, for every piece.
-                    content: row.messageRole === "assistant" ? "" : row.content
-                    message: row.segmentKind === "standalone" && row.messageRole !== "assistant" ? row.message : null
-                    live: row.live
-                    startedAt: row.startedAt
-                    endedAt: row.endedAt
-                    timeline: timelineModel
-                    // Through the row: inside the segment "timeline" names its model.
-                    onOpenLink: target => row.openLink(target)
-                    planMode: row.planMode
-                    drafting: row.drafting
-                    onExecutePlan: row.panelController ? () => row.panelController.executePlan() : null
-                    onContinuePlan: row.panelController ? () => row.panelController.continuePlan() : null
+                    AgentTimelineSegment {
+                        id: segmentView
+                        objectName: "agent-segment-" + row.segmentId
+                        width: mount.width
+                        segmentKind: row.segmentKind
+                        segmentId: row.segmentId
+                        messageRole: row.messageRole
+                        // A reply's text and value stay out of the scripts (its blocks come
+                        // from the model): a streaming reply would otherwise pass its whole
+                        // text through them, and collect it as garbage, for every piece.
+                        content: row.messageRole === "assistant" ? "" : row.content
+                        message: row.segmentKind === "standalone" && row.messageRole !== "assistant" ? row.message : null
+                        live: row.live
+                        startedAt: row.startedAt
+                        endedAt: row.endedAt
+                        timeline: timelineModel
+                        // Through the row: inside the segment "timeline" names its model.
+                        onOpenLink: target => row.openLink(target)
+                        planMode: row.planMode
+                        drafting: row.drafting
+                        onExecutePlan: row.panelController ? () => row.panelController.executePlan() : null
+                        onContinuePlan: row.panelController ? () => row.panelController.continuePlan() : null
+                    }
+                }
+
+                OrvexActionButton {
+                    id: restore
+                    objectName: "agent-restore-failed-input-" + row.groupIndex
+                    visible: row.restorable
+                    x: mount.x
+                    y: mount.y + mount.height + 8
+                    label: "恢复到输入框重试"
+                    icon: 0xE145 // refresh-cw
+                    role: OrvexActionRole.Secondary
+                    appearance: OrvexActionAppearance.Plain
+                    minHeight: 30
+                    onPressed: () => timeline.controller.restoreFailedInput(row.groupIndex)
                 }
             }
 
-            OrvexActionButton {
-                id: restore
-                objectName: "agent-restore-failed-input-" + row.groupIndex
-                visible: row.restorable
-                x: mount.x
-                y: mount.y + mount.height + 8
-                label: "恢复到输入框重试"
-                icon: 0xE145 // refresh-cw
-                role: OrvexActionRole.Secondary
-                appearance: OrvexActionAppearance.Plain
-                minHeight: 30
-                onPressed: () => timeline.controller.restoreFailedInput(row.groupIndex)
-            }
-        }
-
-        footer: Item {
-            width: list.width
-            height: timelineModel.tailShown ? 64 : 0
-            visible: timelineModel.tailShown
-            Item {
-                x: Math.max(0, Math.max(10, (parent.width - Math.min(760, parent.width - 20)) / 2) - 19.824)
-                width: 84
-                height: 64
-                AgentActivityStrands {
-                    objectName: "agent-thread-strands"
+            footer: Item {
+                width: list.width
+                height: timelineModel.tailShown ? 64 : 0
+                visible: timelineModel.tailShown
+                Item {
+                    x: Math.max(0, Math.max(10, (parent.width - Math.min(760, parent.width - 20)) / 2) - 19.824)
                     width: 84
-                    height: 84
-                    y: -10
-                    active: timelineModel.running
-                    listening: timeline.listening
-                    level: timeline.voiceLevel
-                }
-                AgentWorkTimerLabel {
-                    objectName: "agent-thinking-timer"
-                    visible: timeline.controller !== null && timeline.controller.awaitingFirstReply
-                    x: 84
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 240
-                    startedAt: timeline.controller ? timeline.controller.promptStartedAt : 0
-                    running: visible
-                    runningLabel: "正在思考"
-                    doneLabel: "已用时"
-                    fontSize: 11
-                    fontWeight: Font.Normal
-                    shimmer: true
+                    height: 64
+                    AgentActivityStrands {
+                        objectName: "agent-thread-strands"
+                        width: 84
+                        height: 84
+                        y: -10
+                        active: timelineModel.running
+                        listening: timeline.listening
+                        level: timeline.voiceLevel
+                    }
+                    AgentWorkTimerLabel {
+                        objectName: "agent-thinking-timer"
+                        visible: timeline.controller !== null && timeline.controller.awaitingFirstReply
+                        x: 84
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 240
+                        startedAt: timeline.controller ? timeline.controller.promptStartedAt : 0
+                        running: visible
+                        runningLabel: "正在思考"
+                        doneLabel: "已用时"
+                        fontSize: 11
+                        fontWeight: Font.Normal
+                        shimmer: true
+                    }
                 }
             }
         }

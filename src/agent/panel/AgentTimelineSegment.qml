@@ -107,6 +107,7 @@ Item {
                 border.color: OrvexTheme.dark ? "#444444" : OrvexTheme.palette.border
                 TextEdit {
                     id: promptText
+                    objectName: "agent-user-prompt-text"
                     x: 14
                     y: 10
                     width: parent.width - 28

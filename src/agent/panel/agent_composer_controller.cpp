@@ -30,6 +30,15 @@ QString droppedName(QString path)
     return path.section(u'/', -1);
 }
 
+// A picture's chip image: only for Base64 that decodes; anything else shows the file icon.
+QString thumbnailOf(const AgentAttachment &attachment)
+{
+    if (!decodeAgentAttachmentImage(attachment.base64Data))
+        return QString();
+    return QStringLiteral("data:") + attachment.mimeType + QStringLiteral(";base64,")
+        + QString::fromLatin1(attachment.base64Data);
+}
+
 } // namespace
 
 AgentComposerController::AgentComposerController(AgentChatSession *session, AgentComposerServices services,
@@ -64,6 +73,11 @@ void AgentComposerController::setSession(AgentChatSession *session)
     session_ = session;
     if (session)
         sessionConnection_ = connect(session, &AgentChatSession::changed, this, &AgentComposerController::changed);
+    startOver();
+}
+
+void AgentComposerController::startOver()
+{
     attachments_.clear();
     notice_.reset();
     planMode_ = false;
@@ -75,22 +89,27 @@ void AgentComposerController::setSession(AgentChatSession *session)
 void AgentComposerController::publishAttachments()
 {
     QVariantList list;
+    QHash<QString, QString> thumbnails;
     for (const AgentAttachment &attachment : attachments_) {
         const bool image = attachment.kind == AgentAttachmentKind::image;
-        // A thumbnail only for Base64 that decodes; anything else shows the file icon.
-        const bool decodes = image && decodeAgentAttachmentImage(attachment.base64Data).has_value();
+        QString thumbnail;
+        if (image) {
+            // A picture's Base64 runs to megabytes: it is checked and copied once, when
+            // the picture joins the list, not again on every later change of the list.
+            const auto known = thumbnails_.constFind(attachment.id);
+            thumbnail = known != thumbnails_.cend() ? *known : thumbnailOf(attachment);
+            thumbnails.insert(attachment.id, thumbnail);
+        }
         list.append(QVariantMap{
             {QStringLiteral("id"), attachment.id},
             {QStringLiteral("name"), attachment.name},
             {QStringLiteral("sizeText"), formatAgentAttachmentSize(attachment.size)},
             {QStringLiteral("isImage"), image},
             {QStringLiteral("isRemoteFile"), attachment.isRemoteFile()},
-            {QStringLiteral("thumbnail"),
-             decodes ? QStringLiteral("data:") + attachment.mimeType + QStringLiteral(";base64,") +
-                           QString::fromLatin1(attachment.base64Data)
-                     : QString()},
+            {QStringLiteral("thumbnail"), thumbnail},
         });
     }
+    thumbnails_ = std::move(thumbnails);
     attachmentValues_ = list;
     emit attachmentsChanged();
     emit changed();
@@ -355,7 +374,7 @@ void AgentComposerController::restoreDraft(const AgentPromptDraft &draft)
     text_->setSelection(int(draft.text.size()), int(draft.text.size()));
     attachments_ = draft.attachments;
     notice_.reset();
-    emit changed();
+    publishAttachments();
     emit focusInputRequested();
 }
 

@@ -10,6 +10,7 @@
 #include "ui/text/orvex_text_editing_controller.h"
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -90,6 +91,9 @@ public:
 
     // The panel got another session: pending attachments, the notice and plan mode go.
     void setSession(AgentChatSession *session);
+    // Another conversation begins: the attachments, their notice and plan mode go (the
+    // text is the caller's to keep or clear).
+    void startOver();
     AgentChatSession *session() const { return session_; }
 
     // Started by a send that begins a turn (the strands' flight); filled by the panel.
@@ -186,13 +190,10 @@ private:
     // One pick, drop or paste: busy around read, its attachments and notice added.
     QCoro::Task<> addAttachments(std::function<QCoro::Task<AgentAttachmentPickResult>()> read, QString failurePrefix);
     void onTextChanged();
-    void onSessionChanged();
     void setNotice(std::optional<QString> notice);
     // After every change of attachments_: the view's values and both notifications.
     void publishAttachments();
     void setAttachmentsBusy(bool busy);
-    void clearComposerState();
-    AgentVoiceInput &voice();
 
     QPointer<AgentChatSession> session_;
     AgentComposerServices services_;
@@ -202,6 +203,7 @@ private:
     QPointer<QQuickItem> editor_;
     QList<AgentAttachment> attachments_;
     QVariantList attachmentValues_;
+    QHash<QString, QString> thumbnails_; // by attachment id, for the pictures listed
     std::optional<QString> notice_;
     bool attachmentsBusy_ = false;
     bool planMode_ = false;

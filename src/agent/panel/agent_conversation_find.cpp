@@ -27,6 +27,19 @@ bool sameSearchFields(const QList<AgentChatMessage> &a, const QList<AgentChatMes
     return true;
 }
 
+QString searchNeedle(const QString &query) { return query.trimmed().toLower(); }
+
+// The groups whose search text (as textOf gives it) holds the needle.
+template<typename TextOf>
+QList<AgentSearchMatch> matchesOf(const QList<QList<AgentChatMessage>> &groups, const QString &needle, TextOf textOf)
+{
+    QList<AgentSearchMatch> matches;
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        if (textOf(groups[i]).contains(needle))
+            matches.append({groups[i].first().id, int(i), int(groups.size())});
+    return matches;
+}
+
 } // namespace
 
 QString agentMessageGroupSearchText(const QList<AgentChatMessage> &group)
@@ -47,14 +60,10 @@ QString agentMessageGroupSearchText(const QList<AgentChatMessage> &group)
 
 QList<AgentSearchMatch> agentSearchMatches(const QList<QList<AgentChatMessage>> &groups, const QString &query)
 {
-    const QString needle = query.trimmed().toLower();
-    QList<AgentSearchMatch> matches;
+    const QString needle = searchNeedle(query);
     if (needle.isEmpty())
-        return matches;
-    for (qsizetype i = 0; i < groups.size(); ++i)
-        if (agentMessageGroupSearchText(groups[i]).contains(needle))
-            matches.append({groups[i].first().id, int(i), int(groups.size())});
-    return matches;
+        return {};
+    return matchesOf(groups, needle, agentMessageGroupSearchText);
 }
 
 bool AgentConversationFind::refresh(const QList<QList<AgentChatMessage>> &groups, const QString &query, bool keepCurrent)
@@ -62,14 +71,14 @@ bool AgentConversationFind::refresh(const QList<QList<AgentChatMessage>> &groups
     std::optional<QString> kept;
     if (keepCurrent && !matches_.isEmpty())
         kept = current()->messageId;
-    const QString needle = query.trimmed().toLower();
+    const QString needle = searchNeedle(query);
     matches_.clear();
     if (needle.isEmpty()) {
         texts_.clear();
     } else {
-        for (qsizetype i = 0; i < groups.size(); ++i)
-            if (searchText(groups[i]).contains(needle))
-                matches_.append({groups[i].first().id, int(i), int(groups.size())});
+        matches_ = matchesOf(groups, needle, [this](const QList<AgentChatMessage> &group) -> const QString & {
+            return searchText(group);
+        });
         // Every group has its entry now; more entries are groups that are gone.
         if (texts_.size() > groups.size()) {
             QSet<QString> ids;

@@ -4,6 +4,7 @@
 #include "agent/panel/agent_chat_session_panel_source.h"
 #include "agent/panel/agent_panel_texts.h"
 #include "agent/panel/agent_question_card_state.h"
+#include "agent/panel/agent_rail_layout.h"
 #include "agent/panel/agent_timeline_segments.h"
 #include "agent/session/agent_chat_session.h"
 #include "ui/controls/orvex_toast_tone.h"
@@ -33,7 +34,7 @@ bool hasFailureNote(const QList<AgentChatMessage> &group)
 
 AgentPanelController::AgentPanelController(QObject *parent)
     : QObject(parent), questionCard_(new AgentQuestionCardState(this)),
-      searchQuery_(new OrvexPlainTextEditingController(this))
+      searchQuery_(new OrvexPlainTextEditingController(this)), conversations_(new AgentConversationListController(this))
 {
     connect(searchQuery_, &OrvexTextEditingController::textChanged, this, [this] {
         if (searchOpen_)
@@ -78,6 +79,9 @@ void AgentPanelController::setSession(QObject *session)
         Q_EMIT searchChanged();
     }
     handComposer(qobject_cast<AgentChatSession *>(session));
+    conversations_->setSession(qobject_cast<AgentChatSession *>(session));
+    if (swap && conversationPanelOpen_)
+        conversations_->load();
     if (source_)
         connect(source_, &AgentPanelSessionSource::changed, this, &AgentPanelController::sessionChangedNotification);
     readSession();
@@ -103,10 +107,7 @@ void AgentPanelController::handComposer(AgentChatSession *session)
     composer_ = new AgentComposerController(session, std::move(services), this);
     QQmlEngine::setObjectOwnership(composer_, QQmlEngine::CppOwnership);
     // A send follows the newest output again.
-    connect(composer_, &AgentComposerController::scrollToBottomRequested, this, [this] {
-        setFollowBottom(true);
-        Q_EMIT scrollToBottomRequested();
-    });
+    connect(composer_, &AgentComposerController::scrollToBottomRequested, this, &AgentPanelController::followNewest);
     Q_EMIT composerChanged();
 }
 
@@ -148,6 +149,8 @@ void AgentPanelController::readSession()
         connectionError_ = source_->connectionError();
         title_ = source_->activeConversationTitle();
         compactionNoteId_ = source_->compactionNoteId();
+        const auto *chat = qobject_cast<const AgentChatSession *>(sessionObject_.data());
+        workspaceWarning_ = chat ? chat->workingDirectoryNotice().value_or(QString()) : QString();
         running_ = source_->isRunning();
         board_ = source_->isBoardSession();
         questionCard_->sync(source_->pendingQuestion());
@@ -159,6 +162,7 @@ void AgentPanelController::readSession()
         connectionError_.clear();
         title_.clear();
         compactionNoteId_.clear();
+        workspaceWarning_.clear();
         running_ = false;
         board_ = false;
         questionCard_->sync(std::nullopt);
@@ -267,6 +271,61 @@ void AgentPanelController::toggleConversationPanel()
         railOrder_.prepend(QStringLiteral("conversation"));
     }
     Q_EMIT railChanged();
+    if (conversationPanelOpen_)
+        conversations_->load();
+}
+
+void AgentPanelController::closeConversationPanel()
+{
+    if (conversationPanelOpen_)
+        toggleConversationPanel();
+}
+
+QVariantList AgentPanelController::railEntries() const
+{
+    // The firmware and workspace cards belong to a board's agent; a robot's shows the
+    // conversation card alone.
+    QVariantList entries;
+    for (const QString &id : railOrder_)
+        entries.append(QVariantMap{{QStringLiteral("id"), id},
+                                   {QStringLiteral("open"), id == QStringLiteral("conversation") && conversationPanelOpen_}});
+    return entries;
+}
+
+void AgentPanelController::setRailResizing(bool resizing)
+{
+    if (railResizing_ == resizing)
+        return;
+    railResizing_ = resizing;
+    Q_EMIT railChanged();
+}
+
+double AgentPanelController::railWidthIn(double bodyWidth) const
+{
+    return AgentRailLayout::railWidthIn(railWidth_, bodyWidth);
+}
+
+void AgentPanelController::resizeRail(double dx, double bodyWidth)
+{
+    const double width = AgentRailLayout::railWidthIn(railWidth_ - dx, bodyWidth);
+    if (width == railWidth_)
+        return;
+    railWidth_ = width;
+    Q_EMIT railChanged();
+}
+
+void AgentPanelController::setRailOrder(const QStringList &order)
+{
+    if (order == railOrder_)
+        return;
+    railOrder_ = order;
+    Q_EMIT railChanged();
+}
+
+void AgentPanelController::followNewest()
+{
+    setFollowBottom(true);
+    Q_EMIT scrollToBottomRequested();
 }
 
 bool AgentPanelController::openSearch()

@@ -2,6 +2,7 @@
 
 #include "agent/panel/agent_composer_controller.h"
 #include "agent/panel/agent_conversation_find.h"
+#include "agent/panel/agent_conversation_list_controller.h"
 #include "agent/panel/agent_panel_session_source.h"
 #include "agent/panel/agent_question_card_state.h"
 #include "ui/text/orvex_text_editing_controller.h"
@@ -39,6 +40,8 @@ class AgentPanelController : public QObject {
     Q_PROPERTY(QString emptyInvitation READ emptyInvitation NOTIFY stateChanged)
     Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY stateChanged)
     Q_PROPERTY(QString connectionFailureText READ connectionFailureText NOTIFY stateChanged)
+    // Why the session fell back to the robot user's home folder ("" when it did not).
+    Q_PROPERTY(QString workspaceWarning READ workspaceWarning NOTIFY stateChanged)
 
     Q_PROPERTY(bool approvalPending READ approvalPending NOTIFY stateChanged)
     Q_PROPERTY(QString approvalPrompt READ approvalPrompt NOTIFY stateChanged)
@@ -67,6 +70,12 @@ class AgentPanelController : public QObject {
     Q_PROPERTY(QStringList railOrder READ railOrder NOTIFY railChanged)
     Q_PROPERTY(double railWidth READ railWidth NOTIFY railChanged)
     Q_PROPERTY(bool conversationPanelOpen READ conversationPanelOpen NOTIFY railChanged)
+    // The side rail's cards in its order: [{ id, open }]; and whether any is open.
+    Q_PROPERTY(QVariantList railEntries READ railEntries NOTIFY railChanged)
+    Q_PROPERTY(bool railOpen READ railOpen NOTIFY railChanged)
+    // The rail's left edge is being dragged: the conversation's edge follows at once.
+    Q_PROPERTY(bool railResizing READ railResizing WRITE setRailResizing NOTIFY railChanged)
+    Q_PROPERTY(AgentConversationListController *conversations READ conversations CONSTANT)
     // Files are being dragged over the panel (the drop overlay shows).
     Q_PROPERTY(bool dropHovering READ dropHovering NOTIFY dropHoveringChanged)
 
@@ -94,6 +103,7 @@ public:
     QString emptyInvitation() const;
     QString emptyHint() const;
     QString connectionFailureText() const;
+    QString workspaceWarning() const { return workspaceWarning_; }
 
     bool approvalPending() const;
     QString approvalPrompt() const;
@@ -122,7 +132,20 @@ public:
     QStringList railOrder() const { return railOrder_; }
     double railWidth() const { return railWidth_; }
     bool conversationPanelOpen() const { return conversationPanelOpen_; }
+    QVariantList railEntries() const;
+    bool railOpen() const { return conversationPanelOpen_; }
+    bool railResizing() const { return railResizing_; }
+    void setRailResizing(bool resizing);
+    // The conversation card opens on top (and reads its rows) or closes.
     Q_INVOKABLE void toggleConversationPanel();
+    Q_INVOKABLE void closeConversationPanel();
+    // The rail's width on a body this wide, and a drag of its left edge by dx (to the
+    // left widens it).
+    Q_INVOKABLE double railWidthIn(double bodyWidth) const;
+    Q_INVOKABLE void resizeRail(double dx, double bodyWidth);
+    // The rail's cards were dragged into this order.
+    Q_INVOKABLE void setRailOrder(const QStringList &order);
+    AgentConversationListController *conversations() const { return conversations_; }
 
     // Find: opens only over a conversation with messages (answers whether it is open).
     Q_INVOKABLE bool openSearch();
@@ -156,6 +179,12 @@ public:
     // Opens http and https links in the system browser; anything else gets a notice.
     Q_INVOKABLE bool openExternalLink(const QString &text);
 
+    // Follows the newest output again and scrolls to it.
+    void followNewest();
+    void focusComposer() { Q_EMIT composerFocusRequested(); }
+    // A toast while the panel is shown.
+    void showNotice(const QString &text, bool error);
+
     // The panel leaves the screen: releases what the panel made, leaves the session running.
     void dispose();
     bool disposed() const { return disposed_; }
@@ -184,7 +213,6 @@ private:
     void readSession();
     void refreshSearch(bool keepCurrent);
     void setFollowBottom(bool follow);
-    void showNotice(const QString &text, bool error);
     void handComposer(AgentChatSession *session);
 
     QPointer<QObject> sessionObject_;
@@ -204,6 +232,7 @@ private:
     QString connectionError_;
     QString title_;
     QString compactionNoteId_;
+    QString workspaceWarning_;
     bool running_ = false;
     bool board_ = false;
 
@@ -215,7 +244,9 @@ private:
     bool speechRecognizerCreated_ = false;
     QStringList railOrder_{QStringLiteral("firmware"), QStringLiteral("conversation"), QStringLiteral("workspace")};
     double railWidth_ = 288;
+    bool railResizing_ = false;
     bool conversationPanelOpen_ = false;
+    AgentConversationListController *conversations_ = nullptr;
     bool dropHovering_ = false;
     bool disposed_ = false;
 };

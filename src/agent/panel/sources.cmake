@@ -1,10 +1,12 @@
 # The agent panel's timeline: segments and reasoning titles, Markdown (cmark-gfm) as
 # blocks, tool and work-process cards, provider pictures and web results, the strands'
 # voice follower, and their views; the panel around them: its controller over a session,
-# find, the question and approval cards, the to-do and background-task strips.
+# find, the question and approval cards, the to-do and background-task strips; text
+# selection across the message list's rows; the side rail (its layout, grips and the
+# conversation card) and the robot's working-folder picker and warning.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CMARK_GFM REQUIRED IMPORTED_TARGET GLOBAL libcmark-gfm)
-orvex_add_area(agent/panel USES common network ui auth agent code LIBRARIES PkgConfig::CMARK_GFM)
+orvex_add_area(agent/panel USES common network ui device_setup auth agent code LIBRARIES PkgConfig::CMARK_GFM)
 set(AGENT_PANEL_DIR agent/panel)
 orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_timeline_segments.h ${AGENT_PANEL_DIR}/agent_timeline_segments.cpp
@@ -40,6 +42,13 @@ orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_question_card_state.h ${AGENT_PANEL_DIR}/agent_question_card_state.cpp
   ${AGENT_PANEL_DIR}/agent_panel_texts.h ${AGENT_PANEL_DIR}/agent_panel_texts.cpp
   ${AGENT_PANEL_DIR}/agent_panel_controller.h ${AGENT_PANEL_DIR}/agent_panel_controller.cpp
+  ${AGENT_PANEL_DIR}/agent_text_selection.h ${AGENT_PANEL_DIR}/agent_text_selection.cpp
+  ${AGENT_PANEL_DIR}/agent_text_selection_area.h ${AGENT_PANEL_DIR}/agent_text_selection_area.cpp
+  ${AGENT_PANEL_DIR}/agent_rail_layout.h ${AGENT_PANEL_DIR}/agent_rail_layout.cpp
+  ${AGENT_PANEL_DIR}/agent_rail_state.h ${AGENT_PANEL_DIR}/agent_rail_state.cpp
+  ${AGENT_PANEL_DIR}/agent_conversation_dates.h ${AGENT_PANEL_DIR}/agent_conversation_dates.cpp
+  ${AGENT_PANEL_DIR}/agent_workspace_picker_model.h ${AGENT_PANEL_DIR}/agent_workspace_picker_model.cpp
+  ${AGENT_PANEL_DIR}/agent_conversation_list_controller.h ${AGENT_PANEL_DIR}/agent_conversation_list_controller.cpp
 )
 orvex_area_sources(agent/panel QML_FILES
   ${AGENT_PANEL_DIR}/AgentPanel.qml
@@ -77,4 +86,10 @@ orvex_area_sources(agent/panel QML_FILES
   ${AGENT_PANEL_DIR}/AgentQuestionCard.qml
   ${AGENT_PANEL_DIR}/AgentTodoStrip.qml
   ${AGENT_PANEL_DIR}/AgentBackgroundTaskStrip.qml
+  ${AGENT_PANEL_DIR}/AgentRailGrip.qml
+  ${AGENT_PANEL_DIR}/AgentRailDragGrip.qml
+  ${AGENT_PANEL_DIR}/AgentPanelRail.qml
+  ${AGENT_PANEL_DIR}/AgentConversationCard.qml
+  ${AGENT_PANEL_DIR}/AgentWorkspacePicker.qml
+  ${AGENT_PANEL_DIR}/AgentWorkspaceWarning.qml
 )

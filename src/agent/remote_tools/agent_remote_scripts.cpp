@@ -137,7 +137,8 @@ QString listDirectories(const QString &home, const QString &candidate)
 {
     QString script = QStringLiteral("set -eu\n");
     script += QStringLiteral("ORVEXDECK_HOME=$(readlink -f -- %1)\n").arg(shellQuote(home));
-    script += QStringLiteral("ORVEXDECK_DIRECTORY=$(readlink -f -- %1) || { %2; }\n")
+    // readlink -f resolves a path whose last part is missing too: that part is checked.
+    script += QStringLiteral("ORVEXDECK_DIRECTORY=$(readlink -f -- %1) && [ -e \"$ORVEXDECK_DIRECTORY\" ] || { %2; }\n")
                   .arg(shellQuote(candidate), refuse(QStringLiteral("目录不存在或无法解析。")));
     script += QStringLiteral("[ -d \"$ORVEXDECK_DIRECTORY\" ] || { %1; }\n")
                   .arg(refuse(QStringLiteral("所选路径不是文件夹。")));

@@ -7,7 +7,9 @@
 #include "agent/panel/agent_composer_controller.h"
 #include "agent/panel/agent_panel_controller.h"
 #include "agent/panel/agent_question_card_state.h"
+#include "agent/panel/agent_conversation_list_controller.h"
 #include "device_tools/ssh/client_ssh_connector.h"
+#include "device_tools/ssh/ssh_test_support.h"
 #include "fixtures/net/unused_loopback_port.h"
 #include "fixtures/sshd/sshd_test_suite.h"
 #include "support/quick_scene_driver.h"
@@ -251,6 +253,39 @@ TEST_F(AgentPanelDeviceSession, ARefusedConnectionSaysSoAndRetryingRecovers)
     EXPECT_FALSE(scene.shown(QStringLiteral("agent-connection-failed")));
 }
 
+TEST_F(AgentPanelDeviceSession, TheWorkingFolderWarningOffersToChooseAnother)
+{
+    // The last session worked in a folder that has gone since.
+    {
+        AgentChatSession::Options opts = options();
+        opts.connector = connector;
+        opts.sshPort = sshd_->port();
+        AgentChatSession last(QStringLiteral("device:panel"), sshd_->host(), sshd_->password(), sshd_->user(), nullptr,
+                              nullptr, opts);
+        awaitTask(last.initialize(), 60000);
+        std::shared_ptr<SshConnection> shell = awaitTask(connector->connect(ssh_test::profileFor(*sshd_)));
+        ASSERT_EQ(awaitTask(shell->runCommand(QStringLiteral("mkdir -p gone-folder"))).exitCode, std::optional<int>(0));
+        awaitTask(last.changeWorkingDirectory(last.workingDirectory() + QStringLiteral("/gone-folder")));
+        last.dispose();
+        QTest::qWait(300);
+        ASSERT_EQ(awaitTask(shell->runCommand(QStringLiteral("rm -rf gone-folder"))).exitCode, std::optional<int>(0));
+        awaitTask(shell->close());
+    }
+    ASSERT_NO_FATAL_FAILURE(showConnectedPanel());
+    ASSERT_TRUE(scene.waitShown(QStringLiteral("agent-workspace-warning")));
+    const QString warning = shownTexts(QStringLiteral("agent-workspace-warning-text")).value(0);
+    EXPECT_TRUE(warning.endsWith(QStringLiteral("工作目录不可用，已返回设备用户目录。"))) << warning.toStdString();
+
+    QString offered;
+    controller->conversations()->pickDirectory = [&](AgentChatSession *, QString from) -> QCoro::Task<std::optional<QString>> {
+        offered = from;
+        co_return std::nullopt;
+    };
+    scene.tap(QStringLiteral("agent-workspace-reselect"));
+    ASSERT_TRUE(spinUntil([&] { return !offered.isEmpty(); }, 10000)) << "重新选择 opens the picker";
+    EXPECT_EQ(offered, session->workingDirectory()) << "at the home folder it fell back to";
+}
+
 TEST_F(AgentPanelDeviceSession, APlanIsRefinedOrCarriedOutFromItsCard)
 {
     model.script(kChatPath, {text("1. 停止 talker\n2. 重启节点"), text("已按计划重启 talker。")});
@@ -332,6 +367,7 @@ TEST_F(AgentPanelComposerLifecycle, TheSameSessionKeepsTheComposerAnotherDropsIt
         file.id = QStringLiteral("f1");
         file.name = QStringLiteral("log.txt");
         composer->restoreDraft({QStringLiteral("草稿"), {file}});
+        EXPECT_EQ(composer->attachmentList().size(), 1) << "the restored file shows as a chip";
         composer->setPlanMode(true);
 
         panel.setSession(first.get());

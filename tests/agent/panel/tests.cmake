@@ -19,9 +19,13 @@ orvex_add_gtest(agent_panel_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/scripted_panel_session.h
   ${CMAKE_CURRENT_LIST_DIR}/agent_panel_controller_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_panel_session_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_text_selection_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_rail_layout_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_conversation_list_test.cpp
   LIBRARIES orvex_loopback_http_server orvex_fake_model_server orvex_sshd_fixture)
 orvex_add_qml_test(agent_timeline_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
 orvex_add_qml_test(agent_panel_qml_tests ${CMAKE_CURRENT_LIST_DIR}/panel_qml)
+orvex_add_qml_test(agent_rail_qml_tests ${CMAKE_CURRENT_LIST_DIR}/rail_qml)
 
 # The timeline's, the composer's and the panel's views in a real window under their own
 # Xvfb server, light and dark; the pictures go to build/screenshots.

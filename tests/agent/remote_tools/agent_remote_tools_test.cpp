@@ -392,6 +392,7 @@ TEST_F(AgentRemoteFileToolsTest, FolderPickerListsResolvedSubFoldersInsideHome)
     EXPECT_EQ(failureOf(QStringLiteral("/tmp")), QStringLiteral("只能选择设备用户目录中的文件夹。"));
     EXPECT_EQ(failureOf(QStringLiteral("file")), QStringLiteral("所选路径不是文件夹。"));
     EXPECT_EQ(failureOf(QStringLiteral("no/such/folder")), QStringLiteral("目录不存在或无法解析。"));
+    EXPECT_EQ(failureOf(QStringLiteral("missing")), QStringLiteral("目录不存在或无法解析。")) << "only its last part is missing";
     EXPECT_EQ(failureOf(QStringLiteral("a\nb")), QStringLiteral("文件夹路径包含无效字符。"));
 
     shell(QStringLiteral("mkdir -p many && cd many && for i in $(seq 1 205); do mkdir d$i; done"));

@@ -119,6 +119,33 @@ TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
         << "the conversation's title: " << title->property("text").toString().toStdString();
     app.shoot(QStringLiteral("journey-robot-agent-panel-light"));
 
+    // The header's conversation list: the card beside the conversation, with this one as
+    // its current row; its working-folder button opens the picker on the robot's home.
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-conversation-history")));
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (row = app.shown(QStringLiteral("agent-conversation-c1"))) != nullptr; }))
+        << "the stored conversation is the card's row";
+    EXPECT_TRUE(row->property("semanticLabel").toString().startsWith(QStringLiteral("检查 talker 节点")));
+    EXPECT_TRUE(spinUntil([&] {
+        QQuickItem *slot = app.shown(QStringLiteral("rail-conversation"));
+        return slot && slot->opacity() == 1;
+    })) << "the card has slid in";
+    app.shoot(QStringLiteral("agent-rail-conversation-light"));
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-workspace-button")));
+    QQuickItem *picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (picker = app.shown(QStringLiteral("agent-workspace-picker"))) != nullptr; }))
+        << "the working-folder picker opens";
+    QQuickItem *shownPath = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        shownPath = app.shown(QStringLiteral("agent-workspace-shown-path"));
+        return shownPath && shownPath->property("text").toString() == robot.home();
+    }, 30000)) << "it lists the robot user's home";
+    EXPECT_FALSE(app.shown(QStringLiteral("agent-workspace-parent"))->property("interactive").toBool())
+        << "no way up from home";
+    app.shoot(QStringLiteral("agent-rail-picker-light"));
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-workspace-cancel")));
+    EXPECT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-workspace-picker")) == nullptr; }));
+
     // The composer at the panel's foot: a tap opens it for writing, with its toolbar.
     QQuickItem *surface = app.shown(QStringLiteral("agent-composer-surface"));
     ASSERT_NE(surface, nullptr) << "the composer sits at the foot of the panel";
@@ -135,6 +162,14 @@ TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::Dark));
     EXPECT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
     app.shoot(QStringLiteral("journey-robot-agent-panel-dark"));
+    app.shoot(QStringLiteral("agent-rail-conversation-dark"));
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-workspace-button")));
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem *shown = app.shown(QStringLiteral("agent-workspace-shown-path"));
+        return shown && shown->property("text").toString() == robot.home();
+    }, 30000));
+    app.shoot(QStringLiteral("agent-rail-picker-dark"));
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-workspace-cancel")));
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::System));
 }
 
