@@ -2,6 +2,9 @@
 
 #include "support/coro_test_support.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QStringList>
 
@@ -38,6 +41,17 @@ public:
     int port() const { return port_; }
     // Every report line since the start, "listening" first.
     const QStringList &lines() const { return lines_; }
+
+    // The JSON objects of the report lines "<kind> <JSON>" of one kind, in order.
+    QList<QJsonObject> reports(const QString &kind) const
+    {
+        const QString prefix = kind + u' ';
+        QList<QJsonObject> found;
+        for (const QString &line : lines_)
+            if (line.startsWith(prefix))
+                found << QJsonDocument::fromJson(line.mid(prefix.size()).toUtf8()).object();
+        return found;
+    }
 
     int count(const QString &prefix) const
     {
