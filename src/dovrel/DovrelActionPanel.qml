@@ -20,70 +20,60 @@ WorkbenchPanel {
         }
     }
 
-    Flickable {
-        id: scroller
+    DovrelScrollColumn {
+        id: column
         anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: column.height + 24
-        boundsBehavior: Flickable.StopAtBounds
-        flickableDirection: Flickable.VerticalFlick
+        spacing: 10
 
-        Column {
-            id: column
-            width: scroller.width
-            spacing: 10
-
-            Repeater {
-                model: [
-                    { category: 0, heading: "移动", icon: 0xE21E },
-                    { category: 1, heading: "姿态", icon: 0xE21E },
-                    { category: 2, heading: "表演", icon: 0xE343 },
-                    { category: 3, heading: "格斗", icon: 0xE2B4 },
-                ]
-                delegate: Column {
-                    id: section
-                    required property var modelData
-                    width: column.width
-                    spacing: 8
-                    WorkbenchSectionHeader {
-                        width: parent.width
-                        title: section.modelData.heading
-                    }
-                    WorkbenchGroupedList {
-                        objectName: "dovrel-action-group-" + section.modelData.category
-                        width: parent.width
-                        Repeater {
-                            model: panel.controller !== null ? panel.controller.actionsIn(section.modelData.category) : []
-                            delegate: WorkbenchListRow {
-                                id: actionRow
-                                required property var modelData
-                                objectName: "dovrel-action-" + modelData.name
-                                width: parent ? parent.width : 0
-                                icon: section.modelData.icon
-                                title: modelData.label
-                                onTap: () => panel.controller.runActionNamed(actionRow.modelData.name)
-                                trailing: Component {
-                                    WorkbenchHoverable {
-                                        id: play
-                                        objectName: "dovrel-action-play-" + actionRow.modelData.name
-                                        width: 32
-                                        height: 32
-                                        pressedScale: 0.98
-                                        onTap: () => panel.controller.runActionNamed(actionRow.modelData.name)
-                                        Rectangle {
-                                            anchors.fill: parent
-                                            radius: 16
-                                            color: Qt.rgba(OrvexTheme.palette.accent.r, OrvexTheme.palette.accent.g,
-                                                           OrvexTheme.palette.accent.b, play.hovered ? 0.22 : 0.12)
-                                        }
-                                        Text {
-                                            anchors.centerIn: parent
-                                            text: OrvexIcons.glyph(0xE13C)
-                                            font.family: OrvexIcons.family
-                                            font.pixelSize: 15
-                                            color: OrvexTheme.palette.accent
-                                        }
+        Repeater {
+            model: [
+                { category: 0, heading: "移动", icon: 0xE21E },
+                { category: 1, heading: "姿态", icon: 0xE21E },
+                { category: 2, heading: "表演", icon: 0xE343 },
+                { category: 3, heading: "格斗", icon: 0xE2B4 },
+            ]
+            delegate: Column {
+                id: section
+                required property var modelData
+                width: column.width
+                spacing: 8
+                WorkbenchSectionHeader {
+                    width: parent.width
+                    title: section.modelData.heading
+                }
+                WorkbenchGroupedList {
+                    objectName: "dovrel-action-group-" + section.modelData.category
+                    width: parent.width
+                    Repeater {
+                        model: panel.controller !== null ? panel.controller.actionsIn(section.modelData.category) : []
+                        delegate: WorkbenchListRow {
+                            id: actionRow
+                            required property var modelData
+                            objectName: "dovrel-action-" + modelData.name
+                            width: parent ? parent.width : 0
+                            icon: section.modelData.icon
+                            title: modelData.label
+                            onTap: () => panel.controller.runActionNamed(actionRow.modelData.name)
+                            trailing: Component {
+                                WorkbenchHoverable {
+                                    id: play
+                                    objectName: "dovrel-action-play-" + actionRow.modelData.name
+                                    width: 32
+                                    height: 32
+                                    pressedScale: 0.98
+                                    onTap: () => panel.controller.runActionNamed(actionRow.modelData.name)
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: 16
+                                        color: Qt.rgba(OrvexTheme.palette.accent.r, OrvexTheme.palette.accent.g,
+                                                       OrvexTheme.palette.accent.b, play.hovered ? 0.22 : 0.12)
+                                    }
+                                    Text {
+                                        anchors.centerIn: parent
+                                        text: OrvexIcons.glyph(0xE13C)
+                                        font.family: OrvexIcons.family
+                                        font.pixelSize: 15
+                                        color: OrvexTheme.palette.accent
                                     }
                                 }
                             }
@@ -91,11 +81,11 @@ WorkbenchPanel {
                     }
                 }
             }
+        }
 
-            DovrelErrorText {
-                width: column.width
-                controller: panel.controller
-            }
+        DovrelErrorText {
+            width: column.width
+            controller: panel.controller
         }
     }
 }

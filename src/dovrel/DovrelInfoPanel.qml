@@ -12,48 +12,38 @@ WorkbenchPanel {
 
     objectName: "dovrel-info-panel"
 
-    Flickable {
-        id: scroller
+    DovrelScrollColumn {
+        id: column
         anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: column.height + 24
-        boundsBehavior: Flickable.StopAtBounds
-        flickableDirection: Flickable.VerticalFlick
+        spacing: 18
 
-        Column {
-            id: column
-            width: scroller.width
-            spacing: 18
+        DovrelImagePlaceholder {
+            width: parent.width
+            label: "功能在机器人端运行"
+            icon: panel.icon
+            radius: 16
+            height: 220
+        }
 
-            DovrelImagePlaceholder {
-                width: parent.width
-                label: "功能在机器人端运行"
-                icon: panel.icon
-                radius: 16
-                height: 220
-            }
+        Text {
+            objectName: "dovrel-info-body"
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: panel.bodyText
+            font.pixelSize: 14
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: 1.6
+            color: OrvexTheme.palette.textSecondary
+        }
 
-            Text {
-                objectName: "dovrel-info-body"
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: panel.bodyText
-                font.pixelSize: 14
-                lineHeightMode: Text.ProportionalHeight
-                lineHeight: 1.6
-                color: OrvexTheme.palette.textSecondary
-            }
-
-            WorkbenchPillButton {
-                objectName: "dovrel-info-open-terminal"
-                label: "在 SSH 终端打开"
-                icon: 0xE20A
-                variant: WorkbenchPillVariant.Primary
-                onPressed: () => {
-                    if (panel.navigator !== null)
-                        panel.navigator.open("远程连接")
-                }
+        WorkbenchPillButton {
+            objectName: "dovrel-info-open-terminal"
+            label: "在 SSH 终端打开"
+            icon: 0xE20A
+            variant: WorkbenchPillVariant.Primary
+            onPressed: () => {
+                if (panel.navigator !== null)
+                    panel.navigator.open("远程连接")
             }
         }
     }

@@ -21,4 +21,5 @@ orvex_area_sources(dovrel
     dovrel/DovrelActionPanel.qml
     dovrel/DovrelImagePlaceholder.qml
     dovrel/DovrelInfoPanel.qml
+    dovrel/DovrelScrollColumn.qml
 )
