@@ -90,8 +90,11 @@ WorkbenchHoverable {
             }
         }
 
+        // Above the row's own tap target: a row without onTap disables that target and
+        // everything in it, and one with onTap would take the trailing control's clicks.
         Loader {
             id: trailingSlot
+            parent: row
             anchors.right: parent.right
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter

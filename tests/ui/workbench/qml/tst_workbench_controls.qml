@@ -81,8 +81,14 @@ TestCase {
             WorkbenchGroupedList {
                 id: group
                 width: 400
-                WorkbenchListRow { icon: 0xE0D3; title: "蓝牙"; subtitle: "已关闭"; trailing: Component { WorkbenchToggle {} } }
-                WorkbenchListRow { icon: 0xE18F; title: "Wi-Fi"; onTap: () => testCase.reported.push("row") }
+                WorkbenchListRow {
+                    icon: 0xE0D3; title: "蓝牙"; subtitle: "已关闭"
+                    trailing: Component { WorkbenchToggle { objectName: "plain-row-toggle"; onChanged: v => testCase.reported.push("plain " + v) } }
+                }
+                WorkbenchListRow {
+                    icon: 0xE18F; title: "Wi-Fi"; onTap: () => testCase.reported.push("row")
+                    trailing: Component { WorkbenchToggle { objectName: "tapped-row-toggle"; onChanged: v => testCase.reported.push("tapped " + v) } }
+                }
                 WorkbenchListRow { icon: 0xE09E; title: "相机"; selected: true }
             }
         }
@@ -214,5 +220,13 @@ TestCase {
         verify(rows[1].interactive)
         mouseClick(rows[1])
         compare(reported, ["row"])
+    }
+
+    function test_a_rows_trailing_control_takes_its_own_clicks() {
+        // Without a tap of its own the row must not disable its trailing control; with one,
+        // the row must not take the control's clicks.
+        mouseClick(findChild(group, "plain-row-toggle"))
+        mouseClick(findChild(group, "tapped-row-toggle"))
+        compare(reported, ["plain true", "tapped true"])
     }
 }
