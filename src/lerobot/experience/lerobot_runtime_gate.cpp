@@ -48,7 +48,7 @@ void LeRobotRuntimeGate::dispose()
     if (disposed_)
         return;
     disposed_ = true;
-    if (cancelToken_ && downloading_)
+    if (cancelToken_)
         cancelToken_->fire();
 }
 
@@ -262,7 +262,7 @@ void LeRobotRuntimeGate::failRun(const QString &message, bool repair, bool fallB
 
 QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
 {
-    if (downloading_ || platformUnsupported_ || disposed_)
+    if (downloading() || platformUnsupported_ || disposed_)
         co_return;
     QPointer<LeRobotRuntimeGate> self(this);
     if (!offerComponent_ || !offerPackage_) {
@@ -270,14 +270,13 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
         const int runsBefore = installRuns_;
         auto loading = loadRuntimeOffer();
         co_await loading;
-        if (!self || disposed_ || !offerComponent_ || !offerPackage_ || downloading_ || installRuns_ != runsBefore)
+        if (!self || disposed_ || !offerComponent_ || !offerPackage_ || downloading() || installRuns_ != runsBefore)
             co_return;
     }
     auto downloader = services_.downloader;
     auto runtime = services_.runtime;
     auto token = std::make_shared<CancelSignal>();
     ++installRuns_;
-    downloading_ = true;
     cancelToken_ = token;
     repairAvailable_ = false;
     canContinueExisting_ = false;
@@ -351,7 +350,6 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
     }
     if (!self)
         co_return;
-    downloading_ = false;
     if (cancelToken_ == token)
         cancelToken_.reset();
     Q_EMIT changed();
@@ -390,7 +388,7 @@ void LeRobotRuntimeGate::repairOnline()
 
 QCoro::Task<> LeRobotRuntimeGate::repairRuntimeOnline()
 {
-    if (downloading_ || offerLoading_ || platformUnsupported_ || disposed_)
+    if (downloading() || offerLoading_ || platformUnsupported_ || disposed_)
         co_return;
     QPointer<LeRobotRuntimeGate> self(this);
     auto downloader = services_.downloader;

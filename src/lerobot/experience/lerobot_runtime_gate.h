@@ -61,7 +61,8 @@ public:
     bool repairAvailable() const { return repairAvailable_; }
     bool canContinueExisting() const { return canContinueExisting_; }
     bool platformUnsupported() const { return platformUnsupported_; }
-    bool downloading() const { return downloading_; }
+    // An installation runs exactly while it holds the cancel token.
+    bool downloading() const { return cancelToken_ != nullptr; }
     bool updateAvailable() const { return updateAvailable_; }
 
     LeRobotRuntimeGateInputs inputs() const;
@@ -110,7 +111,6 @@ private:
     bool platformUnsupported_ = false;
     bool repairAvailable_ = false;
     bool canContinueExisting_ = false;
-    bool downloading_ = false;
     int installRuns_ = 0; // runs started, so a caller sees whether an offer load installed
     bool updateAvailable_ = false;
 };
