@@ -89,6 +89,11 @@ private:
     QCoro::Task<> inspectRuntimeInBackground();
     QCoro::Task<> applyRuntimeInspection(LeRobotRuntimeReport report);
     QCoro::Task<> loadRuntimeOffer();
+    // Reads a manifest and applies its offer; whether it offers a package to install. A
+    // manifest that cannot be read shows why (the failure prefixed, or the unreachable
+    // text) and offers the repair.
+    QCoro::Task<bool> fetchRuntimeOffer(QCoro::Task<RuntimeManifest> (RuntimeDownloadService::*fetch)(),
+                                        QString failurePrefix, QString unreachableMessage);
     bool applyRuntimeOfferManifest(const RuntimeManifest &manifest);
     QCoro::Task<> probeTrainingCapabilities(int generation, LeRobotRuntimeReport report);
     void failRun(const QString &message, bool repair, bool fallBack);
