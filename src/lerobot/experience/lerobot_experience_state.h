@@ -95,7 +95,7 @@ public:
     QString backLabel() const;
     QString continueLabel() const;
     bool pairingConfirmed() const { return profile_.devicePairingConfirmed(); }
-    bool taskActive() const { return runningCommandId_.has_value() || storageCheckActive_; }
+    bool taskActive() const { return runningCommandId_.has_value(); }
     int evaluationRunCount() const { return evaluationRunCount_; }
 
     const LeRobotProfile &profile() const { return profile_; }
@@ -179,7 +179,6 @@ private:
 
     std::optional<QString> runningCommandId_;
     LeRobotTeleoperationChecks teleopChecks_;
-    bool storageCheckActive_ = false;
     std::optional<QString> statusMessage_;
     bool statusIsError_ = false;
     QStringList logLines_;
