@@ -5,6 +5,7 @@
 
 #include "fixtures/lerobot_runtime/lerobot_test_runtime.h"
 #include "fixtures/serial_pty/termios_serial_port_api.h"
+#include "support/scoped_environment.h"
 
 // From the real root, offline: "连接新设备", the LeRobot series, the chooser, SO-ARM101,
 // the start-up gate and, with a ready runtime (ORVEXDECK_LEROBOT_RUNTIME), the
@@ -13,26 +14,6 @@
 namespace {
 
 using namespace root_journey;
-
-class ScopedVariable {
-public:
-    ScopedVariable(const char *name, const QByteArray &value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    QByteArray old_;
-    bool had_;
-};
 
 // Scrolls the page holding the item until the item is in the window, as a person would.
 void reveal(Journey &app, const QString &name)
@@ -62,9 +43,10 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     LeRobotTestRuntime runtime(QDir(home.path()).filePath("runtime"));
     ASSERT_TRUE(runtime.ok());
     QDir().mkpath(QDir(home.path()).filePath("bundle"));
-    ScopedVariable orvexHome("ORVEXDECK_HOME", QFile::encodeName(QDir(home.path()).filePath("home")));
-    ScopedVariable installed("ORVEXDECK_LEROBOT_RUNTIME", QFile::encodeName(runtime.root()));
-    ScopedVariable bundle("ORVEXDECK_RUNTIME_BUNDLE", QFile::encodeName(QDir(home.path()).filePath("bundle")));
+    ScopedEnvironment environment;
+    environment.set("ORVEXDECK_HOME", QFile::encodeName(QDir(home.path()).filePath("home")));
+    environment.set("ORVEXDECK_LEROBOT_RUNTIME", QFile::encodeName(runtime.root()));
+    environment.set("ORVEXDECK_RUNTIME_BUNDLE", QFile::encodeName(QDir(home.path()).filePath("bundle")));
     // No arm is plugged in: the listing is the termios binding's, with no port.
     LibSerialDeviceService::bindInstance(termiosSerialPortApiListing({}));
 
