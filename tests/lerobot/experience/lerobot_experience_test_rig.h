@@ -70,52 +70,10 @@ private:
     PtyPair follower_;
 };
 
-// USB serial adapters that come and go while a test runs: the boards listed now, or a
-// listing that fails; read by the production serial service over the termios binding.
-class ScriptedUsbBoards {
+// Boards plugged and unplugged while a test runs, read by the production serial service.
+class ScriptedUsbBoards : public ScriptedUsbSerialListing {
 public:
-    static ScriptedUsbSerialPort board(const QString &path, const QString &serialNumber)
-    {
-        return {path.toLocal8Bit(), serialNumber, 0x1a86, 0x55d3, QStringLiteral("USB Single Serial")};
-    }
-
-    void set(QList<ScriptedUsbSerialPort> ports)
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->ports = std::move(ports);
-    }
-    void setFailing(bool failing)
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->failing = failing;
-    }
-
-    std::shared_ptr<SerialDeviceService> service() const
-    {
-        auto shared = shared_;
-        auto api = std::make_shared<SerialPortApi>(*termiosSerialPortApiLiveListing([shared] {
-            std::lock_guard lock(shared->mutex);
-            return shared->ports;
-        }));
-        const auto list = api->listPorts;
-        api->listPorts = [list, shared](QStringList &names) {
-            {
-                std::lock_guard lock(shared->mutex);
-                if (shared->failing)
-                    return -1;
-            }
-            return list(names);
-        };
-        return std::make_shared<LibSerialDeviceService>(api);
-    }
-
-private:
-    struct Shared {
-        std::mutex mutex;
-        QList<ScriptedUsbSerialPort> ports;
-        bool failing = false;
-    };
-    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    std::shared_ptr<SerialDeviceService> service() const { return std::make_shared<LibSerialDeviceService>(api()); }
 };
 
 // A profile file, a runtime folder and an empty bundle folder in a temporary home; the

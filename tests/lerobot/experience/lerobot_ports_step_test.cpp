@@ -150,6 +150,7 @@ protected:
         state.task()->answerPrompt();
         ASSERT_TRUE(spinUntil([&] { return !state.taskActive(); }, 30000));
         boards_.set(plugged);
+        state.refreshPorts(); // the arm is plugged back in
         ASSERT_EQ(state.statusMessage(),
                   (leader ? QStringLiteral("已写入主臂串口：%1。") : QStringLiteral("已写入从臂串口：%1。")).arg(port));
         EXPECT_FALSE(state.statusIsError());
