@@ -205,10 +205,12 @@ QCoro::Task<std::optional<LeRobotCommandResult>> LeRobotTaskExecution::run(LeRob
         co_return std::nullopt;
     QMetaObject::Connection events;
     if (!disposed_ && runningCommand_ == command) {
+        // The sender is not held by its own connection: a dropped command can still end.
+        const LeRobotRunningCommand *sender = command.get();
         events = events_ = connect(command.get(), &LeRobotRunningCommand::commandEvent, this,
-                          [this, command, tracker, prompts](const LeRobotCommandEvent &event) {
-                              onEvent(command, *tracker, *prompts, event.text);
-                          });
+                                   [this, sender, tracker, prompts](const LeRobotCommandEvent &event) {
+                                       onEvent(sender, *tracker, *prompts, event.text);
+                                   });
     }
 
     std::optional<LeRobotCommandResult> result;
@@ -235,9 +237,9 @@ QCoro::Task<std::optional<LeRobotCommandResult>> LeRobotTaskExecution::run(LeRob
     const bool stopped = stoppingCommand_ == command;
     std::optional<LeRobotFailureHint> hint;
     if (result) {
-        std::optional<LeRobotTaskProgress> final;
+        std::optional<LeRobotTaskProgress> last;
         if (!stopped)
-            final = tracker->finish(result->exitCode == 0);
+            last = tracker->finish(result->exitCode == 0);
         if (result->exitCode != 0 && !stopped)
             hint = interpretLeRobotFailure(spec.id, result->standardError(), result->standardOutput());
         QString message;
@@ -247,16 +249,16 @@ QCoro::Task<std::optional<LeRobotCommandResult>> LeRobotTaskExecution::run(LeRob
             message = hintMessage(*hint);
         else if (result->exitCode != 0)
             message = spec.title + QStringLiteral(" 未完成，请查看详细信息。");
-        else if (final)
-            message = final->title;
+        else if (last)
+            message = last->title;
         else
             message = spec.title + QStringLiteral(" 已完成。");
         endTask();
         failureHint_ = hint;
         if (stopped)
             progress_.reset();
-        else if (final)
-            progress_ = final;
+        else if (last)
+            progress_ = last;
         statusIsError_ = !stopped && result->exitCode != 0;
         statusMessage_ = message;
         if (hint && hint->guidance)
@@ -293,7 +295,7 @@ QCoro::Task<std::optional<LeRobotCommandResult>> LeRobotTaskExecution::run(LeRob
     co_return result;
 }
 
-void LeRobotTaskExecution::onEvent(const std::shared_ptr<LeRobotRunningCommand> &command,
+void LeRobotTaskExecution::onEvent(const LeRobotRunningCommand *command,
                                    LeRobotProgressTracker &tracker, LeRobotPromptAccumulator &prompts,
                                    const QString &text)
 {
@@ -302,7 +304,7 @@ void LeRobotTaskExecution::onEvent(const std::shared_ptr<LeRobotRunningCommand> 
     const std::optional<LeRobotTaskProgress> progress = tracker.add(text);
     if (!isBlank(text))
         appendLog(text);
-    if (command == stoppingCommand_)
+    if (command == stoppingCommand_.get())
         return;
     const std::optional<LeRobotPromptHint> hint = prompts.add(text);
     if (progress) {

@@ -108,7 +108,7 @@ Q_SIGNALS:
     void toastRequested(const QString &message, int tone);
 
 private:
-    void onEvent(const std::shared_ptr<LeRobotRunningCommand> &command, LeRobotProgressTracker &tracker,
+    void onEvent(const LeRobotRunningCommand *command, LeRobotProgressTracker &tracker,
                  LeRobotPromptAccumulator &prompts, const QString &text);
     // The result and error paths' common end: the fields of the ended task cleared.
     void endTask();
