@@ -19,18 +19,6 @@ const QString kRebuildFailedMessage =
 const QString kRebuiltMessage = QStringLiteral("已重新建立流程配置。现有数据集、模型和校准文件保持不变。");
 const QString kSaveFailedMessage = QStringLiteral("本机配置保存失败，请检查磁盘空间和文件权限后重试。");
 
-bool boundAndPresent(const LeRobotPortBindingResolution &resolution)
-{
-    return resolution.status == LeRobotPortBindingStatus::available
-        || resolution.status == LeRobotPortBindingStatus::remapped;
-}
-
-bool identityInDoubt(const LeRobotPortBindingResolution &resolution)
-{
-    return resolution.status == LeRobotPortBindingStatus::identityMismatch
-        || resolution.status == LeRobotPortBindingStatus::ambiguous;
-}
-
 } // namespace
 
 LeRobotExperienceState::LeRobotExperienceState(QObject *parent)
@@ -180,8 +168,8 @@ std::optional<bool> LeRobotExperienceState::portsAvailableFor(const LeRobotProfi
         return std::nullopt;
     if (portListingFailed_)
         return false;
-    return boundAndPresent(resolveLeRobotPortBinding(profile, ports_, false))
-        && boundAndPresent(resolveLeRobotPortBinding(profile, ports_, true));
+    return leRobotPortBound(resolveLeRobotPortBinding(profile, ports_, false))
+        && leRobotPortBound(resolveLeRobotPortBinding(profile, ports_, true));
 }
 
 bool LeRobotExperienceState::selectedPortsAvailable() const
@@ -193,8 +181,8 @@ bool LeRobotExperienceState::selectedPortIdentityIssue() const
 {
     if (!portsListed_)
         return false;
-    return identityInDoubt(resolveLeRobotPortBinding(profile_, ports_, false))
-        || identityInDoubt(resolveLeRobotPortBinding(profile_, ports_, true));
+    return leRobotPortIdentityInDoubt(resolveLeRobotPortBinding(profile_, ports_, false))
+        || leRobotPortIdentityInDoubt(resolveLeRobotPortBinding(profile_, ports_, true));
 }
 
 bool LeRobotExperienceState::configurationReady() const
@@ -300,24 +288,27 @@ void LeRobotExperienceState::applyDecision(const LeRobotResumeDecision &decision
     returnSection_.reset();
 }
 
+QCoro::Task<std::optional<QList<SerialPortInfo>>> LeRobotExperienceState::listArmPorts()
+{
+    auto serial = services_.serial;
+    std::optional<QList<SerialPortInfo>> listed;
+    try {
+        auto listing = serial->listPorts();
+        listed = filterLeRobotSerialPorts(co_await listing);
+    } catch (...) {
+        listed.reset();
+    }
+    co_return listed;
+}
+
 QCoro::Task<std::optional<QList<SerialPortInfo>>> LeRobotExperienceState::loadPorts()
 {
     QPointer<LeRobotExperienceState> self(this);
-    auto serial = services_.serial;
-    QList<SerialPortInfo> listed;
-    bool failed = false;
-    try {
-        auto listing = serial->listPorts();
-        listed = co_await listing;
-    } catch (...) {
-        failed = true;
-    }
+    auto listing = listArmPorts();
+    const std::optional<QList<SerialPortInfo>> ports = co_await listing;
     if (!self || disposed_)
         co_return std::nullopt;
-    const QList<SerialPortInfo> ports = filterLeRobotSerialPorts(listed);
-    applyPortListing(ports, failed);
-    if (failed)
-        co_return std::nullopt;
+    applyPortListing(ports.value_or(QList<SerialPortInfo>()), !ports);
     co_return ports;
 }
 
@@ -618,18 +609,11 @@ QCoro::Task<> LeRobotExperienceState::findPort(bool leader)
 QCoro::Task<bool> LeRobotExperienceState::ensurePortsConnected(bool follower, bool leader)
 {
     QPointer<LeRobotExperienceState> self(this);
-    auto serial = services_.serial;
-    QList<SerialPortInfo> listed;
-    bool failed = false;
-    try {
-        auto listing = serial->listPorts();
-        listed = co_await listing;
-    } catch (...) {
-        failed = true;
-    }
+    auto listing = listArmPorts();
+    const std::optional<QList<SerialPortInfo>> listed = co_await listing;
     if (!self || disposed_)
         co_return false;
-    if (failed) {
+    if (!listed) {
         ports_.clear();
         portsListed_ = true;
         portListingFailed_ = true;
@@ -637,9 +621,8 @@ QCoro::Task<bool> LeRobotExperienceState::ensurePortsConnected(bool follower, bo
         setStatus(QStringLiteral("无法读取串口列表。请检查系统权限后刷新端口。"), true, false);
         co_return false;
     }
-    const QList<SerialPortInfo> ports = filterLeRobotSerialPorts(listed);
-    const LeRobotPortReconciliation reconciliation = reconcileLeRobotPortBindings(profile_, ports);
-    ports_ = ports;
+    const LeRobotPortReconciliation reconciliation = reconcileLeRobotPortBindings(profile_, *listed);
+    ports_ = *listed;
     portsListed_ = true;
     portListingFailed_ = false;
     profile_ = reconciliation.profile;
@@ -648,8 +631,8 @@ QCoro::Task<bool> LeRobotExperienceState::ensurePortsConnected(bool follower, bo
         persistProfile(profile_);
 
     const auto resolve = [&](bool isLeader) { return resolveLeRobotPortBinding(profile_, ports_, isLeader); };
-    const bool followerInDoubt = follower && identityInDoubt(resolve(false));
-    const bool leaderInDoubt = leader && identityInDoubt(resolve(true));
+    const bool followerInDoubt = follower && leRobotPortIdentityInDoubt(resolve(false));
+    const bool leaderInDoubt = leader && leRobotPortIdentityInDoubt(resolve(true));
     if (followerInDoubt || leaderInDoubt) {
         setStatus(QStringLiteral("检测到") +
                       leRobotArmNames(followerInDoubt, QStringLiteral("从臂"), leaderInDoubt, QStringLiteral("主臂")) +
@@ -657,8 +640,8 @@ QCoro::Task<bool> LeRobotExperienceState::ensurePortsConnected(bool follower, bo
                   true);
         co_return false;
     }
-    const bool followerMissing = follower && !boundAndPresent(resolve(false));
-    const bool leaderMissing = leader && !boundAndPresent(resolve(true));
+    const bool followerMissing = follower && !leRobotPortBound(resolve(false));
+    const bool leaderMissing = leader && !leRobotPortBound(resolve(true));
     if (!followerMissing && !leaderMissing)
         co_return true;
     setStatus(QStringLiteral("未检测到") +

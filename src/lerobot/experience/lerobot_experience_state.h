@@ -181,6 +181,8 @@ private:
     void applyDecision(const LeRobotResumeDecision &decision);
     std::optional<bool> portsAvailableFor(const LeRobotProfile &profile) const;
     void setStatus(const QString &text, bool error, bool log = true) { task_->setStatus(text, error, log); }
+    // The ports that can be an arm; none when the service failed.
+    QCoro::Task<std::optional<QList<SerialPortInfo>>> listArmPorts();
     void applyPortListing(const QList<SerialPortInfo> &ports, bool failed);
     void clearTaskFeedbackForNavigation();
     void saveLastStep(const QString &stepId);

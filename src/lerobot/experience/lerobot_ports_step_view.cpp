@@ -7,18 +7,6 @@
 
 namespace {
 
-bool portBound(const LeRobotPortBindingResolution &resolution)
-{
-    return resolution.status == LeRobotPortBindingStatus::available
-        || resolution.status == LeRobotPortBindingStatus::remapped;
-}
-
-bool portInDoubt(const LeRobotPortBindingResolution &resolution)
-{
-    return resolution.status == LeRobotPortBindingStatus::identityMismatch
-        || resolution.status == LeRobotPortBindingStatus::ambiguous;
-}
-
 // The name of the present port the binding matched, else the saved one.
 QString shownPort(const LeRobotPortBindingResolution &resolution, const QString &saved)
 {
@@ -86,8 +74,8 @@ QVariantMap leRobotPortsStepView(const LeRobotPortsStepInputs &in)
     const LeRobotProfile &profile = in.profile;
     const LeRobotPortBindingResolution leader = resolveLeRobotPortBinding(profile, in.ports, true);
     const LeRobotPortBindingResolution follower = resolveLeRobotPortBinding(profile, in.ports, false);
-    const bool leaderBound = portBound(leader);
-    const bool followerBound = portBound(follower);
+    const bool leaderBound = leRobotPortBound(leader);
+    const bool followerBound = leRobotPortBound(follower);
     const bool bothBound = leaderBound && followerBound;
     const bool anyPort = !in.ports.isEmpty();
 
@@ -122,8 +110,8 @@ QVariantMap leRobotPortsStepView(const LeRobotPortsStepInputs &in)
 
     // Exactly one status block: the first that applies.
     const QString guide = QStringLiteral("如何连接机械臂");
-    const bool leaderInDoubt = portInDoubt(leader);
-    const bool followerInDoubt = portInDoubt(follower);
+    const bool leaderInDoubt = leRobotPortIdentityInDoubt(leader);
+    const bool followerInDoubt = leRobotPortIdentityInDoubt(follower);
     const bool leaderOffline =
         !profile.leaderPort().trimmed().isEmpty() && leader.status == LeRobotPortBindingStatus::missing;
     const bool followerOffline =

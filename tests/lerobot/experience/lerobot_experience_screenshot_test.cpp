@@ -4,6 +4,7 @@
 
 #include "support/coro_test_support.h"
 #include "support/screenshot_support.h"
+#include "support/usb_serial_port.h"
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
 
@@ -53,17 +54,6 @@ QVariantMap dashboard(const LeRobotProfile &profile, bool portsAvailable)
 {
     return {{QStringLiteral("overview"),
              leRobotConfigurationOverviewMap(leRobotConfigurationOverview(profile, portsAvailable, false))}};
-}
-
-SerialPortInfo armBoard(const QString &name, const QString &serialNumber)
-{
-    SerialPortInfo port;
-    port.name = name;
-    port.productName = QStringLiteral("USB Single Serial");
-    port.serialNumber = serialNumber;
-    port.vendorId = 0x1a86;
-    port.productId = 0x55d3;
-    return port;
 }
 
 // The ports step over a profile and the ports present; a running identification when
@@ -123,7 +113,7 @@ QList<Shot> shots()
                                                       .teleopVerified = true});
     const QString acm0 = QStringLiteral("/dev/ttyACM0");
     const QString acm1 = QStringLiteral("/dev/ttyACM1");
-    const QList<SerialPortInfo> boards{armBoard(acm0, QStringLiteral("LEAD0001")), armBoard(acm1, QStringLiteral("FOLL0002"))};
+    const QList<SerialPortInfo> boards{usbArmBoardPort(acm0, QStringLiteral("LEAD0001")), usbArmBoardPort(acm1, QStringLiteral("FOLL0002"))};
     const LeRobotProfile paired = LeRobotProfile().copyWith({.devicePairingConfirmed = true});
     const LeRobotProfile bound = paired.copyWith(
         {.followerPort = acm1,
@@ -157,7 +147,7 @@ QList<Shot> shots()
          portsStep(paired.copyWith({.followerPort = acm0, .leaderPort = acm0}), boards)},
         {"ports-offline", "LeRobotPortsStep {}", portsStep(bound, {boards.value(1)})},
         {"ports-mismatch", "LeRobotPortsStep {}",
-         portsStep(bound, {armBoard(acm0, QStringLiteral("NEW00003")), boards.value(1)})},
+         portsStep(bound, {usbArmBoardPort(acm0, QStringLiteral("NEW00003")), boards.value(1)})},
         {"ports-bound", "LeRobotPortsStep {}", portsStep(bound, boards)},
         {"permission-card", "LeRobotPermissionRecoveryCard { anchors.fill: parent; anchors.margins: 24 }",
          permissionCard()},

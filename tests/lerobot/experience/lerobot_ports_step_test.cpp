@@ -4,21 +4,11 @@
 #include "lerobot/experience/lerobot_ports_step_view.h"
 
 #include "lerobot_runtime_experience_test.h"
+#include "support/usb_serial_port.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-SerialPortInfo usbPort(const QString &name, const QString &serialNumber)
-{
-    SerialPortInfo port;
-    port.name = name;
-    port.productName = QStringLiteral("USB Single Serial");
-    port.serialNumber = serialNumber;
-    port.vendorId = 0x1a86;
-    port.productId = 0x55d3;
-    return port;
-}
 
 LeRobotProfile bound(const QString &leader, const QString &leaderSerial, const QString &follower,
                      const QString &followerSerial)
@@ -57,7 +47,7 @@ TEST(LeRobotPortsStepView, OneStatusBlockTheGuidedStepsAndTheIdentifyButtonsForE
 {
     const QString a = QStringLiteral("/dev/ttyACM0");
     const QString b = QStringLiteral("/dev/ttyACM1");
-    const QList<SerialPortInfo> both{usbPort(a, "LEAD0001"), usbPort(b, "FOLL0002")};
+    const QList<SerialPortInfo> both{usbArmBoardPort(a, "LEAD0001"), usbArmBoardPort(b, "FOLL0002")};
     struct Case {
         const char *name;
         LeRobotProfile profile;
@@ -78,15 +68,15 @@ TEST(LeRobotPortsStepView, OneStatusBlockTheGuidedStepsAndTheIdentifyButtonsForE
          "neutral", "2 1 0", true, true},
         {"both bound", bound(a, "LEAD0001", b, "FOLL0002"), both, "lerobot-ports-selected", "端口已选择", "success",
          "2 2 2", true, true},
-        {"the same port twice, also offline", bound(b, QString(), b, QString()), {usbPort(a, "X")},
+        {"the same port twice, also offline", bound(b, QString(), b, QString()), {usbArmBoardPort(a, "X")},
          "lerobot-port-duplicate", "端口重复", "error", "1 0 0", true, false},
         {"another board where the leader was", bound(a, "LEAD0001", b, "FOLL0002"),
-         {usbPort(a, "NEW00003"), usbPort(b, "FOLL0002")}, "lerobot-port-identity-mismatch", "设备身份需要重新确认",
+         {usbArmBoardPort(a, "NEW00003"), usbArmBoardPort(b, "FOLL0002")}, "lerobot-port-identity-mismatch", "设备身份需要重新确认",
          "error", "1 0 0", true, false},
         {"cables swapped: both boards followed", bound(a, "LEAD0001", b, "FOLL0002"),
-         {usbPort(a, "FOLL0002"), usbPort(b, "LEAD0001")}, "lerobot-ports-selected", "端口已选择", "success", "2 2 2",
+         {usbArmBoardPort(a, "FOLL0002"), usbArmBoardPort(b, "LEAD0001")}, "lerobot-ports-selected", "端口已选择", "success", "2 2 2",
          true, true},
-        {"leader offline", bound(a, "LEAD0001", b, "FOLL0002"), {usbPort(b, "FOLL0002")}, "lerobot-saved-port-offline",
+        {"leader offline", bound(a, "LEAD0001", b, "FOLL0002"), {usbArmBoardPort(b, "FOLL0002")}, "lerobot-saved-port-offline",
          "主臂设备未连接", "warning", "1 0 0", true, false},
         {"both offline", bound(a, "LEAD0001", b, "FOLL0002"), {}, "lerobot-saved-port-offline", "主臂和从臂设备未连接",
          "warning", "1 0 0", false, false},
@@ -104,7 +94,7 @@ TEST(LeRobotPortsStepView, OneStatusBlockTheGuidedStepsAndTheIdentifyButtonsForE
     }
 
     // The identity block and the offline block name the arms in the order leader, follower.
-    EXPECT_EQ(viewOf(bound(a, "LEAD0001", b, "FOLL0002"), {usbPort(a, "NEW00003"), usbPort(b, "NEW00004")})["status"]
+    EXPECT_EQ(viewOf(bound(a, "LEAD0001", b, "FOLL0002"), {usbArmBoardPort(a, "NEW00003"), usbArmBoardPort(b, "NEW00004")})["status"]
                   .toMap()["text"],
               "当前端口上的 USB 设备与已保存的主臂和从臂绑定不一致。为避免主臂和从臂认反，请按下方顺序重新识别。");
     EXPECT_EQ(viewOf(bound(a, "LEAD0001", b, "FOLL0002"), {})["status"].toMap()["text"],
@@ -116,8 +106,8 @@ TEST(LeRobotPortsStepView, OneStatusBlockTheGuidedStepsAndTheIdentifyButtonsForE
 
 TEST(LeRobotPortsStepView, ASavedPortThatIsNotPresentIsOfferedAsNotConnected)
 {
-    const QList<SerialPortInfo> ports{usbPort("/dev/ttyACM0", "A"), usbPort("/dev/ttyACM0", "B"),
-                                      usbPort("/dev/ttyUSB0", "C")};
+    const QList<SerialPortInfo> ports{usbArmBoardPort("/dev/ttyACM0", "A"), usbArmBoardPort("/dev/ttyACM0", "B"),
+                                      usbArmBoardPort("/dev/ttyUSB0", "C")};
     EXPECT_EQ(leRobotPortChoices(ports, "/dev/ttyACM3"),
               (QList<LeRobotPortChoice>{{"/dev/ttyACM0", "/dev/ttyACM0 · USB Single Serial", false},
                                         {"/dev/ttyUSB0", "/dev/ttyUSB0 · USB Single Serial", false},
