@@ -5,6 +5,7 @@
 #include "lerobot/output/lerobot_failure_hint.h"
 #include "lerobot/output/lerobot_progress_tracker.h"
 #include "lerobot/output/lerobot_prompt_hint.h"
+#include "lerobot/output/lerobot_prompt_interpreter.h"
 #include "lerobot/runner/lerobot_command_runner.h"
 
 #include <QObject>
