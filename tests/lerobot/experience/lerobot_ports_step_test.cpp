@@ -252,13 +252,13 @@ TEST_F(LeRobotPortsStepTest, ThePreflightCheckNamesTheArmsItMissesOrDoubtsInItsO
         state->saveProfile(boundProfile(leader(), follower()));
         state->task()->clearFeedback();
         plug(c.boards);
-        boards_.setFailing(c.failing);
+        boards_.setServiceFailing(c.failing);
         EXPECT_EQ(awaitTask(state->ensurePortsConnected(c.follower, c.leader)), c.ready);
         EXPECT_EQ(state->statusMessage(), QString::fromUtf8(c.status));
         EXPECT_EQ(state->statusIsError(), !c.ready);
         EXPECT_EQ(state->logLines().contains(QString::fromUtf8(c.status)), c.logged);
         EXPECT_EQ(state->profile().leaderPort(), leader()) << "an offline or doubtful binding is kept";
-        boards_.setFailing(false);
+        boards_.setServiceFailing(false);
     }
     EXPECT_EQ(state->selectedPortsUnavailableMessage(),
               "已保存的主臂或从臂串口当前未连接。请重新连接 USB 线并刷新端口。");

@@ -106,8 +106,8 @@ TEST_F(LeRobotTaskExecutionTest, SavesAreRefusedByTheRunningTaskAndAStopAfterAGr
         SCOPED_TRACE(c.id);
         // A task that takes its stop line and keeps running, as a recorder stuck saving.
         auto running = task->run(shellTask(QString::fromLatin1(c.id), QStringLiteral("测试任务"),
-                                           "read line; echo \"got $line\"; exec sleep 60"));
-        ASSERT_TRUE(spinUntil([&] { return state->logLines().size() > 1; }, 20000) || state->taskActive());
+                                           "echo ready; read line; echo \"got $line\"; exec sleep 60"));
+        ASSERT_TRUE(spinUntil([&] { return state->logLines().join(QString()).contains("ready"); }, 20000));
         const LeRobotProfile before = state->profile();
         state->saveProfile(before.copyWith(c.change));
         EXPECT_EQ(state->profile(), before);
@@ -249,11 +249,18 @@ TEST_F(LeRobotTaskExecutionTest, TheSerialRescanSaysWhatItFoundAndTheCardsAction
     for (const Rescan &rescan : rescans) {
         SCOPED_TRACE(rescan.status);
         boards_.set(rescan.boards);
-        boards_.setFailing(rescan.failing);
+        boards_.setServiceFailing(rescan.failing);
+        QStringList statuses;
+        QList<bool> cards;
+        const auto watch = QObject::connect(task, &LeRobotTaskExecution::feedbackChanged, [&] {
+            statuses.append(task->statusMessage());
+            cards.append(!task->serialRecovery().isEmpty());
+        });
         state->refreshPorts(); // after a serial failure the refresh is the rescan
-        EXPECT_EQ(state->statusMessage(), "正在重新扫描串口。");
-        EXPECT_TRUE(task->serialRecovery().isEmpty());
         ASSERT_TRUE(spinUntil([&] { return state->statusMessage() != "正在重新扫描串口。"; }));
+        QObject::disconnect(watch);
+        EXPECT_EQ(statuses.value(0), "正在重新扫描串口。");
+        EXPECT_EQ(cards.value(0, true), false) << "the card goes while the scan runs";
         EXPECT_EQ(state->statusMessage(), QString::fromUtf8(rescan.status));
         EXPECT_EQ(state->logLines().last(), QString::fromUtf8(rescan.log));
         EXPECT_EQ(state->statusIsError(), rescan.cardStays);
