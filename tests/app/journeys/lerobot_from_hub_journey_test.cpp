@@ -128,6 +128,9 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
                                     .arg(port);
         ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == written; }, 30000))
             << state->statusMessage().toStdString();
+        // The step's own listing after the finder (the arm still unplugged) ends before the
+        // arm is plugged back in: the serial service hands a listing in flight to every caller.
+        awaitTask(state->loadPorts());
         usb.set({leader, follower});
         ASSERT_TRUE(tapShown(QStringLiteral("lerobot-ports-refresh")));
     };

@@ -139,8 +139,11 @@ protected:
         runtime_->setScenario({{"foundPort", port.toStdString()}});
         state.task()->answerPrompt();
         ASSERT_TRUE(spinUntil([&] { return !state.taskActive(); }, 30000));
+        // The step's own listing after the finder (the arm still unplugged) ends first: the
+        // serial service hands a listing in flight to every caller.
+        awaitTask(state.loadPorts());
         boards_.set(plugged);
-        state.refreshPorts(); // the arm is plugged back in
+        awaitTask(state.loadPorts()); // the arm is plugged back in
         ASSERT_EQ(state.statusMessage(),
                   (leader ? QStringLiteral("已写入主臂串口：%1。") : QStringLiteral("已写入从臂串口：%1。")).arg(port));
         EXPECT_FALSE(state.statusIsError());
@@ -176,6 +179,7 @@ TEST_F(LeRobotPortsStepTest, BothArmsAreIdentifiedInTurnAndFollowedWhenReplugged
 
     // The follower's board comes back on another terminal: the binding follows it.
     ServoBusSimulator moved;
+    awaitTask(state->loadPorts());
     plug({ScriptedUsbBoards::board(leader(), "LEAD0001"), ScriptedUsbBoards::board(moved.port(), "FOLL0002")});
     EXPECT_TRUE(awaitTask(state->ensurePortsConnected(true, true)));
     EXPECT_EQ(state->profile().followerPort(), moved.port());
