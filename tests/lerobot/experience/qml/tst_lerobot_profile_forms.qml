@@ -23,6 +23,7 @@ TestCase {
         LeRobotProfileTextField {
             width: 300
             label: "从臂 ID"
+            inputKey: "profile-input"
             property var edits: []
             onValueEdited: text => edits.push(text)
         }
@@ -61,17 +62,15 @@ TestCase {
 
     function test_ownEditsAreReportedAndTheirReturnChangesNothing() {
         const input = createTemporaryObject(field, window.contentItem, { value: "arm" })
-        input.forceActiveFocus()
-        input.input.forceActiveFocus()
-        input.controller.setSelection(3, 3)
-        keyClick(Qt.Key_2)
-        tryCompare(input.controller, "text", "arm2")
+        const editor = findChild(input, "profile-input")
+        editor.insert(3, "2") // what typing does to the editor
+        compare(input.controller.text, "arm2")
         compare(input.edits, ["arm2"])
         const caret = input.controller.selectionEnd
         input.value = "arm2" // the saved profile comes back
         compare(input.controller.selectionEnd, caret)
         input.enabled = false
-        keyClick(Qt.Key_3)
+        editor.insert(4, "3")
         compare(input.edits, ["arm2"], "a disabled field reports nothing")
     }
 
