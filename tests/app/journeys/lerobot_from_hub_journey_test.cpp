@@ -143,9 +143,8 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
         return;
 
     // The follower's port may not be opened: the serial recovery card of this host.
-    runtime.setScenario({{"failures",
-                          {{"lerobot-find-port", "PermissionError: [Errno 13] Permission denied: '" +
-                                                     followerBoard.port().toStdString() + "'"}}}});
+    runtime.setScenario(
+        {{"failures", {{"lerobot-find-port", "PermissionError: [Errno 13] Permission denied: '/dev/ttyACM1'"}}}});
     ASSERT_TRUE(tapShown(QStringLiteral("lerobot-identify-follower")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-serial-recovery-card")) != nullptr; }, 30000))
         << state->statusMessage().toStdString();
