@@ -13,9 +13,11 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
-constexpr int kShownLogIntervalMs = 100;
+constexpr int kViewIntervalMs = 100;
 
 const QString kTaskStopped = QStringLiteral("任务已停止。");
 const QString kStopFailed = QStringLiteral("任务未能正常停止。请立即断开从臂电源，然后重新打开 OrvexDeck。");
@@ -46,9 +48,13 @@ bool isSerialFailure(const std::optional<LeRobotFailureHint> &hint)
 LeRobotTaskExecution::LeRobotTaskExecution(LeRobotExperienceState &state, LeRobotHostPlatform platform, QObject *parent)
     : QObject(parent), state_(state), platform_(platform)
 {
-    shownLogTimer_.setSingleShot(true);
-    shownLogTimer_.setInterval(kShownLogIntervalMs);
-    connect(&shownLogTimer_, &QTimer::timeout, this, &LeRobotTaskExecution::publishShownLog);
+    viewTimer_.setSingleShot(true);
+    viewTimer_.setInterval(kViewIntervalMs);
+    connect(&viewTimer_, &QTimer::timeout, this, [this] {
+        // A flood keeps the view at this pace; the first change after a quiet spell shows at once.
+        if (publishView())
+            viewTimer_.start();
+    });
 }
 
 LeRobotTaskExecution::~LeRobotTaskExecution()
@@ -130,27 +136,37 @@ void LeRobotTaskExecution::clearFeedback()
     promptHint_.reset();
     failureHint_.reset();
     logLines_.clear();
-    shownLogTimer_.stop();
-    publishShownLog();
+    viewTimer_.stop();
+    feedbackPending_ = false;
+    publishView();
     Q_EMIT feedbackChanged();
 }
 
 void LeRobotTaskExecution::appendLog(const QString &line)
 {
     logLines_.append(line);
-    scheduleShownLog();
+    logPending_ = true;
+    scheduleView();
 }
 
-void LeRobotTaskExecution::scheduleShownLog()
+void LeRobotTaskExecution::scheduleView()
 {
-    // The first line after a quiet spell shows at once; a flood every interval.
-    if (shownLogTimer_.isActive())
+    if (viewTimer_.isActive())
         return;
-    publishShownLog();
-    shownLogTimer_.start();
+    publishView();
+    viewTimer_.start();
 }
 
-void LeRobotTaskExecution::publishShownLog()
+bool LeRobotTaskExecution::publishView()
+{
+    const bool feedback = std::exchange(feedbackPending_, false);
+    const bool log = std::exchange(logPending_, false) && publishShownLog();
+    if (feedback)
+        Q_EMIT feedbackChanged();
+    return feedback || log;
+}
+
+bool LeRobotTaskExecution::publishShownLog()
 {
     // A chunk holds many lines; the newest kShownLogLines of them are drawn.
     QStringList shown;
@@ -163,9 +179,10 @@ void LeRobotTaskExecution::publishShownLog()
         }
     }
     if (shown == shownLog_)
-        return;
+        return false;
     shownLog_ = shown;
     Q_EMIT shownLogChanged();
+    return true;
 }
 
 // ---- running
@@ -307,16 +324,19 @@ void LeRobotTaskExecution::onEvent(const LeRobotRunningCommand *command,
     if (command == stoppingCommand_.get())
         return;
     const std::optional<LeRobotPromptHint> hint = prompts.add(text);
+    // Shown at the log's pace: a task's progress may change with every chunk.
     if (progress) {
         progress_ = progress;
         statusMessage_ = progress->title;
         statusIsError_ = false;
-        Q_EMIT feedbackChanged();
+        feedbackPending_ = true;
+        scheduleView();
     } else if (hint) {
         promptHint_ = hint;
         statusMessage_ = hint->message;
         statusIsError_ = false;
-        Q_EMIT feedbackChanged();
+        feedbackPending_ = true;
+        scheduleView();
     }
 }
 

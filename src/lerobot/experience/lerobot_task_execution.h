@@ -118,8 +118,11 @@ private:
     QCoro::Task<> recoverFromCommandFailure(LeRobotCommandSpec spec, LeRobotFailureHint hint);
     bool copyToClipboard(const QString &text) const;
     void appendLog(const QString &line);
-    void scheduleShownLog();
-    void publishShownLog();
+    // The view's log and the status a task's output changed, published at most every
+    // 100 ms while output floods in; whether anything was published.
+    void scheduleView();
+    bool publishView();
+    bool publishShownLog();
 
     LeRobotExperienceState &state_;
     LeRobotHostPlatform platform_;
@@ -140,6 +143,8 @@ private:
     bool statusIsError_ = false;
     QStringList logLines_;
     QStringList shownLog_;
-    // A flood of output redraws the log a few times a second, not once per chunk.
-    QTimer shownLogTimer_;
+    // A flood of output redraws the view a few times a second, not once per chunk.
+    QTimer viewTimer_;
+    bool logPending_ = false;
+    bool feedbackPending_ = false;
 };
