@@ -128,6 +128,10 @@ int main(int argc, char **argv)
                                   {}};
     int swapped = 0;
     QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++swapped; });
+    // Nothing moves on the step before the task: it draws no frames of its own.
+    QTest::qWait(2000);
+    std::printf("before the task: %d frames in 2 s\n", swapped);
+    swapped = 0;
     // Keeps the log panel's end in view as the step grows.
     QObject::connect(state.task(), &LeRobotTaskExecution::shownLogChanged, step, [step] {
         step->setProperty("contentY",
