@@ -123,6 +123,22 @@ def bus_chain():
     return commands
 
 
+def connection_overview():
+    """Leader and follower side by side, each board on its own power and USB cable to the
+    computer, the cables clear of the joints."""
+    def half(end):
+        return ["(", "-size", "640x360", "xc:none", *desk_arm("#f89232", end), "-resize", "50%", ")"]
+    return [*half(LEADER_END), "-geometry", "+10+150", "-composite",
+            *half(FOLLOWER_END), "-geometry", "+310+150", "-composite",
+            "-fill", "#1f2329", "-draw", "roundrectangle 250,30 390,110 8,8",
+            "-fill", "#9aa3ae", "-draw", "roundrectangle 262,42 378,98 4,4",
+            "-fill", "#1f2329", "-draw", "roundrectangle 230,110 410,120 4,4",
+            "-fill", "none", "-stroke", "#1d4ed8", "-strokewidth", "4",
+            "-draw", "polyline 215,296 270,296 300,118", "-draw", "polyline 425,296 370,296 340,118",
+            "-stroke", "#64748b", "-draw", "polyline 125,300 60,300 40,340",
+            "-draw", "polyline 515,300 580,300 600,340", "-stroke", "none"]
+
+
 def lerobot_series():
     """The LeRobot&VLA series picture: orange to dark with the follower arm."""
     return ["-size", "640x360", "gradient:#f89232-#1f2329", "-rotate", "0"] + desk_arm("#f4f5f7", FOLLOWER_END)
@@ -152,6 +168,8 @@ def main():
                         "-quality", "88", f"assets/images/lerobot/soarm101/{name}.webp"], check=True)
     subprocess.run(["convert", "-size", "640x360", "xc:#eef1f5", *bus_chain(), "-strip", "-quality", "88",
                     "assets/images/lerobot/soarm101/so101_bus_chain.jpg"], check=True)
+    subprocess.run(["convert", "-size", "640x360", "xc:#eef1f5", *connection_overview(), "-strip", "-quality", "88",
+                    "assets/images/lerobot/soarm101/so101_connection_overview.jpg"], check=True)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "device_tools/serial/lib_serial_device_service.h"
 #include "lerobot/inspection/system_lerobot_runtime_service.h"
 #include "lerobot/profile/file_lerobot_profile_store.h"
+#include "lerobot/runner/system_lerobot_command_runner.h"
 
 #include <QDir>
 
@@ -40,5 +41,7 @@ LeRobotExperienceServices completeLeRobotExperienceServices(LeRobotExperienceSer
         services.downloader = std::make_shared<RuntimeDownloadService>();
     if (!services.serial)
         services.serial = std::shared_ptr<SerialDeviceService>(&LibSerialDeviceService::instance(), [](auto *) {});
+    if (!services.commandRunner)
+        services.commandRunner = std::make_shared<SystemLeRobotCommandRunner>();
     return services;
 }

@@ -5,6 +5,7 @@
 #include "lerobot/paths/lerobot_runtime_paths.h"
 #include "lerobot/paths/lerobot_workspace_paths.h"
 #include "lerobot/profile/lerobot_profile_store.h"
+#include "lerobot/runner/lerobot_command_runner.h"
 #include "runtime/runtime_download_service.h"
 
 #include <QObject>
@@ -15,7 +16,8 @@
 
 // The engine services the LeRobot screen owns for its lifetime. An empty field gets the
 // system one: the profile file, the runtime inspection over the runtime paths (90 s per
-// probe), the runtime downloader with its defaults, the shared serial-port service.
+// probe), the runtime downloader with its defaults, the shared serial-port service, the
+// runner of the workflow's tasks on local processes.
 struct LeRobotExperienceServices {
     std::optional<LeRobotRuntimePaths> runtimePaths;
     std::optional<LeRobotWorkspacePaths> workspacePaths;
@@ -24,6 +26,7 @@ struct LeRobotExperienceServices {
     std::shared_ptr<LeRobotTrainingCapabilityService> capabilities;
     std::shared_ptr<RuntimeDownloadService> downloader;
     std::shared_ptr<SerialDeviceService> serial;
+    std::shared_ptr<LeRobotCommandRunner> commandRunner;
 };
 
 // Every field filled: the given services, the system ones where none was given.

@@ -3,9 +3,12 @@
 #include "lerobot/commands/lerobot_command_builder.h"
 #include "lerobot/experience/lerobot_configuration_overview.h"
 #include "lerobot/experience/lerobot_profile_save_rules.h"
+#include "lerobot/experience/lerobot_ports_step_view.h"
+#include "lerobot/ports/lerobot_find_port_output.h"
 #include "lerobot/ports/lerobot_port_binding.h"
 #include "lerobot/ports/lerobot_serial_port_filter.h"
 #include "lerobot/workflow/lerobot_dataset_directory_inspection.h"
+#include "ui/feedback/orvex_toasts.h"
 
 namespace {
 
@@ -16,21 +19,18 @@ const QString kRebuildFailedMessage =
 const QString kRebuiltMessage = QStringLiteral("已重新建立流程配置。现有数据集、模型和校准文件保持不变。");
 const QString kSaveFailedMessage = QStringLiteral("本机配置保存失败，请检查磁盘空间和文件权限后重试。");
 
-bool boundAndPresent(const LeRobotPortBindingResolution &resolution)
-{
-    return resolution.status == LeRobotPortBindingStatus::available
-        || resolution.status == LeRobotPortBindingStatus::remapped;
-}
-
-bool identityInDoubt(const LeRobotPortBindingResolution &resolution)
-{
-    return resolution.status == LeRobotPortBindingStatus::identityMismatch
-        || resolution.status == LeRobotPortBindingStatus::ambiguous;
-}
-
 } // namespace
 
-LeRobotExperienceState::LeRobotExperienceState(QObject *parent) : QObject(parent) {}
+LeRobotExperienceState::LeRobotExperienceState(QObject *parent)
+    : QObject(parent),
+      // Permission guidance follows the host the application runs on.
+      task_(new LeRobotTaskExecution(*this, currentLeRobotHostPlatform(), this))
+{
+    connect(task_, &LeRobotTaskExecution::activeChanged, this, &LeRobotExperienceState::changed);
+    connect(task_, &LeRobotTaskExecution::feedbackChanged, this, &LeRobotExperienceState::feedbackChanged);
+    connect(task_, &LeRobotTaskExecution::toastRequested, this,
+            [](const QString &message, int tone) { showOrvexToast(message, tone); });
+}
 
 LeRobotExperienceState::~LeRobotExperienceState()
 {
@@ -66,7 +66,7 @@ void LeRobotExperienceState::start()
     // The three start-up operations run side by side; whichever of profile and ports
     // arrives second decides where the user resumes.
     gate_->start();
-    listPorts();
+    loadPorts();
     loadProfile();
 }
 
@@ -75,6 +75,7 @@ void LeRobotExperienceState::dispose()
     if (disposed_)
         return;
     disposed_ = true;
+    task_->dispose();
     if (gate_)
         gate_->dispose();
 }
@@ -167,8 +168,8 @@ std::optional<bool> LeRobotExperienceState::portsAvailableFor(const LeRobotProfi
         return std::nullopt;
     if (portListingFailed_)
         return false;
-    return boundAndPresent(resolveLeRobotPortBinding(profile, ports_, false))
-        && boundAndPresent(resolveLeRobotPortBinding(profile, ports_, true));
+    return leRobotPortBound(resolveLeRobotPortBinding(profile, ports_, false))
+        && leRobotPortBound(resolveLeRobotPortBinding(profile, ports_, true));
 }
 
 bool LeRobotExperienceState::selectedPortsAvailable() const
@@ -180,8 +181,8 @@ bool LeRobotExperienceState::selectedPortIdentityIssue() const
 {
     if (!portsListed_)
         return false;
-    return identityInDoubt(resolveLeRobotPortBinding(profile_, ports_, false))
-        || identityInDoubt(resolveLeRobotPortBinding(profile_, ports_, true));
+    return leRobotPortIdentityInDoubt(resolveLeRobotPortBinding(profile_, ports_, false))
+        || leRobotPortIdentityInDoubt(resolveLeRobotPortBinding(profile_, ports_, true));
 }
 
 bool LeRobotExperienceState::configurationReady() const
@@ -211,15 +212,9 @@ int LeRobotExperienceState::inspectEvaluationRunCount(const LeRobotProfile &prof
     return runs.status == LeRobotDatasetDirectoryStatus::ready ? int(runs.totalEpisodes) : 0;
 }
 
-void LeRobotExperienceState::setRunningCommandId(std::optional<QString> id)
-{
-    runningCommandId_ = std::move(id);
-    Q_EMIT changed();
-}
-
 void LeRobotExperienceState::setTeleoperationCheck(LeRobotTeleoperationCheck check, bool ticked)
 {
-    if (runningCommandId_ != QLatin1String("teleoperate.start"))
+    if (task_->runningCommandId() != QLatin1String("teleoperate.start"))
         return;
     if (ticked)
         teleopChecks_.insert(check);
@@ -230,15 +225,6 @@ void LeRobotExperienceState::setTeleoperationCheck(LeRobotTeleoperationCheck che
                   ? QStringLiteral("全部联动检查已完成，可以结束遥操作验证。")
                   : QStringLiteral("已完成 %1/%2 项联动检查。").arg(count).arg(leRobotTeleoperationCheckCount),
               false, false);
-}
-
-void LeRobotExperienceState::setStatus(const QString &text, bool error, bool log)
-{
-    statusMessage_ = text;
-    statusIsError_ = error;
-    if (log)
-        logLines_.append(text);
-    Q_EMIT changed();
 }
 
 // ---- profile loading and the resume decision
@@ -302,21 +288,33 @@ void LeRobotExperienceState::applyDecision(const LeRobotResumeDecision &decision
     returnSection_.reset();
 }
 
-QCoro::Task<> LeRobotExperienceState::listPorts()
+QCoro::Task<std::optional<QList<SerialPortInfo>>> LeRobotExperienceState::listArmPorts()
 {
-    QPointer<LeRobotExperienceState> self(this);
     auto serial = services_.serial;
-    QList<SerialPortInfo> listed;
-    bool failed = false;
+    std::optional<QList<SerialPortInfo>> listed;
     try {
         auto listing = serial->listPorts();
-        listed = co_await listing;
+        listed = filterLeRobotSerialPorts(co_await listing);
     } catch (...) {
-        failed = true;
+        listed.reset();
     }
+    co_return listed;
+}
+
+QCoro::Task<std::optional<QList<SerialPortInfo>>> LeRobotExperienceState::loadPorts()
+{
+    QPointer<LeRobotExperienceState> self(this);
+    auto listing = listArmPorts();
+    const std::optional<QList<SerialPortInfo>> ports = co_await listing;
     if (!self || disposed_)
-        co_return;
-    ports_ = filterLeRobotSerialPorts(listed);
+        co_return std::nullopt;
+    applyPortListing(ports.value_or(QList<SerialPortInfo>()), !ports);
+    co_return ports;
+}
+
+void LeRobotExperienceState::applyPortListing(const QList<SerialPortInfo> &ports, bool failed)
+{
+    ports_ = ports;
     portsListed_ = true;
     portListingFailed_ = failed;
     bool reconciled = false;
@@ -340,7 +338,7 @@ QCoro::Task<> LeRobotExperienceState::listPorts()
 
 void LeRobotExperienceState::saveProfile(const LeRobotProfile &next, bool persist)
 {
-    const LeRobotProfileSaveOutcome outcome = applyLeRobotProfileSaveRules(profile_, next, runningCommandId_);
+    const LeRobotProfileSaveOutcome outcome = applyLeRobotProfileSaveRules(profile_, next, task_->runningCommandId());
     if (outcome.refusal) {
         setStatus(*outcome.refusal, false);
         return;
@@ -449,11 +447,20 @@ void LeRobotExperienceState::resetProfile()
 
 void LeRobotExperienceState::clearTaskFeedbackForNavigation()
 {
-    if (taskActive())
+    task_->clearFeedback();
+}
+
+void LeRobotExperienceState::navigateToRecoveryStep(int stepIndex)
+{
+    if (disposed_ || stepIndex < 0 || stepIndex >= leRobotSteps().size())
         return;
-    statusMessage_.reset();
-    statusIsError_ = false;
-    logLines_.clear();
+    section_ = LeRobotWorkspaceSection::config;
+    activeStep_ = stepIndex;
+    guidanceNotice_.reset();
+    pendingResumeStep_.reset();
+    returnSection_.reset();
+    Q_EMIT changed();
+    saveLastStep(leRobotSteps()[stepIndex].id);
 }
 
 void LeRobotExperienceState::selectSection(int index)
@@ -560,4 +567,125 @@ void LeRobotExperienceState::returnToSelection()
 {
     if (!taskActive())
         Q_EMIT exitRequested();
+}
+
+// ---- serial ports
+
+void LeRobotExperienceState::refreshPorts()
+{
+    const std::optional<LeRobotFailureHint> &hint = task_->failureHint();
+    if (hint
+        && (hint->kind == LeRobotFailureKind::serialPermission || hint->kind == LeRobotFailureKind::serialUnavailable)) {
+        task_->retrySerialRecovery();
+        return;
+    }
+    loadPorts();
+}
+
+QCoro::Task<> LeRobotExperienceState::findPort(bool leader)
+{
+    if (!started_)
+        co_return;
+    QPointer<LeRobotExperienceState> self(this);
+    const LeRobotCommandBuilder commands(*services_.runtimePaths, *services_.workspacePaths);
+    // Bound against the ports listed before the finder ran: the arm is unplugged after.
+    const QList<SerialPortInfo> listedBefore = ports_;
+    auto running = task_->run(commands.findPort(leader));
+    const std::optional<LeRobotCommandResult> result = co_await running;
+    if (!self || disposed_ || !result || result->exitCode != 0)
+        co_return;
+    const std::optional<QString> port =
+        parseLeRobotFindPortOutput(result->standardOutput() + u'\n' + result->standardError());
+    if (!port || port->isEmpty()) {
+        setStatus(QStringLiteral("未能从官方串口识别输出中读取端口，请查看详细信息后重试。"), true);
+        co_return;
+    }
+    saveProfile(bindLeRobotPort(profile_, listedBefore, leader, *port));
+    refreshPorts();
+    setStatus((leader ? QStringLiteral("已写入主臂串口：%1。") : QStringLiteral("已写入从臂串口：%1。")).arg(*port),
+              false);
+}
+
+QCoro::Task<bool> LeRobotExperienceState::ensurePortsConnected(bool follower, bool leader)
+{
+    QPointer<LeRobotExperienceState> self(this);
+    auto listing = listArmPorts();
+    const std::optional<QList<SerialPortInfo>> listed = co_await listing;
+    if (!self || disposed_)
+        co_return false;
+    if (!listed) {
+        ports_.clear();
+        portsListed_ = true;
+        portListingFailed_ = true;
+        Q_EMIT changed();
+        setStatus(QStringLiteral("无法读取串口列表。请检查系统权限后刷新端口。"), true, false);
+        co_return false;
+    }
+    const LeRobotPortReconciliation reconciliation = reconcileLeRobotPortBindings(profile_, *listed);
+    ports_ = *listed;
+    portsListed_ = true;
+    portListingFailed_ = false;
+    profile_ = reconciliation.profile;
+    Q_EMIT changed();
+    if (reconciliation.changed)
+        persistProfile(profile_);
+
+    const auto resolve = [&](bool isLeader) { return resolveLeRobotPortBinding(profile_, ports_, isLeader); };
+    const bool followerInDoubt = follower && leRobotPortIdentityInDoubt(resolve(false));
+    const bool leaderInDoubt = leader && leRobotPortIdentityInDoubt(resolve(true));
+    if (followerInDoubt || leaderInDoubt) {
+        setStatus(QStringLiteral("检测到") +
+                      leRobotArmNames(followerInDoubt, QStringLiteral("从臂"), leaderInDoubt, QStringLiteral("主臂")) +
+                      QStringLiteral("的 USB 身份与已保存绑定不一致。为避免主从臂认反，请返回“绑定串口”并重新识别。"),
+                  true);
+        co_return false;
+    }
+    const bool followerMissing = follower && !leRobotPortBound(resolve(false));
+    const bool leaderMissing = leader && !leRobotPortBound(resolve(true));
+    if (!followerMissing && !leaderMissing)
+        co_return true;
+    setStatus(QStringLiteral("未检测到") +
+                  leRobotArmNames(followerMissing, QStringLiteral("从臂"), leaderMissing, QStringLiteral("主臂")) +
+                  QStringLiteral("串口。请重新连接 USB 线并刷新端口后再试。"),
+              true);
+    co_return false;
+}
+
+void LeRobotExperienceState::choosePort(bool leader, const QString &name)
+{
+    if (taskActive())
+        return;
+    saveProfile(bindLeRobotPort(profile_, ports_, leader, name));
+}
+
+void LeRobotExperienceState::setArmId(bool leader, const QString &id)
+{
+    if (taskActive())
+        return;
+    LeRobotProfileChanges changes;
+    if (leader)
+        changes.teleopId = id;
+    else
+        changes.robotId = id;
+    saveProfile(profile_.copyWith(changes));
+}
+
+QString LeRobotExperienceState::selectedPortsUnavailableMessage() const
+{
+    return selectedPortIdentityIssue()
+        ? QStringLiteral("当前端口上的 USB 设备与已保存绑定不一致。请返回“绑定串口”重新识别主臂和从臂。")
+        : QStringLiteral("已保存的主臂或从臂串口当前未连接。请重新连接 USB 线并刷新端口。");
+}
+
+QVariantMap LeRobotExperienceState::portsStep() const
+{
+    LeRobotPortsStepInputs inputs;
+    inputs.profile = profile_;
+    if (portsListed_ && !portListingFailed_)
+        inputs.ports = ports_;
+    inputs.noPortsGuidance = serialDiscoveryGuidance(task_->permissionPlatform());
+    inputs.busy = taskActive();
+    if (task_->commandRunning())
+        inputs.runningTitle = task_->title();
+    return leRobotPortsStepView(inputs);
 }

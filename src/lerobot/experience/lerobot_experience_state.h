@@ -2,6 +2,7 @@
 
 #include "lerobot/experience/lerobot_experience_services.h"
 #include "lerobot/experience/lerobot_runtime_gate.h"
+#include "lerobot/experience/lerobot_task_execution.h"
 #include "lerobot/experience/lerobot_teleoperation_checks.h"
 #include "lerobot/experience/lerobot_workflow_steps.h"
 #include "lerobot/profile/lerobot_profile.h"
@@ -43,9 +44,11 @@ class LeRobotExperienceState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString activeStepTitle READ activeStepTitle NOTIFY changed)
     Q_PROPERTY(QString sectionTitle READ sectionTitle NOTIFY changed)
     Q_PROPERTY(QString guidanceNotice READ guidanceNotice NOTIFY changed)
-    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY changed)
-    Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY changed)
-    Q_PROPERTY(QStringList logLines READ logLines NOTIFY changed)
+    Q_PROPERTY(LeRobotTaskExecution *task READ task CONSTANT)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY feedbackChanged)
+    Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY feedbackChanged)
+    Q_PROPERTY(QStringList logLines READ logLines NOTIFY feedbackChanged)
+    Q_PROPERTY(QVariantMap portsStep READ portsStep NOTIFY changed)
     Q_PROPERTY(QVariantMap overview READ overview NOTIFY changed)
     Q_PROPERTY(QString backLabel READ backLabel NOTIFY changed)
     Q_PROPERTY(QString continueLabel READ continueLabel NOTIFY changed)
@@ -88,14 +91,15 @@ public:
     QString sectionTitle() const { return leRobotSectionInfo(section_).label; }
     QString guidanceNotice() const { return guidanceNotice_.value_or(QString()); }
     const std::optional<int> &pendingResumeStepIndex() const { return pendingResumeStep_; }
-    QString statusMessage() const { return statusMessage_.value_or(QString()); }
-    bool statusIsError() const { return statusIsError_; }
-    QStringList logLines() const { return logLines_; }
+    LeRobotTaskExecution *task() const { return task_; }
+    QString statusMessage() const { return task_->statusMessage(); }
+    bool statusIsError() const { return task_->statusIsError(); }
+    QStringList logLines() const { return task_->logLines(); }
     QVariantMap overview() const;
     QString backLabel() const;
     QString continueLabel() const;
     bool pairingConfirmed() const { return profile_.devicePairingConfirmed(); }
-    bool taskActive() const { return runningCommandId_.has_value() || storageCheckActive_; }
+    bool taskActive() const { return task_->active(); }
     int evaluationRunCount() const { return evaluationRunCount_; }
 
     const LeRobotProfile &profile() const { return profile_; }
@@ -133,8 +137,29 @@ public:
 
     // The number of runs recorded in the evaluation dataset (0 unless it is complete).
     int inspectEvaluationRunCount(const LeRobotProfile &profile) const;
-    // A running command's id as the task runner will set it; used by the save guard.
-    void setRunningCommandId(std::optional<QString> id);
+    // A running command's id as the task execution sets it; used by the save guard.
+    void setRunningCommandId(std::optional<QString> id) { task_->setRunningCommandId(std::move(id)); }
+
+    // A failed task's recovery opens a configuration step and stores it as the last one.
+    void navigateToRecoveryStep(int stepIndex);
+
+    // ---- serial ports
+    // One listing: reconciles the profile and settles a pending resume; none when the
+    // service failed (then no ports are listed).
+    QCoro::Task<std::optional<QList<SerialPortInfo>>> loadPorts();
+    // The ports step's refresh, or the serial recovery's rescan after a serial failure.
+    Q_INVOKABLE void refreshPorts();
+    // Identifies the leader's (true) or the follower's port with the runtime's finder.
+    QCoro::Task<> findPort(bool leader);
+    Q_INVOKABLE void identifyPort(bool leader) { findPort(leader); }
+    // The pre-flight check of every task that moves an arm: the requested arms bound and
+    // none of them another board than the one saved.
+    QCoro::Task<bool> ensurePortsConnected(bool follower, bool leader);
+    Q_INVOKABLE void choosePort(bool leader, const QString &name);
+    // The follower's robot id (leader false) or the leader's teleoperator id.
+    Q_INVOKABLE void setArmId(bool leader, const QString &id);
+    QString selectedPortsUnavailableMessage() const;
+    QVariantMap portsStep() const;
 
     // The teleoperation checks ticked in the current run; ticks count only while a
     // teleoperation runs.
@@ -144,17 +169,21 @@ public:
 Q_SIGNALS:
     void startedChanged();
     void changed();
+    // The task's status line or log changed.
+    void feedbackChanged();
     void exitRequested();
 
 private:
     QCoro::Task<> loadProfile();
-    QCoro::Task<> listPorts();
     QCoro::Task<> persistProfile(LeRobotProfile profile);
     QCoro::Task<> rebuildProfile();
     void applyLoadedProfile(LeRobotProfile profile);
     void applyDecision(const LeRobotResumeDecision &decision);
     std::optional<bool> portsAvailableFor(const LeRobotProfile &profile) const;
-    void setStatus(const QString &text, bool error, bool log = true);
+    void setStatus(const QString &text, bool error, bool log = true) { task_->setStatus(text, error, log); }
+    // The ports that can be an arm; none when the service failed.
+    QCoro::Task<std::optional<QList<SerialPortInfo>>> listArmPorts();
+    void applyPortListing(const QList<SerialPortInfo> &ports, bool failed);
     void clearTaskFeedbackForNavigation();
     void saveLastStep(const QString &stepId);
 
@@ -177,12 +206,8 @@ private:
     bool portsListed_ = false;
     bool portListingFailed_ = false;
 
-    std::optional<QString> runningCommandId_;
+    LeRobotTaskExecution *task_ = nullptr;
     LeRobotTeleoperationChecks teleopChecks_;
-    bool storageCheckActive_ = false;
-    std::optional<QString> statusMessage_;
-    bool statusIsError_ = false;
-    QStringList logLines_;
 
     LeRobotWorkspaceSection section_ = LeRobotWorkspaceSection::config;
     int activeStep_ = -1;

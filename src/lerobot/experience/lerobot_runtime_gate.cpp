@@ -48,7 +48,7 @@ void LeRobotRuntimeGate::dispose()
     if (disposed_)
         return;
     disposed_ = true;
-    if (cancelToken_ && downloading_)
+    if (cancelToken_)
         cancelToken_->fire();
 }
 
@@ -190,7 +190,6 @@ QCoro::Task<> LeRobotRuntimeGate::loadRuntimeOffer()
     if (offerLoading_ || offerPackage_)
         co_return;
     QPointer<LeRobotRuntimeGate> self(this);
-    auto downloader = services_.downloader;
     offerLoading_ = true;
     platformUnsupported_ = false;
     repairAvailable_ = false;
@@ -198,32 +197,44 @@ QCoro::Task<> LeRobotRuntimeGate::loadRuntimeOffer()
     message_.reset();
     Q_EMIT changed();
 
+    auto offering = fetchRuntimeOffer(&RuntimeDownloadService::fetchManifest, QString(),
+                                      QStringLiteral("无法获取首次准备信息，请检查网络后重试。"));
+    const bool installable = co_await offering;
+    if (!self || disposed_)
+        co_return;
+    if (installable && offerPackage_ && offerPackage_->isBundled()) {
+        auto installing = downloadRuntime();
+        co_await installing;
+    }
+}
+
+QCoro::Task<bool> LeRobotRuntimeGate::fetchRuntimeOffer(QCoro::Task<RuntimeManifest> (RuntimeDownloadService::*fetch)(),
+                                                      QString failurePrefix, QString unreachableMessage)
+{
+    QPointer<LeRobotRuntimeGate> self(this);
+    auto downloader = services_.downloader;
     std::optional<QString> failure;
     bool installable = false;
     try {
-        auto fetching = downloader->fetchManifest();
+        auto fetching = (downloader.get()->*fetch)();
         const RuntimeManifest manifest = co_await fetching;
         if (!self || disposed_)
-            co_return;
+            co_return false;
         installable = applyRuntimeOfferManifest(manifest);
     } catch (const RuntimeDownloadException &error) {
-        failure = error.message();
+        failure = failurePrefix + error.message();
     } catch (...) {
-        failure = QStringLiteral("无法获取首次准备信息，请检查网络后重试。");
+        failure = unreachableMessage;
     }
     if (!self || disposed_)
-        co_return;
+        co_return false;
     if (failure) {
         offerLoading_ = false;
         message_ = failure;
         repairAvailable_ = true;
         Q_EMIT changed();
-        co_return;
     }
-    if (installable && offerPackage_ && offerPackage_->isBundled()) {
-        auto installing = downloadRuntime();
-        co_await installing;
-    }
+    co_return installable;
 }
 
 bool LeRobotRuntimeGate::applyRuntimeOfferManifest(const RuntimeManifest &manifest)
@@ -262,7 +273,7 @@ void LeRobotRuntimeGate::failRun(const QString &message, bool repair, bool fallB
 
 QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
 {
-    if (downloading_ || platformUnsupported_ || disposed_)
+    if (downloading() || platformUnsupported_ || disposed_)
         co_return;
     QPointer<LeRobotRuntimeGate> self(this);
     if (!offerComponent_ || !offerPackage_) {
@@ -270,14 +281,13 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
         const int runsBefore = installRuns_;
         auto loading = loadRuntimeOffer();
         co_await loading;
-        if (!self || disposed_ || !offerComponent_ || !offerPackage_ || downloading_ || installRuns_ != runsBefore)
+        if (!self || disposed_ || !offerComponent_ || !offerPackage_ || downloading() || installRuns_ != runsBefore)
             co_return;
     }
     auto downloader = services_.downloader;
     auto runtime = services_.runtime;
     auto token = std::make_shared<CancelSignal>();
     ++installRuns_;
-    downloading_ = true;
     cancelToken_ = token;
     repairAvailable_ = false;
     canContinueExisting_ = false;
@@ -351,7 +361,6 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
     }
     if (!self)
         co_return;
-    downloading_ = false;
     if (cancelToken_ == token)
         cancelToken_.reset();
     Q_EMIT changed();
@@ -390,10 +399,9 @@ void LeRobotRuntimeGate::repairOnline()
 
 QCoro::Task<> LeRobotRuntimeGate::repairRuntimeOnline()
 {
-    if (downloading_ || offerLoading_ || platformUnsupported_ || disposed_)
+    if (downloading() || offerLoading_ || platformUnsupported_ || disposed_)
         co_return;
     QPointer<LeRobotRuntimeGate> self(this);
-    auto downloader = services_.downloader;
     offerLoading_ = true;
     repairAvailable_ = false;
     canContinueExisting_ = false;
@@ -402,28 +410,11 @@ QCoro::Task<> LeRobotRuntimeGate::repairRuntimeOnline()
     offerPackage_.reset();
     Q_EMIT changed();
 
-    std::optional<QString> failure;
-    bool installable = false;
-    try {
-        auto fetching = downloader->fetchRemoteManifest();
-        const RuntimeManifest manifest = co_await fetching;
-        if (!self || disposed_)
-            co_return;
-        installable = applyRuntimeOfferManifest(manifest);
-    } catch (const RuntimeDownloadException &error) {
-        failure = QStringLiteral("在线修复未完成。") + error.message();
-    } catch (...) {
-        failure = QStringLiteral("在线修复未完成，请检查网络后重试。");
-    }
+    auto offering = fetchRuntimeOffer(&RuntimeDownloadService::fetchRemoteManifest, QStringLiteral("在线修复未完成。"),
+                                      QStringLiteral("在线修复未完成，请检查网络后重试。"));
+    const bool installable = co_await offering;
     if (!self || disposed_)
         co_return;
-    if (failure) {
-        offerLoading_ = false;
-        repairAvailable_ = true;
-        message_ = failure;
-        Q_EMIT changed();
-        co_return;
-    }
     if (installable) {
         auto installing = downloadRuntime();
         co_await installing;

@@ -61,7 +61,8 @@ public:
     bool repairAvailable() const { return repairAvailable_; }
     bool canContinueExisting() const { return canContinueExisting_; }
     bool platformUnsupported() const { return platformUnsupported_; }
-    bool downloading() const { return downloading_; }
+    // An installation runs exactly while it holds the cancel token.
+    bool downloading() const { return cancelToken_ != nullptr; }
     bool updateAvailable() const { return updateAvailable_; }
 
     LeRobotRuntimeGateInputs inputs() const;
@@ -88,6 +89,11 @@ private:
     QCoro::Task<> inspectRuntimeInBackground();
     QCoro::Task<> applyRuntimeInspection(LeRobotRuntimeReport report);
     QCoro::Task<> loadRuntimeOffer();
+    // Reads a manifest and applies its offer; whether it offers a package to install. A
+    // manifest that cannot be read shows why (the failure prefixed, or the unreachable
+    // text) and offers the repair.
+    QCoro::Task<bool> fetchRuntimeOffer(QCoro::Task<RuntimeManifest> (RuntimeDownloadService::*fetch)(),
+                                        QString failurePrefix, QString unreachableMessage);
     bool applyRuntimeOfferManifest(const RuntimeManifest &manifest);
     QCoro::Task<> probeTrainingCapabilities(int generation, LeRobotRuntimeReport report);
     void failRun(const QString &message, bool repair, bool fallBack);
@@ -110,7 +116,6 @@ private:
     bool platformUnsupported_ = false;
     bool repairAvailable_ = false;
     bool canContinueExisting_ = false;
-    bool downloading_ = false;
     int installRuns_ = 0; // runs started, so a caller sees whether an offer load installed
     bool updateAvailable_ = false;
 };

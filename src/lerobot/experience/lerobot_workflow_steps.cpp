@@ -86,23 +86,27 @@ QSet<int> completedLeRobotConfigurationSteps(const LeRobotProfile &profile, bool
     return done;
 }
 
-std::optional<int> firstIncompleteLeRobotConfigurationIndex(const LeRobotProfile &profile, bool portsAvailable)
-{
-    const QSet<int> done = completedLeRobotConfigurationSteps(profile, portsAvailable);
-    for (int i = 0; i < kLeRobotConfigurationTaskCount; ++i) {
-        if (!done.contains(i))
-            return i;
-    }
-    return std::nullopt;
-}
+namespace {
 
-int nextIncompleteLeRobotConfigurationIndex(const QSet<int> &completed)
+std::optional<int> firstIncompleteIndexIn(const QSet<int> &completed)
 {
     for (int i = 0; i < kLeRobotConfigurationTaskCount; ++i) {
         if (!completed.contains(i))
             return i;
     }
-    return kLeRobotConfigurationTaskCount - 1;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> firstIncompleteLeRobotConfigurationIndex(const LeRobotProfile &profile, bool portsAvailable)
+{
+    return firstIncompleteIndexIn(completedLeRobotConfigurationSteps(profile, portsAvailable));
+}
+
+int nextIncompleteLeRobotConfigurationIndex(const QSet<int> &completed)
+{
+    return firstIncompleteIndexIn(completed).value_or(kLeRobotConfigurationTaskCount - 1);
 }
 
 LeRobotResumeDecision leRobotProfileResumeDecision(const LeRobotProfile &profile, int savedStepIndex,

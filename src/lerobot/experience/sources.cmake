@@ -1,6 +1,7 @@
 # The LeRobot experience: the chooser, the screen's state with the engine services it
 # owns, the start-up, recovery and runtime gates, the workflow steps and sections, the
-# configuration dashboard and the pairing step, and the screen's shared controls.
+# configuration dashboard, the pairing and ports steps, the task execution with its
+# failure recovery, and the screen's shared controls.
 orvex_add_area(lerobot/experience USES common ui media device_tools/serial runtime lerobot)
 orvex_area_sources(lerobot/experience
   SOURCES
@@ -11,6 +12,9 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_runtime_gate_view.h lerobot/experience/lerobot_runtime_gate_view.cpp
     lerobot/experience/lerobot_runtime_gate.h lerobot/experience/lerobot_runtime_gate.cpp
     lerobot/experience/lerobot_experience_services.h lerobot/experience/lerobot_experience_services.cpp
+    lerobot/experience/lerobot_failure_invalidation.h lerobot/experience/lerobot_failure_invalidation.cpp
+    lerobot/experience/lerobot_ports_step_view.h lerobot/experience/lerobot_ports_step_view.cpp
+    lerobot/experience/lerobot_task_execution.h lerobot/experience/lerobot_task_execution.cpp
     lerobot/experience/lerobot_experience_state.h lerobot/experience/lerobot_experience_state.cpp
   QML_FILES
     lerobot/experience/views/LeRobotGlyph.qml
@@ -34,6 +38,11 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotConnectionGuideBody.qml
     lerobot/experience/views/LeRobotConnectionGuideDialog.qml
     lerobot/experience/views/LeRobotProductPairingStep.qml
+    lerobot/experience/views/LeRobotTaskFeedback.qml
+    lerobot/experience/views/LeRobotPermissionRecoveryCard.qml
+    lerobot/experience/views/LeRobotAdvancedSettingsSection.qml
+    lerobot/experience/views/LeRobotProfileTextField.qml
+    lerobot/experience/views/LeRobotPortsStep.qml
     lerobot/experience/views/LeRobotSoArmPresentation.qml
     lerobot/experience/views/LeRobotProductChoiceCard.qml
     lerobot/experience/views/LeRobotProductSelectionPanel.qml
@@ -45,7 +54,8 @@ set(LEROBOT_PICTURES
   ${PROJECT_SOURCE_DIR}/assets/images/product_series/lerobot_vla.webp
   ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_leader.webp
   ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_follower.webp
-  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_bus_chain.jpg)
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_bus_chain.jpg
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_connection_overview.jpg)
 foreach(picture IN LISTS LEROBOT_PICTURES)
   file(RELATIVE_PATH picture_alias ${PROJECT_SOURCE_DIR} ${picture})
   set_source_files_properties(${picture} PROPERTIES QT_RESOURCE_ALIAS ${picture_alias})

@@ -22,6 +22,20 @@ struct LeRobotPortBindingResolution {
     std::optional<SerialPortInfo> port; // none for missing and ambiguous
 };
 
+// The arm's board is there (under its name or another): the arm is bound.
+inline bool leRobotPortBound(const LeRobotPortBindingResolution &resolution)
+{
+    return resolution.status == LeRobotPortBindingStatus::available
+        || resolution.status == LeRobotPortBindingStatus::remapped;
+}
+
+// Another board, or more than one, stands where the arm's was: its identity is in doubt.
+inline bool leRobotPortIdentityInDoubt(const LeRobotPortBindingResolution &resolution)
+{
+    return resolution.status == LeRobotPortBindingStatus::identityMismatch
+        || resolution.status == LeRobotPortBindingStatus::ambiguous;
+}
+
 struct LeRobotPortReconciliation {
     LeRobotProfile profile;
     bool changed = false; // a port name or an identity differs from the input

@@ -120,6 +120,8 @@ void SystemLeRobotRunningCommand::deliverOutput()
 {
     if (closed_ || !pump_)
         return;
+    // A listener or a resumed waiter may let go of the last holder of this command.
+    const auto self = weak_from_this().lock();
     emitPendingOutput();
     // A listener may have ended the task meanwhile.
     if (!closed_ && exitCode_ && pump_->ended())
@@ -150,6 +152,8 @@ void SystemLeRobotRunningCommand::complete()
 {
     if (closed_)
         return;
+    // The waiters resumed by the result may let go of the last holder of this command.
+    const auto self = weak_from_this().lock();
     // The pump's thread is over: this returns at once.
     pump_->finish();
     emitPendingOutput();
@@ -168,6 +172,7 @@ void SystemLeRobotRunningCommand::fail(const QString &message)
 {
     if (closed_)
         return;
+    const auto self = weak_from_this().lock();
     emitText(message);
     outcome_->fail(std::make_exception_ptr(LeRobotCommandException(message)));
     close();

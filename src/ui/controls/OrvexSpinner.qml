@@ -1,8 +1,10 @@
 import QtQuick
 import OrvexDeck
 
-// A small arc turning once per 850 ms. Under reduced motion it rests where it is and
-// resumes from there when motion is allowed again.
+// A small arc turning once per 850 ms, only while it is shown: a running animator keeps
+// the window drawing frames, also for a hidden spinner (every action button holds one).
+// Under reduced motion it rests where it is and resumes from there when motion is
+// allowed again.
 Item {
     id: spinner
 
@@ -42,7 +44,7 @@ Item {
     }
 
     function _sync() {
-        if (OrvexAccessibility.reduceNonEssentialMotion) {
+        if (OrvexAccessibility.reduceNonEssentialMotion || !spinner.visible) {
             turn.stop()
         } else if (!turn.running) {
             turn.from = arc.rotation % 360
@@ -54,5 +56,6 @@ Item {
         target: OrvexAccessibility
         function onChanged() { spinner._sync() }
     }
+    onVisibleChanged: _sync()
     Component.onCompleted: _sync()
 }

@@ -2,37 +2,25 @@
 
 #include "device_tools/serial/lib_serial_device_service.h"
 #include "lerobot/experience/lerobot_experience_state.h"
+#include "lerobot/guidance/lerobot_permission_actions.h"
+#include "ui/feedback/orvex_toasts.h"
 
 #include "fixtures/lerobot_runtime/lerobot_test_runtime.h"
 #include "fixtures/serial_pty/termios_serial_port_api.h"
+#include "support/scoped_environment.h"
+
+#include <QClipboard>
 
 // From the real root, offline: "连接新设备", the LeRobot series, the chooser, SO-ARM101,
 // the start-up gate and, with a ready runtime (ORVEXDECK_LEROBOT_RUNTIME), the
-// configuration dashboard and the pairing step; then the sidebar back to the chooser and
-// the chooser's back to the series page.
+// configuration dashboard, the pairing step and its "下一步：绑定串口": the ports step
+// with two arm boards on pseudo-terminals, the leader identified by the runtime's port
+// finder, the follower's port refused (the serial recovery card: the command copied to
+// the X clipboard, a terminal opened, the rescan) and then identified; then the
+// sidebar back to the chooser and the chooser's back to the series page.
 namespace {
 
 using namespace root_journey;
-
-class ScopedVariable {
-public:
-    ScopedVariable(const char *name, const QByteArray &value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    QByteArray old_;
-    bool had_;
-};
 
 // Scrolls the page holding the item until the item is in the window, as a person would.
 void reveal(Journey &app, const QString &name)
@@ -62,11 +50,19 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     LeRobotTestRuntime runtime(QDir(home.path()).filePath("runtime"));
     ASSERT_TRUE(runtime.ok());
     QDir().mkpath(QDir(home.path()).filePath("bundle"));
-    ScopedVariable orvexHome("ORVEXDECK_HOME", QFile::encodeName(QDir(home.path()).filePath("home")));
-    ScopedVariable installed("ORVEXDECK_LEROBOT_RUNTIME", QFile::encodeName(runtime.root()));
-    ScopedVariable bundle("ORVEXDECK_RUNTIME_BUNDLE", QFile::encodeName(QDir(home.path()).filePath("bundle")));
-    // No arm is plugged in: the listing is the termios binding's, with no port.
-    LibSerialDeviceService::bindInstance(termiosSerialPortApiListing({}));
+    ScopedEnvironment environment;
+    environment.set("ORVEXDECK_HOME", QFile::encodeName(QDir(home.path()).filePath("home")));
+    environment.set("ORVEXDECK_LEROBOT_RUNTIME", QFile::encodeName(runtime.root()));
+    environment.set("ORVEXDECK_RUNTIME_BUNDLE", QFile::encodeName(QDir(home.path()).filePath("bundle")));
+    // No arm is plugged in at first: the listing is the termios binding's, with no port.
+    ServoBusSimulator leaderBoard;
+    ServoBusSimulator followerBoard;
+    ASSERT_FALSE(leaderBoard.port().isEmpty());
+    ASSERT_FALSE(followerBoard.port().isEmpty());
+    const ScriptedUsbSerialPort leader = ScriptedUsbSerialListing::board(leaderBoard.port(), "LEAD0001");
+    const ScriptedUsbSerialPort follower = ScriptedUsbSerialListing::board(followerBoard.port(), "FOLL0002");
+    ScriptedUsbSerialListing usb;
+    LibSerialDeviceService::bindInstance(usb.api());
 
     Journey app;
     ASSERT_TRUE(app.root);
@@ -107,6 +103,97 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     ASSERT_TRUE(spinUntil([&] { return state->pairingConfirmed(); }, 15000));
     EXPECT_EQ(state->statusMessage(), "设备配对已确认。");
     app.shoot(QStringLiteral("journey-lerobot-pairing"));
+
+    // "下一步：绑定串口" opens the ports step; nothing is plugged in yet.
+    reveal(app, QStringLiteral("lerobot-detail-continue"));
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-ports-step")) != nullptr; }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-no-ports")) != nullptr; }, 15000));
+    const auto tapShown = [&](const QString &name) {
+        reveal(app, name);
+        return app.tap(name, 30000);
+    };
+    // Identifies one arm as a person does: the finder asks to unplug it, the board goes,
+    // "已拔下，继续", the port that went is written, the board is plugged back in.
+    const auto identify = [&](bool isLeader, const QString &port) {
+        ASSERT_TRUE(tapShown(isLeader ? QStringLiteral("lerobot-identify-leader")
+                                      : QStringLiteral("lerobot-identify-follower")));
+        ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-port-prompt-continue")) != nullptr; },
+                              30000))
+            << state->logLines().join('\n').toStdString();
+        usb.set({isLeader ? follower : leader});
+        runtime.setScenario({{"foundPort", port.toStdString()}});
+        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-port-prompt-continue")));
+        const QString written = (isLeader ? QStringLiteral("已写入主臂串口：%1。") : QStringLiteral("已写入从臂串口：%1。"))
+                                    .arg(port);
+        ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == written; }, 30000))
+            << state->statusMessage().toStdString();
+        // The step's own listing after the finder (the arm still unplugged) ends before the
+        // arm is plugged back in: the serial service hands a listing in flight to every caller.
+        awaitTask(state->loadPorts());
+        usb.set({leader, follower});
+        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-ports-refresh")));
+    };
+
+    usb.set({leader, follower});
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-ports-refresh")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-ports-selected")) != nullptr; }, 15000));
+    identify(true, leaderBoard.port());
+    if (HasFatalFailure())
+        return;
+
+    // The follower's port may not be opened: the serial recovery card of this host.
+    runtime.setScenario(
+        {{"failures", {{"lerobot-find-port", "PermissionError: [Errno 13] Permission denied: '/dev/ttyACM1'"}}}});
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-identify-follower")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-serial-recovery-card")) != nullptr; }, 30000))
+        << state->statusMessage().toStdString();
+    const QString command =
+        serialPermissionGuidance(currentLeRobotHostPlatform()).terminalCommand.value_or(QString());
+    ASSERT_FALSE(command.isEmpty());
+    const auto toasted = [&](const QString &message) {
+        return spinUntil([&] {
+            QQuickItem *toast = OrvexToasts::instance()->current();
+            return toast && toast->property("message").toString() == message;
+        }, 15000);
+    };
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-recovery-copy")));
+    EXPECT_TRUE(toasted(QStringLiteral("命令已复制，请在系统终端中运行。")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
+
+    // The terminal: a stand-in that records how it was asked to run the command.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString record = QDir(bin.path()).filePath("argv");
+    QFile terminal(QDir(bin.path()).filePath("x-terminal-emulator"));
+    ASSERT_TRUE(terminal.open(QIODevice::WriteOnly));
+    terminal.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + QFile::encodeName(record) +
+                   ".tmp'\n/bin/mv '" + QFile::encodeName(record) + ".tmp' '" + QFile::encodeName(record) + "'\n");
+    terminal.close();
+    terminal.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.set("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-recovery-terminal")));
+    EXPECT_TRUE(toasted(QStringLiteral("已打开终端。请确认命令并按提示输入系统密码。")));
+    ASSERT_TRUE(pollUntil([&] { return QFile::exists(record); }));
+    QFile recorded(record);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    QList<QByteArray> arguments = recorded.readAll().split('\0');
+    arguments.removeLast();
+    EXPECT_EQ(arguments, (QList<QByteArray>{"-e", "bash", "-lc", leRobotPermissionTerminalScript(command).toUtf8()}));
+    app.shoot(QStringLiteral("journey-lerobot-permission-card"));
+
+    // The rescan finds both boards and the card goes; then the follower is identified.
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-recovery-retry")));
+    ASSERT_TRUE(spinUntil([&] { return state->logLines().contains(QStringLiteral("已重新扫描到 2 个串口。")); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-serial-recovery-card")) == nullptr; }, 15000));
+    runtime.setScenario(nlohmann::ordered_json::object());
+    identify(false, followerBoard.port());
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(spinUntil([&] { return state->selectedPortsAvailable(); }, 15000));
+    EXPECT_EQ(state->profile().leaderPort(), leaderBoard.port());
+    EXPECT_EQ(state->profile().followerPort(), followerBoard.port());
+    app.shoot(QStringLiteral("journey-lerobot-ports"));
 
     // The sidebar's back flies back to the chooser, whose back returns to the series.
     ASSERT_TRUE(app.tap(QStringLiteral("workbench-back-button")));

@@ -5,6 +5,8 @@
 #include "device_setup/discovery/ipv4_interfaces.h"
 #include "device_setup/login/device_identity.h"
 
+#include "support/scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -300,31 +302,6 @@ TEST(DiscoveryTargets, DirectTargetsAndTheirFallback)
     EXPECT_EQ(directTargetsFrom({{QStringLiteral("lo"), {ip("127.0.0.1")}}}, ifconfig),
               (QStringList{"127.0.0.1", "10.20.30.40"}));
 }
-
-// Sets environment variables for one case and restores them afterwards.
-class ScopedEnvironment {
-public:
-    void set(const char *name, const std::optional<QByteArray> &value)
-    {
-        saved_.append({name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt});
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                qputenv(it->first, *it->second);
-            else
-                qunsetenv(it->first);
-        }
-    }
-
-private:
-    QList<std::pair<const char *, std::optional<QByteArray>>> saved_;
-};
 
 TEST(DiscoverySettings, EnvironmentOverridesProbeTextAndPort)
 {

@@ -1,8 +1,10 @@
 #include "lerobot/experience/lerobot_configuration_overview.h"
+#include "lerobot/experience/lerobot_ports_step_view.h"
 #include "lerobot/experience/lerobot_runtime_gate_view.h"
 
 #include "support/coro_test_support.h"
 #include "support/screenshot_support.h"
+#include "support/usb_serial_port.h"
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
 
@@ -17,7 +19,8 @@
 
 // The LeRobot views in a real window (under Xvfb), light and dark: the chooser, the
 // three gates with the runtime gate's four faces, the dashboard fresh, partial and
-// complete, the pairing step and the connection guide.
+// complete, the pairing step, the connection guide, the ports step in each of its
+// binding states, the serial permission card and the open advanced settings.
 namespace {
 
 struct Shot {
@@ -53,6 +56,45 @@ QVariantMap dashboard(const LeRobotProfile &profile, bool portsAvailable)
              leRobotConfigurationOverviewMap(leRobotConfigurationOverview(profile, portsAvailable, false))}};
 }
 
+// The ports step over a profile and the ports present; a running identification when
+// running is set. The task is drawn from a plain map with the execution's properties.
+QVariantMap portsStep(const LeRobotProfile &profile, const QList<SerialPortInfo> &ports, bool running = false)
+{
+    LeRobotPortsStepInputs inputs;
+    inputs.profile = profile;
+    inputs.ports = ports;
+    inputs.noPortsGuidance = serialDiscoveryGuidance(LeRobotHostPlatform::linux);
+    inputs.busy = running;
+    if (running)
+        inputs.runningTitle = QStringLiteral("识别主臂串口");
+    const QVariantMap task{
+        {QStringLiteral("active"), running},
+        {QStringLiteral("statusMessage"),
+         running ? QStringLiteral("请拔下当前要识别的机械臂 USB 线，然后点击“已拔下，继续”。") : QString()},
+        {QStringLiteral("statusIsError"), false},
+        {QStringLiteral("canAnswerPrompt"), running},
+        {QStringLiteral("promptLabel"), running ? QStringLiteral("已拔下，继续") : QString()},
+        {QStringLiteral("shownLog"),
+         running ? QStringList{QStringLiteral("识别主臂串口 已提交。"),
+                               QStringLiteral("Finding all available ports for the MotorsBus."),
+                               QStringLiteral("Remove the USB cable from your MotorsBus and press Enter when done.")}
+                 : QStringList{}},
+        {QStringLiteral("serialRecovery"), QVariantMap()},
+    };
+    return {{QStringLiteral("view"), leRobotPortsStepView(inputs)}, {QStringLiteral("task"), task}};
+}
+
+QVariantMap permissionCard()
+{
+    const LeRobotPermissionGuidance guidance = serialPermissionGuidance(LeRobotHostPlatform::linux);
+    return {{QStringLiteral("guidance"),
+             QVariantMap{{QStringLiteral("title"), guidance.title},
+                         {QStringLiteral("message"), guidance.message},
+                         {QStringLiteral("actionLabel"), guidance.actionLabel},
+                         {QStringLiteral("terminalCommand"), guidance.terminalCommand.value_or(QString())},
+                         {QStringLiteral("hasSettings"), false}}}};
+}
+
 QList<Shot> shots()
 {
     RuntimePackage remote;
@@ -69,6 +111,15 @@ QList<Shot> shots()
                                                       .followerCalibrated = true,
                                                       .leaderCalibrated = true,
                                                       .teleopVerified = true});
+    const QString acm0 = QStringLiteral("/dev/ttyACM0");
+    const QString acm1 = QStringLiteral("/dev/ttyACM1");
+    const QList<SerialPortInfo> boards{usbArmBoardPort(acm0, QStringLiteral("LEAD0001")), usbArmBoardPort(acm1, QStringLiteral("FOLL0002"))};
+    const LeRobotProfile paired = LeRobotProfile().copyWith({.devicePairingConfirmed = true});
+    const LeRobotProfile bound = paired.copyWith(
+        {.followerPort = acm1,
+         .leaderPort = acm0,
+         .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
+         .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3}});
     return {
         {"chooser", "LeRobotProductSelectionPanel { host: ({ heroProduct: null, heroKey: null }) }", {}},
         {"startup-gate", "LeRobotStartupGate { profileLoaded: true }", {}},
@@ -90,6 +141,23 @@ QList<Shot> shots()
         {"pairing", "LeRobotProductPairingStep {}", {}},
         // The whole dialog card, so its title row with the close icon shows.
         {"guide", "LeRobotConnectionGuideDialog {}", {}},
+        {"ports-no-ports", "LeRobotPortsStep {}", portsStep(paired, {})},
+        {"ports-identifying", "LeRobotPortsStep {}", portsStep(paired, boards, true)},
+        {"ports-duplicate", "LeRobotPortsStep {}",
+         portsStep(paired.copyWith({.followerPort = acm0, .leaderPort = acm0}), boards)},
+        {"ports-offline", "LeRobotPortsStep {}", portsStep(bound, {boards.value(1)})},
+        {"ports-mismatch", "LeRobotPortsStep {}",
+         portsStep(bound, {usbArmBoardPort(acm0, QStringLiteral("NEW00003")), boards.value(1)})},
+        {"ports-bound", "LeRobotPortsStep {}", portsStep(bound, boards)},
+        {"permission-card", "LeRobotPermissionRecoveryCard { anchors.fill: parent; anchors.margins: 24 }",
+         permissionCard()},
+        {"advanced-settings",
+         "LeRobotAdvancedSettingsSection { anchors.fill: parent; anchors.margins: 24; title: \"设备 ID 高级设置\"; "
+         "description: \"首次使用无需修改；只有同时配置多套机械臂时才需要区分 ID。\"; initiallyExpanded: true; "
+         "Row { width: parent.width; spacing: 14; "
+         "LeRobotProfileTextField { width: (parent.width - 14) / 2; label: \"从臂 ID\"; value: \"soarm101_follower\" } "
+         "LeRobotProfileTextField { width: (parent.width - 14) / 2; label: \"主臂 ID\"; value: \"soarm101_leader\" } } }",
+         {}},
     };
 }
 

@@ -12,6 +12,7 @@
 #include <QNetworkProxy>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,44 @@ public:
 private:
     PtyPair leader_;
     PtyPair follower_;
+};
+
+// Boards plugged and unplugged while a test runs, read by the production serial service.
+// The production service reads an unreadable port list as empty; a failing listing here
+// is a service whose listing fails (as a system refusing the enumeration).
+class ScriptedUsbBoards : public ScriptedUsbSerialListing {
+public:
+    void setServiceFailing(bool failing) { *serviceFailing_ = failing; }
+
+    std::shared_ptr<SerialDeviceService> service() const
+    {
+        return std::make_shared<FailableSerialService>(std::make_shared<LibSerialDeviceService>(api()), serviceFailing_);
+    }
+
+private:
+    class FailableSerialService : public SerialDeviceService {
+    public:
+        FailableSerialService(std::shared_ptr<SerialDeviceService> inner, std::shared_ptr<std::atomic_bool> failing)
+            : inner_(std::move(inner)), failing_(std::move(failing))
+        {
+        }
+        QCoro::Task<QList<SerialPortInfo>> listPorts() override
+        {
+            if (*failing_)
+                throw SerialPortError(QStringLiteral("Permission denied"), 13);
+            return inner_->listPorts();
+        }
+        QCoro::Task<std::shared_ptr<SerialConnection>> open(SerialConnectionOptions options) override
+        {
+            return inner_->open(std::move(options));
+        }
+
+    private:
+        std::shared_ptr<SerialDeviceService> inner_;
+        std::shared_ptr<std::atomic_bool> failing_;
+    };
+
+    std::shared_ptr<std::atomic_bool> serviceFailing_ = std::make_shared<std::atomic_bool>(false);
 };
 
 // A profile file, a runtime folder and an empty bundle folder in a temporary home; the

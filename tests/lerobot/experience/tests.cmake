@@ -6,6 +6,9 @@ orvex_add_gtest(lerobot_experience_tests LIBRARIES orvex_serial_pty update_feed_
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_experience_test_rig.h
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_experience_state_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_runtime_gate_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_runtime_experience_test.h
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_task_execution_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_ports_step_test.cpp
 )
 target_compile_definitions(lerobot_experience_tests PRIVATE
   ORVEXDECK_RUNTIME_ARCHIVES_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/runtime_archives"

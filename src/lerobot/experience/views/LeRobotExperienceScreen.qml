@@ -118,7 +118,8 @@ Item {
             guidanceNotice: experience.guidanceNotice
             continueLabel: experience.continueLabel
             onContinue: () => experience.continueFromConfigurationStep()
-            stepView: experience.activeStepId === "product" ? pairingStep : pendingStep
+            stepView: experience.activeStepId === "product" ? pairingStep
+                      : experience.activeStepId === "ports" ? portsStep : pendingStep
         }
     }
     Component {
@@ -131,6 +132,21 @@ Item {
             confirmed: experience.pairingConfirmed
             onConfirm: () => experience.confirmDevicePairing()
             onOpenGuide: () => screen._openConnectionGuide()
+        }
+    }
+    Component {
+        id: portsStep
+        LeRobotPortsStep {
+            objectName: "lerobot-ports-step"
+            height: contentHeight
+            interactive: false
+            view: experience.portsStep
+            task: experience.task
+            onRefresh: () => experience.refreshPorts()
+            onGuide: () => screen._openConnectionGuide()
+            onIdentify: leader => experience.identifyPort(leader)
+            onChoosePort: (leader, name) => experience.choosePort(leader, name)
+            onSetArmId: (leader, id) => experience.setArmId(leader, id)
         }
     }
     Component {

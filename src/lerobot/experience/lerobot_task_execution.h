@@ -1,0 +1,150 @@
+#pragma once
+
+#include "lerobot/commands/lerobot_command_spec.h"
+#include "lerobot/guidance/lerobot_permission_guidance.h"
+#include "lerobot/output/lerobot_failure_hint.h"
+#include "lerobot/output/lerobot_progress_tracker.h"
+#include "lerobot/output/lerobot_prompt_hint.h"
+#include "lerobot/output/lerobot_prompt_interpreter.h"
+#include "lerobot/runner/lerobot_command_runner.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class LeRobotExperienceState;
+
+// The screen's one workflow task at a time: starts it, streams its output into the log,
+// the progress and the prompts, says how it ended, turns a failure into the way to fix
+// it (a step to open, checklist flags to take back, the runtime repair) and carries the
+// recovery cards' actions. Holds the task feedback the steps show until the next task or
+// a navigation clears it.
+class LeRobotTaskExecution : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the LeRobot experience state")
+
+    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
+    Q_PROPERTY(bool commandRunning READ commandRunning NOTIFY activeChanged)
+    Q_PROPERTY(QString title READ title NOTIFY activeChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY feedbackChanged)
+    Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY feedbackChanged)
+    Q_PROPERTY(QString promptLabel READ promptLabel NOTIFY feedbackChanged)
+    Q_PROPERTY(bool canAnswerPrompt READ canAnswerPrompt NOTIFY feedbackChanged)
+    Q_PROPERTY(QStringList shownLog READ shownLog NOTIFY shownLogChanged)
+    Q_PROPERTY(QVariantMap serialRecovery READ serialRecovery NOTIFY feedbackChanged)
+
+public:
+    // At most this many of the newest log lines are drawn; the whole log stays here.
+    static constexpr int kShownLogLines = 200;
+
+    // Tasks start with the state's command runner; permission guidance follows platform.
+    LeRobotTaskExecution(LeRobotExperienceState &state, LeRobotHostPlatform platform, QObject *parent = nullptr);
+    ~LeRobotTaskExecution() override;
+
+    // Runs spec as the screen's task: its result whatever the exit code (also after a
+    // stop), or none when another task is active, it could not start or the screen closed.
+    QCoro::Task<std::optional<LeRobotCommandResult>> run(LeRobotCommandSpec spec);
+    // The stop control of every step; a stop already asked for is not asked again.
+    QCoro::Task<> cancelRunningCommand();
+    Q_INVOKABLE void cancel() { cancelRunningCommand(); }
+    // Writes a recorder's or a policy run's own stop line; pressing stop after it forces
+    // the end.
+    void requestGracefulStop(const QString &controlLine);
+    // Enter for the running task's prompt, when the prompt asks for a line.
+    Q_INVOKABLE void answerPrompt();
+    // The screen closes: a running task is ended with its process tree, later results
+    // change nothing.
+    void dispose();
+
+    bool active() const { return runningCommandId_.has_value(); }
+    bool commandRunning() const { return runningCommand_ != nullptr; }
+    const std::optional<QString> &runningCommandId() const { return runningCommandId_; }
+    // A running task's command id as the save guard sees it; set by run().
+    void setRunningCommandId(std::optional<QString> id);
+    QString title() const { return currentSpec_ ? currentSpec_->title : QString(); }
+
+    QString statusMessage() const { return statusMessage_.value_or(QString()); }
+    bool statusIsError() const { return statusIsError_; }
+    const QStringList &logLines() const { return logLines_; }
+    QStringList shownLog() const { return shownLog_; }
+    const std::optional<LeRobotTaskProgress> &progress() const { return progress_; }
+    const std::optional<LeRobotPromptHint> &promptHint() const { return promptHint_; }
+    const std::optional<LeRobotFailureHint> &failureHint() const { return failureHint_; }
+    QString promptLabel() const;
+    bool canAnswerPrompt() const;
+
+    // A status line (added to the log unless log is false).
+    void setStatus(const QString &text, bool error, bool log = true);
+    // The failure detail a later step adds under the status message.
+    void appendFailureRecoveryDetail(const QString &detail);
+    // Navigation while nothing runs: the last task's status, hints, progress and log go.
+    void clearFeedback();
+
+    // The serial recovery card for the current failure, or none.
+    std::optional<LeRobotPermissionGuidance> serialRecoveryGuidance() const;
+    // The card as the view reads it: empty without one.
+    QVariantMap serialRecovery() const;
+    LeRobotHostPlatform permissionPlatform() const { return platform_; }
+
+    // The recovery cards' actions.
+    Q_INVOKABLE void copyRecoveryCommand(const QString &command);
+    Q_INVOKABLE void openRecoveryTerminal(const QString &command);
+    Q_INVOKABLE void openSerialRecoverySettings();
+    QCoro::Task<> openRecoverySettings(LeRobotPermissionGuidance guidance);
+    QCoro::Task<> retrySerialRecovery();
+    Q_INVOKABLE void retrySerialRecoveryNow() { retrySerialRecovery(); }
+
+Q_SIGNALS:
+    void activeChanged();
+    void feedbackChanged();
+    void shownLogChanged();
+    // A transient message for the screen's toast (tone: an OrvexToastTone value).
+    void toastRequested(const QString &message, int tone);
+
+private:
+    void onEvent(const LeRobotRunningCommand *command, LeRobotProgressTracker &tracker,
+                 LeRobotPromptAccumulator &prompts, const QString &text);
+    // The result and error paths' common end: the fields of the ended task cleared.
+    void endTask();
+    void cleanUp(const std::shared_ptr<LeRobotRunningCommand> &command, const LeRobotProgressTracker *tracker,
+                 const QMetaObject::Connection &events);
+    QCoro::Task<> recoverFromCommandFailure(LeRobotCommandSpec spec, LeRobotFailureHint hint);
+    bool copyToClipboard(const QString &text) const;
+    void appendLog(const QString &line);
+    // The view's log and the status a task's output changed, published at most every
+    // 100 ms while output floods in; whether anything was published.
+    void scheduleView();
+    bool publishView();
+    bool publishShownLog();
+
+    LeRobotExperienceState &state_;
+    LeRobotHostPlatform platform_;
+    bool disposed_ = false;
+
+    std::shared_ptr<LeRobotRunningCommand> runningCommand_;
+    std::optional<QString> runningCommandId_;
+    QMetaObject::Connection events_;
+    std::optional<LeRobotCommandSpec> currentSpec_;
+    std::shared_ptr<LeRobotRunningCommand> stoppingCommand_;
+    bool gracefulStopRequested_ = false;
+    LeRobotProgressTracker *tracker_ = nullptr; // the running task's
+
+    std::optional<LeRobotTaskProgress> progress_;
+    std::optional<LeRobotPromptHint> promptHint_;
+    std::optional<LeRobotFailureHint> failureHint_;
+    std::optional<QString> statusMessage_;
+    bool statusIsError_ = false;
+    QStringList logLines_;
+    QStringList shownLog_;
+    // A flood of output redraws the view a few times a second, not once per chunk.
+    QTimer viewTimer_;
+    bool logPending_ = false;
+    bool feedbackPending_ = false;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "lerobot/experience/lerobot_experience_state.h"
+
+#include "fixtures/lerobot_runtime/lerobot_test_runtime.h"
+#include "lerobot_experience_test_rig.h"
+#include "support/await_task.h"
+
+#include <gtest/gtest.h>
+
+// A shell task with the given command id, for the task rules that go by the id.
+inline LeRobotCommandSpec shellTask(const QString &id, const QString &title, const QString &script)
+{
+    return {id, title, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, std::nullopt, {}};
+}
+
+// Every configuration task done, both arms bound to these ports with their identities.
+inline LeRobotProfile boundProfile(const QString &leader, const QString &follower)
+{
+    return LeRobotProfile().copyWith({
+        .followerPort = follower,
+        .leaderPort = leader,
+        .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
+        .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3},
+        .cameras = QList<LeRobotCameraConfig>{{QStringLiteral("front"), QStringLiteral("opencv"), QStringLiteral("0"),
+                                               640, 480, 30}},
+        .devicePairingConfirmed = true,
+        .camerasConfigured = true,
+        .followerMotorsConfigured = true,
+        .leaderMotorsConfigured = true,
+        .followerCalibrated = true,
+        .leaderCalibrated = true,
+        .teleopVerified = true,
+        .lastStepId = QStringLiteral("ports"),
+    });
+}
+
+// The state over a generated runtime (made once for the suite) and two arm boards: servo
+// bus simulators on pseudo-terminals, listed with their USB identities.
+class LeRobotRuntimeExperienceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = new QTemporaryDir;
+        runtime_ = new LeRobotTestRuntime(QDir(home_->path()).filePath(QStringLiteral("runtime")));
+    }
+    static void TearDownTestSuite()
+    {
+        delete runtime_;
+        delete home_;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime_->ok());
+        ASSERT_FALSE(leaderBoard_.port().isEmpty());
+        ASSERT_FALSE(followerBoard_.port().isEmpty());
+        runtime_->setScenario(nlohmann::ordered_json::object());
+        boards_.set({ScriptedUsbBoards::board(leader(), QStringLiteral("LEAD0001")),
+                     ScriptedUsbBoards::board(follower(), QStringLiteral("FOLL0002"))});
+    }
+
+    QString leader() const { return leaderBoard_.port(); }
+    QString follower() const { return followerBoard_.port(); }
+
+    std::unique_ptr<LeRobotExperienceState> start(const LeRobotProfile &profile)
+    {
+        QDir().mkpath(folders_.path(QStringLiteral("support")));
+        FileLeRobotProfileStore file([this] { return folders_.profileFile(); });
+        awaitTask(file.save(profile));
+        setup_ = std::make_unique<LeRobotExperienceSetup>(folders_.services(boards_.service(), runtime_->root()));
+        auto state = std::make_unique<LeRobotExperienceState>();
+        state->setSetup(setup_.get());
+        state->start();
+        const bool ready = spinUntil(
+            [&] { return state->profileLoaded() && state->portsListed() && state->runtimeChecked(); }, 120000);
+        EXPECT_TRUE(ready);
+        EXPECT_FALSE(state->runtimeGate()->needsDownload()) << state->runtimeGate()->message().value_or("").toStdString();
+        return state;
+    }
+    LeRobotProfile stored()
+    {
+        FileLeRobotProfileStore file([this] { return folders_.profileFile(); });
+        return awaitTask(file.load()).profile;
+    }
+
+    static inline QTemporaryDir *home_ = nullptr;
+    static inline LeRobotTestRuntime *runtime_ = nullptr;
+    ServoBusSimulator leaderBoard_;
+    ServoBusSimulator followerBoard_;
+    ScriptedUsbBoards boards_;
+    ExperienceFolders folders_;
+    std::unique_ptr<LeRobotExperienceSetup> setup_;
+};
+

@@ -1,0 +1,95 @@
+import QtQuick
+import QtTest
+import OrvexDeck
+
+// The ports step's form controls: a profile field follows a value changed elsewhere and
+// keeps its caret offset, reports every edit and none of its own coming back; the
+// advanced settings section opens at once with reduced motion, opens when its initial
+// flag turns true and never closes by it.
+TestCase {
+    id: testCase
+    name: "LeRobotProfileForms"
+    when: windowShown
+
+    Window {
+        id: window
+        width: 800
+        height: 600
+        visible: true
+    }
+
+    Component {
+        id: field
+        LeRobotProfileTextField {
+            width: 300
+            label: "从臂 ID"
+            inputKey: "profile-input"
+            property var edits: []
+            onValueEdited: text => edits.push(text)
+        }
+    }
+    Component {
+        id: section
+        LeRobotAdvancedSettingsSection {
+            width: 500
+            title: "设备 ID 高级设置"
+            description: "首次使用无需修改；只有同时配置多套机械臂时才需要区分 ID。"
+            Rectangle { objectName: "content"; width: 100; height: 80 }
+        }
+    }
+
+    function init() {
+        OrvexPlatformSettings.disableAnimations = true
+    }
+
+    function test_fieldFollowsTheValueAndKeepsTheCaret_data() {
+        return [
+            { tag: "longer value keeps the offset", caret: 3, value: "soarm101_follower_2", expected: 3 },
+            { tag: "shorter value clamps it", caret: 12, value: "arm", expected: 3 },
+            { tag: "at the end stays inside", caret: 17, value: "soarm101_follower", expected: 17 },
+        ]
+    }
+    function test_fieldFollowsTheValueAndKeepsTheCaret(data) {
+        const input = createTemporaryObject(field, window.contentItem, { value: "soarm101_follower" })
+        compare(input.controller.text, "soarm101_follower")
+        input.controller.setSelection(data.caret, data.caret)
+        input.value = data.value
+        compare(input.controller.text, data.value)
+        compare(input.controller.selectionStart, data.expected)
+        compare(input.controller.selectionEnd, data.expected)
+        compare(input.edits.length, 0, "a value from elsewhere is no edit")
+    }
+
+    function test_ownEditsAreReportedAndTheirReturnChangesNothing() {
+        const input = createTemporaryObject(field, window.contentItem, { value: "arm" })
+        const editor = findChild(input, "profile-input")
+        editor.insert(3, "2") // what typing does to the editor
+        compare(input.controller.text, "arm2")
+        compare(input.edits, ["arm2"])
+        const caret = input.controller.selectionEnd
+        input.value = "arm2" // the saved profile comes back
+        compare(input.controller.selectionEnd, caret)
+        input.enabled = false
+        editor.insert(4, "3")
+        compare(input.edits, ["arm2"], "a disabled field reports nothing")
+    }
+
+    function test_sectionOpensAtOnceWithReducedMotionAndOnlyOpensByItsFlag() {
+        const s = createTemporaryObject(section, window.contentItem)
+        const body = findChild(s, "lerobot-advanced-settings-body")
+        verify(OrvexAccessibility.reduceNonEssentialMotion)
+        compare(s.expanded, false)
+        compare(body.height, 0)
+        s.toggle()
+        compare(s.expanded, true)
+        compare(body.height, 92, "no animation: open at once")
+        s.toggle()
+        compare(body.height, 0)
+        s.initiallyExpanded = true
+        compare(s.expanded, true)
+        s.initiallyExpanded = false
+        compare(s.expanded, true, "the flag never closes it")
+        mouseClick(findChild(s, "lerobot-advanced-settings-header"))
+        compare(s.expanded, false)
+    }
+}
