@@ -1,5 +1,7 @@
 #include "brevian/brevian_overview_state.h"
 
+#include "products/overview/overview_fetch_or_none.h"
+
 #include <QVariantMap>
 #include <qcoro/qcorotimer.h>
 
@@ -11,17 +13,6 @@ const QString kBrevianSwitchFailed = QStringLiteral("操作失败，请重试。
 QVariantMap brevianFeature(int icon, const QString &label, const QString &value)
 {
     return {{QStringLiteral("icon"), icon}, {QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
-}
-
-// The facts, or none when the robot could not be read.
-QCoro::Task<std::optional<BrevianSystemInfo>> brevianFetchedInfo(std::shared_ptr<BrevianSystemService> system)
-{
-    try {
-        auto fetching = system->fetch();
-        co_return co_await fetching;
-    } catch (...) {
-        co_return std::nullopt;
-    }
 }
 
 } // namespace
@@ -93,7 +84,7 @@ QCoro::Task<> BrevianOverviewState::loadNow()
     error_.reset();
     Q_EMIT changed();
     const std::shared_ptr<BrevianSystemService> system = service();
-    auto fetching = brevianFetchedInfo(system);
+    auto fetching = overviewFetchOrNone(system);
     std::optional<BrevianSystemInfo> info = co_await fetching;
     if (!self)
         co_return;
@@ -137,7 +128,7 @@ QCoro::Task<> BrevianOverviewState::toggleServiceNow(QString unit, bool start)
     co_await settling;
     if (!self)
         co_return;
-    auto fetching = brevianFetchedInfo(system);
+    auto fetching = overviewFetchOrNone(system);
     std::optional<BrevianSystemInfo> info = co_await fetching;
     if (!self)
         co_return;

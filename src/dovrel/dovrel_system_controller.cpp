@@ -1,6 +1,7 @@
 #include "dovrel/dovrel_system_controller.h"
 
 #include "dovrel/dovrel_wifi_conf.h"
+#include "products/overview/overview_fetch_or_none.h"
 
 #include <QPointer>
 #include <qcoro/qcorotimer.h>
@@ -9,18 +10,6 @@ namespace {
 
 const QString kDovrelInfoUnreadable = QStringLiteral("无法读取设备信息，请确认设备在线并允许 SSH。");
 const QString kDovrelActionFailed = QStringLiteral("操作失败，请重试。");
-
-// The robot's values, or none when they cannot be read (the caller says so its own way).
-QCoro::Task<std::optional<DovrelSystemInfo>> dovrelFetchOrNone(std::shared_ptr<DovrelSystemService> system)
-{
-    try {
-        auto fetching = system->fetch();
-        co_return co_await fetching;
-    } catch (...) {
-    }
-    co_return std::nullopt;
-}
-
 } // namespace
 
 DovrelSystemController::DovrelSystemController(QObject *parent) : ProductOverviewLogin(parent) {}
@@ -98,7 +87,7 @@ QCoro::Task<> DovrelSystemController::refreshNow()
     QPointer<DovrelSystemController> self(this);
     begin(loading_);
     const std::shared_ptr<DovrelSystemService> system = service();
-    auto fetching = dovrelFetchOrNone(system);
+    auto fetching = overviewFetchOrNone(system);
     std::optional<DovrelSystemInfo> info = co_await fetching;
     if (!self)
         co_return;
@@ -136,7 +125,7 @@ QCoro::Task<> DovrelSystemController::runAction(QString success,
     co_await settling;
     if (!self)
         co_return;
-    auto fetching = dovrelFetchOrNone(system);
+    auto fetching = overviewFetchOrNone(system);
     std::optional<DovrelSystemInfo> info = co_await fetching;
     if (!self)
         co_return;
