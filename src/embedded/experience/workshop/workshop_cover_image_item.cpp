@@ -5,18 +5,62 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGOpacityNode>
+#include <QSGTexture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+namespace {
+
+// The picture's node: the dimming over the image node, holding the texture the image
+// node draws.
+class CoverNode : public QSGOpacityNode {
+public:
+    explicit CoverNode(QSGImageNode *image)
+        : image_(image)
+    {
+        image_->setFiltering(QSGTexture::Linear);
+        appendChildNode(image_);
+    }
+    ~CoverNode() override
+    {
+        // The image node goes before the texture it draws.
+        removeChildNode(image_);
+        delete image_;
+    }
+    QSGImageNode *image() const { return image_; }
+    void setTexture(QSGTexture *texture)
+    {
+        image_->setTexture(texture);
+        texture_.reset(texture);
+    }
+
+private:
+    QSGImageNode *image_;
+    std::unique_ptr<QSGTexture> texture_;
+};
+
+// The part of a picture of this size that, scaled, covers a box of that size: centred.
+QRectF coverSource(QSizeF picture, QSizeF box)
+{
+    const double scale = std::max(box.width() / picture.width(), box.height() / picture.height());
+    const QSizeF shown(box.width() / scale, box.height() / scale);
+    return {(picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2, shown.width(),
+            shown.height()};
+}
+
+} // namespace
 
 WorkshopCoverImageItem::WorkshopCoverImageItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
-    setAntialiasing(true);
+    setFlag(ItemHasContents);
 }
 
 WorkshopCoverImageItem::~WorkshopCoverImageItem() = default;
@@ -66,7 +110,7 @@ void WorkshopCoverImageItem::setDimmed(bool dimmed)
 
 void WorkshopCoverImageItem::componentComplete()
 {
-    QQuickPaintedItem::componentComplete();
+    QQuickItem::componentComplete();
     if (bytes_.isEmpty())
         startLoad();
 }
@@ -74,6 +118,7 @@ void WorkshopCoverImageItem::componentComplete()
 void WorkshopCoverImageItem::show(QImage image)
 {
     image_ = std::move(image);
+    textureDirty_ = true;
     status_ = image_.isNull() ? Failed : Ready;
     Q_EMIT statusChanged();
     update();
@@ -94,6 +139,14 @@ QImage WorkshopCoverImageItem::decodeToCover(QByteArray bytes, QSize box)
     return reader.read();
 }
 
+QImage WorkshopCoverImageItem::cropToCover(const QImage &image, QSize box)
+{
+    if (image.isNull() || box.isEmpty())
+        return image;
+    const QRect source = coverSource(image.size(), box).toAlignedRect() & image.rect();
+    return source == image.rect() ? image : image.copy(source);
+}
+
 QCoro::Task<> WorkshopCoverImageItem::decode(QByteArray bytes)
 {
     // Decoding a cover takes milliseconds: a row of them arriving or scrolled into view
@@ -101,7 +154,9 @@ QCoro::Task<> WorkshopCoverImageItem::decode(QByteArray bytes)
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize box(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     QPointer<WorkshopCoverImageItem> self(this);
-    QImage image = co_await QtConcurrent::run(decodeToCover, std::move(bytes), box);
+    // Cropped there too: the frame then draws the picture about one to one.
+    QImage image = co_await QtConcurrent::run(
+        [box](QByteArray encoded) { return cropToCover(decodeToCover(std::move(encoded), box), box); }, std::move(bytes));
     if (self)
         show(std::move(image));
 }
@@ -136,16 +191,30 @@ QCoro::Task<> WorkshopCoverImageItem::startLoad()
     }
 }
 
-void WorkshopCoverImageItem::paint(QPainter *painter)
+void WorkshopCoverImageItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    if (image_.isNull() || width() <= 0 || height() <= 0)
-        return;
-    // Cropped to cover the item, centred.
-    const double scale = std::max(width() / image_.width(), height() / image_.height());
-    const QSizeF shown(width() / scale, height() / scale);
-    const QRectF source((image_.width() - shown.width()) / 2, (image_.height() - shown.height()) / 2, shown.width(),
-                        shown.height());
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->setOpacity(dimmed_ ? 0.45 : 1.0);
-    painter->drawImage(QRectF(0, 0, width(), height()), image_, source);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+QSGNode *WorkshopCoverImageItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    if (image_.isNull() || width() <= 0 || height() <= 0) {
+        delete old;
+        return nullptr;
+    }
+    auto *node = static_cast<CoverNode *>(old);
+    if (!node) {
+        node = new CoverNode(window()->createImageNode());
+        textureDirty_ = true;
+    }
+    if (textureDirty_) {
+        node->setTexture(window()->createTextureFromImage(image_));
+        textureDirty_ = false;
+    }
+    node->image()->setSourceRect(coverSource(image_.size(), size()));
+    node->image()->setRect(boundingRect());
+    node->setOpacity(dimmed_ ? 0.45 : 1.0);
+    return node;
 }

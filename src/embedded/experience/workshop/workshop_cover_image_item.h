@@ -5,16 +5,16 @@
 #include <QImage>
 #include <QPointer>
 #include <QSize>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 
 // One workshop picture, drawn to cover the item: either the bytes it is given (decoded at
 // once), or the picture of a firmware fetched through the process-wide WorkshopMediaCache
-// (loaded once, when the item is complete, and decoded on a worker). The waiting and
-// failed looks are the view's.
-class WorkshopCoverImageItem : public QQuickPaintedItem {
+// (loaded once, when the item is complete, decoded and cropped on a worker). The picture is
+// a texture node, so a frame only draws it; the waiting and failed looks are the view's.
+class WorkshopCoverImageItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
 
@@ -46,15 +46,17 @@ public:
     int status() const { return int(status_); }
     bool instant() const { return instant_; }
 
-    void paint(QPainter *painter) override;
-
     // The picture in bytes; when box (device pixels) is given and smaller, decoded at the
     // size that covers it with the aspect kept, which the codec does faster and the
-    // painter then draws about one to one. Never enlarged; null when undecodable.
+    // frame then draws about one to one. Never enlarged; null when undecodable.
     static QImage decodeToCover(QByteArray bytes, QSize box);
+    // The centred part of image that covers box's shape; the image itself when it has it.
+    static QImage cropToCover(const QImage &image, QSize box);
 
 protected:
     void componentComplete() override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 Q_SIGNALS:
     void sourceChanged();
@@ -75,4 +77,5 @@ private:
     bool instant_ = false;
     bool started_ = false;
     QImage image_;
+    bool textureDirty_ = false;
 };

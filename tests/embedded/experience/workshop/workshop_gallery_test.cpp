@@ -122,6 +122,36 @@ TEST(WorkshopGalleryCovers, DecodeAtTheSizeThatCoversTheirBoxNeverLarger)
     EXPECT_TRUE(WorkshopCoverImageItem::decodeToCover(QByteArray("<html>"), QSize(290, 218)).isNull());
 }
 
+TEST(WorkshopGalleryCovers, CropToTheBoxShapeAroundTheCentre)
+{
+    // Each pixel's red is its column and its green its row, so the first pixel kept says
+    // where the crop began.
+    const auto positions = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, qRgb(x, y, 0));
+        return image;
+    };
+    struct Case {
+        const char *what;
+        QSize picture;
+        QSize box;
+        QSize cropped;
+        QPoint origin;
+    };
+    for (const Case &c : {Case{"wider than the box: the sides go", {240, 100}, {100, 100}, {100, 100}, {70, 0}},
+                          Case{"taller than the box: top and bottom go", {100, 240}, {100, 100}, {100, 100}, {0, 70}},
+                          Case{"the box's shape at a larger size: kept whole", {200, 150}, {100, 75}, {200, 150}, {0, 0}},
+                          Case{"smaller than the box: only the shape is cut", {60, 20}, {100, 100}, {20, 20}, {20, 0}},
+                          Case{"a box not laid out yet: kept whole", {60, 20}, {0, 0}, {60, 20}, {0, 0}}}) {
+        const QImage image = WorkshopCoverImageItem::cropToCover(positions(c.picture.width(), c.picture.height()), c.box);
+        ASSERT_EQ(image.size(), c.cropped) << c.what;
+        EXPECT_EQ(QPoint(qRed(image.pixel(0, 0)), qGreen(image.pixel(0, 0))), c.origin) << c.what;
+    }
+    EXPECT_TRUE(WorkshopCoverImageItem::cropToCover(QImage(), QSize(100, 100)).isNull());
+}
+
 TEST(WorkshopGalleryRules, SizesDatesPillsBylinesAndLikeLabels)
 {
     EXPECT_EQ(formatWorkshopSize(1023), QStringLiteral("1023 B"));
