@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include "support/sshd_rig_connector.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ TEST_F(DeviceHubHostKeyTest, AReinstalledDeviceIsTrustedAgainAfterTheUserForgets
     const DeviceSshCredentialStore logins = DeviceSshCredentialStore::builtIn().withOverrides(
         {{QStringLiteral("JETSON_NANO"), DeviceSshCredentials{sshd_->user(), sshd_->password()}}});
     auto connector = std::make_shared<SystemDeviceSshConnector>(
-        logins, std::make_shared<ClientSshConnector>(knownHosts), sshd_->port(), std::chrono::seconds(10));
+        logins, std::make_shared<SshdRigConnector>(knownHosts), sshd_->port(), std::chrono::seconds(10));
 
     HubRig rig;
     rig.account.lists[QStringLiteral("jetson-raspberry-pi")] = {robot("r1", "S1", sshd_->host())};

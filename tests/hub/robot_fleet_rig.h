@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include "support/sshd_rig_connector.h"
 
 // Three robots on loopback: a real one that moved from its saved address to 127.0.0.2,
 // a simulator on "this computer" at 127.0.0.3, and one at 127.0.0.4 whose default login
@@ -58,7 +59,7 @@ public:
                           DeviceSshCredentials{fleet_.sshd(i).user(),
                                                i == kLocked ? QStringLiteral("not-the-password") : fleet_.sshd(i).password()});
         const auto store = DeviceSshCredentialStore::builtIn().withOverrides(logins);
-        auto ssh = std::make_shared<ClientSshConnector>(
+        auto ssh = std::make_shared<SshdRigConnector>(
             std::make_shared<SshKnownHosts>(dir_.filePath(QStringLiteral("known_hosts.json"))));
         return std::make_shared<SystemDeviceSshConnector>(store, ssh, fleet_.sshPort(), timeout);
     }

@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "support/sshd_rig_connector.h"
 
 // The workbench of a robot (a private sshd standing in for it, logged in the way the
 // hub does) in a real window under Xvfb: the overview, then the remote connection
@@ -50,7 +51,7 @@ TEST(ProductWorkbenchScreenshot, OverviewAndRemoteConnectionOverARobotInLightAnd
 
         state->selectPanel(1);
         SshTerminalSession *terminal = state->sessions().terminal;
-        ASSERT_TRUE(spinUntil([&] { return terminal->stage() == SshTerminalStage::Connected; }, 20000))
+        ASSERT_TRUE(waitForSshdLogin([&] { return terminal->stage() == SshTerminalStage::Connected; }))
             << terminal->errorMessage().toStdString();
         EXPECT_FALSE(terminal->ownsConnection()) << "the terminal runs over the hub's login";
         terminal->terminal()->sendText(QStringLiteral("echo 工作台就绪\r"));

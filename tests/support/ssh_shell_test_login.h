@@ -6,16 +6,16 @@
 #include "device_tools/ssh/ssh_command_shell.h"
 #include "device_tools/ssh/ssh_known_hosts.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
+#include "support/sshd_rig_connector.h"
 
 // A device's own shell login to a private sshd, checking its host key against a record
 // of its own.
 struct SshShellTestLogin {
     explicit SshShellTestLogin(const SshdFixture &sshd)
-        : connector(std::make_shared<ClientSshConnector>(
+        : connector(std::make_shared<SshdRigConnector>(
               std::make_shared<SshKnownHosts>(dir.filePath(QStringLiteral("known_hosts.json")))))
     {
         login.host = sshd.host();
@@ -32,9 +32,5 @@ struct SshShellTestLogin {
 // The device's password changes under a login that is already open.
 inline bool changeTestUserPassword(const SshdFixture &sshd, const QString &password)
 {
-    QProcess chpasswd;
-    chpasswd.start(QStringLiteral("chpasswd"), {});
-    chpasswd.write((sshd.user() + u':' + password + u'\n').toUtf8());
-    chpasswd.closeWriteChannel();
-    return chpasswd.waitForFinished(10000) && chpasswd.exitCode() == 0;
+    return sshd.changeUserPassword(password);
 }

@@ -6,6 +6,7 @@
 #include "workbench/session/workbench_device_login.h"
 
 #include <memory>
+#include "support/sshd_rig_connector.h"
 
 // The private sshd's user as a workbench login, its host key recorded in knownHostsFile.
 inline WorkbenchDeviceLogin sshdWorkbenchLogin(const SshdFixture &sshd, const QString &knownHostsFile)
@@ -15,6 +16,6 @@ inline WorkbenchDeviceLogin sshdWorkbenchLogin(const SshdFixture &sshd, const QS
     login.port = sshd.port();
     login.username = sshd.user();
     login.password = sshd.password();
-    login.connector = std::make_shared<ClientSshConnector>(std::make_shared<SshKnownHosts>(knownHostsFile));
+    login.connector = std::make_shared<SshdRigConnector>(std::make_shared<SshKnownHosts>(knownHostsFile));
     return login;
 }

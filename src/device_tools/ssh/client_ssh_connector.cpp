@@ -49,6 +49,14 @@ public:
     throw SshLibraryFailure(QStringLiteral("Authentication failed: ") + QString::fromUtf8(ssh_get_error(session)));
 }
 
+// The session blocks, so "again" from a login call means the connect time-out ran out
+// before the server answered: a slow or stalled server, not one that refuses the login.
+void throwIfUnanswered(int rc)
+{
+    if (rc == SSH_AUTH_AGAIN)
+        throw SshLibraryFailure(QStringLiteral("the server did not answer the login: timed out"));
+}
+
 // Answers the server's keyboard-interactive rounds: the password goes to the first round
 // that asks for hidden input (the password prompt of PAM and its likes), and only once,
 // so a server that asks again (a wrong password, a new-password dialogue) gets no
@@ -85,6 +93,7 @@ int logInKeyboardInteractive(ssh_session session, const QByteArray &password)
 void logIn(ssh_session session, const QByteArray &password)
 {
     int rc = ssh_userauth_none(session, nullptr);
+    throwIfUnanswered(rc);
     if (rc == SSH_AUTH_SUCCESS)
         return;
     if (rc == SSH_AUTH_ERROR)
@@ -103,6 +112,7 @@ void logIn(ssh_session session, const QByteArray &password)
     }
     if (methods & SSH_AUTH_METHOD_PASSWORD) {
         rc = ssh_userauth_password(session, nullptr, password.constData());
+        throwIfUnanswered(rc);
         if (rc == SSH_AUTH_SUCCESS)
             return;
         if (rc == SSH_AUTH_ERROR)
@@ -110,6 +120,7 @@ void logIn(ssh_session session, const QByteArray &password)
     }
     if (methods & SSH_AUTH_METHOD_INTERACTIVE) {
         rc = logInKeyboardInteractive(session, password);
+        throwIfUnanswered(rc);
         if (rc == SSH_AUTH_SUCCESS)
             return;
         if (rc == SSH_AUTH_ERROR)

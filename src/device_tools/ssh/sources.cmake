@@ -1,6 +1,7 @@
 # SSH, SFTP and forwards over libssh.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(LIBSSH REQUIRED IMPORTED_TARGET libssh)
+# Global: the tests' loopback SSH servers are built on the same library.
+pkg_check_modules(LIBSSH REQUIRED IMPORTED_TARGET GLOBAL libssh)
 orvex_add_area(device_tools/ssh USES common LIBRARIES PkgConfig::LIBSSH)
 set(SSH_DIR device_tools/ssh)
 orvex_area_sources(device_tools/ssh SOURCES

@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
+#include "support/sshd_rig_connector.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ protected:
     void SetUp() override
     {
         SshdTestSuite::SetUp();
-        connector = std::make_shared<ClientSshConnector>(
+        connector = std::make_shared<SshdRigConnector>(
             std::make_shared<SshKnownHosts>(scratch.filePath(QStringLiteral("known_hosts.json"))));
         overlay.reset(qobject_cast<QQuickItem *>(overlayComponent()->create()));
         OrvexToasts::instance()->setOverlay(overlay.get());

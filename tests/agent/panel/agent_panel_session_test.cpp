@@ -17,6 +17,7 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QSignalSpy>
+#include "support/sshd_rig_connector.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
     void SetUp() override
     {
         SshdTestSuite::SetUp();
-        connector = std::make_shared<ReroutingConnector>(std::make_shared<ClientSshConnector>(
+        connector = std::make_shared<ReroutingConnector>(std::make_shared<SshdRigConnector>(
             std::make_shared<SshKnownHosts>(scratch.filePath(QStringLiteral("known_hosts.json")))));
     }
     void TearDown() override

@@ -7,6 +7,7 @@
 #include "support/await_task.h"
 
 #include <QTemporaryDir>
+#include "support/sshd_rig_connector.h"
 
 // A tools object for the private sshd's user, opening its own connection through a
 // connector with a throwaway host-key record, and a second connection for the test's
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         SshdTestSuite::SetUp();
-        connector_ = std::make_shared<ClientSshConnector>(
+        connector_ = std::make_shared<SshdRigConnector>(
             std::make_shared<SshKnownHosts>(keys_.filePath(QStringLiteral("known_hosts.json"))));
         tools_ = makeTools();
     }

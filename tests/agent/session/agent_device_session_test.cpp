@@ -7,6 +7,7 @@
 #include "device_tools/ssh/client_ssh_connector.h"
 #include "device_tools/ssh/ssh_test_support.h"
 #include "fixtures/sshd/sshd_test_suite.h"
+#include "support/sshd_rig_connector.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         SshdTestSuite::SetUp();
-        connector = std::make_shared<ClientSshConnector>(
+        connector = std::make_shared<SshdRigConnector>(
             std::make_shared<SshKnownHosts>(scratch.filePath(QStringLiteral("known_hosts.json"))));
     }
     void TearDown() override

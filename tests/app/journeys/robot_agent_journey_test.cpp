@@ -105,9 +105,14 @@ TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
     ASSERT_TRUE(spinUntil([&] { return (run = app.shown(QStringLiteral("agent-work-process-m2"))) != nullptr; }, 30000))
         << "the stored conversation is shown as the timeline";
     EXPECT_FALSE(run->property("open").toBool()) << "a finished run starts folded";
-    QQuickItem *toggle = sign_in_rig::shownNamed(run, QStringLiteral("agent-work-process-toggle"));
-    ASSERT_NE(toggle, nullptr);
-    app.click(toggle);
+    ASSERT_NE(sign_in_rig::shownNamed(run, QStringLiteral("agent-work-process-toggle")), nullptr);
+    // Tapped once the timeline has settled: while the panel still lays out the rows that
+    // arrived, a click can land where the toggle no longer is.
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-work-process-toggle")));
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem *shown = app.shown(QStringLiteral("agent-work-process-m2"));
+        return shown && shown->property("open").toBool();
+    })) << "the tap unfolds the run";
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-read-group")) != nullptr; }))
         << "the two reads are one group";
     EXPECT_NE(app.shown(QStringLiteral("agent-tool-card-m5")), nullptr) << "the edit has its tool card";

@@ -8,6 +8,7 @@
 
 #include <QNetworkInterface>
 #include "fixtures/sshd/sshd_test_suite.h"
+#include "support/sshd_rig_connector.h"
 
 using namespace ssh_test;
 
@@ -98,7 +99,7 @@ protected:
     DeviceSshCredentials fixtureLogin() const { return {sshd_->user(), sshd_->password()}; }
 
     QTemporaryDir dir_;
-    std::shared_ptr<ClientSshConnector> sshConnector_ = std::make_shared<ClientSshConnector>(
+    std::shared_ptr<ClientSshConnector> sshConnector_ = std::make_shared<SshdRigConnector>(
         std::make_shared<SshKnownHosts>(dir_.filePath(QStringLiteral("known_hosts.json"))));
 };
 

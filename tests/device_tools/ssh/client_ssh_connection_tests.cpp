@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include "fixtures/sshd/sshd_test_suite.h"
+#include "fixtures/sshd/stalling_login_server.h"
 
 using namespace ssh_test;
 
@@ -80,6 +81,24 @@ TEST_F(SshConnectionTest, PeerThatAcceptsAndStallsTimesOut)
     profile.port = stalling.port();
     profile.connectTimeout = std::chrono::milliseconds(800);
     EXPECT_EQ(failureOf(connector_->connect(profile)), SshMessages::kTimeout);
+}
+
+TEST_F(SshConnectionTest, PeerThatStallsDuringLoginTimesOut)
+{
+    // A device too busy to answer the login in time is slow, not one without login methods.
+    StallingLoginServer stalling;
+    ASSERT_NE(stalling.port(), 0);
+    auto profile = profileFor(*sshd_);
+    profile.port = stalling.port();
+    profile.connectTimeout = std::chrono::seconds(2);
+    try {
+        await(connector_->connect(profile));
+        FAIL() << "a login that was never answered succeeded";
+    } catch (const SshConnectionException &error) {
+        EXPECT_EQ(error.message(), SshMessages::kTimeout) << error.toString().toStdString();
+        EXPECT_FALSE(error.cause().value_or(QString()).contains(QStringLiteral("offers"))) << error.toString().toStdString();
+    }
+    EXPECT_TRUE(stalling.keyExchangeDone());
 }
 
 TEST_F(SshConnectionTest, HostKeyIsRecordedOwnerOnly)

@@ -35,7 +35,7 @@ protected:
         login.port = sshd_->port();
         login.username = sshd_->user();
         login.password = password;
-        login.connector = std::make_shared<ClientSshConnector>(
+        login.connector = std::make_shared<SshdRigConnector>(
             std::make_shared<SshKnownHosts>(dir_.filePath(QStringLiteral("known_hosts.json"))));
         return login;
     }

@@ -5,6 +5,7 @@
 #include "common/orvex_exception.h"
 #include "device_tools/ssh/client_ssh_connector.h"
 #include "fixtures/sshd/sshd_fixture.h"
+#include "support/sshd_rig_connector.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ inline SshConnectionProfile profileFor(const SshdFixture &sshd)
     profile.port = sshd.port();
     profile.username = sshd.user();
     profile.password = sshd.password();
-    profile.connectTimeout = std::chrono::seconds(5);
+    profile.connectTimeout = kSshdRigConnectTimeout;
     return profile;
 }
 

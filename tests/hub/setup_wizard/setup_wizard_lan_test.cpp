@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/sshd_rig_connector.h"
 
 // The scan step and the login against real peers inside a private network: the discovery
 // responder on the far side of a veth pair, and the private sshd on loopback standing in
@@ -54,7 +55,7 @@ TEST_F(SetupWizardLan, ScansAgainUntilTheRobotAnswersThenLogsInAndHandsOver)
     const DeviceSshCredentialStore logins = DeviceSshCredentialStore::builtIn().withOverrides(
         {{QStringLiteral("JETSON_NANO"), DeviceSshCredentials{sshd.user(), sshd.password()}}});
     auto real = std::make_shared<SystemDeviceSshConnector>(
-        logins, std::make_shared<ClientSshConnector>(std::make_shared<SshKnownHosts>(dir.filePath("known_hosts.json"))),
+        logins, std::make_shared<SshdRigConnector>(std::make_shared<SshKnownHosts>(dir.filePath("known_hosts.json"))),
         sshd.port(), std::chrono::seconds(10));
 
     SetupWizardRig rig;

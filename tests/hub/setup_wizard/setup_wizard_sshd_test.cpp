@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/sshd_rig_connector.h"
 
 // The wizard's logins against a real SSH server on loopback: every login it opened is
 // closed again, whether the wizard was left with it open or before it completed.
@@ -19,7 +20,7 @@ protected:
         const DeviceSshCredentialStore logins = DeviceSshCredentialStore::builtIn().withOverrides(
             {{QStringLiteral("JETSON_NANO"), DeviceSshCredentials{sshd_->user(), sshd_->password()}}});
         return std::make_shared<SystemDeviceSshConnector>(
-            logins, std::make_shared<ClientSshConnector>(std::make_shared<SshKnownHosts>(dir_.filePath("known_hosts.json"))),
+            logins, std::make_shared<SshdRigConnector>(std::make_shared<SshKnownHosts>(dir_.filePath("known_hosts.json"))),
             sshd_->port(), std::chrono::seconds(10));
     }
 

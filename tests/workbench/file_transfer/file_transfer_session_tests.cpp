@@ -1,6 +1,7 @@
 #include "workbench/file_transfer/file_transfer_test_support.h"
 
 #include <QSysInfo>
+#include "support/sshd_rig_connector.h"
 
 // The file transfer session against a private sshd: both panes, the queue's statuses,
 // pause and start, cancel and failure without damage on either side, the progress
@@ -29,7 +30,7 @@ TEST_F(FileTransferSessionTest, RemotePaneStartsAtHomeAndNavigatesWithHistory)
 
     FileTransferSession session(login_->login());
     session.start();
-    ASSERT_TRUE(spinUntil([&] { return !session.isConnecting(); }, 30000));
+    ASSERT_TRUE(waitForSshdLogin([&] { return !session.isConnecting(); }));
     ASSERT_EQ(session.remoteStage(), RemoteStage::Ready) << session.remoteError().toStdString();
     EXPECT_EQ(session.remoteFolder(), QFileInfo(sshd_->home()).canonicalFilePath());
     EXPECT_EQ(session.remoteHostName(), QSysInfo::machineHostName()) << "the device's own `hostname`";
@@ -87,7 +88,7 @@ TEST_F(FileTransferSessionTest, RemoteUpStopsAtTheRootAndRetryReturnsHomeKeeping
     EXPECT_EQ(session.remoteHistory().size(), depth) << "up at / does nothing";
 
     session.retryRemote();
-    ASSERT_TRUE(spinUntil([&] { return !session.isConnecting(); }, 30000));
+    ASSERT_TRUE(waitForSshdLogin([&] { return !session.isConnecting(); }));
     ASSERT_EQ(session.remoteStage(), RemoteStage::Ready);
     EXPECT_EQ(session.remoteFolder(), QFileInfo(sshd_->home()).canonicalFilePath());
     EXPECT_EQ(session.remoteHistory().size(), depth);

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 
 #include <unistd.h>
+#include "support/sshd_rig_connector.h"
 
 // Terminal sessions against a private sshd: the login shell under its pseudo-terminal,
 // the working-directory line, the end of a shell and the connection rule.
@@ -58,7 +59,7 @@ protected:
     void connectAndWait(SshTerminalSession &session)
     {
         session.startConnect();
-        ASSERT_TRUE(spinUntil([&] { return !session.isConnecting(); }, 20000));
+        ASSERT_TRUE(waitForSshdLogin([&] { return !session.isConnecting(); }));
         ASSERT_EQ(session.stage(), SshTerminalStage::Connected) << session.errorMessage().toStdString();
     }
 
@@ -140,7 +141,7 @@ TEST_F(SshTerminalSessionTest, WorkingDirectoryLinesAreSentOncePerShellAndPerCha
     EXPECT_EQ(session.stage(), SshTerminalStage::Failed) << "connect() does not revive an ended shell";
 
     session.retry();
-    ASSERT_TRUE(spinUntil([&] { return session.stage() == SshTerminalStage::Connected; }, 20000));
+    ASSERT_TRUE(waitForSshdLogin([&] { return session.stage() == SshTerminalStage::Connected; }));
     run(session, QStringLiteral("echo \"again=$(pwd)\""), QStringLiteral("m4"));
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("again=") + second)) << allText(terminal).toStdString();
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("at=") + second)) << "the scroll-back survives the retry";
@@ -199,7 +200,7 @@ TEST_F(SshTerminalSessionTest, EveryConnectFailureShowsTheSameMessage)
         c.change(login);
         SshTerminalSession session(login);
         session.startConnect();
-        ASSERT_TRUE(spinUntil([&] { return !session.isConnecting(); }, 20000));
+        ASSERT_TRUE(waitForSshdLogin([&] { return !session.isConnecting(); }));
         EXPECT_EQ(session.stage(), SshTerminalStage::Failed);
         EXPECT_EQ(session.errorMessage(),
                   QStringLiteral("无法连接到 127.0.0.1，请确认设备在线并已开启 SSH 服务。"));
@@ -214,7 +215,7 @@ TEST_F(SshTerminalSessionTest, DisposeDuringConnectEndsQuietly)
     session.startConnect();
     QObject::connect(&session, &SshTerminalSession::changed, [&] { ++notifications; });
     session.dispose();
-    ASSERT_TRUE(spinUntil([&] { return !session.isConnecting(); }, 20000));
+    ASSERT_TRUE(waitForSshdLogin([&] { return !session.isConnecting(); }));
     EXPECT_EQ(notifications, 0) << "nothing changes once disposed";
     EXPECT_EQ(session.stage(), SshTerminalStage::Connecting);
     EXPECT_FALSE(session.ownsConnection()) << "what the late connect opened is closed again";

@@ -16,6 +16,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "support/sshd_rig_connector.h"
 
 // The remote connection panel with its terminal running `less` on a Chinese text file
 // against a private sshd, in a real window (under Xvfb), in light and dark.
@@ -71,7 +72,7 @@ TEST(TerminalScreenshot, LessOnAChineseFileInLightAndDark)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-        ASSERT_TRUE(spinUntil([&] { return session->stage() == SshTerminalStage::Connected; }, 20000))
+        ASSERT_TRUE(waitForSshdLogin([&] { return session->stage() == SshTerminalStage::Connected; }))
             << session->errorMessage().toStdString();
         QQuickItem *view = nullptr;
         ASSERT_TRUE(spinUntil([&] { return (view = findItem(scene.get(), QStringLiteral("ssh-terminal-emulator-view"))); }));

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include "support/sshd_rig_connector.h"
 
 namespace terminal_test {
 
@@ -42,7 +43,7 @@ inline bool waitForText(const TerminalEmulator &terminal, const QString &needle,
 class SshdLogin {
 public:
     explicit SshdLogin(const SshdFixture &sshd)
-        : connector_(std::make_shared<ClientSshConnector>(
+        : connector_(std::make_shared<SshdRigConnector>(
               std::make_shared<SshKnownHosts>(dir_.filePath(QStringLiteral("known_hosts.json")))))
     {
         login_.host = sshd.host();
