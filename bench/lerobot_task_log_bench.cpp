@@ -154,9 +154,11 @@ int main(int argc, char **argv)
     std::printf("%lld log lines in %.1f s (%.0f a second), %d frames swapped; last status: %s\n",
                 static_cast<long long>(lines), wallMs / 1000, lines / (wallMs / 1000), swapped,
                 qPrintable(state.statusMessage()));
-    std::printf("log rows the panel can scroll through: %d\n", state.task()->shownLog()->rowCount());
     std::printf("application CPU %.0f ms: %.2f ms per 16.7 ms frame\n", cpuMs, perFrameMs);
     std::printf("application share of a frame / 16.7 ms: %.3f\n", perFrameMs / (1000.0 / 60));
+    // The last lines reach the panel with the next announcement, after the measurement.
+    QTest::qWait(300);
+    std::printf("log rows the panel can scroll through: %d\n", state.task()->shownLog()->rowCount());
     state.dispose();
     return 0;
 }
