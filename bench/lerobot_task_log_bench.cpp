@@ -1,7 +1,8 @@
 // The LeRobot ports step while a task floods its log: a child writes 20,000 training log
 // lines a second for 10 s (each a progress marker the tracker reads) and the screen's task
 // execution streams them into the log, the progress and the status line, with the step
-// and its expanded log panel in a fixed-size 1200x900 window. Prints the application's own
+// and its expanded log panel (every line of the task kept scrollable) in a fixed-size
+// 1200x900 window. Prints the application's own
 // CPU time (all its threads: the output pump, the event loop, the render thread) per
 // 16.7 ms of wall time as a ratio to the 16.7 ms frame (bar <= 1): above 1 the screen
 // could not keep up with its frames on one processor.
@@ -133,7 +134,7 @@ int main(int argc, char **argv)
     std::printf("before the task: %d frames in 2 s\n", swapped);
     swapped = 0;
     // Keeps the log panel's end in view as the step grows.
-    QObject::connect(state.task(), &LeRobotTaskExecution::shownLogChanged, step, [step] {
+    QObject::connect(state.task()->shownLog(), &QAbstractItemModel::rowsInserted, step, [step] {
         step->setProperty("contentY",
                           std::max(0.0, step->property("contentHeight").toDouble() - step->height()));
     });
@@ -155,6 +156,9 @@ int main(int argc, char **argv)
                 qPrintable(state.statusMessage()));
     std::printf("application CPU %.0f ms: %.2f ms per 16.7 ms frame\n", cpuMs, perFrameMs);
     std::printf("application share of a frame / 16.7 ms: %.3f\n", perFrameMs / (1000.0 / 60));
+    // The last lines reach the panel with the next announcement, after the measurement.
+    QTest::qWait(300);
+    std::printf("log rows the panel can scroll through: %d\n", state.task()->shownLog()->rowCount());
     state.dispose();
     return 0;
 }

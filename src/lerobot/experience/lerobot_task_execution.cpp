@@ -46,7 +46,7 @@ bool isSerialFailure(const std::optional<LeRobotFailureHint> &hint)
 } // namespace
 
 LeRobotTaskExecution::LeRobotTaskExecution(LeRobotExperienceState &state, LeRobotHostPlatform platform, QObject *parent)
-    : QObject(parent), state_(state), platform_(platform)
+    : QObject(parent), state_(state), platform_(platform), shownLog_(this)
 {
     viewTimer_.setSingleShot(true);
     viewTimer_.setInterval(kViewIntervalMs);
@@ -136,6 +136,7 @@ void LeRobotTaskExecution::clearFeedback()
     promptHint_.reset();
     failureHint_.reset();
     logLines_.clear();
+    shownLog_.clear();
     viewTimer_.stop();
     feedbackPending_ = false;
     publishView();
@@ -145,6 +146,15 @@ void LeRobotTaskExecution::clearFeedback()
 void LeRobotTaskExecution::appendLog(const QString &line)
 {
     logLines_.append(line);
+    shownLog_.appendLine(line);
+    logPending_ = true;
+    scheduleView();
+}
+
+void LeRobotTaskExecution::appendOutput(const QString &text)
+{
+    logLines_.append(text);
+    shownLog_.appendOutput(text);
     logPending_ = true;
     scheduleView();
 }
@@ -160,29 +170,10 @@ void LeRobotTaskExecution::scheduleView()
 bool LeRobotTaskExecution::publishView()
 {
     const bool feedback = std::exchange(feedbackPending_, false);
-    const bool log = std::exchange(logPending_, false) && publishShownLog();
+    const bool log = std::exchange(logPending_, false) && shownLog_.announce();
     if (feedback)
         Q_EMIT feedbackChanged();
     return feedback || log;
-}
-
-bool LeRobotTaskExecution::publishShownLog()
-{
-    // A chunk holds many lines; the newest kShownLogLines of them are drawn.
-    QStringList shown;
-    for (qsizetype i = logLines_.size() - 1; i >= 0 && shown.size() < kShownLogLines; --i) {
-        const QStringList lines = logLines_.at(i).split(u'\n');
-        for (qsizetype j = lines.size() - 1; j >= 0 && shown.size() < kShownLogLines; --j) {
-            if (j == lines.size() - 1 && lines.size() > 1 && lines.at(j).isEmpty())
-                continue; // the break ending a chunk
-            shown.prepend(lines.at(j));
-        }
-    }
-    if (shown == shownLog_)
-        return false;
-    shownLog_ = shown;
-    Q_EMIT shownLogChanged();
-    return true;
 }
 
 // ---- running
@@ -209,6 +200,7 @@ QCoro::Task<std::optional<LeRobotCommandResult>> LeRobotTaskExecution::run(LeRob
     failureHint_.reset();
     promptHint_.reset();
     logLines_.clear();
+    shownLog_.clear();
     appendLog(spec.title + QStringLiteral(" 已提交。"));
     statusMessage_ = spec.title + QStringLiteral(" 正在运行。");
     statusIsError_ = false;
@@ -320,7 +312,9 @@ void LeRobotTaskExecution::onEvent(const LeRobotRunningCommand *command,
         return;
     const std::optional<LeRobotTaskProgress> progress = tracker.add(text);
     if (!isBlank(text))
-        appendLog(text);
+        appendOutput(text);
+    else if (text.contains(u'\n'))
+        shownLog_.closeOutputLine(); // a blank chunk is not shown, but its break ends a cut line
     if (command == stoppingCommand_.get())
         return;
     const std::optional<LeRobotPromptHint> hint = prompts.add(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lerobot/commands/lerobot_command_spec.h"
+#include "lerobot/experience/lerobot_task_log_model.h"
 #include "lerobot/guidance/lerobot_permission_guidance.h"
 #include "lerobot/output/lerobot_failure_hint.h"
 #include "lerobot/output/lerobot_progress_tracker.h"
@@ -37,13 +38,10 @@ class LeRobotTaskExecution : public QObject {
     Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY feedbackChanged)
     Q_PROPERTY(QString promptLabel READ promptLabel NOTIFY feedbackChanged)
     Q_PROPERTY(bool canAnswerPrompt READ canAnswerPrompt NOTIFY feedbackChanged)
-    Q_PROPERTY(QStringList shownLog READ shownLog NOTIFY shownLogChanged)
+    Q_PROPERTY(LeRobotTaskLogModel *shownLog READ shownLog CONSTANT)
     Q_PROPERTY(QVariantMap serialRecovery READ serialRecovery NOTIFY feedbackChanged)
 
 public:
-    // At most this many of the newest log lines are drawn; the whole log stays here.
-    static constexpr int kShownLogLines = 200;
-
     // Tasks start with the state's command runner; permission guidance follows platform.
     LeRobotTaskExecution(LeRobotExperienceState &state, LeRobotHostPlatform platform, QObject *parent = nullptr);
     ~LeRobotTaskExecution() override;
@@ -73,7 +71,8 @@ public:
     QString statusMessage() const { return statusMessage_.value_or(QString()); }
     bool statusIsError() const { return statusIsError_; }
     const QStringList &logLines() const { return logLines_; }
-    QStringList shownLog() const { return shownLog_; }
+    // Every line of the log, as the view draws it.
+    LeRobotTaskLogModel *shownLog() { return &shownLog_; }
     const std::optional<LeRobotTaskProgress> &progress() const { return progress_; }
     const std::optional<LeRobotPromptHint> &promptHint() const { return promptHint_; }
     const std::optional<LeRobotFailureHint> &failureHint() const { return failureHint_; }
@@ -104,7 +103,6 @@ public:
 Q_SIGNALS:
     void activeChanged();
     void feedbackChanged();
-    void shownLogChanged();
     // A transient message for the screen's toast (tone: an OrvexToastTone value).
     void toastRequested(const QString &message, int tone);
 
@@ -118,11 +116,12 @@ private:
     QCoro::Task<> recoverFromCommandFailure(LeRobotCommandSpec spec, LeRobotFailureHint hint);
     bool copyToClipboard(const QString &text) const;
     void appendLog(const QString &line);
+    // The task's own output, whose chunks may cut a line.
+    void appendOutput(const QString &text);
     // The view's log and the status a task's output changed, published at most every
     // 100 ms while output floods in; whether anything was published.
     void scheduleView();
     bool publishView();
-    bool publishShownLog();
 
     LeRobotExperienceState &state_;
     LeRobotHostPlatform platform_;
@@ -142,7 +141,7 @@ private:
     std::optional<QString> statusMessage_;
     bool statusIsError_ = false;
     QStringList logLines_;
-    QStringList shownLog_;
+    LeRobotTaskLogModel shownLog_;
     // A flood of output redraws the view a few times a second, not once per chunk.
     QTimer viewTimer_;
     bool logPending_ = false;

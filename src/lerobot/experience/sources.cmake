@@ -14,6 +14,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_experience_services.h lerobot/experience/lerobot_experience_services.cpp
     lerobot/experience/lerobot_failure_invalidation.h lerobot/experience/lerobot_failure_invalidation.cpp
     lerobot/experience/lerobot_ports_step_view.h lerobot/experience/lerobot_ports_step_view.cpp
+    lerobot/experience/lerobot_task_log_model.h lerobot/experience/lerobot_task_log_model.cpp
     lerobot/experience/lerobot_task_execution.h lerobot/experience/lerobot_task_execution.cpp
     lerobot/experience/lerobot_experience_state.h lerobot/experience/lerobot_experience_state.cpp
   QML_FILES

@@ -2,8 +2,9 @@ import QtQuick
 import OrvexDeck
 
 // A collapsible task log: a "详细信息" header that expands a scrollable monospace box of
-// the lines the owner keeps. It shows every line, starts at the first one and keeps its
-// expanded state from the first drawing on (a later initiallyExpanded is ignored).
+// the lines the owner keeps (a list of texts or a one-role model of them). It shows every
+// line, starts at the first one and keeps its expanded state from the first drawing on
+// (a later initiallyExpanded is ignored).
 Item {
     id: panel
 
@@ -11,7 +12,7 @@ Item {
     property bool initiallyExpanded: false
     property bool expanded: false
 
-    readonly property bool empty: !lines || lines.length === 0
+    readonly property bool empty: scroller.count === 0
     readonly property int _motionMs: OrvexPageMotion.animationsDisabled ? 0 : OrvexPageMotion.duration(180)
     readonly property var _logStyle: OrvexTextStyles.style(12, Font.Normal, 0, 1.4)
 
@@ -64,34 +65,52 @@ Item {
         objectName: "product-log-body"
         y: 36 + 8
         width: panel.width
-        height: Math.max(80, Math.min(180, logText.implicitHeight + 28))
+        height: Math.max(80, Math.min(180, (panel.empty ? placeholder.implicitHeight : scroller.contentHeight) + 28))
         visible: panel.expanded || panel.height > 36
         radius: 12
         color: OrvexTheme.palette.fill
 
-        Flickable {
+        Text {
+            id: placeholder
+            objectName: "product-log-empty"
+            x: 14
+            y: 14
+            width: parent.width - 28
+            visible: panel.empty
+            wrapMode: Text.Wrap
+            text: "暂无任务日志。"
+            font.family: "monospace"
+            font.pixelSize: 12
+            lineHeightMode: Text.FixedHeight
+            lineHeight: panel._logStyle.lineHeight
+            color: OrvexTheme.palette.textTertiary
+        }
+
+        // One row per line, built only while in sight: a task's whole log stays
+        // scrollable however long it grows.
+        ListView {
             id: scroller
             objectName: "product-log-scroller"
             anchors.fill: parent
             anchors.margins: 14
             clip: true
-            contentWidth: width
-            contentHeight: logText.implicitHeight
+            model: panel.lines
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
+            reuseItems: true
 
-            Text {
-                id: logText
-                objectName: "product-log-text"
-                width: scroller.width
+            delegate: Text {
+                objectName: "product-log-line"
+                required property string modelData
+                width: ListView.view.width
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: panel.empty ? "暂无任务日志。" : panel.lines.join("\n")
+                text: modelData
                 font.family: "monospace"
                 font.pixelSize: 12
                 lineHeightMode: Text.FixedHeight
                 lineHeight: panel._logStyle.lineHeight
-                color: panel.empty ? OrvexTheme.palette.textTertiary : OrvexTheme.palette.textSecondary
+                color: OrvexTheme.palette.textSecondary
             }
         }
     }

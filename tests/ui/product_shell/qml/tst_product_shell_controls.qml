@@ -109,16 +109,22 @@ TestCase {
 
     function test_log_panel_empty_text_and_expansion() {
         const log = createTemporaryObject(logComponent, window.contentItem, { initiallyExpanded: true })
-        const text = findChild(log, "product-log-text")
-        compare(text.text, "暂无任务日志。")
-        compare(text.color, OrvexTheme.palette.textTertiary)
+        const placeholder = findChild(log, "product-log-empty")
+        compare(placeholder.text, "暂无任务日志。")
+        compare(placeholder.color, OrvexTheme.palette.textTertiary)
         compare(findChild(log, "product-log-header").Accessible.name, "详细信息，已展开")
         log.initiallyExpanded = false
         verify(log.expanded, "a later initiallyExpanded changes nothing")
 
         log.lines = ["烧录开始", "写入 4096 字节"]
-        compare(text.text, "烧录开始\n写入 4096 字节")
-        compare(text.color, OrvexTheme.palette.textSecondary)
+        verify(!placeholder.visible)
+        const scroller = findChild(log, "product-log-scroller")
+        scroller.forceLayout()
+        compare(scroller.count, 2)
+        compare(scroller.itemAtIndex(0).text, "烧录开始")
+        compare(scroller.itemAtIndex(1).text, "写入 4096 字节")
+        verify(scroller.itemAtIndex(1).y > scroller.itemAtIndex(0).y)
+        compare(scroller.itemAtIndex(0).color, OrvexTheme.palette.textSecondary)
 
         mouseClick(findChild(log, "product-log-header"))
         verify(!log.expanded)
@@ -138,6 +144,14 @@ TestCase {
         const scroller = findChild(log, "product-log-scroller")
         verify(scroller.contentHeight > scroller.height)
         compare(scroller.contentY, 0)
+        compare(scroller.itemAtIndex(0).text, "第 0 行")
+
+        // The last line is reached by scrolling, and the first again after it.
+        scroller.positionViewAtEnd()
+        compare(scroller.itemAtIndex(199).text, "第 199 行")
+        verify(scroller.itemAtIndex(0) === null, "rows out of sight are not built")
+        scroller.positionViewAtBeginning()
+        compare(scroller.itemAtIndex(0).text, "第 0 行")
     }
 
     function test_disabled_checked_checkbox_row() {
