@@ -12,6 +12,7 @@ orvex_area_sources(dovrel
     dovrel/dovrel_wifi_conf.h dovrel/dovrel_wifi_conf.cpp
     dovrel/dovrel_system_service.h dovrel/dovrel_system_service.cpp
     dovrel/dovrel_system_controller.h dovrel/dovrel_system_controller.cpp
+    dovrel/dovrel_servo_calibration.h dovrel/dovrel_servo_calibration.cpp
     dovrel/dovrel_experience.h dovrel/dovrel_experience.cpp
   QML_FILES
     dovrel/DovrelOverviewPanel.qml
@@ -22,4 +23,10 @@ orvex_area_sources(dovrel
     dovrel/DovrelImagePlaceholder.qml
     dovrel/DovrelInfoPanel.qml
     dovrel/DovrelScrollColumn.qml
+    dovrel/DovrelCameraHero.qml
+    dovrel/DovrelFunctionPanel.qml
+    dovrel/DovrelVisionPanel.qml
+    dovrel/DovrelSensorsPanel.qml
+    dovrel/DovrelServoGrid.qml
+    dovrel/DovrelSettingsPanel.qml
 )

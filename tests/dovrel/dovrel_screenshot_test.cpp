@@ -18,8 +18,9 @@
 // The humanoid's panels in a real window, light and dark, over a private sshd dressed as
 // the robot on 127.0.0.2:22 and the scripted RPC server on 9030 in a private network:
 // the overview (values, buttons by Wi-Fi mode, the STA dialog's checks, a service switch,
-// a failed first read), the action panel (stop, repeated rows, the error line) and the
-// three information panels with their terminal button.
+// a failed first read), the action panel (stop, repeated rows, the error line), the three
+// information panels with their terminal button, AI 视觉 with a function running and
+// 设置 with both servo grids.
 namespace {
 
 void clickItem(QQuickWindow &window, QQuickItem *item)
@@ -137,7 +138,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
         }, 20000));
 
         // 动作: "停止" always sends the stop; a row tapped twice runs twice, once each.
-        robot.state()->selectPanel(4);
+        robot.state()->navigator()->open(QStringLiteral("动作"));
         QQuickItem *stop = shownItem("dovrel-action-stop");
         ASSERT_TRUE(stop);
         const int stopsBefore = int(rpc.requests(QStringLiteral("StopActionGroup")).size());
@@ -163,12 +164,11 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
 
         // The information panels: heading, text, and the button over to 远程连接.
         const struct {
-            int index;
             const char *heading;
             const char *shot;
-        } infos[] = {{5, "AI 语音", "info-voice"}, {6, "大模型", "info-llm"}, {7, "训练", "info-training"}};
+        } infos[] = {{"AI 语音", "info-voice"}, {"大模型", "info-llm"}, {"训练", "info-training"}};
         for (const auto &info : infos) {
-            robot.state()->selectPanel(info.index);
+            robot.state()->navigator()->open(QString::fromUtf8(info.heading));
             QQuickItem *panel = nullptr;
             ASSERT_TRUE(spinUntil([&] {
                 for (QQuickItem *candidate : itemsNamed(robot.scene(), QStringLiteral("dovrel-info-panel")))
@@ -182,6 +182,47 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
             clickItem(robot.window, open);
             ASSERT_TRUE(spinUntil([&] { return robot.state()->selected() == 1; }, 5000)) << "远程连接 is selected";
         }
+
+        // AI 视觉 with colour tracking running: its row selected, its button "停止".
+        robot.state()->navigator()->open(QStringLiteral("AI 视觉"));
+        QQuickItem *track = shownItem("dovrel-function-toggle-colorTrack");
+        ASSERT_TRUE(track);
+        const int loadsBefore = int(rpc.requests(QStringLiteral("LoadFunc")).size());
+        clickItem(robot.window, track);
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem *row = findItem(robot.scene(), "dovrel-function-colorTrack");
+            return rpc.requests(QStringLiteral("LoadFunc")).size() == loadsBefore + 1 && row
+                   && row->property("selected").toBool() && track->property("available").toBool();
+        }));
+        shoot(QStringLiteral("vision"));
+        clickItem(robot.window, track);
+        ASSERT_TRUE(spinUntil([&] { return !findItem(robot.scene(), "dovrel-function-colorTrack")->property("selected").toBool(); }));
+
+        // 设置 with both grids read: sixteen positions, sixteen deviations.
+        QJsonArray pulses;
+        QJsonArray deviations;
+        for (int servo = 0; servo < 16; ++servo) {
+            pulses << 500 + (servo * 37) % 120 - 60;
+            deviations << (servo * 7) % 21 - 10;
+        }
+        ASSERT_TRUE(rpc.answer(QStringLiteral("GetBusServosPulse"),
+                               QStringLiteral("result ") + QJsonDocument(QJsonArray{true, pulses}).toJson(QJsonDocument::Compact)));
+        ASSERT_TRUE(rpc.answer(QStringLiteral("GetBusServosDeviation"),
+                               QStringLiteral("result ") + QJsonDocument(QJsonArray{true, deviations}).toJson(QJsonDocument::Compact)));
+        robot.state()->navigator()->open(QStringLiteral("设置"));
+        for (const char *read : {"dovrel-settings-read-pulses", "dovrel-settings-read-deviations"}) {
+            QQuickItem *button = shownItem(read);
+            ASSERT_TRUE(button && spinUntil([&] { return button->property("available").toBool(); }));
+            clickItem(robot.window, button);
+            ASSERT_TRUE(spinUntil([&] { return button->property("available").toBool(); }, 20000));
+        }
+        QQuickItem *pulseGrid = shownItem("dovrel-servo-pulses");
+        QQuickItem *deviationGrid = shownItem("dovrel-servo-deviations");
+        ASSERT_TRUE(pulseGrid && deviationGrid);
+        EXPECT_EQ(itemsNamed(pulseGrid, QStringLiteral("dovrel-servo-cell")).size(), 16);
+        EXPECT_EQ(itemsNamed(deviationGrid, QStringLiteral("dovrel-servo-cell")).size(), 16);
+        shoot(QStringLiteral("settings"));
+        ASSERT_TRUE(rpc.reset());
 
         // Back on 概览 the robot is read again: now a client on another network.
         ASSERT_TRUE(dovrel_robot::writeFile(typeFile, QStringLiteral("MACHINE_TYPE='DOVREL_H2'\n")));

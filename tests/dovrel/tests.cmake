@@ -1,6 +1,6 @@
 # The Dovrel humanoid: RPC client and controller against the scripted JSON-RPC server,
-# the catalog, the system values, and the system service against a private sshd with real
-# sudo dressed as the robot.
+# the catalog, the system values, the system service against a private sshd with real
+# sudo dressed as the robot, and the function and servo panels in a window.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/dovrel_rpc/fixture.cmake)
 set(dovrel_test_dir ${CMAKE_CURRENT_LIST_DIR})
@@ -13,6 +13,8 @@ orvex_add_gtest(dovrel_tests SOURCES
   ${dovrel_test_dir}/dovrel_system_values_test.cpp
   ${dovrel_test_dir}/dovrel_system_service_test.cpp
   ${dovrel_test_dir}/dovrel_experience_test.cpp
+  ${dovrel_test_dir}/dovrel_function_panels_test.cpp
+  ${dovrel_test_dir}/dovrel_settings_panel_test.cpp
   LIBRARIES orvex_sshd_fixture orvex_fake_dovrel_rpc orvex_discovery_network)
 
 # From the real root view to the humanoid's overview, actions and terminal button, and
