@@ -138,7 +138,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
         }, 20000));
 
         // 动作: "停止" always sends the stop; a row tapped twice runs twice, once each.
-        robot.state()->navigator()->open(QStringLiteral("动作"));
+        ASSERT_TRUE(robot.openPanel(QStringLiteral("动作")));
         QQuickItem *stop = shownItem("dovrel-action-stop");
         ASSERT_TRUE(stop);
         const int stopsBefore = int(rpc.requests(QStringLiteral("StopActionGroup")).size());
@@ -168,7 +168,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
             const char *shot;
         } infos[] = {{"AI 语音", "info-voice"}, {"大模型", "info-llm"}, {"训练", "info-training"}};
         for (const auto &info : infos) {
-            robot.state()->navigator()->open(QString::fromUtf8(info.heading));
+            ASSERT_TRUE(robot.openPanel(QString::fromUtf8(info.heading)));
             QQuickItem *panel = nullptr;
             ASSERT_TRUE(spinUntil([&] {
                 for (QQuickItem *candidate : itemsNamed(robot.scene(), QStringLiteral("dovrel-info-panel")))
@@ -184,7 +184,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
         }
 
         // AI 视觉 with colour tracking running: its row selected, its button "停止".
-        robot.state()->navigator()->open(QStringLiteral("AI 视觉"));
+        ASSERT_TRUE(robot.openPanel(QStringLiteral("AI 视觉")));
         QQuickItem *track = shownItem("dovrel-function-toggle-colorTrack");
         ASSERT_TRUE(track);
         const int loadsBefore = int(rpc.requests(QStringLiteral("LoadFunc")).size());
@@ -209,7 +209,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
                                QStringLiteral("result ") + QJsonDocument(QJsonArray{true, pulses}).toJson(QJsonDocument::Compact)));
         ASSERT_TRUE(rpc.answer(QStringLiteral("GetBusServosDeviation"),
                                QStringLiteral("result ") + QJsonDocument(QJsonArray{true, deviations}).toJson(QJsonDocument::Compact)));
-        robot.state()->navigator()->open(QStringLiteral("设置"));
+        ASSERT_TRUE(robot.openPanel(QStringLiteral("设置")));
         for (const char *read : {"dovrel-settings-read-pulses", "dovrel-settings-read-deviations"}) {
             QQuickItem *button = shownItem(read);
             ASSERT_TRUE(button && spinUntil([&] { return button->property("available").toBool(); }));
