@@ -62,7 +62,12 @@ QString DovrelExperience::sidebarKey() const
 QList<ProductPanel> DovrelExperience::extraPanels(ProductController *controller, const ProductConnection &,
                                                   ProductNavigator *navigator) const
 {
+    auto *dovrel = qobject_cast<DovrelController *>(controller);
+    const QString camera = dovrel ? dovrel->rpc().mjpgUrl() : QString();
     return {
+        ProductPanel{QStringLiteral("遥控"), 0xE0DF, {}, dovrelView("DovrelRemotePanel.qml"),
+                     QVariantMap{{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller)},
+                                 {QStringLiteral("streamUrl"), camera}}},
         ProductPanel{QStringLiteral("动作"), 0xE3B9, {}, dovrelView("DovrelActionPanel.qml"),
                      QVariantMap{{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller)}}},
         dovrelInfoPanel(QStringLiteral("AI 语音"), 0xE55A,

@@ -137,7 +137,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
         }, 20000));
 
         // 动作: "停止" always sends the stop; a row tapped twice runs twice, once each.
-        robot.state()->selectPanel(4);
+        robot.state()->openLabeled(QStringLiteral("动作"));
         QQuickItem *stop = shownItem("dovrel-action-stop");
         ASSERT_TRUE(stop);
         const int stopsBefore = int(rpc.requests(QStringLiteral("StopActionGroup")).size());
@@ -163,12 +163,11 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
 
         // The information panels: heading, text, and the button over to 远程连接.
         const struct {
-            int index;
             const char *heading;
             const char *shot;
-        } infos[] = {{5, "AI 语音", "info-voice"}, {6, "大模型", "info-llm"}, {7, "训练", "info-training"}};
+        } infos[] = {{"AI 语音", "info-voice"}, {"大模型", "info-llm"}, {"训练", "info-training"}};
         for (const auto &info : infos) {
-            robot.state()->selectPanel(info.index);
+            robot.state()->openLabeled(QString::fromUtf8(info.heading));
             QQuickItem *panel = nullptr;
             ASSERT_TRUE(spinUntil([&] {
                 for (QQuickItem *candidate : itemsNamed(robot.scene(), QStringLiteral("dovrel-info-panel")))
