@@ -23,8 +23,11 @@ WorkbenchPanel {
         stackedMediaHeight: 240
         breakpoint: 660
 
-        media: DovrelCameraHero {
+        media: DovrelCameraFrame {
             url: panel.streamUrl
+            maxWidth: 480
+            maxHeight: 360
+            radius: 16
         }
 
         side: DovrelScrollColumn {

@@ -71,6 +71,7 @@ QList<ProductPanel> DovrelExperience::extraPanels(ProductController *controller,
                                         {QStringLiteral("streamUrl"), streamUrl}}};
     };
     return {
+        besideCamera(QStringLiteral("遥控"), 0xE0DF, "DovrelRemotePanel.qml"),
         ProductPanel{QStringLiteral("动作"), 0xE3B9, {}, dovrelView("DovrelActionPanel.qml"),
                      QVariantMap{{QStringLiteral("controller"), humanoid}}},
         besideCamera(QStringLiteral("AI 视觉"), 0xE0BA, "DovrelVisionPanel.qml"),

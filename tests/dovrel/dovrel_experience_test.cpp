@@ -41,8 +41,8 @@ TEST(DovrelExperience, ListsTheOverviewThenTheHumanoidsPanelsAroundItsController
     QStringList titles;
     for (const ProductPanel &panel : panels)
         titles << panel.title;
-    EXPECT_EQ(titles, (QStringList{"概览", "远程连接", "Code", "OrvexCode AI", "动作", "AI 视觉", "AI 语音", "大模型",
-                                   "传感器", "训练", "设置"}));
+    EXPECT_EQ(titles, (QStringList{"概览", "远程连接", "Code", "OrvexCode AI", "遥控", "动作", "AI 视觉", "AI 语音",
+                                   "大模型", "传感器", "训练", "设置"}));
     EXPECT_EQ(panels.at(0).view.fileName(), QStringLiteral("DovrelOverviewPanel.qml"));
     const QVariantMap overview = panels.at(0).properties;
     EXPECT_EQ(overview.value("host").toString(), QStringLiteral("192.0.2.7"));
@@ -55,10 +55,10 @@ TEST(DovrelExperience, ListsTheOverviewThenTheHumanoidsPanelsAroundItsController
         icons << panels.at(i).icon;
         views << panels.at(i).view.fileName();
     }
-    EXPECT_EQ(icons, (QList<int>{0xE3B9, 0xE0BA, 0xE55A, 0xE412, 0xE142, 0xE3C7, 0xE29A}));
-    EXPECT_EQ(views, (QStringList{"DovrelActionPanel.qml", "DovrelVisionPanel.qml", "DovrelInfoPanel.qml",
-                                  "DovrelInfoPanel.qml", "DovrelSensorsPanel.qml", "DovrelInfoPanel.qml",
-                                  "DovrelSettingsPanel.qml"}));
+    EXPECT_EQ(icons, (QList<int>{0xE0DF, 0xE3B9, 0xE0BA, 0xE55A, 0xE412, 0xE142, 0xE3C7, 0xE29A}));
+    EXPECT_EQ(views, (QStringList{"DovrelRemotePanel.qml", "DovrelActionPanel.qml", "DovrelVisionPanel.qml",
+                                  "DovrelInfoPanel.qml", "DovrelInfoPanel.qml", "DovrelSensorsPanel.qml",
+                                  "DovrelInfoPanel.qml", "DovrelSettingsPanel.qml"}));
     for (const ProductPanel &panel : panels.mid(4)) {
         if (panel.view.fileName() == QStringLiteral("DovrelInfoPanel.qml"))
             EXPECT_EQ(panel.properties.value("title").toString(), panel.title);
@@ -66,7 +66,7 @@ TEST(DovrelExperience, ListsTheOverviewThenTheHumanoidsPanelsAroundItsController
             EXPECT_EQ(panel.properties.value("controller").value<QObject *>(), controller.get()) << panel.title.toStdString();
     }
     // The camera's stream on the robot's own address.
-    for (const int i : {5, 8})
+    for (const int i : {4, 6, 9})
         EXPECT_EQ(panels.at(i).properties.value("streamUrl").toString(),
                   QStringLiteral("http://192.0.2.7:8080/?action=stream"));
     EXPECT_EQ(experience.sidebarKey(), QStringLiteral("jetson-workbench-sidebar"));

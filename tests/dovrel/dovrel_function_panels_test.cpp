@@ -8,7 +8,7 @@
 
 // The humanoid's AI 视觉 and 传感器 panels in a window over one controller on the scripted
 // server: what each row sends, which row shows selected, how the rows wait while a start
-// runs, and where the camera goes when the panel is narrow.
+// runs, and where the camera goes when the panel is narrow (its stream is a closed port).
 namespace {
 
 using dovrel_peer::controllerFor;
@@ -204,7 +204,7 @@ TEST_F(DovrelVisionPanel, TheCameraSitsAboveTheListWhenNarrowerThan660)
     EXPECT_EQ(media->height(), 240);
     EXPECT_EQ(side->y(), 240 + 16);
     EXPECT_EQ(side->width(), 659);
-    QQuickItem *hero = findItem(panel, QStringLiteral("dovrel-camera-hero"));
+    QQuickItem *hero = findItem(panel, QStringLiteral("dovrel-camera-view"));
     ASSERT_TRUE(hero);
     EXPECT_EQ(hero->height(), 240) << "4:3 inside the 240 px band";
     EXPECT_EQ(hero->width(), 320);

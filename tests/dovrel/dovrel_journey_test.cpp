@@ -70,11 +70,11 @@ TEST(DovrelJourney, FromMyDevicesTheOverviewActionsAndTheTerminalButton)
         << "在 SSH 终端打开 selects 远程连接";
     app.shoot(QStringLiteral("journey-dovrel-terminal"));
 
-    // Every panel of the humanoid is listed in its order.
+    // All twelve panels of the humanoid are listed.
     QQuickItem *sidebar = app.shown(QStringLiteral("jetson-workbench-sidebar"));
     ASSERT_TRUE(sidebar);
-    for (const char *title : {"概览", "远程连接", "Code", "OrvexCode AI", "动作", "AI 视觉", "AI 语音", "大模型",
-                              "传感器", "训练", "设置"})
+    for (const char *title : {"概览", "远程连接", "Code", "OrvexCode AI", "遥控", "动作", "AI 视觉", "AI 语音",
+                              "大模型", "传感器", "训练", "设置"})
         EXPECT_TRUE(sign_in_rig::shownTapTarget(sidebar, QString::fromUtf8(title))) << title;
 
     // 设置: 读取 of 回读姿态 fills the grid with the robot's sixteen positions.

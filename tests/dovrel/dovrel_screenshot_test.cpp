@@ -1,11 +1,13 @@
 #include "dovrel_robot_computer.h"
 
 #include "fixtures/dovrel_rpc/fake_dovrel_rpc.h"
+#include "fixtures/mjpeg/mjpeg_peers.h"
 #include "products/robot_workbench_window.h"
 #include "support/quick_item_search.h"
 #include "support/saved_robot_journey.h"
 #include "support/screenshot_support.h"
 
+#include "dovrel/dovrel_camera_status.h"
 #include "dovrel/dovrel_experience.h"
 #include "products/product_registry.h"
 #include "ui/modal/orvex_modal_host.h"
@@ -19,8 +21,8 @@
 // the robot on 127.0.0.2:22 and the scripted RPC server on 9030 in a private network:
 // the overview (values, buttons by Wi-Fi mode, the STA dialog's checks, a service switch,
 // a failed first read), the action panel (stop, repeated rows, the error line), the three
-// information panels with their terminal button, AI 视觉 with a function running and
-// 设置 with both servo grids.
+// information panels with their terminal button, AI 视觉 with a function running beside
+// the live camera (ffmpeg on 8080) and 设置 with both servo grids.
 namespace {
 
 void clickItem(QQuickWindow &window, QQuickItem *item)
@@ -50,6 +52,8 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
     SshKnownHosts::shared()->forget(sshd.host(), sshd.port());
     FakeDovrelRpc rpc;
     ASSERT_TRUE(rpc.start(address, 9030));
+    MjpegHttpPeer camera;
+    ASSERT_TRUE(camera.start({QStringLiteral("ffmpeg"), QStringLiteral("640x480"), QStringLiteral("30")}, address, 8080));
     HubRobotLogin login(sshd);
     ASSERT_TRUE(login.device);
     setProductFamilyExperiences({&DovrelExperience::instance()});
@@ -183,7 +187,8 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
             ASSERT_TRUE(spinUntil([&] { return robot.state()->selected() == 1; }, 5000)) << "远程连接 is selected";
         }
 
-        // AI 视觉 with colour tracking running: its row selected, its button "停止".
+        // AI 视觉 with the camera live and colour tracking running: its row selected, its
+        // button "停止".
         ASSERT_TRUE(robot.openPanel(QStringLiteral("AI 视觉")));
         QQuickItem *track = shownItem("dovrel-function-toggle-colorTrack");
         ASSERT_TRUE(track);
@@ -194,6 +199,12 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
             return rpc.requests(QStringLiteral("LoadFunc")).size() == loadsBefore + 1 && row
                    && row->property("selected").toBool() && track->property("available").toBool();
         }));
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem *view = findItem(robot.scene(), "dovrel-camera-view");
+            return view && view->isVisible()
+                   && view->property("cameraState").toInt() == int(DovrelCameraStatus::State::Live)
+                   && view->property("stream").value<QQuickItem *>()->property("decodedFrames").toInt() > 3;
+        }, 20000)) << camera.log().toStdString();
         shoot(QStringLiteral("vision"));
         clickItem(robot.window, track);
         ASSERT_TRUE(spinUntil([&] { return !findItem(robot.scene(), "dovrel-function-colorTrack")->property("selected").toBool(); }));
