@@ -1,3 +1,4 @@
+#include "dovrel_remote_calls.h"
 #include "dovrel_robot_computer.h"
 
 #include "fixtures/dovrel_rpc/fake_dovrel_rpc.h"
@@ -18,13 +19,9 @@
 namespace {
 
 using namespace saved_robot_journey;
+using dovrel_remote_calls::runXdotool;
 
-bool xdotool(const QStringList &arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
-QString callOf(const QJsonObject &request)
+QString journeyCallOf(const QJsonObject &request)
 {
     const QJsonObject body =
         QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toLatin1()).object();
@@ -78,13 +75,13 @@ TEST(DovrelJourney, FromMyDevicesTheRemoteShowsTheCameraAndWWalks)
     }));
     app.window.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app.window));
-    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("w")}));
+    ASSERT_TRUE(runXdotool({QStringLiteral("keydown"), QStringLiteral("w")}));
     const bool walking = spinUntil([&] { return !rpc.requests(QStringLiteral("RunAction")).isEmpty(); }, 10000);
     QQuickItem *badge = app.shown(QStringLiteral("dovrel-key-W"));
     const bool filled = badge && badge->property("pressed").toBool();
     QTest::qWait(600); // long enough for X to repeat the key
     app.shoot(QStringLiteral("journey-dovrel-remote-keyboard"));
-    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("w")}));
+    ASSERT_TRUE(runXdotool({QStringLiteral("keyup"), QStringLiteral("w")}));
     ASSERT_TRUE(walking) << rpc.methods().join(u' ').toStdString();
     EXPECT_TRUE(filled) << "the W badge is filled while W is held";
     ASSERT_TRUE(spinUntil([&] { return !rpc.requests(QStringLiteral("StopActionGroup")).isEmpty(); }, 10000));
@@ -92,7 +89,7 @@ TEST(DovrelJourney, FromMyDevicesTheRemoteShowsTheCameraAndWWalks)
     QStringList calls;
     for (const QJsonObject &request : rpc.requests())
         if (request.value(QStringLiteral("method")).toString() != QStringLiteral("Heartbeat"))
-            calls << callOf(request);
+            calls << journeyCallOf(request);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("RunAction [\"go_forward\",0]"), QStringLiteral("StopActionGroup")}));
 }
 
