@@ -21,15 +21,6 @@ namespace {
 using namespace saved_robot_journey;
 using dovrel_remote_calls::runXdotool;
 
-QString journeyCallOf(const QJsonObject &request)
-{
-    const QJsonObject body =
-        QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toLatin1()).object();
-    const QJsonArray params = body.value(QStringLiteral("params")).toArray();
-    return request.value(QStringLiteral("method")).toString()
-           + (params.isEmpty() ? QString() : u' ' + QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)));
-}
-
 TEST(DovrelJourney, FromMyDevicesTheRemoteShowsTheCameraAndWWalks)
 {
     ENTER_PRIVATE_NETWORK();
@@ -86,11 +77,9 @@ TEST(DovrelJourney, FromMyDevicesTheRemoteShowsTheCameraAndWWalks)
     EXPECT_TRUE(filled) << "the W badge is filled while W is held";
     ASSERT_TRUE(spinUntil([&] { return !rpc.requests(QStringLiteral("StopActionGroup")).isEmpty(); }, 10000));
     QTest::qWait(500);
-    QStringList calls;
-    for (const QJsonObject &request : rpc.requests())
-        if (request.value(QStringLiteral("method")).toString() != QStringLiteral("Heartbeat"))
-            calls << journeyCallOf(request);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("RunAction [\"go_forward\",0]"), QStringLiteral("StopActionGroup")}));
+    const QStringList calls = dovrel_remote_calls::remoteCalls(rpc);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("RunAction [\"go_forward\",0]"), QStringLiteral("StopActionGroup")}))
+        << calls.join(u'|').toStdString();
 }
 
 } // namespace
