@@ -1,5 +1,6 @@
 import QtQuick
 import OrvexDeck
+import Qt5Compat.GraphicalEffects
 
 // A humanoid panel's camera block: the camera view at 4:3 with rounded corners, as large
 // as fits inside the block and its maximum size, at the block's top centre.

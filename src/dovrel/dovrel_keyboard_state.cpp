@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 namespace {
 
 const QHash<int, DovrelKeyBinding> &dovrelKeyBindings()
@@ -28,7 +30,12 @@ const QHash<int, DovrelKeyBinding> &dovrelKeyBindings()
 
 } // namespace
 
-DovrelKeyboardState::DovrelKeyboardState(QObject *parent) : QObject(parent) {}
+DovrelKeyboardState::DovrelKeyboardState(QObject *parent) : QObject(parent)
+{
+    releaseTimer_.setSingleShot(true);
+    releaseTimer_.setInterval(kRepeatPairMs);
+    connect(&releaseTimer_, &QTimer::timeout, this, &DovrelKeyboardState::releasePending);
+}
 
 DovrelKeyboardState::~DovrelKeyboardState()
 {
@@ -64,6 +71,9 @@ bool DovrelKeyboardState::keyPressed(int key, int modifiers, bool autoRepeat)
     const std::optional<DovrelKeyBinding> binding = bindingFor(key, Qt::KeyboardModifiers(modifiers));
     if (!binding)
         return false;
+    // The press of a repeat pair: the key never went up.
+    if (releasing_.remove(key))
+        return true;
     if (autoRepeat || held_.contains(key))
         return true;
     held_.insert(key);
@@ -82,13 +92,29 @@ bool DovrelKeyboardState::keyReleased(int key, int modifiers, bool autoRepeat)
     if (!binding)
         return false;
     // A release of a key not held (its press went elsewhere, or was forgotten) is no stop.
-    if (autoRepeat || !held_.remove(key))
+    if (autoRepeat || !held_.contains(key))
         return true;
-    if (binding->hold && commands_)
-        commands_->stop();
-    if (pressed_.removeAll(binding->badge) > 0)
-        Q_EMIT pressedChanged();
+    releasing_.insert(key);
+    releaseTimer_.start();
     return true;
+}
+
+void DovrelKeyboardState::releasePending()
+{
+    const QSet<int> keys = std::exchange(releasing_, {});
+    for (const int key : keys)
+        release(key);
+}
+
+void DovrelKeyboardState::release(int key)
+{
+    if (!held_.remove(key))
+        return;
+    const DovrelKeyBinding binding = dovrelKeyBindings().value(key);
+    if (binding.hold && commands_)
+        commands_->stop();
+    if (pressed_.removeAll(binding.badge) > 0)
+        Q_EMIT pressedChanged();
 }
 
 void DovrelKeyboardState::releaseAll()
@@ -97,6 +123,8 @@ void DovrelKeyboardState::releaseAll()
     for (const int key : std::as_const(held_))
         walking = walking || dovrelKeyBindings().value(key).hold;
     held_.clear();
+    releasing_.clear();
+    releaseTimer_.stop();
     if (!pressed_.isEmpty()) {
         pressed_.clear();
         Q_EMIT pressedChanged();

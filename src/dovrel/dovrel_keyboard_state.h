@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -20,9 +21,11 @@ struct DovrelKeyBinding {
 
 // The keyboard mode's keys: a press of a bound key runs its group once (a held W or S
 // endlessly, with the repeat count 0) and fills its badge; a release empties the badge
-// and stops a held walk. Key repeats, also X11's release-and-press pairs, do nothing.
-// A walk whose key-up can no longer arrive (focus lost, the window deactivated, the
-// mode or the panel left, this state discarded) is stopped once.
+// and stops a held walk. Key repeats do nothing, also X11's release-and-press pairs
+// that reach Qt unmarked (the press was not yet queued when the release was read): a
+// release takes effect only when no press of the same key follows within
+// kRepeatPairMs. A walk whose key-up can no longer arrive (focus lost, the window
+// deactivated, the mode or the panel left, this state discarded) is stopped once.
 class DovrelKeyboardState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,6 +33,8 @@ class DovrelKeyboardState : public QObject {
     Q_PROPERTY(QStringList pressed READ pressed NOTIFY pressedChanged)
 
 public:
+    static constexpr int kRepeatPairMs = 40;
+
     explicit DovrelKeyboardState(QObject *parent = nullptr);
     ~DovrelKeyboardState() override;
 
@@ -52,7 +57,12 @@ Q_SIGNALS:
     void pressedChanged();
 
 private:
+    void release(int key);
+    void releasePending();
+
     QPointer<DovrelRemoteCommands> commands_;
     QSet<int> held_;
+    QSet<int> releasing_; // released, unless a press of the same key follows at once
+    QTimer releaseTimer_;
     QStringList pressed_;
 };

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTest>
 
 // The remote control's requests as the robot saw them, for the remote's tests.
@@ -42,5 +43,11 @@ inline QStringList settledCalls(const FakeDovrelRpc &robot)
 inline const QString kForward = QStringLiteral("RunAction [\"go_forward\",1]");
 inline const QString kWalk = QStringLiteral("RunAction [\"go_forward\",0]");
 inline const QString kStop = QStringLiteral("StopActionGroup");
+
+// Real X key events to the focused window (xdotool keydown, keyup, key ...).
+inline bool runXdotool(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
 
 } // namespace dovrel_remote_calls

@@ -1,3 +1,4 @@
+#include "dovrel_remote_calls.h"
 #include "dovrel_robot_computer.h"
 
 #include "fixtures/dovrel_rpc/fake_dovrel_rpc.h"
@@ -18,20 +19,7 @@
 namespace {
 
 using namespace saved_robot_journey;
-
-bool xdotool(const QStringList &arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
-QString callOf(const QJsonObject &request)
-{
-    const QJsonObject body =
-        QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toLatin1()).object();
-    const QJsonArray params = body.value(QStringLiteral("params")).toArray();
-    return request.value(QStringLiteral("method")).toString()
-           + (params.isEmpty() ? QString() : u' ' + QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)));
-}
+using dovrel_remote_calls::runXdotool;
 
 TEST(DovrelJourney, FromMyDevicesTheRemoteShowsTheCameraAndWWalks)
 {
@@ -78,22 +66,20 @@ TEST(DovrelJourney, FromMyDevicesTheRemoteShowsTheCameraAndWWalks)
     }));
     app.window.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app.window));
-    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("w")}));
+    ASSERT_TRUE(runXdotool({QStringLiteral("keydown"), QStringLiteral("w")}));
     const bool walking = spinUntil([&] { return !rpc.requests(QStringLiteral("RunAction")).isEmpty(); }, 10000);
     QQuickItem *badge = app.shown(QStringLiteral("dovrel-key-W"));
     const bool filled = badge && badge->property("pressed").toBool();
     QTest::qWait(600); // long enough for X to repeat the key
     app.shoot(QStringLiteral("journey-dovrel-remote-keyboard"));
-    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("w")}));
+    ASSERT_TRUE(runXdotool({QStringLiteral("keyup"), QStringLiteral("w")}));
     ASSERT_TRUE(walking) << rpc.methods().join(u' ').toStdString();
     EXPECT_TRUE(filled) << "the W badge is filled while W is held";
     ASSERT_TRUE(spinUntil([&] { return !rpc.requests(QStringLiteral("StopActionGroup")).isEmpty(); }, 10000));
     QTest::qWait(500);
-    QStringList calls;
-    for (const QJsonObject &request : rpc.requests())
-        if (request.value(QStringLiteral("method")).toString() != QStringLiteral("Heartbeat"))
-            calls << callOf(request);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("RunAction [\"go_forward\",0]"), QStringLiteral("StopActionGroup")}));
+    const QStringList calls = dovrel_remote_calls::remoteCalls(rpc);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("RunAction [\"go_forward\",0]"), QStringLiteral("StopActionGroup")}))
+        << calls.join(u'|').toStdString();
 }
 
 } // namespace

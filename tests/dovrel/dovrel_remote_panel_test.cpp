@@ -40,13 +40,8 @@ Item {
 }
 )";
 
-bool xdotool(const QStringList &arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
 class DovrelRemotePanelWindow : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(robot.start());
@@ -62,7 +57,7 @@ protected:
     void TearDown() override
     {
         for (const char *key : {"w", "s", "1", "Shift_R"})
-            xdotool({QStringLiteral("keyup"), QString::fromLatin1(key)});
+            runXdotool({QStringLiteral("keyup"), QString::fromLatin1(key)});
         scene.unload();
         controller->dispose();
     }
@@ -91,11 +86,11 @@ protected:
     }
     void holdKey(const QString &key)
     {
-        ASSERT_TRUE(xdotool({QStringLiteral("keydown"), key}));
+        ASSERT_TRUE(runXdotool({QStringLiteral("keydown"), key}));
     }
     void releaseKey(const QString &key)
     {
-        ASSERT_TRUE(xdotool({QStringLiteral("keyup"), key}));
+        ASSERT_TRUE(runXdotool({QStringLiteral("keyup"), key}));
     }
 
     FakeDovrelRpc robot;
@@ -118,8 +113,10 @@ TEST_F(DovrelRemotePanelWindow, MouseModeDragsTheJoystickAndRunsQuickActions)
     EXPECT_TRUE(settledCalls(robot).isEmpty()) << "nothing before 25.2 px";
     for (int dy = 26; dy <= 90; dy += 8)
         QTest::mouseMove(&scene.window(), centre - QPoint(0, dy));
+    EXPECT_EQ(settledCalls(robot), QStringList{kForward});
     QTest::mouseMove(&scene.window(), centre + QPoint(40, -60));
     QTest::mouseMove(&scene.window(), centre + QPoint(90, -10));
+    EXPECT_EQ(settledCalls(robot).size(), 2) << "a run the release's stop overtakes brings a second stop";
     QQuickItem *knob = scene.shown(QStringLiteral("dovrel-joystick-knob"));
     ASSERT_TRUE(knob);
     EXPECT_NEAR(std::hypot(knob->x() + 37 - 100, knob->y() + 37 - 100), 63, 0.5) << "the knob stops at 63 px";
@@ -127,6 +124,7 @@ TEST_F(DovrelRemotePanelWindow, MouseModeDragsTheJoystickAndRunsQuickActions)
     EXPECT_EQ(settledCalls(robot), (QStringList{kForward, QStringLiteral("RunAction [\"turn_right\",1]"), kStop}));
 
     scene.tap(QStringLiteral("dovrel-remote-quick-left_move_fast"));
+    ASSERT_TRUE(spinUntil([&] { return remoteCalls(robot).size() == 4; }));
     scene.tap(QStringLiteral("dovrel-remote-quick-stand_up"));
     EXPECT_EQ(settledCalls(robot).mid(3), (QStringList{QStringLiteral("RunAction [\"left_move_fast\",1]"),
                                                        QStringLiteral("StandUp")}));
@@ -143,6 +141,7 @@ TEST_F(DovrelRemotePanelWindow, KeyboardModeWithRealKeys)
     ASSERT_TRUE(spinUntil([&] { return badgeFilled(QStringLiteral("W")); }));
     QTest::qWait(900);
     holdKey(QStringLiteral("1"));
+    ASSERT_TRUE(spinUntil([&] { return remoteCalls(robot).size() == 2; }));
     releaseKey(QStringLiteral("1"));
     QTest::qWait(300);
     EXPECT_TRUE(badgeFilled(QStringLiteral("W")));
@@ -154,7 +153,7 @@ TEST_F(DovrelRemotePanelWindow, KeyboardModeWithRealKeys)
     holdKey(QStringLiteral("Shift_R"));
     ASSERT_TRUE(spinUntil([&] { return badgeFilled(QStringLiteral("Shift")); }));
     releaseKey(QStringLiteral("Shift_R"));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("x"), QStringLiteral("KP_1")}));
+    ASSERT_TRUE(runXdotool({QStringLiteral("key"), QStringLiteral("x"), QStringLiteral("KP_1")}));
     EXPECT_EQ(settledCalls(robot).mid(3), QStringList{QStringLiteral("RunAction [\"stand_slow\",1]")});
     EXPECT_TRUE(pressedBadges().isEmpty());
 }
@@ -162,7 +161,7 @@ TEST_F(DovrelRemotePanelWindow, KeyboardModeWithRealKeys)
 TEST_F(DovrelRemotePanelWindow, GamepadModeAndAHiddenPanelTakeNoKeys)
 {
     chooseMode(QStringLiteral("gamepad"));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("w"), QStringLiteral("1"), QStringLiteral("space")}));
+    ASSERT_TRUE(runXdotool({QStringLiteral("key"), QStringLiteral("w"), QStringLiteral("1"), QStringLiteral("space")}));
     EXPECT_TRUE(settledCalls(robot).isEmpty());
     for (QQuickItem *badge : itemsNamed(scene.root(), QStringLiteral("dovrel-key")))
         EXPECT_FALSE(badge->property("pressed").toBool());
@@ -170,12 +169,12 @@ TEST_F(DovrelRemotePanelWindow, GamepadModeAndAHiddenPanelTakeNoKeys)
     // Kept but hidden in keyboard mode: deaf.
     chooseMode(QStringLiteral("keyboard"));
     panel->setVisible(false);
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("w"), QStringLiteral("s"), QStringLiteral("2")}));
+    ASSERT_TRUE(runXdotool({QStringLiteral("key"), QStringLiteral("w"), QStringLiteral("s"), QStringLiteral("2")}));
     EXPECT_TRUE(settledCalls(robot).isEmpty());
 
     // Shown again, the keys are its own again.
     panel->setVisible(true);
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("2")}));
+    ASSERT_TRUE(runXdotool({QStringLiteral("key"), QStringLiteral("2")}));
     EXPECT_EQ(settledCalls(robot), QStringList{QStringLiteral("RunAction [\"bow\",1]")});
 }
 
@@ -219,7 +218,7 @@ TEST_F(DovrelRemotePanelWindow, LeavingWhileWalkingStopsOnce)
         ASSERT_TRUE(keys);
         keys->forceActiveFocus();
         holdKey(QStringLiteral("w"));
-        ASSERT_TRUE(spinUntil([&] { return remoteCalls(robot).size() == before + 1; }));
+        EXPECT_EQ(settledCalls(robot).size(), before + 1) << "the walk has started on the robot";
         c.leave(*this);
         releaseKey(QStringLiteral("w"));
         EXPECT_EQ(settledCalls(robot).mid(before), (QStringList{kWalk, kStop}));
@@ -234,7 +233,7 @@ TEST_F(DovrelRemotePanelWindow, LeavingWhileWalkingStopsOnce)
         const QPoint centre = joystickCentre();
         QTest::mousePress(&scene.window(), Qt::LeftButton, Qt::NoModifier, centre);
         QTest::mouseMove(&scene.window(), centre - QPoint(0, 50));
-        ASSERT_TRUE(spinUntil([&] { return remoteCalls(robot).size() == before + 1; }));
+        EXPECT_EQ(settledCalls(robot).size(), before + 1);
         // The pointer is still down on the joystick: the mode changes as a key would change it.
         if (hide)
             panel->setVisible(false);

@@ -20,7 +20,7 @@
 // forward and W held in the keyboard's legend.
 namespace {
 
-void clickItem(QQuickWindow &window, QQuickItem *item)
+void clickRemoteItem(QQuickWindow &window, QQuickItem *item)
 {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
@@ -89,7 +89,7 @@ TEST(DovrelRemoteScreenshots, ThreeModesWithTheLiveCameraInLightAndDark)
         ASSERT_TRUE(spinUntil([&] { return !rpc.requests(QStringLiteral("StopActionGroup")).isEmpty(); }));
 
         // 键盘控制 with W held.
-        clickItem(robot.window, shown(QStringLiteral("dovrel-remote-mode-keyboard")));
+        clickRemoteItem(robot.window, shown(QStringLiteral("dovrel-remote-mode-keyboard")));
         ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("dovrel-remote-keyboard")) != nullptr; }));
         ASSERT_TRUE(cameraLive());
         QQuickItem *keys = shown(QStringLiteral("dovrel-remote-keyboard"));
@@ -105,7 +105,7 @@ TEST(DovrelRemoteScreenshots, ThreeModesWithTheLiveCameraInLightAndDark)
         QCoreApplication::sendEvent(&robot.window, &release);
 
         // 手柄控制: the reference card.
-        clickItem(robot.window, shown(QStringLiteral("dovrel-remote-mode-gamepad")));
+        clickRemoteItem(robot.window, shown(QStringLiteral("dovrel-remote-mode-gamepad")));
         ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("dovrel-remote-gamepad")) != nullptr; }));
         ASSERT_TRUE(cameraLive());
         QQuickItem *illustration = shown(QStringLiteral("dovrel-remote-illustration"));

@@ -154,16 +154,16 @@ TEST_F(DovrelRemotePanelStates, KeysRunOncePerPressAndWStopsOnRelease)
     EXPECT_TRUE(keyboard.keyPressed(Qt::Key_W, 0, false));
     EXPECT_EQ(keyboard.pressed(), QStringList{QStringLiteral("W")});
     EXPECT_EQ(settledCalls(robot).size(), 1);
-    for (int i = 0; i < 5; ++i) { // X11's repeat pairs
-        EXPECT_TRUE(keyboard.keyReleased(Qt::Key_W, 0, true));
-        EXPECT_TRUE(keyboard.keyPressed(Qt::Key_W, 0, true));
+    for (int i = 0; i < 5; ++i) { // X11's repeat pairs, marked as repeats or not
+        EXPECT_TRUE(keyboard.keyReleased(Qt::Key_W, 0, i % 2 == 0));
+        EXPECT_TRUE(keyboard.keyPressed(Qt::Key_W, 0, i % 2 == 0));
     }
     EXPECT_TRUE(keyboard.keyPressed(Qt::Key_1, 0, false));
     EXPECT_TRUE(keyboard.keyReleased(Qt::Key_1, 0, false));
-    EXPECT_EQ(keyboard.pressed(), QStringList{QStringLiteral("W")});
+    EXPECT_TRUE(spinUntil([&] { return keyboard.pressed() == QStringList{QStringLiteral("W")}; }));
     EXPECT_EQ(settledCalls(robot).size(), 2);
     EXPECT_TRUE(keyboard.keyReleased(Qt::Key_W, 0, false));
-    EXPECT_TRUE(keyboard.pressed().isEmpty());
+    EXPECT_TRUE(spinUntil([&] { return keyboard.pressed().isEmpty(); }));
     EXPECT_FALSE(keyboard.keyPressed(Qt::Key_X, 0, false)) << "unbound keys pass on";
     EXPECT_FALSE(keyboard.keyPressed(Qt::Key_1, Qt::KeypadModifier, false));
     EXPECT_EQ(settledCalls(robot), (QStringList{kWalk, QStringLiteral("RunAction [\"wave\",1]"), kStop}));
