@@ -1,16 +1,10 @@
-#include "dovrel_robot_computer.h"
+#include "dovrel_robot_rig.h"
 
-#include "fixtures/dovrel_rpc/fake_dovrel_rpc.h"
-#include "fixtures/mjpeg/mjpeg_peers.h"
-#include "products/robot_workbench_window.h"
 #include "support/quick_item_search.h"
-#include "support/saved_robot_journey.h"
 #include "support/screenshot_support.h"
 
 #include "dovrel/dovrel_camera_status.h"
-#include "dovrel/dovrel_experience.h"
 #include "dovrel/dovrel_keyboard_state.h"
-#include "products/product_registry.h"
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
 
@@ -29,19 +23,10 @@ void clickRemoteItem(QQuickWindow &window, QQuickItem *item)
 TEST(DovrelRemoteScreenshots, ThreeModesWithTheLiveCameraInLightAndDark)
 {
     ENTER_PRIVATE_NETWORK();
-    ASSERT_TRUE(dovrel_robot::addInterfaces(QStringLiteral("10.0.5.7/24"), QStringLiteral("192.168.149.1/24")));
-    const QString address = QString::fromLatin1(saved_robot_journey::kRobotAddress);
-    SshdFixture sshd(saved_robot_journey::robotSshd());
-    ASSERT_TRUE(sshd.start()) << sshd.error().toStdString();
-    ASSERT_TRUE(dovrel_robot::dress(sshd)) << sshd.error().toStdString();
-    SshKnownHosts::shared()->forget(sshd.host(), sshd.port());
-    FakeDovrelRpc rpc;
-    ASSERT_TRUE(rpc.start(address, 9030));
-    MjpegHttpPeer camera;
-    ASSERT_TRUE(camera.start({QStringLiteral("ffmpeg"), QStringLiteral("640x480"), QStringLiteral("30")}, address, 8080));
-    HubRobotLogin login(sshd);
-    ASSERT_TRUE(login.device);
-    setProductFamilyExperiences({&DovrelExperience::instance()});
+    DovrelRobotRig rig;
+    const QString started = rig.start();
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    FakeDovrelRpc &rpc = rig.rpc;
 
     for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
         const QString theme = OrvexThemeController::modeName(mode);
@@ -49,7 +34,7 @@ TEST(DovrelRemoteScreenshots, ThreeModesWithTheLiveCameraInLightAndDark)
         QCoro::waitFor(OrvexThemeController::instance()->set(mode));
         ASSERT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
 
-        RobotWorkbenchWindow robot(sshd, login.device);
+        RobotWorkbenchWindow robot(rig.sshd, rig.login->device);
         const auto shoot = [&](const QString &name) {
             QTest::qWait(400);
             const QImage image = robot.window.grabWindow();
@@ -72,9 +57,9 @@ TEST(DovrelRemoteScreenshots, ThreeModesWithTheLiveCameraInLightAndDark)
         };
         const QString failure = robot.show(robotWorkbenchScene(QStringLiteral("DOVREL_H1"), QStringLiteral("DV-0001")));
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-        robot.state()->openLabeled(QStringLiteral("遥控"));
+        ASSERT_TRUE(robot.openPanel(QStringLiteral("遥控")));
         ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("dovrel-remote-mouse")) != nullptr; }, 20000));
-        ASSERT_TRUE(cameraLive()) << camera.log().toStdString();
+        ASSERT_TRUE(cameraLive()) << rig.camera.log().toStdString();
 
         // 鼠标控制 with the knob held forward.
         QQuickItem *joystick = shown(QStringLiteral("dovrel-joystick"));

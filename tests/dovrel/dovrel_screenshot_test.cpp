@@ -1,15 +1,9 @@
-#include "dovrel_robot_computer.h"
+#include "dovrel_robot_rig.h"
 
-#include "fixtures/dovrel_rpc/fake_dovrel_rpc.h"
-#include "fixtures/mjpeg/mjpeg_peers.h"
-#include "products/robot_workbench_window.h"
 #include "support/quick_item_search.h"
-#include "support/saved_robot_journey.h"
 #include "support/screenshot_support.h"
 
 #include "dovrel/dovrel_camera_status.h"
-#include "dovrel/dovrel_experience.h"
-#include "products/product_registry.h"
 #include "ui/modal/orvex_modal_host.h"
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
@@ -44,19 +38,11 @@ QJsonArray paramsOf(const QString &body)
 TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
 {
     ENTER_PRIVATE_NETWORK();
-    ASSERT_TRUE(dovrel_robot::addInterfaces(QStringLiteral("10.0.5.7/24"), QStringLiteral("192.168.149.1/24")));
-    const QString address = QString::fromLatin1(saved_robot_journey::kRobotAddress);
-    SshdFixture sshd(saved_robot_journey::robotSshd());
-    ASSERT_TRUE(sshd.start()) << sshd.error().toStdString();
-    ASSERT_TRUE(dovrel_robot::dress(sshd)) << sshd.error().toStdString();
-    SshKnownHosts::shared()->forget(sshd.host(), sshd.port());
-    FakeDovrelRpc rpc;
-    ASSERT_TRUE(rpc.start(address, 9030));
-    MjpegHttpPeer camera;
-    ASSERT_TRUE(camera.start({QStringLiteral("ffmpeg"), QStringLiteral("640x480"), QStringLiteral("30")}, address, 8080));
-    HubRobotLogin login(sshd);
-    ASSERT_TRUE(login.device);
-    setProductFamilyExperiences({&DovrelExperience::instance()});
+    DovrelRobotRig rig;
+    const QString started = rig.start();
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    SshdFixture &sshd = rig.sshd;
+    FakeDovrelRpc &rpc = rig.rpc;
 
     for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
         const QString theme = OrvexThemeController::modeName(mode);
@@ -70,7 +56,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
         ASSERT_TRUE(dovrel_robot::writeFile(typeFile, dovrel_robot::kTypeFile));
         ASSERT_TRUE(sshd.addStubUnit(QStringLiteral("dovrel.service"), true));
 
-        RobotWorkbenchWindow robot(sshd, login.device);
+        RobotWorkbenchWindow robot(sshd, rig.login->device);
         const auto shoot = [&](const QString &name) {
             QTest::qWait(400);
             const QImage image = robot.window.grabWindow();
@@ -204,7 +190,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
             return view && view->isVisible()
                    && view->property("cameraState").toInt() == int(DovrelCameraStatus::State::Live)
                    && view->property("stream").value<QQuickItem *>()->property("decodedFrames").toInt() > 3;
-        }, 20000)) << camera.log().toStdString();
+        }, 20000)) << rig.camera.log().toStdString();
         shoot(QStringLiteral("vision"));
         clickItem(robot.window, track);
         ASSERT_TRUE(spinUntil([&] { return !findItem(robot.scene(), "dovrel-function-colorTrack")->property("selected").toBool(); }));
@@ -256,7 +242,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
         ASSERT_TRUE(changeTestUserPassword(sshd, QStringLiteral("changed-on-the-robot")));
         OrvexModalHost::instance()->setOverlay(nullptr);
         robot.close();
-        RobotWorkbenchWindow refused(sshd, login.device);
+        RobotWorkbenchWindow refused(sshd, rig.login->device);
         ASSERT_TRUE(refused.show(robotWorkbenchScene(QStringLiteral("DOVREL_H1"), QStringLiteral("DV-0001"))).isEmpty());
         QQuickItem *message = nullptr;
         ASSERT_TRUE(spinUntil([&] {

@@ -28,7 +28,7 @@ orvex_add_window_tests(robot_family_journey_tests PREFIX dovrel_ SERIAL
   SUITES DovrelJourney DovrelScreenshots DovrelRemoteScreenshots
   SOURCES ${dovrel_test_dir}/dovrel_journey_test.cpp ${dovrel_test_dir}/dovrel_screenshot_test.cpp
     ${dovrel_test_dir}/dovrel_remote_journey_test.cpp ${dovrel_test_dir}/dovrel_remote_screenshot_test.cpp
-    ${PROJECT_SOURCE_DIR}/tests/support/saved_robot_journey.h
+    ${dovrel_test_dir}/dovrel_robot_rig.h ${PROJECT_SOURCE_DIR}/tests/support/saved_robot_journey.h
   LIBRARIES orvex_sshd_fixture orvex_fake_dovrel_rpc orvex_mjpeg_peers orvex_discovery_network)
 
 # The remote-control panel on a display of its own: real X key events go to its window.
