@@ -24,6 +24,23 @@ QString dovrelFunctionLabel(DovrelFunction function)
     return {};
 }
 
+QString dovrelFunctionName(DovrelFunction function)
+{
+    static const char *const names[kDovrelFunctionCount] = {
+        "remoteControl", "kickBall",       "gestureControl", "visualPatrol", "colorTrack", "faceDetect",
+        "apriltagDetect", "transport",     "labAdjust",      "hurdles",      "stairway",   "colorClassify",
+    };
+    return QString::fromLatin1(names[int(function)]);
+}
+
+std::optional<DovrelFunction> dovrelFunctionNamed(const QString &name)
+{
+    for (int i = 0; i < kDovrelFunctionCount; ++i)
+        if (dovrelFunctionName(DovrelFunction(i)) == name)
+            return DovrelFunction(i);
+    return std::nullopt;
+}
+
 const QList<DovrelAction> &dovrelActions()
 {
     using C = DovrelActionCategory;

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The humanoid's built-in functions. The robot knows them by number (the member's
 // position plus 1, sent with "LoadFunc"): never renumber them.
 enum class DovrelFunction {
@@ -24,6 +26,9 @@ inline constexpr int kDovrelFunctionCount = 12;
 
 int dovrelFunctionId(DovrelFunction function);
 QString dovrelFunctionLabel(DovrelFunction function);
+// The member's name ("colorTrack"), how the panels' tables name a function.
+QString dovrelFunctionName(DovrelFunction function);
+std::optional<DovrelFunction> dovrelFunctionNamed(const QString &name);
 
 enum class DovrelActionCategory { move, posture, perform, combat };
 

@@ -165,6 +165,18 @@ void DovrelController::stopActionNow()
     stopAction(); // not awaited
 }
 
+QString DovrelController::functionLabel(const QString &name) const
+{
+    const std::optional<DovrelFunction> function = dovrelFunctionNamed(name);
+    return function ? dovrelFunctionLabel(*function) : QString();
+}
+
+void DovrelController::toggleFunctionNamed(const QString &name)
+{
+    if (const std::optional<DovrelFunction> function = dovrelFunctionNamed(name))
+        toggleFunction(*function); // not awaited: the panels follow `changed`
+}
+
 void DovrelController::dispose()
 {
     if (disposed_)

@@ -25,6 +25,8 @@ class DovrelController : public ProductController {
     QML_UNCREATABLE("Made by the humanoid's plug-in")
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(int running READ runningIndex NOTIFY changed)
+    // The running function's name ("colorTrack"), "" when none runs.
+    Q_PROPERTY(QString runningFunction READ runningFunctionName NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorText NOTIFY changed)
 
 public:
@@ -36,6 +38,7 @@ public:
     DovrelRpc &rpc() const { return *rpc_; }
     const std::optional<DovrelFunction> &running() const { return running_; }
     int runningIndex() const { return running_ ? int(*running_) : -1; }
+    QString runningFunctionName() const { return running_ ? dovrelFunctionName(*running_) : QString(); }
     bool busy() const { return busy_; }
     const std::optional<QString> &error() const { return error_; }
     QString errorText() const { return error_.value_or(QString()); }
@@ -55,6 +58,9 @@ public:
     // For the panels: the same calls, not awaited.
     Q_INVOKABLE void runActionNamed(const QString &name);
     Q_INVOKABLE void stopActionNow();
+    // A function row by the function's name: its label, and its start or stop.
+    Q_INVOKABLE QString functionLabel(const QString &name) const;
+    Q_INVOKABLE void toggleFunctionNamed(const QString &name);
 
     // Stops the heartbeat and closes the RPC client; nothing is sent to the robot and
     // nothing is told afterwards.

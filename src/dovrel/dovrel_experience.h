@@ -12,7 +12,7 @@ public:
     std::unique_ptr<ProductController> createController(const ProductConnection &connection) const override;
     ProductPanel buildOverview(ProductController *controller, const ProductConnection &connection) const override;
     QString sidebarKey() const override;
-    // 动作, then AI 语音, 大模型 and 训练 (the robot-side topics), in the humanoid's panel order.
+    // The humanoid's panels in its order: 遥控, 动作, AI 视觉, AI 语音, 大模型, 传感器, 训练, 设置.
     QList<ProductPanel> extraPanels(ProductController *controller, const ProductConnection &connection,
                                     ProductNavigator *navigator) const override;
 };

@@ -35,8 +35,8 @@ MjpegStreamReader::~MjpegStreamReader()
 void MjpegStreamReader::start(const QUrl &url)
 {
     stop();
-    if (!http_)
-        http_ = createOrvexHttpClient();
+    // A client per attempt: nothing of a dropped stream's connection is reused.
+    http_ = createOrvexHttpClient();
     ++generation_;
     receivedBytes_ = 0;
     QNetworkRequest request(url);
@@ -63,6 +63,8 @@ void MjpegStreamReader::stop()
         reply->abort();
         reply->deleteLater();
     }
+    // Closing the client closes its connection before a next attempt opens one.
+    http_.reset();
     setState(State::Idle);
 }
 

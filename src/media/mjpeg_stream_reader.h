@@ -37,7 +37,8 @@ public:
     explicit MjpegStreamReader(QObject *parent = nullptr);
     ~MjpegStreamReader() override;
 
-    // Starts reading url (a running stream is stopped first); the last picture stays.
+    // Starts reading url with a new HTTP client (a running stream and its client are
+    // closed first); the last picture stays.
     void start(const QUrl &url);
     void stop();
 

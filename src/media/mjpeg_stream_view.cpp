@@ -74,6 +74,16 @@ void MjpegStreamView::apply()
     Q_EMIT statusChanged();
 }
 
+void MjpegStreamView::reconnect()
+{
+    if (!active_ || !isVisible() || !source_.isValid() || source_.isEmpty())
+        return;
+    reader_.start(source_);
+    readingUrl_ = source_;
+    reading_ = true;
+    Q_EMIT statusChanged();
+}
+
 void MjpegStreamView::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);

@@ -34,6 +34,9 @@ public:
     bool hasFrame() const { return !reader_.frame().isNull(); }
     int decodedFrames() const { return reader_.decodedFrames(); }
     const MjpegStreamReader &reader() const { return reader_; }
+    // Opens the stream again now, also when the source is unchanged (a retry); the
+    // picture on show stays until a new one arrives.
+    Q_INVOKABLE void reconnect();
 
 Q_SIGNALS:
     void sourceChanged();

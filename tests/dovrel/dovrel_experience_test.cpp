@@ -41,20 +41,34 @@ TEST(DovrelExperience, ListsTheOverviewThenTheHumanoidsPanelsAroundItsController
     QStringList titles;
     for (const ProductPanel &panel : panels)
         titles << panel.title;
-    EXPECT_EQ(titles, (QStringList{"概览", "远程连接", "Code", "OrvexCode AI", "动作", "AI 语音", "大模型", "训练"}));
+    EXPECT_EQ(titles, (QStringList{"概览", "远程连接", "Code", "OrvexCode AI", "遥控", "动作", "AI 视觉", "AI 语音",
+                                   "大模型", "传感器", "训练", "设置"}));
     EXPECT_EQ(panels.at(0).view.fileName(), QStringLiteral("DovrelOverviewPanel.qml"));
     const QVariantMap overview = panels.at(0).properties;
     EXPECT_EQ(overview.value("host").toString(), QStringLiteral("192.0.2.7"));
     EXPECT_EQ(overview.value("username").toString(), QStringLiteral("pi"));
     EXPECT_EQ(overview.value("password").toString(), QStringLiteral("secret"));
     EXPECT_EQ(overview.value("productName").toString(), QStringLiteral("Dovrel H1"));
-    EXPECT_EQ(panels.at(4).properties.value("controller").value<QObject *>(), controller.get());
-    const QList<int> icons{panels.at(4).icon, panels.at(5).icon, panels.at(6).icon, panels.at(7).icon};
-    EXPECT_EQ(icons, (QList<int>{0xE3B9, 0xE55A, 0xE412, 0xE3C7}));
-    for (int i = 5; i < 8; ++i) {
-        EXPECT_EQ(panels.at(i).view.fileName(), QStringLiteral("DovrelInfoPanel.qml"));
-        EXPECT_EQ(panels.at(i).properties.value("title").toString(), panels.at(i).title);
+    QList<int> icons;
+    QStringList views;
+    for (int i = 4; i < panels.size(); ++i) {
+        icons << panels.at(i).icon;
+        views << panels.at(i).view.fileName();
     }
+    EXPECT_EQ(icons, (QList<int>{0xE0DF, 0xE3B9, 0xE0BA, 0xE55A, 0xE412, 0xE142, 0xE3C7, 0xE29A}));
+    EXPECT_EQ(views, (QStringList{"DovrelRemotePanel.qml", "DovrelActionPanel.qml", "DovrelVisionPanel.qml",
+                                  "DovrelInfoPanel.qml", "DovrelInfoPanel.qml", "DovrelSensorsPanel.qml",
+                                  "DovrelInfoPanel.qml", "DovrelSettingsPanel.qml"}));
+    for (const ProductPanel &panel : panels.mid(4)) {
+        if (panel.view.fileName() == QStringLiteral("DovrelInfoPanel.qml"))
+            EXPECT_EQ(panel.properties.value("title").toString(), panel.title);
+        else
+            EXPECT_EQ(panel.properties.value("controller").value<QObject *>(), controller.get()) << panel.title.toStdString();
+    }
+    // The camera's stream on the robot's own address.
+    for (const int i : {4, 6, 9})
+        EXPECT_EQ(panels.at(i).properties.value("streamUrl").toString(),
+                  QStringLiteral("http://192.0.2.7:8080/?action=stream"));
     EXPECT_EQ(experience.sidebarKey(), QStringLiteral("jetson-workbench-sidebar"));
     controller->dispose();
 }

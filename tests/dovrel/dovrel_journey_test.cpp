@@ -10,7 +10,7 @@
 // A person opens a humanoid from the application's real root view: ada's saved DOVREL_H1
 // (a private sshd with real sudo on 127.0.0.2:22, the scripted RPC server on 9030 of the
 // same address) opens on 概览 with the robot's type file, 动作 runs a group on the robot,
-// and AI 语音's button goes over to 远程连接.
+// AI 语音's button goes over to 远程连接, every panel is listed and 设置 reads the servos.
 namespace {
 
 using namespace saved_robot_journey;
@@ -69,6 +69,34 @@ TEST(DovrelJourney, FromMyDevicesTheOverviewActionsAndTheTerminalButton)
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("remote-connection-panel")) != nullptr; }, 10000))
         << "在 SSH 终端打开 selects 远程连接";
     app.shoot(QStringLiteral("journey-dovrel-terminal"));
+
+    // All twelve panels of the humanoid are listed.
+    QQuickItem *sidebar = app.shown(QStringLiteral("jetson-workbench-sidebar"));
+    ASSERT_TRUE(sidebar);
+    for (const char *title : {"概览", "远程连接", "Code", "OrvexCode AI", "遥控", "动作", "AI 视觉", "AI 语音",
+                              "大模型", "传感器", "训练", "设置"})
+        EXPECT_TRUE(sign_in_rig::shownTapTarget(sidebar, QString::fromUtf8(title))) << title;
+
+    // 设置: 读取 of 回读姿态 fills the grid with the robot's sixteen positions.
+    QJsonArray positions;
+    for (int servo = 1; servo <= 16; ++servo)
+        positions << 490 + servo;
+    ASSERT_TRUE(rpc.answer(QStringLiteral("GetBusServosPulse"),
+                           QStringLiteral("result ") + QJsonDocument(QJsonArray{true, positions}).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(app.choosePanel(QStringLiteral("设置"), QStringLiteral("dovrel-settings-panel")));
+    ASSERT_TRUE(app.tap(QStringLiteral("dovrel-settings-read-pulses")));
+    QQuickItem *servos = nullptr;
+    const bool read = spinUntil([&] { return (servos = app.shown(QStringLiteral("dovrel-servo-pulses"))) != nullptr; }, 20000);
+    if (!read)
+        app.shoot(QStringLiteral("journey-dovrel-failed"));
+    ASSERT_TRUE(read) << rpc.methods().join(u' ').toStdString();
+    QStringList cells;
+    for (QQuickItem *cell : itemsNamed(servos, QStringLiteral("dovrel-servo-value")))
+        cells << cell->property("text").toString();
+    EXPECT_EQ(cells.size(), 16);
+    EXPECT_EQ(cells.value(0), QStringLiteral("491"));
+    EXPECT_EQ(cells.value(15), QStringLiteral("506"));
+    app.shoot(QStringLiteral("journey-dovrel-settings"));
 }
 
 } // namespace

@@ -7,6 +7,10 @@
 #include "dovrel/dovrel_rpc.h"
 #include "dovrel/dovrel_rpc_exception.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <exception>
 #include <memory>
 
@@ -26,6 +30,12 @@ QString failureOf(QCoro::Task<T> task, int limitMs = 30000)
         return QStringLiteral("plain");
     }
     return QString();
+}
+
+// The params of a recorded request body (its bytes as the server's latin-1 text).
+inline QJsonArray paramsOf(const QString &body)
+{
+    return QJsonDocument::fromJson(body.toLatin1()).object().value(QStringLiteral("params")).toArray();
 }
 
 inline std::unique_ptr<DovrelRpc> rpcFor(const FakeDovrelRpc &peer,

@@ -11,6 +11,7 @@ namespace {
 
 using dovrel_peer::failureOf;
 using dovrel_peer::rpcFor;
+using dovrel_peer::paramsOf;
 using Json = DovrelRpc::Json;
 
 const QString kUnreachable = QStringLiteral("无法连接到机器人，请检查网络与机器人服务后重试。");
@@ -28,11 +29,6 @@ QString outcomeOf(QCoro::Task<std::optional<Json>> task)
     } catch (const DovrelRpcException &error) {
         return QStringLiteral("fail ") + error.message();
     }
-}
-
-QJsonArray paramsOf(const QString &body)
-{
-    return QJsonDocument::fromJson(body.toLatin1()).object().value(QStringLiteral("params")).toArray();
 }
 
 class DovrelRpcOverServer : public ::testing::Test {

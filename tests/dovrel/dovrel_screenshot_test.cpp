@@ -1,13 +1,9 @@
-#include "dovrel_robot_computer.h"
+#include "dovrel_robot_rig.h"
 
-#include "fixtures/dovrel_rpc/fake_dovrel_rpc.h"
-#include "products/robot_workbench_window.h"
 #include "support/quick_item_search.h"
-#include "support/saved_robot_journey.h"
 #include "support/screenshot_support.h"
 
-#include "dovrel/dovrel_experience.h"
-#include "products/product_registry.h"
+#include "dovrel/dovrel_camera_status.h"
 #include "ui/modal/orvex_modal_host.h"
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
@@ -18,8 +14,9 @@
 // The humanoid's panels in a real window, light and dark, over a private sshd dressed as
 // the robot on 127.0.0.2:22 and the scripted RPC server on 9030 in a private network:
 // the overview (values, buttons by Wi-Fi mode, the STA dialog's checks, a service switch,
-// a failed first read), the action panel (stop, repeated rows, the error line) and the
-// three information panels with their terminal button.
+// a failed first read), the action panel (stop, repeated rows, the error line), the three
+// information panels with their terminal button, AI 视觉 with a function running beside
+// the live camera (ffmpeg on 8080) and 设置 with both servo grids.
 namespace {
 
 void clickItem(QQuickWindow &window, QQuickItem *item)
@@ -41,17 +38,11 @@ QJsonArray paramsOf(const QString &body)
 TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
 {
     ENTER_PRIVATE_NETWORK();
-    ASSERT_TRUE(dovrel_robot::addInterfaces(QStringLiteral("10.0.5.7/24"), QStringLiteral("192.168.149.1/24")));
-    const QString address = QString::fromLatin1(saved_robot_journey::kRobotAddress);
-    SshdFixture sshd(saved_robot_journey::robotSshd());
-    ASSERT_TRUE(sshd.start()) << sshd.error().toStdString();
-    ASSERT_TRUE(dovrel_robot::dress(sshd)) << sshd.error().toStdString();
-    SshKnownHosts::shared()->forget(sshd.host(), sshd.port());
-    FakeDovrelRpc rpc;
-    ASSERT_TRUE(rpc.start(address, 9030));
-    HubRobotLogin login(sshd);
-    ASSERT_TRUE(login.device);
-    setProductFamilyExperiences({&DovrelExperience::instance()});
+    DovrelRobotRig rig;
+    const QString started = rig.start();
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    SshdFixture &sshd = rig.sshd;
+    FakeDovrelRpc &rpc = rig.rpc;
 
     for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
         const QString theme = OrvexThemeController::modeName(mode);
@@ -65,7 +56,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
         ASSERT_TRUE(dovrel_robot::writeFile(typeFile, dovrel_robot::kTypeFile));
         ASSERT_TRUE(sshd.addStubUnit(QStringLiteral("dovrel.service"), true));
 
-        RobotWorkbenchWindow robot(sshd, login.device);
+        RobotWorkbenchWindow robot(sshd, rig.login->device);
         const auto shoot = [&](const QString &name) {
             QTest::qWait(400);
             const QImage image = robot.window.grabWindow();
@@ -137,7 +128,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
         }, 20000));
 
         // 动作: "停止" always sends the stop; a row tapped twice runs twice, once each.
-        robot.state()->selectPanel(4);
+        ASSERT_TRUE(robot.openPanel(QStringLiteral("动作")));
         QQuickItem *stop = shownItem("dovrel-action-stop");
         ASSERT_TRUE(stop);
         const int stopsBefore = int(rpc.requests(QStringLiteral("StopActionGroup")).size());
@@ -163,12 +154,11 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
 
         // The information panels: heading, text, and the button over to 远程连接.
         const struct {
-            int index;
             const char *heading;
             const char *shot;
-        } infos[] = {{5, "AI 语音", "info-voice"}, {6, "大模型", "info-llm"}, {7, "训练", "info-training"}};
+        } infos[] = {{"AI 语音", "info-voice"}, {"大模型", "info-llm"}, {"训练", "info-training"}};
         for (const auto &info : infos) {
-            robot.state()->selectPanel(info.index);
+            ASSERT_TRUE(robot.openPanel(QString::fromUtf8(info.heading)));
             QQuickItem *panel = nullptr;
             ASSERT_TRUE(spinUntil([&] {
                 for (QQuickItem *candidate : itemsNamed(robot.scene(), QStringLiteral("dovrel-info-panel")))
@@ -182,6 +172,54 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
             clickItem(robot.window, open);
             ASSERT_TRUE(spinUntil([&] { return robot.state()->selected() == 1; }, 5000)) << "远程连接 is selected";
         }
+
+        // AI 视觉 with the camera live and colour tracking running: its row selected, its
+        // button "停止".
+        ASSERT_TRUE(robot.openPanel(QStringLiteral("AI 视觉")));
+        QQuickItem *track = shownItem("dovrel-function-toggle-colorTrack");
+        ASSERT_TRUE(track);
+        const int loadsBefore = int(rpc.requests(QStringLiteral("LoadFunc")).size());
+        clickItem(robot.window, track);
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem *row = findItem(robot.scene(), "dovrel-function-colorTrack");
+            return rpc.requests(QStringLiteral("LoadFunc")).size() == loadsBefore + 1 && row
+                   && row->property("selected").toBool() && track->property("available").toBool();
+        }));
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem *view = findItem(robot.scene(), "dovrel-camera-view");
+            return view && view->isVisible()
+                   && view->property("cameraState").toInt() == int(DovrelCameraStatus::State::Live)
+                   && view->property("stream").value<QQuickItem *>()->property("decodedFrames").toInt() > 3;
+        }, 20000)) << rig.camera.log().toStdString();
+        shoot(QStringLiteral("vision"));
+        clickItem(robot.window, track);
+        ASSERT_TRUE(spinUntil([&] { return !findItem(robot.scene(), "dovrel-function-colorTrack")->property("selected").toBool(); }));
+
+        // 设置 with both grids read: sixteen positions, sixteen deviations.
+        QJsonArray pulses;
+        QJsonArray deviations;
+        for (int servo = 0; servo < 16; ++servo) {
+            pulses << 500 + (servo * 37) % 120 - 60;
+            deviations << (servo * 7) % 21 - 10;
+        }
+        ASSERT_TRUE(rpc.answer(QStringLiteral("GetBusServosPulse"),
+                               QStringLiteral("result ") + QJsonDocument(QJsonArray{true, pulses}).toJson(QJsonDocument::Compact)));
+        ASSERT_TRUE(rpc.answer(QStringLiteral("GetBusServosDeviation"),
+                               QStringLiteral("result ") + QJsonDocument(QJsonArray{true, deviations}).toJson(QJsonDocument::Compact)));
+        ASSERT_TRUE(robot.openPanel(QStringLiteral("设置")));
+        for (const char *read : {"dovrel-settings-read-pulses", "dovrel-settings-read-deviations"}) {
+            QQuickItem *button = shownItem(read);
+            ASSERT_TRUE(button && spinUntil([&] { return button->property("available").toBool(); }));
+            clickItem(robot.window, button);
+            ASSERT_TRUE(spinUntil([&] { return button->property("available").toBool(); }, 20000));
+        }
+        QQuickItem *pulseGrid = shownItem("dovrel-servo-pulses");
+        QQuickItem *deviationGrid = shownItem("dovrel-servo-deviations");
+        ASSERT_TRUE(pulseGrid && deviationGrid);
+        EXPECT_EQ(itemsNamed(pulseGrid, QStringLiteral("dovrel-servo-cell")).size(), 16);
+        EXPECT_EQ(itemsNamed(deviationGrid, QStringLiteral("dovrel-servo-cell")).size(), 16);
+        shoot(QStringLiteral("settings"));
+        ASSERT_TRUE(rpc.reset());
 
         // Back on 概览 the robot is read again: now a client on another network.
         ASSERT_TRUE(dovrel_robot::writeFile(typeFile, QStringLiteral("MACHINE_TYPE='DOVREL_H2'\n")));
@@ -204,7 +242,7 @@ TEST(DovrelScreenshots, OverviewActionsAndInformationInLightAndDark)
         ASSERT_TRUE(changeTestUserPassword(sshd, QStringLiteral("changed-on-the-robot")));
         OrvexModalHost::instance()->setOverlay(nullptr);
         robot.close();
-        RobotWorkbenchWindow refused(sshd, login.device);
+        RobotWorkbenchWindow refused(sshd, rig.login->device);
         ASSERT_TRUE(refused.show(robotWorkbenchScene(QStringLiteral("DOVREL_H1"), QStringLiteral("DV-0001"))).isEmpty());
         QQuickItem *message = nullptr;
         ASSERT_TRUE(spinUntil([&] {

@@ -1,8 +1,10 @@
 # The Dovrel humanoid: RPC client and controller against the scripted JSON-RPC server,
-# the catalog, the system values, and the system service against a private sshd with real
-# sudo dressed as the robot.
+# the catalog, the system values, the system service against a private sshd with real
+# sudo dressed as the robot, the camera view against real MJPEG streams, the remote
+# control's states, and the function and servo panels in a window.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/dovrel_rpc/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/mjpeg/fixture.cmake)
 set(dovrel_test_dir ${CMAKE_CURRENT_LIST_DIR})
 orvex_add_gtest(dovrel_tests SOURCES
   ${dovrel_test_dir}/dovrel_rpc_peer.h
@@ -13,12 +15,24 @@ orvex_add_gtest(dovrel_tests SOURCES
   ${dovrel_test_dir}/dovrel_system_values_test.cpp
   ${dovrel_test_dir}/dovrel_system_service_test.cpp
   ${dovrel_test_dir}/dovrel_experience_test.cpp
-  LIBRARIES orvex_sshd_fixture orvex_fake_dovrel_rpc orvex_discovery_network)
+  ${dovrel_test_dir}/dovrel_camera_view_test.cpp
+  ${dovrel_test_dir}/dovrel_remote_calls.h
+  ${dovrel_test_dir}/dovrel_remote_test.cpp
+  ${dovrel_test_dir}/dovrel_function_panels_test.cpp
+  ${dovrel_test_dir}/dovrel_settings_panel_test.cpp
+  LIBRARIES orvex_sshd_fixture orvex_fake_dovrel_rpc orvex_mjpeg_peers orvex_discovery_network)
 
-# From the real root view to the humanoid's overview, actions and terminal button, and
-# its panels light and dark, each in a private network namespace.
+# From the real root view to the humanoid's overview, actions, terminal button and remote
+# control, and its panels light and dark, each in a private network namespace.
 orvex_add_window_tests(robot_family_journey_tests PREFIX dovrel_ SERIAL
-  SUITES DovrelJourney DovrelScreenshots
+  SUITES DovrelJourney DovrelScreenshots DovrelRemoteScreenshots
   SOURCES ${dovrel_test_dir}/dovrel_journey_test.cpp ${dovrel_test_dir}/dovrel_screenshot_test.cpp
-    ${PROJECT_SOURCE_DIR}/tests/support/saved_robot_journey.h
-  LIBRARIES orvex_sshd_fixture orvex_fake_dovrel_rpc orvex_discovery_network)
+    ${dovrel_test_dir}/dovrel_remote_journey_test.cpp ${dovrel_test_dir}/dovrel_remote_screenshot_test.cpp
+    ${dovrel_test_dir}/dovrel_robot_rig.h ${PROJECT_SOURCE_DIR}/tests/support/saved_robot_journey.h
+  LIBRARIES orvex_sshd_fixture orvex_fake_dovrel_rpc orvex_mjpeg_peers orvex_discovery_network)
+
+# The remote-control panel on a display of its own: real X key events go to its window.
+orvex_add_window_tests(robot_family_journey_tests PREFIX dovrel_
+  SUITES DovrelRemotePanelWindow
+  SOURCES ${dovrel_test_dir}/dovrel_remote_panel_test.cpp ${dovrel_test_dir}/dovrel_remote_calls.h
+  LIBRARIES orvex_fake_dovrel_rpc)

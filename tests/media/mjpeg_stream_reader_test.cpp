@@ -11,18 +11,6 @@
 
 // The MJPEG reader against real camera servers on loopback: ffmpeg streaming its test
 // picture, and python's http.server for the cases a camera gets wrong.
-namespace {
-
-QString jpegFile(const QTemporaryDir &dir, const QString &name, QSize size, Qt::GlobalColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    const QString path = dir.filePath(name);
-    image.save(path, "JPEG");
-    return path;
-}
-
-} // namespace
 
 TEST(MjpegStreamReader, ShowsAnFfmpegStreamWithFlatMemory)
 {
@@ -67,8 +55,8 @@ TEST(MjpegStreamReader, OfThreePicturesInOneChunkOnlyTheLastIsDecoded)
 {
     QTemporaryDir dir;
     MjpegHttpPeer camera;
-    ASSERT_TRUE(camera.start({QStringLiteral("burst"), jpegFile(dir, "a.jpg", {16, 16}, Qt::red),
-                              jpegFile(dir, "b.jpg", {24, 24}, Qt::green), jpegFile(dir, "c.jpg", {32, 32}, Qt::blue)}));
+    ASSERT_TRUE(camera.start({QStringLiteral("burst"), writeTestJpeg(dir, "a.jpg", {16, 16}, Qt::red),
+                              writeTestJpeg(dir, "b.jpg", {24, 24}, Qt::green), writeTestJpeg(dir, "c.jpg", {32, 32}, Qt::blue)}));
     MjpegStreamReader reader;
     reader.start(QUrl(camera.url()));
     ASSERT_TRUE(spinUntil([&] { return reader.decodedFrames() == 1; }));
@@ -83,7 +71,7 @@ TEST(MjpegStreamReader, AStreamThatEndsKeepsItsLastPicture)
 {
     QTemporaryDir dir;
     MjpegHttpPeer camera;
-    ASSERT_TRUE(camera.start({QStringLiteral("ending"), jpegFile(dir, "a.jpg", {40, 30}, Qt::white)}));
+    ASSERT_TRUE(camera.start({QStringLiteral("ending"), writeTestJpeg(dir, "a.jpg", {40, 30}, Qt::white)}));
     MjpegStreamReader reader;
     reader.start(QUrl(camera.url()));
     ASSERT_TRUE(spinUntil([&] { return reader.state() == MjpegStreamReader::State::Ended; }));

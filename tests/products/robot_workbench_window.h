@@ -4,7 +4,10 @@
 #include "device_setup/login/device_ssh_session_handle.h"
 #include "fixtures/sshd/sshd_fixture.h"
 #include "workbench/terminal/terminal_test_support.h"
+#include "products/product_navigator.h"
 #include "products/workbench/product_workbench_state.h"
+#include "support/coro_test_support.h"
+#include "support/quick_item_search.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -91,6 +94,17 @@ public:
     }
 
     QQuickItem *scene() const { return scene_.get(); }
+
+    // Selects the panel with that title and returns once the workbench has moved its
+    // panels onto the new page. The move comes at the end of the event turn; a click
+    // pressed before it loses its release to the move.
+    bool openPanel(const QString &title)
+    {
+        QQuickItem *panels = findItem(scene_.get(), QStringLiteral("product-workbench-panels"));
+        QQuickItem *page = panels ? panels->parentItem() : nullptr;
+        state()->navigator()->open(title);
+        return panels && spinUntil([&] { return panels->parentItem() != page; });
+    }
     ProductWorkbenchState *state() const
     {
         return scene_->property("workbench").value<QQuickItem *>()->property("workbenchState").value<ProductWorkbenchState *>();
