@@ -44,8 +44,8 @@ const QSet<QString> &skippedNames()
     return names;
 }
 
-fs::path toPath(const QString &path) { return fs::path(path.toStdU16String()); }
-QString fromPath(const fs::path &path) { return QString::fromStdU16String(path.generic_u16string()); }
+fs::path zipFsPath(const QString &path) { return fs::path(path.toStdU16String()); }
+QString zipPathText(const fs::path &path) { return QString::fromStdU16String(path.generic_u16string()); }
 
 FileSystemException listingFailed(const QString &folder, const std::error_code &error)
 {
@@ -75,7 +75,7 @@ struct EntryDeleter {
 };
 
 // Adds one file: its header with the stored permission bits, then its bytes in pieces.
-void addFile(struct archive *zip, const EmbeddedWorkspaceZip::Entry &file, const QString &output, QByteArray &buffer)
+void addZipEntry(struct archive *zip, const EmbeddedWorkspaceZip::Entry &file, const QString &output, QByteArray &buffer)
 {
     const QByteArray localPath = QFile::encodeName(file.path);
     const int descriptor = ::open(localPath.constData(), O_RDONLY | O_CLOEXEC);
@@ -133,7 +133,7 @@ qint64 writeArchive(const QString &output, const QString &rootName, const QStrin
         throw archiveFailed(output, zip.get());
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (const EmbeddedWorkspaceZip::Entry &file : files)
-        addFile(zip.get(), file, output, buffer);
+        addZipEntry(zip.get(), file, output, buffer);
     if (archive_write_close(zip.get()) != ARCHIVE_OK)
         throw archiveFailed(output, zip.get());
     if (!target.commit())
@@ -141,7 +141,7 @@ qint64 writeArchive(const QString &output, const QString &rootName, const QStrin
     return QFileInfo(output).size();
 }
 
-struct WriteOutcome {
+struct ZipWriteOutcome {
     qint64 size = 0;
     std::exception_ptr failure;
 };
@@ -167,13 +167,13 @@ int storedPermissions(int mode)
 QList<Entry> collect(const QString &rootName, const QString &folder, const QString &excludedPath)
 {
     std::error_code error;
-    if (!fs::is_directory(toPath(folder), error))
+    if (!fs::is_directory(zipFsPath(folder), error))
         throw EmbeddedWorkspaceExportException(QStringLiteral("工程目录不存在，无法导出。"));
-    const fs::path base = fs::canonical(toPath(folder), error);
+    const fs::path base = fs::canonical(zipFsPath(folder), error);
     if (error)
         throw listingFailed(folder, error);
-    const QString basePrefix = fromPath(base) + QLatin1Char('/');
-    const fs::path excluded = excludedPath.isEmpty() ? fs::path() : fs::weakly_canonical(toPath(excludedPath), error);
+    const QString basePrefix = zipPathText(base) + QLatin1Char('/');
+    const fs::path excluded = excludedPath.isEmpty() ? fs::path() : fs::weakly_canonical(zipFsPath(excludedPath), error);
     error.clear();
 
     QList<Entry> entries;
@@ -187,7 +187,7 @@ QList<Entry> collect(const QString &rootName, const QString &folder, const QStri
         const fs::file_status status = item.symlink_status(error);
         if (error)
             throw listingFailed(folder, error);
-        const QString path = fromPath(item.path());
+        const QString path = zipPathText(item.path());
         const QStringList parts = path.mid(basePrefix.size()).split(QLatin1Char('/'));
         if (fs::is_directory(status)) {
             // Nothing below a skipped folder is exported: it is not even listed.
@@ -211,8 +211,8 @@ QList<Entry> collect(const QString &rootName, const QString &folder, const QStri
 
 QCoro::Task<qint64> write(QString outputFile, QString rootName, QString folder)
 {
-    QFuture<WriteOutcome> writing = QtConcurrent::run([outputFile, rootName, folder] {
-        WriteOutcome outcome;
+    QFuture<ZipWriteOutcome> writing = QtConcurrent::run([outputFile, rootName, folder] {
+        ZipWriteOutcome outcome;
         try {
             outcome.size = writeArchive(outputFile, rootName, folder);
         } catch (...) {
@@ -220,7 +220,7 @@ QCoro::Task<qint64> write(QString outputFile, QString rootName, QString folder)
         }
         return outcome;
     });
-    const WriteOutcome outcome = co_await writing;
+    const ZipWriteOutcome outcome = co_await writing;
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
     co_return outcome.size;

@@ -20,7 +20,7 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions = {})
+void writeProjectFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions = {})
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -31,7 +31,7 @@ void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
         ASSERT_TRUE(file.setPermissions(permissions));
 }
 
-struct Unpacked {
+struct UnzippedEntry {
     QString name;
     int mode = 0;
     int compression = 0;
@@ -40,7 +40,7 @@ struct Unpacked {
 };
 
 // The archive as Python's zipfile reads it, entries in stored order.
-QList<Unpacked> readWithPython(const QString &zip)
+QList<UnzippedEntry> unzipWithPython(const QString &zip)
 {
     const QString script = QStringLiteral(R"(
 import base64, json, sys, zipfile
@@ -53,17 +53,17 @@ with zipfile.ZipFile(sys.argv[1]) as archive:
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, zip});
     EXPECT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    QList<Unpacked> entries;
+    QList<UnzippedEntry> entries;
     for (const QJsonValue &value : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
         const QJsonObject entry = value.toObject();
-        entries.append(Unpacked{entry.value(QStringLiteral("name")).toString(), entry.value(QStringLiteral("mode")).toInt(),
+        entries.append(UnzippedEntry{entry.value(QStringLiteral("name")).toString(), entry.value(QStringLiteral("mode")).toInt(),
                                 entry.value(QStringLiteral("compression")).toInt(), entry.value(QStringLiteral("utf8")).toBool(),
                                 QByteArray::fromBase64(entry.value(QStringLiteral("bytes")).toString().toLatin1())});
     }
     return entries;
 }
 
-QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
+QString runTool(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
 {
     QProcess process;
     process.start(program, arguments);
@@ -118,28 +118,28 @@ TEST(EmbeddedWorkspaceExport, TheZipHoldsTheKeptFilesSortedDeflatedWithUtf8Names
 {
     QTemporaryDir work;
     const QString project = work.filePath(QStringLiteral("s1"));
-    writeFile(project + QStringLiteral("/main.ino"), "void setup() {}\nvoid loop() {}\n");
-    writeFile(project + QStringLiteral("/a/b/helper.h"), "#pragma once\n");
-    writeFile(project + QStringLiteral("/主程序.ino"), QByteArray("// 你好\n").repeated(50));
-    writeFile(project + QStringLiteral("/Build/keep.txt"), "capital B stays");
-    writeFile(project + QStringLiteral("/B.txt"), "B");
-    writeFile(project + QStringLiteral("/_.txt"), "_");
-    writeFile(project + QStringLiteral("/é.txt"), "e");
-    writeFile(project + QStringLiteral("/tools/flash.sh"), "#!/bin/sh\n",
+    writeProjectFile(project + QStringLiteral("/main.ino"), "void setup() {}\nvoid loop() {}\n");
+    writeProjectFile(project + QStringLiteral("/a/b/helper.h"), "#pragma once\n");
+    writeProjectFile(project + QStringLiteral("/主程序.ino"), QByteArray("// 你好\n").repeated(50));
+    writeProjectFile(project + QStringLiteral("/Build/keep.txt"), "capital B stays");
+    writeProjectFile(project + QStringLiteral("/B.txt"), "B");
+    writeProjectFile(project + QStringLiteral("/_.txt"), "_");
+    writeProjectFile(project + QStringLiteral("/é.txt"), "e");
+    writeProjectFile(project + QStringLiteral("/tools/flash.sh"), "#!/bin/sh\n",
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    writeFile(project + QStringLiteral("/tools/run"), "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup);
-    writeFile(project + QStringLiteral("/secret.txt"), "only me", QFile::ReadOwner | QFile::WriteOwner);
+    writeProjectFile(project + QStringLiteral("/tools/run"), "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup);
+    writeProjectFile(project + QStringLiteral("/secret.txt"), "only me", QFile::ReadOwner | QFile::WriteOwner);
     // Left out: build output at any depth, tool folders, clutter, links, empty folders.
-    writeFile(project + QStringLiteral("/build/main.bin"), "bin");
-    writeFile(project + QStringLiteral("/lib/x/build/y.o"), "o");
-    writeFile(project + QStringLiteral("/lib/build"), "a file named build");
-    writeFile(project + QStringLiteral("/.orvexdeck-firmwares/fw.bin"), "fw");
-    writeFile(project + QStringLiteral("/.git/HEAD"), "ref");
-    writeFile(project + QStringLiteral("/.DS_Store"), "ds");
-    writeFile(project + QStringLiteral("/lib/Thumbs.db"), "db");
+    writeProjectFile(project + QStringLiteral("/build/main.bin"), "bin");
+    writeProjectFile(project + QStringLiteral("/lib/x/build/y.o"), "o");
+    writeProjectFile(project + QStringLiteral("/lib/build"), "a file named build");
+    writeProjectFile(project + QStringLiteral("/.orvexdeck-firmwares/fw.bin"), "fw");
+    writeProjectFile(project + QStringLiteral("/.git/HEAD"), "ref");
+    writeProjectFile(project + QStringLiteral("/.DS_Store"), "ds");
+    writeProjectFile(project + QStringLiteral("/lib/Thumbs.db"), "db");
     QDir().mkpath(project + QStringLiteral("/empty"));
     QTemporaryDir elsewhere;
-    writeFile(elsewhere.filePath(QStringLiteral("outside.txt")), "outside");
+    writeProjectFile(elsewhere.filePath(QStringLiteral("outside.txt")), "outside");
     ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("outside.txt")), project + QStringLiteral("/linked.txt")));
     ASSERT_TRUE(QFile::link(elsewhere.path(), project + QStringLiteral("/linked-folder")));
 
@@ -147,16 +147,16 @@ TEST(EmbeddedWorkspaceExport, TheZipHoldsTheKeptFilesSortedDeflatedWithUtf8Names
     const qint64 size = awaitTask(EmbeddedWorkspaceExport::writeZip(zip, QStringLiteral("导出"), project));
     EXPECT_EQ(size, QFileInfo(zip).size());
 
-    const QList<Unpacked> entries = readWithPython(zip);
+    const QList<UnzippedEntry> entries = unzipWithPython(zip);
     QStringList names;
-    for (const Unpacked &entry : entries)
+    for (const UnzippedEntry &entry : entries)
         names.append(entry.name);
     EXPECT_EQ(names, (QStringList{QStringLiteral("导出/B.txt"), QStringLiteral("导出/Build/keep.txt"), QStringLiteral("导出/_.txt"),
                                   QStringLiteral("导出/a/b/helper.h"), QStringLiteral("导出/main.ino"),
                                   QStringLiteral("导出/secret.txt"), QStringLiteral("导出/tools/flash.sh"),
                                   QStringLiteral("导出/tools/run"), QStringLiteral("导出/é.txt"), QStringLiteral("导出/主程序.ino")}))
         << "code-unit order: capitals, then \"_\", lower case, U+00E9, U+4E3B";
-    for (const Unpacked &entry : entries) {
+    for (const UnzippedEntry &entry : entries) {
         SCOPED_TRACE(entry.name.toStdString());
         EXPECT_EQ(entry.compression, 8) << "deflate";
         EXPECT_TRUE(entry.utf8Flag) << "names are marked UTF-8";
@@ -168,9 +168,9 @@ TEST(EmbeddedWorkspaceExport, TheZipHoldsTheKeptFilesSortedDeflatedWithUtf8Names
     }
 
     int status = -1;
-    run(QStringLiteral("unzip"), {QStringLiteral("-tq"), zip}, &status);
+    runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), zip}, &status);
     EXPECT_EQ(status, 0) << "unzip -t finds no error";
-    const QString listing = run(QStringLiteral("zipinfo"), {zip});
+    const QString listing = runTool(QStringLiteral("zipinfo"), {zip});
     EXPECT_TRUE(listing.contains(QStringLiteral("-rwxr-xr-x"))) << listing.toStdString();
     EXPECT_TRUE(listing.contains(QStringLiteral("-rwx--x---"))) << listing.toStdString();
     EXPECT_FALSE(listing.contains(QStringLiteral("-rw-------"))) << listing.toStdString();
@@ -181,8 +181,8 @@ TEST(EmbeddedWorkspaceExport, AMissingOrEmptyFolderFailsForTheUserAndWritesNothi
     QTemporaryDir work;
     const QString zip = work.filePath(QStringLiteral("out.zip"));
     const QString onlySkipped = work.filePath(QStringLiteral("skipped"));
-    writeFile(onlySkipped + QStringLiteral("/.orvexdeck-firmwares/fw.bin"), "fw");
-    writeFile(onlySkipped + QStringLiteral("/.DS_Store"), "ds");
+    writeProjectFile(onlySkipped + QStringLiteral("/.orvexdeck-firmwares/fw.bin"), "fw");
+    writeProjectFile(onlySkipped + QStringLiteral("/.DS_Store"), "ds");
     const std::pair<QString, QString> cases[] = {
         {work.filePath(QStringLiteral("missing")), QStringLiteral("工程目录不存在，无法导出。")},
         {onlySkipped, QStringLiteral("工程里没有可导出的文件。")},
@@ -203,12 +203,12 @@ TEST(EmbeddedWorkspaceExport, AMissingOrEmptyFolderFailsForTheUserAndWritesNothi
 TEST(EmbeddedWorkspaceExport, AnOutputInsideThePackedFolderIsReplacedAndNeverPackedIntoItself)
 {
     QTemporaryDir work;
-    writeFile(work.filePath(QStringLiteral("main.ino")), "void loop() {}");
+    writeProjectFile(work.filePath(QStringLiteral("main.ino")), "void loop() {}");
     const QString zip = work.filePath(QStringLiteral("project.zip"));
-    writeFile(zip, "an older export");
+    writeProjectFile(zip, "an older export");
     awaitTask(EmbeddedWorkspaceExport::writeZip(zip, QStringLiteral("project"), work.path()));
     awaitTask(EmbeddedWorkspaceExport::writeZip(zip, QStringLiteral("project"), work.path()));
-    const QList<Unpacked> entries = readWithPython(zip);
+    const QList<UnzippedEntry> entries = unzipWithPython(zip);
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().name, QStringLiteral("project/main.ino"));
     EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), (QStringList{QStringLiteral("main.ino"), QStringLiteral("project.zip")}));

@@ -22,7 +22,7 @@ namespace {
 using namespace root_journey;
 using Json = nlohmann::ordered_json;
 
-const QString kProduct = QStringLiteral("orvex-esp32s3-cam");
+const QString kCameraBoard = QStringLiteral("orvex-esp32s3-cam");
 
 // The shipped catalog, newer, with a source package for the camera board.
 QByteArray catalogWithSourcePackage()
@@ -34,7 +34,7 @@ QByteArray catalogWithSourcePackage()
     catalog["version"] = 99;
     for (Json &series : catalog["series"]) {
         for (Json &product : series["products"]) {
-            if (product["id"] == kProduct.toStdString())
+            if (product["id"] == kCameraBoard.toStdString())
                 product["sourcePackages"] = Json::array({Json{{"id", "cam-demo"},
                                                               {"name", "相机示例"},
                                                               {"url", "https://packages.orvexdeck.example/cam-demo.zip"},
@@ -47,7 +47,7 @@ QByteArray catalogWithSourcePackage()
     return QByteArray::fromStdString(catalog.dump());
 }
 
-LoopbackHttpServer::Response answer(int status, const QByteArray &body, const QByteArray &type = "application/json",
+LoopbackHttpServer::Response buildAnswer(int status, const QByteArray &body, const QByteArray &type = "application/json",
                                     std::chrono::milliseconds delay = {})
 {
     LoopbackHttpServer::Response response;
@@ -70,7 +70,7 @@ private:
     QString path_;
 };
 
-bool settleTheme(OrvexThemeController::Mode mode)
+bool settleBoardAgentTheme(OrvexThemeController::Mode mode)
 {
     QCoro::waitFor(OrvexThemeController::instance()->set(mode));
     return spinUntil([] { return !OrvexTheme::instance()->transitioning(); });
@@ -81,7 +81,7 @@ bool settleTheme(OrvexThemeController::Mode mode)
 struct BoardAgentPeers {
     BoardAgentPeers()
     {
-        catalog.route(QStringLiteral("/boards/catalog.json"), answer(200, catalogWithSourcePackage()));
+        catalog.route(QStringLiteral("/boards/catalog.json"), buildAnswer(200, catalogWithSourcePackage()));
         qputenv("ORVEXDECK_EMBEDDED_CATALOG_URL", catalog.url(QStringLiteral("/boards")).toString().toUtf8());
         qputenv("ORVEXDECK_BUILD_SERVER_URL", build.baseUrl().toString().toUtf8());
     }
@@ -99,10 +99,10 @@ struct BoardAgentJourney : Journey {
     void shootBoth(const QString &view)
     {
         for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
-            ASSERT_TRUE(settleTheme(mode));
+            ASSERT_TRUE(settleBoardAgentTheme(mode));
             shoot(QStringLiteral("board-agent-") + view + u'-' + OrvexThemeController::modeName(mode));
         }
-        ASSERT_TRUE(settleTheme(OrvexThemeController::Mode::Light));
+        ASSERT_TRUE(settleBoardAgentTheme(OrvexThemeController::Mode::Light));
     }
 
     EmbeddedAgentPanelController *panel()
@@ -129,7 +129,7 @@ TEST(BoardAgentJourney, TheCameraBoardsAgentSectionPreparesListsExportsAndDelete
     ASSERT_TRUE(app.signIn());
     ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
     ASSERT_TRUE(app.tap(QStringLiteral("product-series-esp32")));
-    ASSERT_TRUE(app.tap(QStringLiteral("embedded-product-") + kProduct, 30000)) << "the online catalog lists the board";
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-product-") + kCameraBoard, 30000)) << "the online catalog lists the board";
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("embedded-experience-screen")) != nullptr; }, 15000));
     EXPECT_GE(peers.catalog.requestCount(QStringLiteral("/boards/catalog.json")), 1);
 
@@ -140,7 +140,7 @@ TEST(BoardAgentJourney, TheCameraBoardsAgentSectionPreparesListsExportsAndDelete
 
     // The first preparation takes a while and is refused.
     peers.build.route(QStringLiteral("/v1/sessions"),
-                      answer(502, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html", std::chrono::milliseconds(6000)),
+                      buildAnswer(502, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html", std::chrono::milliseconds(6000)),
                       "POST");
     ASSERT_TRUE(app.tap(QStringLiteral("embedded-agent-new-session")));
     ASSERT_TRUE(app.waitFor(QStringLiteral("embedded-agent-preparing")));
@@ -155,17 +155,17 @@ TEST(BoardAgentJourney, TheCameraBoardsAgentSectionPreparesListsExportsAndDelete
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.first().headers.value("authorization"), "Bearer " + app.accountToken.toUtf8());
     const Json body = Json::parse(asked.first().body.toStdString());
-    EXPECT_EQ(body["productId"], kProduct.toStdString());
+    EXPECT_EQ(body["productId"], kCameraBoard.toStdString());
     EXPECT_EQ(body["package"]["board"], "esp32:esp32:esp32s3");
 
-    peers.build.route(QStringLiteral("/v1/sessions"), answer(200, "{}"), "POST");
+    peers.build.route(QStringLiteral("/v1/sessions"), buildAnswer(200, "{}"), "POST");
     ASSERT_TRUE(app.tap(QStringLiteral("embedded-agent-notice-action"))) << "重试";
     ASSERT_TRUE(spinUntil([&] { return app.panel() && app.panel()->view() == EmbeddedAgentPanelController::ReadyView; }, 20000));
     const QString first = app.panel()->currentSessionId();
     EXPECT_TRUE(QFileInfo(app.panel()->workspaceRoot()).isDir()) << "the cloud mirror is open";
 
     // Two more sessions, made earlier; the section lists all three, newest first.
-    EmbeddedAgentSessionStore store(kProduct, AgentEmbeddedWorkspace::defaultRoot());
+    EmbeddedAgentSessionStore store(kCameraBoard, AgentEmbeddedWorkspace::defaultRoot());
     awaitTask(store.create(QStringLiteral("cam-demo"), QStringLiteral("人脸识别门铃")));
     awaitTask(store.create(QStringLiteral("cam-demo"), QStringLiteral("延时摄影")));
     ASSERT_TRUE(app.reopenSection());
@@ -180,7 +180,7 @@ TEST(BoardAgentJourney, TheCameraBoardsAgentSectionPreparesListsExportsAndDelete
     AgentImageSaveDialogs::setOverride(std::make_shared<FixedExportPath>(zip));
     const QByteArray archive = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
     peers.build.route(QStringLiteral("/v1/sessions/") + first + QStringLiteral("/archive"),
-                      answer(200, archive, "application/zip", std::chrono::milliseconds(5000)));
+                      buildAnswer(200, archive, "application/zip", std::chrono::milliseconds(5000)));
     ASSERT_TRUE(app.tap(QStringLiteral("embedded-agent-session-export-") + first));
     ASSERT_TRUE(spinUntil([&] { return app.panel()->exportingSessionId() == first; }));
     app.shootBoth(QStringLiteral("picker-exporting"));

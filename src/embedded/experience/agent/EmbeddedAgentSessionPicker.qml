@@ -85,8 +85,8 @@ Item {
             itemBuilder: Component {
                 OrvexTapTarget {
                     id: row
+                    // `selected` is the tap target's own: the list binds it to its selection.
                     property int index: -1
-                    property bool selected: false
                     readonly property var session: index >= 0 && index < picker.sessions.length ? picker.sessions[index] : null
                     readonly property bool exporting: session !== null && session.id === picker.exportingSessionId
 

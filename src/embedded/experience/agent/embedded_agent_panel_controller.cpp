@@ -30,7 +30,7 @@ const QString kSignInFirst =
 
 // A step started from the view: a store failure ends it where it happened, and
 // nothing is shown for it.
-QCoro::Task<> quietly(QCoro::Task<> step)
+QCoro::Task<> runQuietly(QCoro::Task<> step)
 {
     try {
         co_await std::move(step);
@@ -38,7 +38,7 @@ QCoro::Task<> quietly(QCoro::Task<> step)
     }
 }
 
-QString failureText(const std::exception &error)
+QString panelFailureText(const std::exception &error)
 {
     if (const auto *orvex = dynamic_cast<const OrvexException *>(&error))
         return orvex->toString();
@@ -158,7 +158,7 @@ void EmbeddedAgentPanelController::inputsUpdated()
                 return;
             if (evaluated_ && evaluated_->packageId != now.packageId)
                 workspace_.reset();
-            quietly(evaluate());
+            runQuietly(evaluate());
         },
         Qt::QueuedConnection);
 }
@@ -262,7 +262,7 @@ QCoro::Task<> EmbeddedAgentPanelController::prepareCloud()
     } catch (const AgentCloudSessionRefusedException &refusal) {
         failure = QStringLiteral("Exception: ") + refusal.message();
     } catch (const std::exception &error) {
-        failure = failureText(error);
+        failure = panelFailureText(error);
     }
     // A late answer counts only for the preparation still waited for, of its own session.
     if (!self || preparation != preparation_ || !current_ || current_->id != session.id)
@@ -354,7 +354,7 @@ QCoro::Task<> EmbeddedAgentPanelController::exportSession(EmbeddedAgentSession s
     } catch (const EmbeddedWorkspaceExportException &error) {
         exportMessage = error.message();
     } catch (const std::exception &error) {
-        failure = failureText(error);
+        failure = panelFailureText(error);
     }
     // A cloud session keeps its project on the build service: with nothing to pack here,
     // the service's archive of the session is saved instead. When the service has none
@@ -466,28 +466,28 @@ void EmbeddedAgentPanelController::followConversationTitle(const QString &title)
     if (!current_ || title == current_->title)
         return;
     current_ = current_->copyWith({.title = title});
-    quietly(store().rename(current_->id, title));
+    runQuietly(store().rename(current_->id, title));
 }
 
-void EmbeddedAgentPanelController::discardEmptySession(const QString &sessionId) { quietly(discardSession(sessionId)); }
+void EmbeddedAgentPanelController::discardEmptySession(const QString &sessionId) { runQuietly(discardSession(sessionId)); }
 
 void EmbeddedAgentPanelController::openSessionById(const QString &id)
 {
     for (const EmbeddedAgentSession &session : sessions_) {
         if (session.id == id) {
-            quietly(openSession(session));
+            runQuietly(openSession(session));
             return;
         }
     }
 }
 
-void EmbeddedAgentPanelController::newSession() { quietly(createSession()); }
+void EmbeddedAgentPanelController::newSession() { runQuietly(createSession()); }
 
 void EmbeddedAgentPanelController::deleteSessionById(const QString &id)
 {
     for (const EmbeddedAgentSession &session : sessions_) {
         if (session.id == id) {
-            quietly(deleteSession(session));
+            runQuietly(deleteSession(session));
             return;
         }
     }
@@ -497,7 +497,7 @@ void EmbeddedAgentPanelController::exportSessionById(const QString &id)
 {
     for (const EmbeddedAgentSession &session : sessions_) {
         if (session.id == id) {
-            quietly(exportSession(session));
+            runQuietly(exportSession(session));
             return;
         }
     }
@@ -509,7 +509,7 @@ void EmbeddedAgentPanelController::runNoticeAction()
         otherTargetChosen_ = true;
         Q_EMIT changed();
     } else if (view() == FailedView) {
-        quietly(prepareCloud());
+        runQuietly(prepareCloud());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "embedded/catalog/embedded_catalog.h"
 #include "embedded/experience/agent/embedded_agent_session.h"
 #include "embedded/experience/agent/embedded_agent_session_store.h"
+#include "embedded/experience/workbench/embedded_workbench_session.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,7 +20,6 @@
 #include <optional>
 
 class AgentImageSaveDialog;
-class EmbeddedWorkbenchSession;
 
 // The board workbench's "OrvexCode AI" section: picks or starts a session for the
 // product's source package, opens its cloud build session on the build service, opens

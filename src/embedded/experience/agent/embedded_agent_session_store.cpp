@@ -49,7 +49,7 @@ QCoro::Task<Result> inTurn(std::shared_ptr<EmbeddedAgentSessionFile> file, Opera
     co_return std::move(**outcome);
 }
 
-fs::path toPath(const QString &path) { return fs::path(path.toStdU16String()); }
+fs::path sessionFsPath(const QString &path) { return fs::path(path.toStdU16String()); }
 
 void sortNewestFirst(QList<EmbeddedAgentSession> &sessions)
 {
@@ -62,23 +62,23 @@ void sortNewestFirst(QList<EmbeddedAgentSession> &sessions)
 void removeFolder(const QString &path)
 {
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(toPath(path), error);
+    const fs::file_status status = fs::symlink_status(sessionFsPath(path), error);
     if (error || !fs::exists(status))
         return;
     if (fs::is_symlink(status))
-        fs::remove(toPath(path), error);
+        fs::remove(sessionFsPath(path), error);
     else
-        fs::remove_all(toPath(path), error);
+        fs::remove_all(sessionFsPath(path), error);
     if (error)
         throw FileSystemException(QStringLiteral("无法删除会话文件夹 %1。").arg(path), path,
                                   QString::fromStdString(error.message()));
 }
 
-struct Done {};
+struct StoreDone {};
 
 // Where one product's sessions live; copied into every queued operation, so an
 // operation still runs when the store object that queued it is gone.
-struct Place {
+struct SessionPlace {
     QString productId;
     QString root;
 
@@ -89,7 +89,7 @@ struct Place {
     }
 };
 
-QList<EmbeddedAgentSession> readSessions(const Place &place)
+QList<EmbeddedAgentSession> readSessions(const SessionPlace &place)
 {
     if (!AgentEmbeddedWorkspace::isSafeComponent(place.productId))
         return {};
@@ -115,7 +115,7 @@ QList<EmbeddedAgentSession> readSessions(const Place &place)
     return sessions;
 }
 
-void writeSessions(const Place &place, const QList<EmbeddedAgentSession> &sessions)
+void writeSessions(const SessionPlace &place, const QList<EmbeddedAgentSession> &sessions)
 {
     if (!AgentEmbeddedWorkspace::isSafeComponent(place.productId))
         throw InvalidArgumentException(QStringLiteral("产品编号“%1”不能用作文件夹名。").arg(place.productId));
@@ -128,7 +128,7 @@ void writeSessions(const Place &place, const QList<EmbeddedAgentSession> &sessio
         throw FileSystemException(QStringLiteral("无法保存会话列表 %1。").arg(path), path);
 }
 
-void removeSessionFolders(const Place &place, const QString &sessionId)
+void removeSessionFolders(const SessionPlace &place, const QString &sessionId)
 {
     // Only ids of the store's own shape name folders, so nothing outside the product's
     // folder is reached.
@@ -140,7 +140,7 @@ void removeSessionFolders(const Place &place, const QString &sessionId)
 
 // Replaces the first session with the id by what change makes of it, and writes the
 // list in its order; writes nothing when there is no such session or change gives none.
-void replaceSession(const Place &place, const QString &sessionId,
+void replaceSession(const SessionPlace &place, const QString &sessionId,
                     const std::function<std::optional<EmbeddedAgentSession>(const EmbeddedAgentSession &)> &change)
 {
     QList<EmbeddedAgentSession> sessions = readSessions(place);
@@ -165,16 +165,16 @@ EmbeddedAgentSessionStore::EmbeddedAgentSessionStore(QString productId, QString 
 
 EmbeddedAgentSessionStore::~EmbeddedAgentSessionStore() = default;
 
-QString EmbeddedAgentSessionStore::indexPath() const { return Place{productId_, root_}.indexPath(); }
+QString EmbeddedAgentSessionStore::indexPath() const { return SessionPlace{productId_, root_}.indexPath(); }
 
 QString EmbeddedAgentSessionStore::sessionFolder(const QString &sessionId) const
 {
-    return Place{productId_, root_}.sessionFolder(sessionId);
+    return SessionPlace{productId_, root_}.sessionFolder(sessionId);
 }
 
 QCoro::Task<QList<EmbeddedAgentSession>> EmbeddedAgentSessionStore::list()
 {
-    auto reading = inTurn<QList<EmbeddedAgentSession>>(file_, [place = Place{productId_, root_}] { return readSessions(place); });
+    auto reading = inTurn<QList<EmbeddedAgentSession>>(file_, [place = SessionPlace{productId_, root_}] { return readSessions(place); });
     co_return co_await std::move(reading);
 }
 
@@ -188,7 +188,7 @@ QCoro::Task<QList<EmbeddedAgentSession>> EmbeddedAgentSessionStore::listFor(QStr
 
 QCoro::Task<EmbeddedAgentSession> EmbeddedAgentSessionStore::create(QString packageId, QString title)
 {
-    auto creating = inTurn<EmbeddedAgentSession>(file_, [place = Place{productId_, root_}, packageId, title] {
+    auto creating = inTurn<EmbeddedAgentSession>(file_, [place = SessionPlace{productId_, root_}, packageId, title] {
         const AgentDateTime now = AgentDateTime::now();
         EmbeddedAgentSession session{EmbeddedAgentSession::idFor(now), title, packageId, now, now};
         QList<EmbeddedAgentSession> sessions = readSessions(place);
@@ -204,36 +204,36 @@ QCoro::Task<> EmbeddedAgentSessionStore::rename(QString sessionId, QString title
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
         co_return;
-    auto renaming = inTurn<Done>(file_, [place = Place{productId_, root_}, sessionId, trimmed] {
+    auto renaming = inTurn<StoreDone>(file_, [place = SessionPlace{productId_, root_}, sessionId, trimmed] {
         replaceSession(place, sessionId, [&](const EmbeddedAgentSession &found) -> std::optional<EmbeddedAgentSession> {
             if (found.title == trimmed)
                 return std::nullopt;
             return found.copyWith({.title = trimmed});
         });
-        return Done{};
+        return StoreDone{};
     });
     co_await std::move(renaming);
 }
 
 QCoro::Task<> EmbeddedAgentSessionStore::touch(QString sessionId)
 {
-    auto touching = inTurn<Done>(file_, [place = Place{productId_, root_}, sessionId] {
+    auto touching = inTurn<StoreDone>(file_, [place = SessionPlace{productId_, root_}, sessionId] {
         replaceSession(place, sessionId, [](const EmbeddedAgentSession &found) -> std::optional<EmbeddedAgentSession> {
             return found.copyWith({.lastOpenedAt = AgentDateTime::now()});
         });
-        return Done{};
+        return StoreDone{};
     });
     co_await std::move(touching);
 }
 
 QCoro::Task<> EmbeddedAgentSessionStore::deleteSession(QString sessionId)
 {
-    auto deleting = inTurn<Done>(file_, [place = Place{productId_, root_}, sessionId] {
+    auto deleting = inTurn<StoreDone>(file_, [place = SessionPlace{productId_, root_}, sessionId] {
         QList<EmbeddedAgentSession> sessions = readSessions(place);
         sessions.removeIf([&](const EmbeddedAgentSession &session) { return session.id == sessionId; });
         writeSessions(place, sessions);
         removeSessionFolders(place, sessionId);
-        return Done{};
+        return StoreDone{};
     });
     co_await std::move(deleting);
 }

@@ -23,15 +23,15 @@ namespace {
 using Json = nlohmann::ordered_json;
 using View = EmbeddedAgentPanelController::View;
 
-const QByteArray kDigest(64, 'a');
-const QString kNotConfigured =
+const QByteArray kPackageDigest(64, 'a');
+const QString kNotConfiguredText =
     QStringLiteral("此构建未配置云端构建服务（ORVEXDECK_BUILD_SERVER_URL），OrvexCode AI 仅支持云端模式。");
-const QString kSignIn = QStringLiteral("OrvexCode AI 已迁移到云端编译，需要登录后使用。\n请先在右上角登录账号，再回到这里。");
+const QString kSignInText = QStringLiteral("OrvexCode AI 已迁移到云端编译，需要登录后使用。\n请先在右上角登录账号，再回到这里。");
 
 // A product with two targets; its one package belongs to the second unless told.
 EmbeddedProductPtr twoTargetProduct(const QByteArray &packageTarget = "vision")
 {
-    QByteArray package = R"({"id": "pkg-cam", "name": "相机例程", "url": "https://pkg.example/cam.zip", "sha256": ")" + kDigest
+    QByteArray package = R"({"id": "pkg-cam", "name": "相机例程", "url": "https://pkg.example/cam.zip", "sha256": ")" + kPackageDigest
                          + R"(", "size": 10, "toolchain": "arduino", "board": "esp32:esp32:esp32s3")";
     if (!packageTarget.isEmpty())
         package += ", \"target\": \"" + packageTarget + "\"";
@@ -101,16 +101,16 @@ TEST(EmbeddedAgentPanel, TheInputsDecideTheViewInTheirOrder)
         PanelRig rig;
         ASSERT_TRUE(rig.waitForView(View::FailedView));
         EXPECT_EQ(rig.panel.noticeTitle(), QStringLiteral("无法准备工程"));
-        EXPECT_EQ(rig.panel.noticeMessage(), kNotConfigured) << "no address, and no token either";
+        EXPECT_EQ(rig.panel.noticeMessage(), kNotConfiguredText) << "no address, and no token either";
         EXPECT_EQ(rig.panel.noticeAction(), QStringLiteral("重试"));
     }
     {
         PanelRig rig;
         rig.panel.setBuildServerUrl(rig.service.baseUrl().toString());
-        ASSERT_TRUE(spinUntil([&] { return rig.panel.noticeMessage() == kSignIn; }));
+        ASSERT_TRUE(spinUntil([&] { return rig.panel.noticeMessage() == kSignInText; }));
         rig.panel.runNoticeAction();
         QTest::qWait(100);
-        EXPECT_EQ(rig.panel.noticeMessage(), kSignIn) << "the retry of a signed-out panel does nothing";
+        EXPECT_EQ(rig.panel.noticeMessage(), kSignInText) << "the retry of a signed-out panel does nothing";
         EXPECT_TRUE(rig.service.requests().isEmpty());
         rig.panel.setToken(QStringLiteral("tok"));
         EXPECT_TRUE(rig.waitForView(View::ChoosingSessionView)) << "signing in brings the sessions";
@@ -214,7 +214,7 @@ TEST(EmbeddedAgentPanel, ThePreparationSendsTheSessionAndShowsTheServicesAnswer)
                             {"productId", "orvex-s3"},
                             {"package",
                              {{"url", "https://pkg.example/cam.zip"},
-                              {"sha256", kDigest.toStdString()},
+                              {"sha256", kPackageDigest.toStdString()},
                               {"toolchain", "arduino"},
                               {"board", "esp32:esp32:esp32s3"}}}};
         EXPECT_EQ(Json::parse(request.body.toStdString()), expected);

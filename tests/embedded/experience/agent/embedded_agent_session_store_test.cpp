@@ -14,11 +14,11 @@
 
 namespace {
 
-const QString kProduct = QStringLiteral("orvex-s3");
+const QString kStoreProduct = QStringLiteral("orvex-s3");
 
 struct StoreRig {
     QTemporaryDir root;
-    EmbeddedAgentSessionStore store{kProduct, root.path()};
+    EmbeddedAgentSessionStore store{kStoreProduct, root.path()};
 
     QString index() const { return store.indexPath(); }
     QByteArray fileBytes() const
@@ -194,7 +194,7 @@ TEST(EmbeddedAgentSessionStore, OperationsStartedTogetherRunOneAfterAnother)
     StoreRig rig;
     const EmbeddedAgentSession first = awaitTask(rig.store.create(QStringLiteral("p"), QStringLiteral("一")));
     // A second store object over the same file shares its turn.
-    EmbeddedAgentSessionStore other(kProduct, rig.root.path());
+    EmbeddedAgentSessionStore other(kStoreProduct, rig.root.path());
     auto renaming = rig.store.rename(first.id, QStringLiteral("改名"));
     auto touching = other.touch(first.id);
     auto creating = other.create(QStringLiteral("p"), QStringLiteral("二"));
