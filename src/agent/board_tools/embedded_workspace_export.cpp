@@ -5,15 +5,14 @@
 QString EmbeddedWorkspaceExport::suggestedFileName(const QString &title, const QDateTime &time)
 {
     static const QString reserved = QStringLiteral("\\/:*?\"<>|");
-    QString safe = title;
-    for (QChar &character : safe) {
-        if (character.unicode() < 0x20 || reserved.contains(character))
-            character = QLatin1Char('_');
-    }
-    safe = safe.trimmed();
-    if (safe.isEmpty())
-        safe = QStringLiteral("orvexcode");
-    return safe + QLatin1Char('-') + time.toString(QStringLiteral("yyyyMMdd-HHmm")) + QStringLiteral(".zip");
+    QString stem = title;
+    for (QChar &c : stem)
+        if (c.unicode() < 0x20 || reserved.contains(c))
+            c = QLatin1Char('_');
+    stem = stem.trimmed();
+    if (stem.isEmpty())
+        stem = QStringLiteral("orvexcode");
+    return stem + QLatin1Char('-') + time.toString(QStringLiteral("yyyyMMdd-HHmm")) + QStringLiteral(".zip");
 }
 
 QCoro::Task<qint64> EmbeddedWorkspaceExport::writeZip(QString outputFile, QString rootName, QString folder)

@@ -1,6 +1,6 @@
 # The board agent's local tools: the project copy's path guard, the tool catalogue, the
 # file tools, the toolchain, the firmware records and the executor with its cloud form;
-# the project folder packed as a ZIP file for the user.
+# the project folder packed as a ZIP file for the user, and the name it is offered under.
 orvex_area_sources(agent SOURCES
   agent/board_tools/agent_workspace_exception.h agent/board_tools/agent_workspace_exception.cpp
   agent/board_tools/agent_embedded_workspace.h agent/board_tools/agent_embedded_workspace.cpp

@@ -214,20 +214,22 @@ TEST(EmbeddedWorkspaceExport, AnOutputInsideThePackedFolderIsReplacedAndNeverPac
     EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), (QStringList{QStringLiteral("main.ino"), QStringLiteral("project.zip")}));
 }
 
-TEST(EmbeddedWorkspaceExport, TheSuggestedFileNameIsTheSafeTitleAndTheTimeToTheMinute)
+TEST(EmbeddedWorkspaceExportTest, SuggestedNameIsTheTitleMadeSafeThenTheLocalDateAndTime)
 {
-    const QDateTime time(QDate(2025, 3, 7), QTime(9, 5, 59));
+    const QDateTime morning(QDate(2026, 3, 7), QTime(9, 5));
     const std::pair<QString, QString> cases[] = {
-        {QStringLiteral("会话 1"), QStringLiteral("会话 1-20250307-0905.zip")},
-        {QString(), QStringLiteral("orvexcode-20250307-0905.zip")},
-        {QStringLiteral("   "), QStringLiteral("orvexcode-20250307-0905.zip")},
-        {QStringLiteral("///"), QStringLiteral("___-20250307-0905.zip")},
-        {QStringLiteral(" a\\b:c*d?e\"f<g>h|i "), QStringLiteral("a_b_c_d_e_f_g_h_i-20250307-0905.zip")},
-        {QStringLiteral("两行\n标题"), QStringLiteral("两行_标题-20250307-0905.zip")},
-        {QStringLiteral("tab\there\x1f"), QStringLiteral("tab_here_-20250307-0905.zip")},
+        {QString(), QStringLiteral("orvexcode-20260307-0905.zip")},
+        {QStringLiteral("   "), QStringLiteral("orvexcode-20260307-0905.zip")},
+        {QStringLiteral("///"), QStringLiteral("___-20260307-0905.zip")},
+        {QStringLiteral(" 串口:调试/v2? "), QStringLiteral("串口_调试_v2_-20260307-0905.zip")},
+        {QStringLiteral("a\\b*c\"d<e>f|g"), QStringLiteral("a_b_c_d_e_f_g-20260307-0905.zip")},
+        {QStringLiteral("第一行\n第二行"), QStringLiteral("第一行_第二行-20260307-0905.zip")},
+        {QStringLiteral("tab\there"), QStringLiteral("tab_here-20260307-0905.zip")},
     };
-    for (const auto &[title, name] : cases)
-        EXPECT_EQ(EmbeddedWorkspaceExport::suggestedFileName(title, time), name) << title.toStdString();
+    for (const auto &[title, expected] : cases)
+        EXPECT_EQ(EmbeddedWorkspaceExport::suggestedFileName(title, morning), expected) << title.toStdString();
+    EXPECT_EQ(EmbeddedWorkspaceExport::suggestedFileName(QStringLiteral("x"), QDateTime(QDate(2026, 12, 31), QTime(23, 59))),
+              QStringLiteral("x-20261231-2359.zip"));
 }
 
 } // namespace

@@ -95,8 +95,9 @@ Item {
 
     Component {
         id: readyPage
-        Item {
-            objectName: "embedded-agent-ready"
+        AgentEmbeddedSurfaceView {
+            surface: controller.surfaceHolder.surface
+            flashScope: controller.flashScope
         }
     }
 }

@@ -3,11 +3,13 @@
 #include "agent/board_tools/agent_build_service.h"
 #include "agent/board_tools/agent_cloud_embedded_tools.h"
 #include "agent/board_tools/agent_cloud_workspace_exception.h"
+#include "agent/board_tools/agent_embedded_tool_exception.h"
 #include "agent/board_tools/embedded_workspace_export.h"
 #include "agent/board_tools/embedded_workspace_export_exception.h"
 #include "agent/panel/agent_image_save_dialog.h"
 #include "code/code_local_download.h"
 #include "common/relative_time_text.h"
+#include "embedded/experience/workbench/embedded_agent_flash_exception.h"
 #include "embedded/experience/workbench/embedded_workbench_session.h"
 #include "ui/controls/orvex_action_button_style.h"
 #include "ui/controls/orvex_toast_tone.h"
@@ -54,23 +56,62 @@ QDate dateOf(const AgentDateTime &time)
                         : QDateTime::fromMSecsSinceEpoch(millis).date();
 }
 
+// Deletes a session whose conversation stayed empty; the list is shown again only
+// while the panel is still there and shows it. Runs also when the panel has gone.
+QCoro::Task<> discardFromStore(QPointer<EmbeddedAgentPanelController> panel,
+                               std::shared_ptr<EmbeddedAgentSessionStore> sessions, QString sessionId)
+{
+    auto deleting = sessions->deleteSession(sessionId);
+    co_await std::move(deleting);
+    if (!panel || panel->stage() != EmbeddedAgentPanelController::choosingSession)
+        co_return;
+    auto showing = panel->showSessions();
+    co_await std::move(showing);
+}
+
 } // namespace
 
 EmbeddedAgentPanelController::EmbeddedAgentPanelController(QObject *parent) : QObject(parent)
 {
+    surfaceHolder_ = new AgentEmbeddedSurfaceHolder(this);
+    flashProgress_ = new AgentFlashProgress(this);
+    flashScope_ = new AgentFlashProgressScope(this);
+    flashScope_->setProgress(flashProgress_);
     confirm_ = [](QVariantMap options) { return showOrvexConfirmDialog(options); };
     toast_ = [](QString message, int tone) { showOrvexToast(message, tone); };
 }
 
-EmbeddedAgentPanelController::~EmbeddedAgentPanelController() = default;
+EmbeddedAgentPanelController::~EmbeddedAgentPanelController()
+{
+    // The surface goes first, while its discard can still reach the store.
+    surfaceHolder_->clear();
+}
 
 void EmbeddedAgentPanelController::setWorkbench(EmbeddedWorkbenchSession *workbench)
 {
     if (workbench_ == workbench)
         return;
     workbench_ = workbench;
+    followWorkbenchProgress();
     Q_EMIT inputsChanged();
     inputsUpdated();
+}
+
+void EmbeddedAgentPanelController::followWorkbenchProgress()
+{
+    disconnect(progressLink_);
+    QPointer<EmbeddedWorkbenchSession> board = workbench_;
+    flashProgress_->setValue(board ? board->agentFlashProgress() : 0.0);
+    if (board)
+        progressLink_ = connect(board, &EmbeddedWorkbenchSession::agentFlashProgressChanged, this,
+                                [this, board] { flashProgress_->setValue(board ? board->agentFlashProgress() : 0.0); });
+    flashScope_->setFlashUnavailable(AgentFlashUnavailable([board]() -> QCoro::Task<std::optional<QString>> {
+        QPointer<EmbeddedWorkbenchSession> here = board;
+        if (!here)
+            co_return QStringLiteral("当前烧录目标未选择或芯片不受支持");
+        auto asking = here->agentFlashUnavailable();
+        co_return co_await std::move(asking);
+    }));
 }
 
 void EmbeddedAgentPanelController::setToken(const QString &token)
@@ -128,12 +169,14 @@ std::optional<EmbeddedSourcePackage> EmbeddedAgentPanelController::package() con
     return sourcePackageForTarget(shown->sourcePackages, target);
 }
 
-EmbeddedAgentSessionStore &EmbeddedAgentPanelController::store()
+EmbeddedAgentSessionStore &EmbeddedAgentPanelController::store() { return *sharedStore(); }
+
+std::shared_ptr<EmbeddedAgentSessionStore> EmbeddedAgentPanelController::sharedStore()
 {
     // Bound to the first product for the panel's life.
     if (!store_)
-        store_ = std::make_unique<EmbeddedAgentSessionStore>(product() ? product()->id : QString(), root_);
-    return *store_;
+        store_ = std::make_shared<EmbeddedAgentSessionStore>(product() ? product()->id : QString(), root_);
+    return store_;
 }
 
 EmbeddedAgentPanelController::Inputs EmbeddedAgentPanelController::currentInputs() const
@@ -185,6 +228,17 @@ void EmbeddedAgentPanelController::setStage(Stage stage, QString message)
     stage_ = stage;
     message_ = std::move(message);
     Q_EMIT changed();
+    if (stage == ready)
+        return;
+    // The surface goes once the call that left it has returned: that call may be the
+    // surface's own (a new conversation, a row of its list).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (stage_ != ready)
+                surfaceHolder_->clear();
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<> EmbeddedAgentPanelController::showSessions()
@@ -246,6 +300,9 @@ QCoro::Task<> EmbeddedAgentPanelController::prepareCloud()
     setStage(preparing, QStringLiteral("正在云端准备工程"));
     const quint64 preparation = ++preparation_;
     const EmbeddedAgentSession session = *current_;
+    // A package for one target builds for it; one for every target, for the target
+    // selected now.
+    const std::optional<QString> buildTargetId = shown->target ? shown->target : selectedTargetId();
     const QString productId = board->id;
     const QString root = root_;
     QPointer<EmbeddedAgentPanelController> self(this);
@@ -272,7 +329,60 @@ QCoro::Task<> EmbeddedAgentPanelController::prepareCloud()
         co_return;
     }
     workspace_ = std::move(opened);
+    try {
+        showSurface(*shown, buildTargetId);
+    } catch (const std::exception &error) {
+        setStage(failed, QStringLiteral("云端工程准备失败：") + panelFailureText(error));
+        co_return;
+    }
     setStage(ready, QString());
+}
+
+void EmbeddedAgentPanelController::showSurface(const EmbeddedSourcePackage &package, std::optional<QString> buildTargetId)
+{
+    QPointer<EmbeddedAgentPanelController> self(this);
+    QPointer<EmbeddedWorkbenchSession> board = workbench_;
+    const std::shared_ptr<EmbeddedAgentSessionStore> sessions = sharedStore();
+    const QString sessionId = current_->id;
+    AgentEmbeddedSurfaceInputs inputs{
+        .board = package.board,
+        .cloud = AgentCloudBuildSession{*address_, sessionId, token_},
+        .conversationDirectory = conversationDirectory(),
+        .conversationKey = conversationKey(),
+        .onTitleChanged =
+            [self](QString title) {
+                if (self)
+                    self->followConversationTitle(title);
+            },
+        .onDiscard = [self, sessions, sessionId] { runQuietly(discardFromStore(self, sessions, sessionId)); },
+        .onFlashBuild = [board, buildTargetId](QList<AgentBuildArtifact> artifacts) -> QCoro::Task<QString> {
+            QPointer<EmbeddedWorkbenchSession> workbench = board;
+            const std::optional<QString> target = buildTargetId;
+            if (!workbench)
+                throw AgentEmbeddedToolException(EmbeddedFlashController::cancelledMessage());
+            // The agent reads its own failure type; the workbench raises the boards' one.
+            try {
+                auto flashing = workbench->flashAgentBuild(std::move(artifacts), target);
+                co_return co_await std::move(flashing);
+            } catch (const EmbeddedAgentFlashException &refusal) {
+                throw AgentEmbeddedToolException(refusal.message());
+            }
+        },
+        .onNewConversation = [self]() -> QCoro::Task<> {
+            // After the agent panel's own step has returned: the new session replaces it.
+            if (self)
+                QMetaObject::invokeMethod(self.data(), &EmbeddedAgentPanelController::newSession, Qt::QueuedConnection);
+            co_return;
+        },
+        .onShareFirmware = [board](QString path, QString label) -> QCoro::Task<> {
+            if (board)
+                board->shareToWorkshop(path, label);
+            co_return;
+        },
+        .workspace = *workspace_,
+        .sessionOptions = sessionOptions_,
+    };
+    surfaceHolder_->show(std::move(inputs));
 }
 
 QCoro::Task<> EmbeddedAgentPanelController::deleteSession(EmbeddedAgentSession session)
@@ -298,13 +408,8 @@ QCoro::Task<> EmbeddedAgentPanelController::deleteSession(EmbeddedAgentSession s
 
 QCoro::Task<> EmbeddedAgentPanelController::discardSession(QString sessionId)
 {
-    QPointer<EmbeddedAgentPanelController> self(this);
-    auto deleting = store().deleteSession(sessionId);
-    co_await std::move(deleting);
-    if (!self || stage_ != choosingSession)
-        co_return;
-    auto showing = showSessions();
-    co_await std::move(showing);
+    auto discarding = discardFromStore(QPointer<EmbeddedAgentPanelController>(this), sharedStore(), std::move(sessionId));
+    co_await std::move(discarding);
 }
 
 QString EmbeddedAgentPanelController::exportSizeText(qint64 bytes)

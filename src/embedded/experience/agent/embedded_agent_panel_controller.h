@@ -1,6 +1,8 @@
 #pragma once
 
 #include "agent/board_tools/agent_embedded_workspace.h"
+#include "agent/panel/agent_embedded_surface.h"
+#include "agent/panel/agent_flash_progress_scope.h"
 #include "agent/stores/agent_conversation_directory.h"
 #include "embedded/catalog/embedded_catalog.h"
 #include "embedded/experience/agent/embedded_agent_session.h"
@@ -45,6 +47,9 @@ class EmbeddedAgentPanelController : public QObject {
     Q_PROPERTY(QString conversationKey READ conversationKey NOTIFY changed)
     Q_PROPERTY(QString workspaceRoot READ workspaceRoot NOTIFY changed)
     Q_PROPERTY(QString board READ board NOTIFY changed)
+    // The board agent of the prepared session, and the flash progress handed down to it.
+    Q_PROPERTY(AgentEmbeddedSurfaceHolder *surfaceHolder READ surfaceHolder CONSTANT)
+    Q_PROPERTY(AgentFlashProgressScope *flashScope READ flashScope CONSTANT)
 
 public:
     enum Stage { choosingSession, preparing, ready, failed };
@@ -75,6 +80,8 @@ public:
     void setSaveDialog(std::shared_ptr<AgentImageSaveDialog> dialog) { saveDialog_ = std::move(dialog); }
     void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
     void setToast(Toast toast) { toast_ = std::move(toast); }
+    // The agent sessions' options (tests: the settings and conversation stores).
+    void setSessionOptions(AgentChatSessionOptions options) { sessionOptions_ = std::move(options); }
 
     Stage stage() const { return stage_; }
     int view() const;
@@ -94,6 +101,8 @@ public:
     std::optional<EmbeddedSourcePackage> package() const;
     const std::optional<QUrl> &address() const { return address_; }
     EmbeddedProductPtr product() const;
+    AgentEmbeddedSurfaceHolder *surfaceHolder() const { return surfaceHolder_; }
+    AgentFlashProgressScope *flashScope() const { return flashScope_; }
 
     // The view's actions.
     Q_INVOKABLE void openSessionById(const QString &id);
@@ -123,6 +132,7 @@ public:
     // "512 B", "10 KB", "1.5 MB": the size in the export's toast.
     static QString exportSizeText(qint64 bytes);
     EmbeddedAgentSessionStore &store();
+    std::shared_ptr<EmbeddedAgentSessionStore> sharedStore();
 
 Q_SIGNALS:
     void inputsChanged();
@@ -146,6 +156,9 @@ private:
     QCoro::Task<QList<AgentConversationSummary>> conversationSummaries();
     QCoro::Task<> openSessionWithId(QString id);
     QCoro::Task<> deleteSessionWithId(QString id);
+    // The board agent over the prepared session; the flash hooks go to the workbench.
+    void showSurface(const EmbeddedSourcePackage &package, std::optional<QString> buildTargetId);
+    void followWorkbenchProgress();
     // The session's project from the build service, when its own folder holds none.
     QCoro::Task<qint64> exportFromService(EmbeddedAgentSession session, QString path);
 
@@ -162,7 +175,12 @@ private:
     Toast toast_;
 
     Stage stage_ = preparing;
-    std::unique_ptr<EmbeddedAgentSessionStore> store_;
+    std::shared_ptr<EmbeddedAgentSessionStore> store_;
+    AgentChatSessionOptions sessionOptions_;
+    AgentEmbeddedSurfaceHolder *surfaceHolder_ = nullptr;
+    AgentFlashProgressScope *flashScope_ = nullptr;
+    AgentFlashProgress *flashProgress_ = nullptr;
+    QMetaObject::Connection progressLink_;
     QList<EmbeddedAgentSession> sessions_;
     std::optional<EmbeddedAgentSession> current_;
     QString message_;
