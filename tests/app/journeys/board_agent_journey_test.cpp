@@ -1,6 +1,9 @@
 #include "support/root_journey.h"
 
+#include "agent/panel/agent_composer_controller.h"
 #include "agent/panel/agent_image_save_dialog.h"
+#include "agent/panel/agent_panel_controller.h"
+#include "ui/text/orvex_text_editing_controller.h"
 #include "embedded/experience/agent/embedded_agent_panel_controller.h"
 #include "embedded/experience/agent/embedded_agent_session_store.h"
 #include "ui/theme/orvex_theme.h"
@@ -14,9 +17,10 @@
 // From the root as a person goes, signed in, with the boards catalog and the cloud build
 // service on loopback: "连接新设备", the ESP32 series, the camera board, its "OrvexCode
 // AI" section. The picker starts empty; a new session is prepared (the service refuses
-// once, "重试" gets it), the section comes back with three sessions, one of them
-// exported while the picker shows it busy, and one deleted after the confirmation.
-// Screenshots of each in light and dark.
+// once, "重试" gets it) and its agent answers through the account's AI gateway; the
+// section comes back with three sessions, one of them exported while the picker shows it
+// busy, one deleted after the confirmation, and a session left without a message is
+// gone from the list. Screenshots of each in light and dark.
 namespace {
 
 using namespace root_journey;
@@ -164,6 +168,25 @@ TEST(BoardAgentJourney, TheCameraBoardsAgentSectionPreparesListsExportsAndDelete
     const QString first = app.panel()->currentSessionId();
     EXPECT_TRUE(QFileInfo(app.panel()->workspaceRoot()).isDir()) << "the cloud mirror is open";
 
+    // The board's agent connects and answers through the account's gateway.
+    QQuickItem *agent = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (agent = app.shown(QStringLiteral("agent-panel"))) != nullptr; }, 30000));
+    auto *chat = agent->property("controller").value<AgentPanelController *>();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-empty-invitation")) != nullptr; }, 30000))
+        << "the board agent connects: " << chat->connectionFailureText().toStdString();
+    app.shootBoth(QStringLiteral("ready"));
+    const QString route = QStringLiteral("/api/ai/v1/chat/completions");
+    app.service.script("POST", route, 200, gatewayStream({Json{{"content", "好的，我先看看相机例程的 setup()。"}}}, "stop"), "text/event-stream");
+    chat->composer()->textController()->setText(QStringLiteral("让相机每秒拍一张照片"));
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-composer-send")));
+    ASSERT_TRUE(spinUntil([&] {
+        return !chat->running() && !chat->groups().isEmpty()
+               && chat->groups().last().last().content == QStringLiteral("好的，我先看看相机例程的 setup()。");
+    }, 30000)) << "the agent's reply reaches the timeline";
+    EXPECT_FALSE(app.service.requestsTo(route).isEmpty());
+    app.shootBoth(QStringLiteral("conversation"));
+
     // Two more sessions, made earlier; the section lists all three, newest first.
     EmbeddedAgentSessionStore store(kCameraBoard, AgentEmbeddedWorkspace::defaultRoot());
     awaitTask(store.create(QStringLiteral("cam-demo"), QStringLiteral("人脸识别门铃")));
@@ -197,6 +220,18 @@ TEST(BoardAgentJourney, TheCameraBoardsAgentSectionPreparesListsExportsAndDelete
     ASSERT_TRUE(app.tap(QStringLiteral("embedded-session-delete-confirm-button")));
     ASSERT_TRUE(spinUntil([&] { return app.panel()->sessionRows().size() == 2; }));
     EXPECT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("embedded-agent-session-") + doomed) == nullptr; }));
+
+    // A new session whose agent connected is left without a message: it is not kept.
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-agent-new-session")));
+    ASSERT_TRUE(spinUntil([&] { return app.panel() && app.panel()->view() == EmbeddedAgentPanelController::ReadyView; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-empty-invitation")) != nullptr; }, 30000));
+    const QString unused = app.panel()->currentSessionId();
+    ASSERT_TRUE(app.reopenSection());
+    ASSERT_TRUE(spinUntil([&] {
+        const QList<EmbeddedAgentSession> kept = awaitTask(store.list());
+        return kept.size() == 2 && std::none_of(kept.begin(), kept.end(), [&](const EmbeddedAgentSession &s) { return s.id == unused; });
+    })) << "the empty session is discarded";
+    EXPECT_TRUE(spinUntil([&] { return app.panel()->sessionRows().size() == 2; }));
 }
 
 } // namespace
