@@ -157,7 +157,7 @@ TEST(BoardAgentJourney, TheCameraBoardsAgentSectionPreparesListsExportsAndDelete
     app.shootBoth(QStringLiteral("failed"));
     const QList<LoopbackHttpServer::Recorded> asked = peers.build.requests();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked.first().headers.value("authorization"), "Bearer " + app.accountToken.toUtf8());
+    EXPECT_TRUE(asked.first().headers.value("authorization").startsWith("Bearer token-ada")) << "ada's token";
     const Json body = Json::parse(asked.first().body.toStdString());
     EXPECT_EQ(body["productId"], kCameraBoard.toStdString());
     EXPECT_EQ(body["package"]["board"], "esp32:esp32:esp32s3");

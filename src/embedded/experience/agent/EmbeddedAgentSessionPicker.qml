@@ -83,56 +83,62 @@ Item {
                     picker.onOpen(picker.sessions[index].id)
             }
             itemBuilder: Component {
-                OrvexTapTarget {
+                // The row's tap opens the session; its buttons lie above that tap target,
+                // so they take their own clicks.
+                Item {
                     id: row
-                    // `selected` is the tap target's own: the list binds it to its selection.
                     property int index: -1
+                    property bool selected: false
                     readonly property var session: index >= 0 && index < picker.sessions.length ? picker.sessions[index] : null
                     readonly property bool exporting: session !== null && session.id === picker.exportingSessionId
 
-                    objectName: session ? "embedded-agent-session-" + session.id : ""
                     width: sessionList.width
                     implicitHeight: 60
                     height: 60
-                    borderRadius: 12
-                    drawsFocusRing: false
-                    semanticLabel: session ? session.title : ""
-                    onTap: () => {
-                        if (session && typeof picker.onOpen === "function")
-                            picker.onOpen(session.id)
-                    }
 
-                    Rectangle {
+                    OrvexTapTarget {
+                        objectName: row.session ? "embedded-agent-session-" + row.session.id : ""
                         anchors.fill: parent
-                        radius: 12
-                        color: row.selected ? OrvexTheme.palette.accentSoft : OrvexTheme.palette.surface
-                        border.width: 1
-                        border.color: row.selected ? OrvexTheme.palette.accent : OrvexTheme.palette.border
-                    }
-                    Column {
-                        anchors.left: parent.left
-                        anchors.leftMargin: 16
-                        anchors.right: buttons.left
-                        anchors.rightMargin: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 3
-                        Text {
-                            width: parent.width
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            font.pixelSize: 14
-                            font.weight: Font.Medium
-                            text: row.session ? row.session.title : ""
-                            color: OrvexTheme.palette.textPrimary
+                        borderRadius: 12
+                        drawsFocusRing: false
+                        selected: row.selected
+                        semanticLabel: row.session ? row.session.title : ""
+                        onTap: () => {
+                            if (row.session && typeof picker.onOpen === "function")
+                                picker.onOpen(row.session.id)
                         }
-                        Text {
-                            font.pixelSize: 12
-                            text: row.session ? row.session.ago : ""
-                            color: OrvexTheme.palette.textTertiary
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 12
+                            color: row.selected ? OrvexTheme.palette.accentSoft : OrvexTheme.palette.surface
+                            border.width: 1
+                            border.color: row.selected ? OrvexTheme.palette.accent : OrvexTheme.palette.border
+                        }
+                        Column {
+                            anchors.left: parent.left
+                            anchors.leftMargin: 16
+                            anchors.right: parent.right
+                            anchors.rightMargin: 96
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 3
+                            Text {
+                                width: parent.width
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.pixelSize: 14
+                                font.weight: Font.Medium
+                                text: row.session ? row.session.title : ""
+                                color: OrvexTheme.palette.textPrimary
+                            }
+                            Text {
+                                font.pixelSize: 12
+                                text: row.session ? row.session.ago : ""
+                                color: OrvexTheme.palette.textTertiary
+                            }
                         }
                     }
                     Row {
-                        id: buttons
                         anchors.right: parent.right
                         anchors.rightMargin: 10
                         anchors.verticalCenter: parent.verticalCenter

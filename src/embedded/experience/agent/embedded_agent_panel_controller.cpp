@@ -425,7 +425,9 @@ QCoro::Task<qint64> EmbeddedAgentPanelController::exportFromService(EmbeddedAgen
 {
     const EmbeddedProductPtr board = product();
     const std::optional<EmbeddedSourcePackage> shown = package();
-    AgentCloudEmbeddedTools cloud(*address_, shown ? shown->board : QString(), QString(),
+    // The same firmware folder the session's agent keeps; only the archive is asked for.
+    AgentCloudEmbeddedTools cloud(*address_, shown ? shown->board : QString(),
+                                  store().sessionFolder(session.id) + QStringLiteral("/.orvexdeck-firmwares"),
                                   AgentEmbeddedWorkspace(store().sessionFolder(QStringLiteral("cloud-") + session.id),
                                                          board ? board->id : QString()),
                                   AgentFlashBuild(), session.id, token_);

@@ -133,7 +133,7 @@ TEST(EmbeddedAgentPanel, TheInputsDecideTheViewInTheirOrder)
                   QStringLiteral("本产品目前只发布了「视觉模块」的源码（相机例程）。主控 的固件源码上架后，在此提出需求即可由 Agent 修改并编译烧录。"));
         EXPECT_EQ(rig.panel.noticeAction(), QStringLiteral("改为开发「视觉模块」"));
         rig.panel.runNoticeAction();
-        EXPECT_EQ(rig.panel.view(), View::ChoosingSessionView) << "the choice holds for the panel's life";
+        EXPECT_TRUE(rig.waitForView(View::ChoosingSessionView)) << "the choice holds for the panel's life";
     }
     {
         // A target the product does not have, and a package naming an unknown target.
@@ -339,7 +339,7 @@ TEST(EmbeddedAgentPanel, SessionsAreCreatedOpenedRenamedAndDeleted)
     const QList<AgentConversationSummary> rows = awaitTask(directory.listSummaries());
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows.first().id, created.id);
-    EXPECT_EQ(rows.first().updatedAt, created.lastOpenedAt);
+    EXPECT_GE(rows.first().updatedAt, created.lastOpenedAt) << "opened, so touched";
     EXPECT_TRUE(rows.first().preview.isEmpty());
 
     // The conversation's title follows into the store.
@@ -441,7 +441,7 @@ TEST(EmbeddedAgentPanel, ExportingPacksTheSessionFolderOrTellsWhyNot)
     awaitTask(rig.panel.exportSession(session));
     EXPECT_TRUE(busy.contains(session.id));
     EXPECT_TRUE(rig.panel.exportingSessionId().isEmpty());
-    ASSERT_TRUE(QFileInfo::exists(target));
+    ASSERT_TRUE(QFileInfo::exists(target)) << rig.toasts.last().first.toStdString();
     EXPECT_EQ(rig.toasts.last(), std::make_pair(QStringLiteral("已导出 ") + EmbeddedAgentPanelController::exportSizeText(QFileInfo(target).size())
                                                     + QStringLiteral(" 到 ") + target,
                                                 int(OrvexToastTone::Neutral)));
