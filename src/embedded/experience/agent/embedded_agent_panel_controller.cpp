@@ -408,7 +408,9 @@ QCoro::Task<> EmbeddedAgentPanelController::deleteSession(EmbeddedAgentSession s
 
 QCoro::Task<> EmbeddedAgentPanelController::discardSession(QString sessionId)
 {
-    auto discarding = discardFromStore(QPointer<EmbeddedAgentPanelController>(this), sharedStore(), std::move(sessionId));
+    QPointer<EmbeddedAgentPanelController> self(this);
+    std::shared_ptr<EmbeddedAgentSessionStore> sessions = sharedStore();
+    auto discarding = discardFromStore(std::move(self), std::move(sessions), std::move(sessionId));
     co_await std::move(discarding);
 }
 
@@ -444,7 +446,9 @@ QCoro::Task<> EmbeddedAgentPanelController::exportSession(EmbeddedAgentSession s
     std::shared_ptr<AgentImageSaveDialog> dialog =
         saveDialog_ ? saveDialog_ : AgentImageSaveDialogs::forEngine(qmlEngine(this), nullptr);
     const QString suggested = EmbeddedWorkspaceExport::suggestedFileName(session.title, QDateTime::currentDateTime());
-    auto choosing = dialog->chooseSavePath(QStringLiteral("导出工程"), suggested, QStringLiteral("zip"));
+    QString title = QStringLiteral("导出工程");
+    QString extension = QStringLiteral("zip");
+    auto choosing = dialog->chooseSavePath(std::move(title), suggested, std::move(extension));
     const std::optional<QString> path = co_await std::move(choosing);
     if (!path || !self)
         co_return;
@@ -455,8 +459,11 @@ QCoro::Task<> EmbeddedAgentPanelController::exportSession(EmbeddedAgentSession s
     std::optional<QString> failure;
     std::optional<QString> exportMessage;
     try {
-        auto writing = EmbeddedWorkspaceExport::writeZip(*path, QFileInfo(*path).completeBaseName(),
-                                                         store().sessionFolder(session.id));
+        // Named first: GCC 12 mishandles temporaries handed to a coroutine from another.
+        QString output = *path;
+        QString rootName = QFileInfo(output).completeBaseName();
+        QString folder = store().sessionFolder(session.id);
+        auto writing = EmbeddedWorkspaceExport::writeZip(std::move(output), std::move(rootName), std::move(folder));
         size = co_await std::move(writing);
     } catch (const EmbeddedWorkspaceExportException &error) {
         exportMessage = error.message();
