@@ -68,7 +68,7 @@ LoopbackHttpServer::Response buildAnswer(int status, const QByteArray &body, con
 class FixedExportPath : public AgentImageSaveDialog {
 public:
     explicit FixedExportPath(QString path) : path_(std::move(path)) {}
-    QCoro::Task<std::optional<QString>> chooseSavePath(QString, QString, QString) override { co_return path_; }
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString, QString, QString) override { co_return std::optional<QString>(path_); }
 
 private:
     QString path_;

@@ -47,7 +47,7 @@ public:
     QCoro::Task<std::optional<QString>> chooseSavePath(QString title, QString suggestedName, QString extension) override
     {
         asked.append({title, suggestedName, extension});
-        co_return path;
+        co_return std::optional<QString>(path); // a copy: GCC 12 would move the member out
     }
     std::optional<QString> path;
     QList<QStringList> asked;
