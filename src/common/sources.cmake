@@ -23,5 +23,6 @@ orvex_area_sources(common SOURCES
   common/saved_device.h common/saved_device.cpp
   common/update_feed_address.h common/update_feed_address.cpp
   common/shell_quote.h common/shell_quote.cpp
+  common/relative_time_text.h common/relative_time_text.cpp
   common/process_heap_tuning.h common/process_heap_tuning.cpp
 )

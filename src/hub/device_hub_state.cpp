@@ -13,7 +13,7 @@
 #include "device_tools/ssh/ssh_messages.h"
 #include "embedded/experience/embedded_product_value.h"
 #include "hub/hub_picture_warmer.h"
-#include "hub/relative_time_text.h"
+#include "common/relative_time_text.h"
 #include "hub/saved_robot_probe.h"
 #include "hub/time_limited.h"
 

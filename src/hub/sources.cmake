@@ -6,7 +6,6 @@ orvex_area_sources(hub
   SOURCES
     hub/hub_clock.h hub/hub_clock.cpp
     hub/time_limited.h
-    hub/relative_time_text.h hub/relative_time_text.cpp
     hub/saved_device_store.h hub/saved_device_store.cpp
     hub/saved_device_discovery.h hub/saved_device_discovery.cpp
     hub/my_devices_probe_cache.h

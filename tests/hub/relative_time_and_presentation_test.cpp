@@ -1,5 +1,5 @@
 #include "embedded/experience/embedded_product_value.h"
-#include "hub/relative_time_text.h"
+#include "common/relative_time_text.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -31,6 +31,18 @@ TEST(RelativeTimeText, WholeUnitsSinceTheInstant)
     };
     for (const Case &c : cases)
         EXPECT_EQ(relativeTimeText(now.addMSecs(-c.agoMs), now), QString::fromUtf8(c.text)) << c.agoMs;
+}
+
+TEST(RelativeTimeText, MicrosecondTimesCountWholeUnitsToTheMicrosecond)
+{
+    const QDate date(2025, 3, 7);
+    EXPECT_EQ(relativeTimeText(59'999'999, date), QStringLiteral("刚刚"));
+    EXPECT_EQ(relativeTimeText(60'000'000, date), QStringLiteral("1 分钟前"));
+    EXPECT_EQ(relativeTimeText(3'599'999'999, date), QStringLiteral("59 分钟前"));
+    EXPECT_EQ(relativeTimeText(86'399'999'999, date), QStringLiteral("23 小时前"));
+    EXPECT_EQ(relativeTimeText(30 * 86'400'000'000 - 1, date), QStringLiteral("29 天前"));
+    EXPECT_EQ(relativeTimeText(30 * 86'400'000'000, date), QStringLiteral("2025-03-07"));
+    EXPECT_EQ(relativeTimeText(-1, date), QStringLiteral("刚刚"));
 }
 
 TEST(RelativeTimeText, TheDateIsReadInTheInstantsOwnTimeZone)

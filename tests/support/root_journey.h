@@ -8,6 +8,7 @@
 #include "support/sign_in_app_rig.h"
 
 #include <QFile>
+#include <nlohmann/json.hpp>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,21 @@ private:
     QTemporaryDir dir_;
     QByteArray home_;
 };
+
+// The model's answers through the account's AI gateway, as the service streams them.
+inline QByteArray gatewayStream(const QList<nlohmann::ordered_json> &deltas, const char *finish)
+{
+    using Json = nlohmann::ordered_json;
+    const auto event = [](const Json &choice) {
+        return "data: " + QByteArray::fromStdString(Json{{"choices", Json::array({choice})}}.dump()) + "\n\n";
+    };
+    QByteArray body;
+    for (const Json &delta : deltas)
+        body += event(Json{{"index", 0}, {"delta", delta}});
+    body += event(Json{{"index", 0}, {"delta", Json::object()}, {"finish_reason", finish}});
+    body += "data: [DONE]\n\n";
+    return body;
+}
 
 struct Journey : sign_in_rig::SignInApp {
     // Offline: the hub with no account, as a person without one starts.

@@ -105,5 +105,5 @@ QCoro::Task<> createAgentCloudSession(AgentBuildService &service, QString sessio
         co_return;
     const std::optional<Json> answer = AgentBuildService::tryDecode(outcome.body);
     const std::optional<QString> error = answer ? AgentJson::textForm(*answer, "error") : std::nullopt;
-    throw AgentCloudWorkspaceException(error.value_or(QStringLiteral("服务返回 ") + QString::number(outcome.status)));
+    throw AgentCloudSessionRefusedException(error.value_or(QStringLiteral("服务返回 ") + QString::number(outcome.status)));
 }

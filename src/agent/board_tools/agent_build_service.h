@@ -61,7 +61,8 @@ struct AgentCloudSessionPackage {
     QString board;
 };
 
-// Creates the cloud build session the board agent will work in. A failure throws
-// AgentCloudWorkspaceException with the service's "error", or "服务返回 <status>".
+// Creates the cloud build session the board agent will work in. A refusal throws
+// AgentCloudSessionRefusedException with the service's "error", or "服务返回 <status>";
+// no answer at all throws AgentCloudWorkspaceException.
 QCoro::Task<> createAgentCloudSession(AgentBuildService &service, QString sessionId, QString productId,
                                       AgentCloudSessionPackage package);

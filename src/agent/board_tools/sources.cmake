@@ -1,5 +1,6 @@
 # The board agent's local tools: the project copy's path guard, the tool catalogue, the
-# file tools, the toolchain, the firmware records and the executor with its cloud form.
+# file tools, the toolchain, the firmware records and the executor with its cloud form;
+# the project folder packed as a ZIP file for the user, and the name it is offered under.
 orvex_area_sources(agent SOURCES
   agent/board_tools/agent_workspace_exception.h agent/board_tools/agent_workspace_exception.cpp
   agent/board_tools/agent_embedded_workspace.h agent/board_tools/agent_embedded_workspace.cpp
@@ -16,4 +17,7 @@ orvex_area_sources(agent SOURCES
   agent/board_tools/agent_cloud_workspace_exception.h agent/board_tools/agent_cloud_workspace_exception.cpp
   agent/board_tools/agent_build_service.h agent/board_tools/agent_build_service.cpp
   agent/board_tools/agent_cloud_embedded_tools.h agent/board_tools/agent_cloud_embedded_tools.cpp
+  agent/board_tools/embedded_workspace_export_exception.h agent/board_tools/embedded_workspace_export_exception.cpp
+  agent/board_tools/embedded_workspace_zip.h agent/board_tools/embedded_workspace_zip.cpp
+  agent/board_tools/embedded_workspace_export.h agent/board_tools/embedded_workspace_export.cpp
 )

@@ -9,6 +9,8 @@ Item {
     required property AgentPanelController controller
     property bool listening: false
     property real voiceLevel: 0
+    // The large strands of the empty conversation, where a first message's flight starts.
+    property Item strandsItem: null
 
     readonly property bool failed: controller.connectionStage === 3
 
@@ -70,8 +72,12 @@ Item {
             width: Math.min(300, parent.width)
             height: 150
             AgentVoiceReactiveStrands {
+                id: emptyStrands
                 objectName: "agent-empty-strands"
                 anchors.fill: parent
+                // Kept while a flight carries the strands, only not drawn.
+                opacity: empty.controller.choreography.strandsInFlight ? 0 : 1
+                Component.onCompleted: empty.strandsItem = emptyStrands
                 listening: empty.listening
                 level: empty.voiceLevel
                 energy: 0

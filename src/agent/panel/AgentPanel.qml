@@ -12,11 +12,148 @@ Rectangle {
     id: panel
 
     property QtObject session: null
+    // On a board: the surface that made the session, and the boards screen's flash scope.
+    property AgentEmbeddedSurface surface: null
+    property AgentFlashProgressScope flashScope: null
     readonly property AgentComposerController composerController: panelController.composer
     readonly property bool listening: composerController !== null && composerController.listening
     readonly property real voiceLevel: composerController ? composerController.voiceLevel : 0
     readonly property alias controller: panelController
     readonly property int _fadeMs: OrvexPageMotion.animationsDisabled ? 0 : OrvexPageMotion.duration(260)
+    // The firmware record cards on screen, by record id.
+    property var recordCards: ({})
+    // The window's top layer, where the strands fly over everything.
+    readonly property Item flightLayer: Window.contentItem ? Window.contentItem : panel
+    readonly property AgentFlashChoreography choreography: panelController.choreography
+
+    // An item's rectangle in the given item's coordinates, or null while it is not laid out.
+    function rectOf(item, space) {
+        if (!item || !item.visible || item.width <= 0 || item.height <= 0 || !space)
+            return null
+        return item.mapToItem(space, 0, 0, item.width, item.height)
+    }
+    function recordCardRect(id, space) {
+        return id.length > 0 ? rectOf(panel.recordCards[id], space) : null
+    }
+    function setRecordCard(id, item, gone) {
+        if (gone) {
+            if (panel.recordCards[id] === item)
+                delete panel.recordCards[id]
+            return
+        }
+        panel.recordCards[id] = item
+    }
+
+    // The agent waits on a record: once the conversation stands still, open the firmware
+    // card and fly the strands onto the record's card.
+    function flyStrandsToRecord(id) {
+        if (panelController.pendingFlashRecordId !== id)
+            return
+        panelController.openFirmwarePanelInPlace()
+        const layer = panel.flightLayer
+        const start = rectOf(timeline.threadStrands, layer)
+        const move = panel.choreography.flyToRecord(id, start !== null && !OrvexPageMotion.animationsDisabled)
+        if (move < 0)
+            return
+        const flight = morphFlight.createObject(layer, {
+            startRect: start,
+            homeBound: false,
+            target: () => panel.recordCardRect(id, layer),
+            startProvider: () => panel.rectOf(timeline.threadStrands, layer)
+        })
+        flight.onDone = () => {
+            flight.destroy()
+            panel.choreography.flightDone(move)
+        }
+    }
+    function flyStrandsHome() {
+        const layer = panel.flightLayer
+        const start = panel.choreography.strandsAtRecord ? recordCardRect(panel.choreography.strandsRecordId, layer) : null
+        const move = panel.choreography.flyHome(start !== null && !OrvexPageMotion.animationsDisabled)
+        if (move < 0)
+            return
+        const flight = morphFlight.createObject(layer, {
+            startRect: start,
+            homeBound: true,
+            target: () => panel.rectOf(timeline.threadStrands, layer)
+        })
+        flight.onDone = () => {
+            flight.destroy()
+            panel.choreography.flightDone(move)
+        }
+    }
+    // A message goes out while no turn runs: the strands fly from where they rest (the
+    // large ones of an empty conversation) to their place under it.
+    function startStrandsFlight() {
+        const layer = panel.flightLayer
+        const empty = !panelController.hasMessages
+        const start = rectOf(empty ? emptyState.strandsItem : timeline.threadStrands, layer)
+        if (start === null || panel.choreography.strandsInFlight)
+            return
+        const count = panelController.groupCount
+        const move = panel.choreography.startSendFlight()
+        if (move < 0)
+            return
+        const flight = sendFlight.createObject(layer, {
+            startRect: start,
+            startSize: empty ? 1.5 : 0.76,
+            startSpread: empty ? 22 : 12,
+            target: () => panelController.groupCount > count ? panel.rectOf(timeline.threadStrands, layer) : null
+        })
+        flight.onDone = () => {
+            flight.destroy()
+            panel.choreography.flightDone(move)
+        }
+    }
+
+    Component {
+        id: morphFlight
+        AgentStrandsMorphFlight { z: 1000 }
+    }
+    Component {
+        id: sendFlight
+        AgentStrandsFlight { z: 1000 }
+    }
+
+    // Waits for the conversation to stand still: three frames in a row with the same
+    // offset and extent, or the 61st frame.
+    FrameAnimation {
+        id: settle
+        property string recordId
+        property int frames: 0
+        property int stable: 0
+        property var last: null
+        function begin(id) {
+            recordId = id
+            frames = 0
+            stable = 0
+            last = null
+            restart()
+        }
+        onTriggered: {
+            frames += 1
+            const list = timeline.list
+            const now = list && list.visible ? [list.contentY, list.contentHeight] : null
+            if (!now || (last !== null && last[0] === now[0] && last[1] === now[1]))
+                stable += 1
+            else
+                stable = 0
+            last = now
+            if (stable >= 2 || frames > 60) {
+                stop()
+                panel.flyStrandsToRecord(recordId)
+            }
+        }
+    }
+    Connections {
+        target: panel.choreography
+        function onSettleRequested(id) { settle.begin(id) }
+        function onHomeRequested() { Qt.callLater(panel.flyStrandsHome) }
+    }
+    Connections {
+        target: panelController
+        function onStrandsFlightRequested() { panel.startStrandsFlight() }
+    }
 
     objectName: "agent-panel"
     color: OrvexTheme.palette.canvas
@@ -24,6 +161,8 @@ Rectangle {
     AgentPanelController {
         id: panelController
         session: panel.session
+        surface: panel.surface
+        flashScope: panel.flashScope
         onSearchFocusRequested: Qt.callLater(() => { if (findLoader.item) findLoader.item.focusQuery() })
         onComposerFocusRequested: composer.focusInput()
     }
@@ -71,6 +210,12 @@ Rectangle {
         title: panelController.title
         conversationPanelOpen: panelController.conversationPanelOpen
         onToggleConversations: () => panelController.toggleConversationPanel()
+        boardSession: panelController.boardSession
+        workspacePanelOpen: panelController.workspacePanelOpen
+        firmwarePanelOpen: panelController.firmwarePanelOpen
+        firmwareCount: panelController.firmware.count
+        onToggleWorkspace: () => panelController.toggleWorkspacePanel()
+        onToggleFirmware: () => panelController.toggleFirmwarePanel()
     }
 
     Column {
@@ -142,6 +287,7 @@ Rectangle {
                 strokeWidth: 2
             }
             AgentEmptyState {
+                id: emptyState
                 anchors.fill: parent
                 controller: panelController
                 visible: opacity > 0
@@ -206,7 +352,7 @@ Rectangle {
             height: Math.max(0, body.height - 16)
             enabled: panelController.railOpen
             entries: panelController.railEntries
-            cards: ({ conversation: conversationCard })
+            cards: ({ conversation: conversationCard, firmware: firmwareCard, workspace: workspaceCard })
             onReorder: order => panelController.setRailOrder(order)
         }
 
@@ -215,6 +361,35 @@ Rectangle {
             AgentConversationCard {
                 controller: panelController.conversations
                 onClose: () => panelController.closeConversationPanel()
+            }
+        }
+        Component {
+            id: firmwareCard
+            AgentFirmwareCard {
+                controller: panelController.firmware
+                strandsAtRecord: panel.choreography.strandsAtRecord
+                strandsRecordId: panel.choreography.strandsRecordId
+                onCardItem: (id, item, gone) => panel.setRecordCard(id, item, gone)
+                onClose: () => panelController.closeFirmwarePanel()
+            }
+        }
+        Component {
+            id: workspaceCard
+            AgentWorkspaceCard {
+                controller: panelController.workspace
+                onClose: () => panelController.closeWorkspacePanel()
+            }
+        }
+
+        // Dims the panel around the card the agent waits on while the firmware card is open.
+        AgentFlashSpotlight {
+            anchors.fill: parent
+            z: 5
+            active: panelController.firmwarePanelOpen && panelController.pendingFlashRecordId.length > 0
+            cardRect: () => {
+                const id = panelController.pendingFlashRecordId.length > 0 ? panelController.pendingFlashRecordId
+                                                                          : panel.choreography.strandsRecordId
+                return panel.recordCardRect(id, body)
             }
         }
 

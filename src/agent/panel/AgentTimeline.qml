@@ -13,6 +13,9 @@ Item {
     property AgentPanelController controller: null
     property bool listening: false
     property real voiceLevel: 0
+    // The strands at the conversation's end (their home), while the list shows them.
+    property Item threadStrands: null
+    readonly property bool strandsHidden: controller !== null && controller.choreography.homeHidden
     readonly property alias model: timelineModel
     readonly property alias list: list
     readonly property alias selection: selection
@@ -229,10 +232,14 @@ Item {
                     width: 84
                     height: 64
                     AgentActivityStrands {
+                        id: threadStrands
                         objectName: "agent-thread-strands"
                         width: 84
                         height: 84
                         y: -10
+                        opacity: timeline.strandsHidden ? 0 : 1
+                        Component.onCompleted: timeline.threadStrands = threadStrands
+                        Component.onDestruction: if (timeline.threadStrands === threadStrands) timeline.threadStrands = null
                         active: timelineModel.running
                         listening: timeline.listening
                         level: timeline.voiceLevel

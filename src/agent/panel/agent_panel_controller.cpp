@@ -13,6 +13,7 @@
 
 #include <QDesktopServices>
 #include <QQmlEngine>
+#include <QTimer>
 
 namespace {
 
@@ -34,7 +35,9 @@ bool hasFailureNote(const QList<AgentChatMessage> &group)
 
 AgentPanelController::AgentPanelController(QObject *parent)
     : QObject(parent), questionCard_(new AgentQuestionCardState(this)),
-      searchQuery_(new OrvexPlainTextEditingController(this)), conversations_(new AgentConversationListController(this))
+      searchQuery_(new OrvexPlainTextEditingController(this)), conversations_(new AgentConversationListController(this)),
+      firmware_(new AgentFirmwareRailController(this)), workspace_(new AgentWorkspaceRailController(this)),
+      choreography_(new AgentFlashChoreography(this))
 {
     connect(searchQuery_, &OrvexTextEditingController::textChanged, this, [this] {
         if (searchOpen_)
@@ -79,6 +82,10 @@ void AgentPanelController::setSession(QObject *session)
         Q_EMIT searchChanged();
     }
     handComposer(qobject_cast<AgentChatSession *>(session));
+    handFlashCheck();
+    knownFirmwareIds_.reset();
+    firmware_->setSession(qobject_cast<AgentChatSession *>(session));
+    workspace_->setSession(qobject_cast<AgentChatSession *>(session));
     conversations_->setSession(qobject_cast<AgentChatSession *>(session));
     if (swap && conversationPanelOpen_)
         conversations_->load();
@@ -105,6 +112,7 @@ void AgentPanelController::handComposer(AgentChatSession *session)
             return make();
         };
     composer_ = new AgentComposerController(session, std::move(services), this);
+    composer_->startStrandsFlight = [this] { Q_EMIT strandsFlightRequested(); };
     QQmlEngine::setObjectOwnership(composer_, QQmlEngine::CppOwnership);
     // A send follows the newest output again.
     connect(composer_, &AgentComposerController::scrollToBottomRequested, this, &AgentPanelController::followNewest);
@@ -114,6 +122,7 @@ void AgentPanelController::handComposer(AgentChatSession *session)
 void AgentPanelController::sessionChangedNotification()
 {
     readSession();
+    followFirmwareRecords();
     if (searchOpen_)
         refreshSearch(true);
     if (followBottom_)
@@ -286,10 +295,94 @@ QVariantList AgentPanelController::railEntries() const
     // The firmware and workspace cards belong to a board's agent; a robot's shows the
     // conversation card alone.
     QVariantList entries;
-    for (const QString &id : railOrder_)
-        entries.append(QVariantMap{{QStringLiteral("id"), id},
-                                   {QStringLiteral("open"), id == QStringLiteral("conversation") && conversationPanelOpen_}});
+    for (const QString &id : railOrder_) {
+        const bool open = id == QStringLiteral("conversation") ? conversationPanelOpen_
+                          : id == QStringLiteral("firmware")   ? firmwarePanelOpen()
+                                                               : workspacePanelOpen();
+        entries.append(QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("open"), open}});
+    }
     return entries;
+}
+
+QString AgentPanelController::pendingFlashRecordId() const
+{
+    const auto *chat = qobject_cast<const AgentChatSession *>(sessionObject_.data());
+    return chat ? chat->pendingFlashRecordId().value_or(QString()) : QString();
+}
+
+bool AgentPanelController::railOpen() const
+{
+    return conversationPanelOpen_ || firmwarePanelOpen() || workspacePanelOpen();
+}
+
+void AgentPanelController::raiseRailCard(const QString &id)
+{
+    railOrder_.removeAll(id);
+    railOrder_.prepend(id);
+}
+
+void AgentPanelController::toggleFirmwarePanel()
+{
+    firmwarePanelOpen_ = !firmwarePanelOpen_;
+    if (firmwarePanelOpen_)
+        raiseRailCard(QStringLiteral("firmware"));
+    Q_EMIT railChanged();
+}
+
+void AgentPanelController::closeFirmwarePanel()
+{
+    if (firmwarePanelOpen_)
+        toggleFirmwarePanel();
+}
+
+void AgentPanelController::openFirmwarePanelInPlace()
+{
+    if (firmwarePanelOpen_)
+        return;
+    firmwarePanelOpen_ = true;
+    Q_EMIT railChanged();
+}
+
+void AgentPanelController::toggleWorkspacePanel()
+{
+    workspacePanelOpen_ = !workspacePanelOpen_;
+    if (workspacePanelOpen_)
+        raiseRailCard(QStringLiteral("workspace"));
+    Q_EMIT railChanged();
+    if (workspacePanelOpen_)
+        workspace_->load();
+}
+
+void AgentPanelController::closeWorkspacePanel()
+{
+    if (workspacePanelOpen_)
+        toggleWorkspacePanel();
+}
+
+// A build that lands while the agent works opens the firmware card on top; a flash the
+// agent finished is celebrated on its card.
+void AgentPanelController::followFirmwareRecords()
+{
+    auto *chat = qobject_cast<AgentChatSession *>(sessionObject_.data());
+    if (!chat || !chat->isBoardSession())
+        return;
+    QSet<QString> ids;
+    for (const AgentFirmwareRecord &record : chat->firmwareRecords())
+        ids.insert(record.id);
+    const std::optional<QSet<QString>> previous = std::exchange(knownFirmwareIds_, ids);
+    if (previous && chat->isRunning() && !firmwarePanelOpen_ && !ids.subtract(*previous).isEmpty()) {
+        firmwarePanelOpen_ = true;
+        raiseRailCard(QStringLiteral("firmware"));
+        Q_EMIT railChanged();
+    }
+    choreography_->follow(chat->pendingFlashRecordId(), chat->flashingRecordId());
+    if (const std::optional<QString> completed = chat->takeCompletedFlash()) {
+        const QPointer<AgentPanelController> self(this);
+        QTimer::singleShot(0, this, [self, id = *completed] {
+            if (self && !self->disposed_)
+                self->firmware_->startCelebration(id);
+        });
+    }
 }
 
 void AgentPanelController::setRailResizing(bool resizing)
@@ -320,6 +413,55 @@ void AgentPanelController::setRailOrder(const QStringList &order)
         return;
     railOrder_ = order;
     Q_EMIT railChanged();
+}
+
+void AgentPanelController::setSurface(AgentEmbeddedSurface *surface)
+{
+    if (disposed_ || surface == surface_.data())
+        return;
+    if (surface_)
+        disconnect(surface_, nullptr, this, nullptr);
+    surface_ = surface;
+    if (surface_)
+        connect(surface_, &AgentEmbeddedSurface::hooksChanged, this, &AgentPanelController::applySurfaceHooks);
+    applySurfaceHooks();
+    Q_EMIT surfaceChanged();
+}
+
+void AgentPanelController::applySurfaceHooks()
+{
+    if (surface_)
+        conversations_->setDirectory(surface_->conversationDirectory(), surface_->newConversation());
+    else
+        conversations_->setDirectory(std::nullopt);
+}
+
+void AgentPanelController::setFlashScope(AgentFlashProgressScope *scope)
+{
+    if (disposed_ || scope == flashScope_.data())
+        return;
+    if (flashScope_)
+        disconnect(flashScope_, nullptr, this, nullptr);
+    flashScope_ = scope;
+    if (flashScope_)
+        connect(flashScope_, &AgentFlashProgressScope::changed, this, [this] {
+            handFlashCheck();
+            firmware_->setProgress(AgentFlashProgressScope::maybeOf(flashScope_));
+            Q_EMIT flashScopeChanged();
+        });
+    handFlashCheck();
+    firmware_->setProgress(AgentFlashProgressScope::maybeOf(flashScope_));
+    Q_EMIT flashScopeChanged();
+}
+
+// The boards screen's check whether a board can be flashed now goes to the session,
+// which asks it before every flash the agent starts.
+void AgentPanelController::handFlashCheck()
+{
+    auto *chat = qobject_cast<AgentChatSession *>(sessionObject_.data());
+    const AgentFlashProgressScope::FlashUnavailable check = AgentFlashProgressScope::flashUnavailableOf(flashScope_);
+    if (chat && check)
+        chat->flashUnavailable = *check;
 }
 
 void AgentPanelController::followNewest()

@@ -3,11 +3,17 @@
 #include "agent/panel/agent_composer_controller.h"
 #include "agent/panel/agent_conversation_find.h"
 #include "agent/panel/agent_conversation_list_controller.h"
+#include "agent/panel/agent_embedded_surface.h"
+#include "agent/panel/agent_firmware_rail_controller.h"
+#include "agent/panel/agent_flash_choreography.h"
+#include "agent/panel/agent_flash_progress_scope.h"
+#include "agent/panel/agent_workspace_rail_controller.h"
 #include "agent/panel/agent_panel_session_source.h"
 #include "agent/panel/agent_question_card_state.h"
 #include "ui/text/orvex_text_editing_controller.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -70,12 +76,24 @@ class AgentPanelController : public QObject {
     Q_PROPERTY(QStringList railOrder READ railOrder NOTIFY railChanged)
     Q_PROPERTY(double railWidth READ railWidth NOTIFY railChanged)
     Q_PROPERTY(bool conversationPanelOpen READ conversationPanelOpen NOTIFY railChanged)
+    // A board session's firmware and workspace cards.
+    Q_PROPERTY(bool firmwarePanelOpen READ firmwarePanelOpen NOTIFY railChanged)
+    Q_PROPERTY(bool workspacePanelOpen READ workspacePanelOpen NOTIFY railChanged)
+    Q_PROPERTY(AgentFirmwareRailController *firmware READ firmware CONSTANT)
+    Q_PROPERTY(AgentWorkspaceRailController *workspace READ workspace CONSTANT)
+    Q_PROPERTY(AgentFlashChoreography *choreography READ choreography CONSTANT)
+    // The record the agent waits on for the user's answer to its flash ("" when none).
+    Q_PROPERTY(QString pendingFlashRecordId READ pendingFlashRecordId NOTIFY stateChanged)
     // The side rail's cards in its order: [{ id, open }]; and whether any is open.
     Q_PROPERTY(QVariantList railEntries READ railEntries NOTIFY railChanged)
     Q_PROPERTY(bool railOpen READ railOpen NOTIFY railChanged)
     // The rail's left edge is being dragged: the conversation's edge follows at once.
     Q_PROPERTY(bool railResizing READ railResizing WRITE setRailResizing NOTIFY railChanged)
     Q_PROPERTY(AgentConversationListController *conversations READ conversations CONSTANT)
+    // A board agent's surface (its conversation directory, new-conversation step and
+    // workshop hook) and the boards screen's flash scope; none on a robot.
+    Q_PROPERTY(AgentEmbeddedSurface *surface READ surface WRITE setSurface NOTIFY surfaceChanged)
+    Q_PROPERTY(AgentFlashProgressScope *flashScope READ flashScope WRITE setFlashScope NOTIFY flashScopeChanged)
     // Files are being dragged over the panel (the drop overlay shows).
     Q_PROPERTY(bool dropHovering READ dropHovering NOTIFY dropHoveringChanged)
 
@@ -133,12 +151,26 @@ public:
     double railWidth() const { return railWidth_; }
     bool conversationPanelOpen() const { return conversationPanelOpen_; }
     QVariantList railEntries() const;
-    bool railOpen() const { return conversationPanelOpen_; }
+    bool railOpen() const;
+    bool firmwarePanelOpen() const { return board_ && firmwarePanelOpen_; }
+    bool workspacePanelOpen() const { return board_ && workspacePanelOpen_; }
+    AgentFirmwareRailController *firmware() const { return firmware_; }
+    AgentWorkspaceRailController *workspace() const { return workspace_; }
+    AgentFlashChoreography *choreography() const { return choreography_; }
+    QString pendingFlashRecordId() const;
     bool railResizing() const { return railResizing_; }
     void setRailResizing(bool resizing);
     // The conversation card opens on top (and reads its rows) or closes.
     Q_INVOKABLE void toggleConversationPanel();
     Q_INVOKABLE void closeConversationPanel();
+    // The firmware card opens on top or closes; the workspace card opens on top (and
+    // reads the project's files) or closes.
+    Q_INVOKABLE void toggleFirmwarePanel();
+    Q_INVOKABLE void closeFirmwarePanel();
+    Q_INVOKABLE void toggleWorkspacePanel();
+    Q_INVOKABLE void closeWorkspacePanel();
+    // The firmware card opens where it is in the rail (the agent waits on one of its cards).
+    void openFirmwarePanelInPlace();
     // The rail's width on a body this wide, and a drag of its left edge by dx (to the
     // left widens it).
     Q_INVOKABLE double railWidthIn(double bodyWidth) const;
@@ -146,6 +178,13 @@ public:
     // The rail's cards were dragged into this order.
     Q_INVOKABLE void setRailOrder(const QStringList &order);
     AgentConversationListController *conversations() const { return conversations_; }
+
+    AgentEmbeddedSurface *surface() const { return surface_; }
+    void setSurface(AgentEmbeddedSurface *surface);
+    AgentFlashProgressScope *flashScope() const { return flashScope_; }
+    void setFlashScope(AgentFlashProgressScope *scope);
+    // The workshop hook of the board surface, when there is one.
+    AgentShareFirmware shareFirmware() const { return surface_ ? surface_->shareFirmware() : AgentShareFirmware(); }
 
     // Find: opens only over a conversation with messages (answers whether it is open).
     Q_INVOKABLE bool openSearch();
@@ -200,6 +239,8 @@ Q_SIGNALS:
     void followBottomChanged();
     void composerChanged();
     void railChanged();
+    void surfaceChanged();
+    void flashScopeChanged();
     void dropHoveringChanged();
     // The list scrolls to its end (after the next frame).
     void scrollToBottomRequested();
@@ -207,6 +248,8 @@ Q_SIGNALS:
     void revealRequested(int groupIndex, int groupCount);
     void searchFocusRequested();
     void composerFocusRequested();
+    // A message goes out while no turn runs: the strands fly to it.
+    void strandsFlightRequested();
 
 private:
     void sessionChangedNotification();
@@ -214,6 +257,10 @@ private:
     void refreshSearch(bool keepCurrent);
     void setFollowBottom(bool follow);
     void handComposer(AgentChatSession *session);
+    void applySurfaceHooks();
+    void handFlashCheck();
+    void raiseRailCard(const QString &id);
+    void followFirmwareRecords();
 
     QPointer<QObject> sessionObject_;
     QPointer<AgentPanelSessionSource> source_;
@@ -246,7 +293,17 @@ private:
     double railWidth_ = 288;
     bool railResizing_ = false;
     bool conversationPanelOpen_ = false;
+    bool firmwarePanelOpen_ = false;
+    bool workspacePanelOpen_ = false;
+    AgentFirmwareRailController *firmware_ = nullptr;
+    AgentWorkspaceRailController *workspace_ = nullptr;
+    AgentFlashChoreography *choreography_ = nullptr;
+    // The record ids of the last change, none before the first: records that exist when
+    // the panel opens do not open the firmware card.
+    std::optional<QSet<QString>> knownFirmwareIds_;
     AgentConversationListController *conversations_ = nullptr;
+    QPointer<AgentEmbeddedSurface> surface_;
+    QPointer<AgentFlashProgressScope> flashScope_;
     bool dropHovering_ = false;
     bool disposed_ = false;
 };

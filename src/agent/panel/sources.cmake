@@ -49,6 +49,17 @@ orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_conversation_dates.h ${AGENT_PANEL_DIR}/agent_conversation_dates.cpp
   ${AGENT_PANEL_DIR}/agent_workspace_picker_model.h ${AGENT_PANEL_DIR}/agent_workspace_picker_model.cpp
   ${AGENT_PANEL_DIR}/agent_conversation_list_controller.h ${AGENT_PANEL_DIR}/agent_conversation_list_controller.cpp
+  ${AGENT_PANEL_DIR}/agent_flash_progress_scope.h ${AGENT_PANEL_DIR}/agent_flash_progress_scope.cpp
+  ${AGENT_PANEL_DIR}/agent_embedded_surface.h ${AGENT_PANEL_DIR}/agent_embedded_surface.cpp
+  ${AGENT_PANEL_DIR}/agent_firmware_card_texts.h ${AGENT_PANEL_DIR}/agent_firmware_card_texts.cpp
+  ${AGENT_PANEL_DIR}/agent_share_folder.h ${AGENT_PANEL_DIR}/agent_share_folder.cpp
+  ${AGENT_PANEL_DIR}/agent_firmware_rail_controller.h ${AGENT_PANEL_DIR}/agent_firmware_rail_controller.cpp
+  ${AGENT_PANEL_DIR}/agent_workspace_tree.h ${AGENT_PANEL_DIR}/agent_workspace_tree.cpp
+  ${AGENT_PANEL_DIR}/agent_workspace_rail_controller.h ${AGENT_PANEL_DIR}/agent_workspace_rail_controller.cpp
+  ${AGENT_PANEL_DIR}/agent_workspace_tree_model.h ${AGENT_PANEL_DIR}/agent_workspace_tree_model.cpp
+  ${AGENT_PANEL_DIR}/agent_workspace_preview.h ${AGENT_PANEL_DIR}/agent_workspace_preview.cpp
+  ${AGENT_PANEL_DIR}/agent_check_draw_item.h ${AGENT_PANEL_DIR}/agent_check_draw_item.cpp
+  ${AGENT_PANEL_DIR}/agent_flash_choreography.h ${AGENT_PANEL_DIR}/agent_flash_choreography.cpp
 )
 orvex_area_sources(agent/panel QML_FILES
   ${AGENT_PANEL_DIR}/AgentPanel.qml
@@ -92,4 +103,13 @@ orvex_area_sources(agent/panel QML_FILES
   ${AGENT_PANEL_DIR}/AgentConversationCard.qml
   ${AGENT_PANEL_DIR}/AgentWorkspacePicker.qml
   ${AGENT_PANEL_DIR}/AgentWorkspaceWarning.qml
+  ${AGENT_PANEL_DIR}/AgentEmbeddedSurfaceView.qml
+  ${AGENT_PANEL_DIR}/AgentFirmwareCard.qml
+  ${AGENT_PANEL_DIR}/AgentFirmwareRecordCard.qml
+  ${AGENT_PANEL_DIR}/AgentStrandsOrbitBorder.qml
+  ${AGENT_PANEL_DIR}/AgentFlashSuccessCelebration.qml
+  ${AGENT_PANEL_DIR}/AgentWorkspaceCard.qml
+  ${AGENT_PANEL_DIR}/AgentStrandsFlight.qml
+  ${AGENT_PANEL_DIR}/AgentStrandsMorphFlight.qml
+  ${AGENT_PANEL_DIR}/AgentFlashSpotlight.qml
 )

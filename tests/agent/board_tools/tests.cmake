@@ -13,6 +13,7 @@ orvex_add_gtest(agent_engine_tests AREA agent
     ${CMAKE_CURRENT_LIST_DIR}/agent_firmware_record_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/agent_embedded_tools_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/agent_cloud_embedded_tools_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/embedded_workspace_export_test.cpp
   LIBRARIES orvex_fake_board_toolchain orvex_loopback_http_server)
 
 # A build flashed end to end through the flash controller into the ROM-loader simulator.

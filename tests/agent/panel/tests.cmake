@@ -22,15 +22,22 @@ orvex_add_gtest(agent_panel_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/agent_text_selection_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_rail_layout_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_conversation_list_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/board_surface_test_support.h
+  ${CMAKE_CURRENT_LIST_DIR}/agent_board_surface_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_firmware_card_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_flash_choreography_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_workspace_tree_test.cpp
   LIBRARIES orvex_loopback_http_server orvex_fake_model_server orvex_sshd_fixture)
 orvex_add_qml_test(agent_timeline_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
 orvex_add_qml_test(agent_panel_qml_tests ${CMAKE_CURRENT_LIST_DIR}/panel_qml)
 orvex_add_qml_test(agent_rail_qml_tests ${CMAKE_CURRENT_LIST_DIR}/rail_qml)
+orvex_add_qml_test(agent_board_qml_tests ${CMAKE_CURRENT_LIST_DIR}/board_qml)
 
 # The timeline's, the composer's and the panel's views in a real window under their own
 # Xvfb server, light and dark; the pictures go to build/screenshots.
 add_executable(agent_timeline_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/agent_timeline_screenshot_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/agent_composer_screenshot_test.cpp ${CMAKE_CURRENT_LIST_DIR}/agent_panel_screenshot_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/agent_composer_screenshot_test.cpp ${CMAKE_CURRENT_LIST_DIR}/agent_panel_screenshot_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_board_screenshot_test.cpp)
 target_link_libraries(agent_timeline_screenshot_tests PRIVATE orvex_gtest_main App orvex_loopback_http_server
   orvex_fake_model_server
   Qt6::Test GTest::gtest)

@@ -178,20 +178,6 @@ TEST(RobotAgentJourney, TheAgentPanelShowsTheRobotsConversationAsTheTimeline)
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::System));
 }
 
-// The model's answers through the account's AI gateway, as the service streams them.
-QByteArray gatewayStream(const QList<Json> &deltas, const char *finish)
-{
-    QByteArray body;
-    for (const Json &delta : deltas)
-        body += "data: " + QByteArray::fromStdString(Json{{"choices", Json::array({Json{{"index", 0}, {"delta", delta}}})}}.dump()) + "\n\n";
-    body += "data: "
-            + QByteArray::fromStdString(
-                Json{{"choices", Json::array({Json{{"index", 0}, {"delta", Json::object()}, {"finish_reason", finish}}})}}.dump())
-            + "\n\n";
-    body += "data: [DONE]\n\n";
-    return body;
-}
-
 Json gatewayCall(int index, const char *id, const char *name, const Json &arguments)
 {
     return Json{{"tool_calls", Json::array({Json{{"index", index}, {"id", id}, {"type", "function"},

@@ -32,6 +32,8 @@ TEST(DefaultEmbeddedCatalogSource, PicksTheSourceFromTheEnvironment)
         std::optional<QByteArray> sourceRoot;
         Kind inner;
         bool wrapped;
+        std::optional<QByteArray> catalogUrl = std::nullopt;
+        QString catalogUri = {};
     };
     const QByteArray existing = localRoot.path().toUtf8();
     const Case cases[] = {
@@ -41,12 +43,21 @@ TEST(DefaultEmbeddedCatalogSource, PicksTheSourceFromTheEnvironment)
         {"nothing set", false, std::nullopt, QByteArray("/nonexistent/sources"), Kind::online, false},
         {"local sources exist", false, std::nullopt, existing, Kind::online, true},
         {"local sources under the test runner", true, std::nullopt, existing, Kind::directory, true},
+        {"online catalog address", false, std::nullopt, QByteArray("/nonexistent/sources"), Kind::online, false,
+         QByteArray(" http://127.0.0.1:4100/embedded/ "), QStringLiteral("http://127.0.0.1:4100/embedded/catalog.json")},
+        {"online catalog address under the test runner", true, std::nullopt, QByteArray("/nonexistent/sources"),
+         Kind::online, false, QByteArray("https://boards.example/c"), QStringLiteral("https://boards.example/c/catalog.json")},
+        {"an address without a host", true, std::nullopt, QByteArray("/nonexistent/sources"), Kind::directory, false,
+         QByteArray("catalog")},
+        {"the firmware folder wins", false, QByteArray("/srv/firmware"), QByteArray("/nonexistent/sources"),
+         Kind::directory, false, QByteArray("https://boards.example/c")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         setOrUnset(OrvexEnvironment::kTestRunnerMarker, c.testRunner ? std::optional<QByteArray>(marker) : std::nullopt);
         setOrUnset("ORVEXDECK_EMBEDDED_FIRMWARE_ROOT", c.firmwareRoot);
         setOrUnset("ORVEXDECK_EMBEDDED_SOURCE_ROOT", c.sourceRoot);
+        setOrUnset("ORVEXDECK_EMBEDDED_CATALOG_URL", c.catalogUrl);
         std::shared_ptr<EmbeddedCatalogSource> source = defaultEmbeddedCatalogSource();
         if (auto *local = dynamic_cast<LocalSourceEmbeddedCatalogSource *>(source.get())) {
             EXPECT_TRUE(c.wrapped);
@@ -59,8 +70,11 @@ TEST(DefaultEmbeddedCatalogSource, PicksTheSourceFromTheEnvironment)
             EXPECT_NE(dynamic_cast<DirectoryEmbeddedCatalogSource *>(source.get()), nullptr);
         else
             EXPECT_NE(dynamic_cast<OssEmbeddedCatalogSource *>(source.get()), nullptr);
+        if (auto *online = dynamic_cast<OssEmbeddedCatalogSource *>(source.get()); online && !c.catalogUri.isEmpty())
+            EXPECT_EQ(online->catalogUri().toString(), c.catalogUri);
     }
     qputenv(OrvexEnvironment::kTestRunnerMarker, marker);
     qunsetenv("ORVEXDECK_EMBEDDED_FIRMWARE_ROOT");
     qunsetenv("ORVEXDECK_EMBEDDED_SOURCE_ROOT");
+    qunsetenv("ORVEXDECK_EMBEDDED_CATALOG_URL");
 }

@@ -35,4 +35,12 @@ add_test(NAME embedded_boards_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:embedded_boards_screenshot_tests>)
 set_tests_properties(embedded_boards_screenshots PROPERTIES TIMEOUT 300)
 
+# The code agent section: its session store and its controller over a loopback build
+# service.
+orvex_add_gtest(embedded_tests SOURCES
+  ${BOARDS_TEST_DIR}/agent/embedded_agent_session_store_test.cpp
+  ${BOARDS_TEST_DIR}/agent/embedded_agent_panel_test.cpp)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/http/fixture.cmake)
+target_link_libraries(embedded_tests PRIVATE orvex_loopback_http_server)
+
 include(${CMAKE_CURRENT_LIST_DIR}/workshop/tests.cmake)

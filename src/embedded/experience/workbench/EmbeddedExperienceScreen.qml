@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Dialogs
 import OrvexDeck
 
-// The workbench of one board product: the overview, the flash wizard and the community
-// firmware workshop (and, once it lands, the code agent) in the workbench shell. The hub creates it
+// The workbench of one board product: the overview, the flash wizard, the code agent
+// and the community firmware workshop in the workbench shell. The hub creates it
 // with `host` {product, onExit, heroKey, productCardOpacity, backReveal}. While a flash
 // runs neither the navigation, the back button nor the product card does anything.
 Item {
@@ -142,6 +142,14 @@ Item {
     }
 
     Component {
+        id: agentSection
+        EmbeddedAgentPanel {
+            session: screen.session
+            authToken: screen.authToken
+        }
+    }
+
+    Component {
         id: workshopSection
         EmbeddedWorkshopPanel {
             session: screen.session
@@ -176,7 +184,8 @@ Item {
         onSelect: index => session.chooseSection(session.sections[index].name)
         contentKey: "embedded-" + session.section + "-" + (screen.product ? screen.product.id : "")
         content: session.section === "overview" ? overviewSection
-               : session.section === "workshop" ? workshopSection : flashSection
+               : session.section === "workshop" ? workshopSection
+               : session.section === "agent" ? agentSection : flashSection
         accountName: screen.accountUsername ? screen.accountUsername : "离线模式"
         accountDetail: screen.accountEmail ? screen.accountEmail : "本地账户 · 未登录"
         authApi: screen.authApi

@@ -1,6 +1,7 @@
 #include "embedded/experience/workbench/embedded_workbench_session.h"
 
 #include "common/file_system_exception.h"
+#include "embedded/experience/agent/embedded_build_server_address.h"
 #include "embedded/experience/workbench/embedded_agent_flash_exception.h"
 
 #include <QFile>
@@ -38,6 +39,8 @@ ReadArtifacts readArtifacts(const QList<AgentBuildArtifact> &artifacts)
 EmbeddedWorkbenchSession::EmbeddedWorkbenchSession(QObject *parent)
     : QObject(parent)
 {
+    if (const std::optional<QUrl> address = embeddedBuildServerAddress())
+        buildServerUrl_ = address->toString();
 }
 
 EmbeddedWorkbenchSession::~EmbeddedWorkbenchSession()

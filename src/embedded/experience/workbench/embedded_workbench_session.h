@@ -53,6 +53,8 @@ class EmbeddedWorkbenchSession : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList catalogProducts READ catalogProducts NOTIFY catalogProductsChanged)
     Q_PROPERTY(QString pendingSharePath READ pendingSharePath NOTIFY shareChanged)
     Q_PROPERTY(QString pendingShareName READ pendingShareName NOTIFY shareChanged)
+    // The code agent's cloud build service (ORVEXDECK_BUILD_SERVER_URL); empty: none.
+    Q_PROPERTY(QString buildServerUrl READ buildServerUrl CONSTANT)
 
 public:
     explicit EmbeddedWorkbenchSession(QObject *parent = nullptr);
@@ -84,6 +86,7 @@ public:
     QList<EmbeddedProductPtr> catalogProductList() const { return catalogProducts_; }
     QString pendingSharePath() const { return pendingSharePath_.value_or(QString()); }
     QString pendingShareName() const { return pendingShareName_.value_or(QString()); }
+    QString buildServerUrl() const { return buildServerUrl_; }
 
     // The sections the workbench can show; the code agent and the workshop join when
     // their views do (tests may widen it before start()).
@@ -140,5 +143,6 @@ private:
     QList<EmbeddedProductPtr> catalogProducts_;
     std::optional<QString> pendingSharePath_;
     std::optional<QString> pendingShareName_;
+    QString buildServerUrl_;
     bool started_ = false;
 };

@@ -52,8 +52,7 @@ QList<EmbeddedWorkspaceSection> embeddedWorkspaceSections(const EmbeddedProduct 
 
 const QSet<EmbeddedWorkspaceSection> &hostedEmbeddedWorkspaceSections()
 {
-    // The code agent joins when its view does.
     static const QSet<EmbeddedWorkspaceSection> hosted = {EmbeddedWorkspaceSection::overview, EmbeddedWorkspaceSection::flash,
-                                                          EmbeddedWorkspaceSection::workshop};
+                                                          EmbeddedWorkspaceSection::agent, EmbeddedWorkspaceSection::workshop};
     return hosted;
 }

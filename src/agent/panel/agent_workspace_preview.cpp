@@ -1,0 +1,173 @@
+#include "agent/panel/agent_workspace_preview.h"
+
+#include "agent/panel/agent_composer_rules.h"
+#include "code/syntax/code_language.h"
+
+#include <stdexcept>
+
+namespace {
+
+QString escapedPreviewText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QStringLiteral("&amp;"); break;
+        case '<': out += QStringLiteral("&lt;"); break;
+        case '>': out += QStringLiteral("&gt;"); break;
+        case ' ': out += QStringLiteral("&nbsp;"); break;
+        case '\t': out += QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;"); break;
+        case '\r': break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString styledPreviewLine(const QList<AgentPreviewPiece> &pieces)
+{
+    if (pieces.isEmpty())
+        return QStringLiteral("&nbsp;");
+    QString line;
+    for (const AgentPreviewPiece &piece : pieces) {
+        QString text = escapedPreviewText(piece.text);
+        if (piece.style) {
+            if (piece.style->italic)
+                text = QStringLiteral("<i>") + text + QStringLiteral("</i>");
+            if (piece.style->bold)
+                text = QStringLiteral("<b>") + text + QStringLiteral("</b>");
+            if (piece.style->color)
+                text = QStringLiteral("<font color=\"") + piece.style->color->name() + QStringLiteral("\">") + text
+                       + QStringLiteral("</font>");
+        }
+        line += text;
+    }
+    return line;
+}
+
+} // namespace
+
+QList<QList<AgentPreviewPiece>> agentPreviewLines(const std::optional<std::vector<CodeStyledSpan>> &spans,
+                                                  const QString &text)
+{
+    QList<QList<AgentPreviewPiece>> lines(1);
+    const auto emitPiece = [&lines](const QString &piece, const std::optional<CodeTokenStyle> &style) {
+        const QStringList parts = piece.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                lines.append(QList<AgentPreviewPiece>());
+            if (!parts[i].isEmpty())
+                lines.last().append(AgentPreviewPiece{parts[i], style});
+        }
+    };
+    if (!spans) {
+        emitPiece(text, std::nullopt);
+        return lines;
+    }
+    for (const CodeStyledSpan &span : *spans)
+        if (!span.text.isEmpty())
+            emitPiece(span.text, span.style);
+    return lines;
+}
+
+void AgentWorkspacePreview::setSource(AgentWorkspaceRailController *source)
+{
+    if (source == source_.data())
+        return;
+    source_ = source;
+    Q_EMIT stateChanged();
+}
+
+void AgentWorkspacePreview::setDark(bool dark)
+{
+    if (dark == dark_)
+        return;
+    dark_ = dark;
+    restyle();
+    Q_EMIT stateChanged();
+}
+
+QCoro::Task<> AgentWorkspacePreview::open(QString path, QString sizeText)
+{
+    QPointer<AgentWorkspacePreview> self(this);
+    const int generation = ++generation_;
+    path_ = path;
+    sizeText_ = sizeText;
+    text_.reset();
+    error_.reset();
+    setLines({});
+    Q_EMIT stateChanged();
+    const QPointer<AgentWorkspaceRailController> source = source_;
+    std::optional<QString> text;
+    std::optional<QString> failure;
+    try {
+        if (!source)
+            throw std::runtime_error("a workspace tree exists only for embedded sessions");
+        QCoro::Task<QString> reading = source->readFile(path);
+        text = co_await std::move(reading);
+    } catch (...) {
+        failure = agentFailureText(std::current_exception());
+    }
+    if (!self || generation != generation_ || path_ != path)
+        co_return;
+    text_ = text;
+    error_ = failure;
+    restyle();
+    Q_EMIT stateChanged();
+}
+
+void AgentWorkspacePreview::clear()
+{
+    ++generation_;
+    path_.clear();
+    sizeText_.clear();
+    text_.reset();
+    error_.reset();
+    setLines({});
+    Q_EMIT stateChanged();
+}
+
+// Highlighting runs once per text and brightness; the list shows only what is visible.
+void AgentWorkspacePreview::restyle()
+{
+    if (!text_) {
+        setLines({});
+        return;
+    }
+    std::optional<std::vector<CodeStyledSpan>> spans;
+    if (const std::optional<CodeLanguageDescriptor> language = codeLanguageForPath(path_))
+        spans = highlightedCodeSpans(dark_ ? CodeSyntaxBrightness::dark : CodeSyntaxBrightness::light, language->id, *text_);
+    QStringList lines;
+    for (const QList<AgentPreviewPiece> &pieces : agentPreviewLines(spans, *text_))
+        lines.append(styledPreviewLine(pieces));
+    setLines(std::move(lines));
+}
+
+void AgentWorkspacePreview::setLines(QStringList lines)
+{
+    beginResetModel();
+    lines_ = std::move(lines);
+    endResetModel();
+}
+
+int AgentWorkspacePreview::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(lines_.size());
+}
+
+QVariant AgentWorkspacePreview::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= lines_.size())
+        return {};
+    if (role == NumberRole)
+        return index.row() + 1;
+    if (role == TextRole)
+        return lines_[index.row()];
+    return {};
+}
+
+QHash<int, QByteArray> AgentWorkspacePreview::roleNames() const
+{
+    return {{NumberRole, "number"}, {TextRole, "text"}};
+}

@@ -1,0 +1,237 @@
+#include "support/root_journey.h"
+
+#include "agent/panel/agent_composer_controller.h"
+#include "agent/panel/agent_image_save_dialog.h"
+#include "agent/panel/agent_panel_controller.h"
+#include "ui/text/orvex_text_editing_controller.h"
+#include "embedded/experience/agent/embedded_agent_panel_controller.h"
+#include "embedded/experience/agent/embedded_agent_session_store.h"
+#include "ui/theme/orvex_theme.h"
+#include "ui/theme/orvex_theme_controller.h"
+
+#include "fixtures/http/loopback_http_server.h"
+
+#include <QFile>
+#include <nlohmann/json.hpp>
+
+// From the root as a person goes, signed in, with the boards catalog and the cloud build
+// service on loopback: "连接新设备", the ESP32 series, the camera board, its "OrvexCode
+// AI" section. The picker starts empty; a new session is prepared (the service refuses
+// once, "重试" gets it) and its agent answers through the account's AI gateway; the
+// section comes back with three sessions, one of them exported while the picker shows it
+// busy, one deleted after the confirmation, and a session left without a message is
+// gone from the list. Screenshots of each in light and dark.
+namespace {
+
+using namespace root_journey;
+using Json = nlohmann::ordered_json;
+
+const QString kCameraBoard = QStringLiteral("orvex-esp32s3-cam");
+
+// The shipped catalog, newer, with a source package for the camera board.
+QByteArray catalogWithSourcePackage()
+{
+    QFile shipped(QStringLiteral(":/OrvexDeck/assets/embedded/catalog.json"));
+    if (!shipped.open(QIODevice::ReadOnly))
+        return {};
+    Json catalog = Json::parse(shipped.readAll().toStdString());
+    catalog["version"] = 99;
+    for (Json &series : catalog["series"]) {
+        for (Json &product : series["products"]) {
+            if (product["id"] == kCameraBoard.toStdString())
+                product["sourcePackages"] = Json::array({Json{{"id", "cam-demo"},
+                                                              {"name", "相机示例"},
+                                                              {"url", "https://packages.orvexdeck.example/cam-demo.zip"},
+                                                              {"sha256", std::string(64, 'c')},
+                                                              {"size", 20480},
+                                                              {"toolchain", "arduino"},
+                                                              {"board", "esp32:esp32:esp32s3"}}});
+        }
+    }
+    return QByteArray::fromStdString(catalog.dump());
+}
+
+LoopbackHttpServer::Response buildAnswer(int status, const QByteArray &body, const QByteArray &type = "application/json",
+                                    std::chrono::milliseconds delay = {})
+{
+    LoopbackHttpServer::Response response;
+    response.status = status;
+    response.body = body;
+    response.contentType = type;
+    if (delay.count() > 0) {
+        response.chunkSize = std::max<int>(1, int(body.size()) - 1);
+        response.chunkInterval = delay;
+    }
+    return response;
+}
+
+class FixedExportPath : public AgentImageSaveDialog {
+public:
+    explicit FixedExportPath(QString path) : path_(std::move(path)) {}
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString, QString, QString) override { co_return std::optional<QString>(path_); }
+
+private:
+    QString path_;
+};
+
+bool settleBoardAgentTheme(OrvexThemeController::Mode mode)
+{
+    QCoro::waitFor(OrvexThemeController::instance()->set(mode));
+    return spinUntil([] { return !OrvexTheme::instance()->transitioning(); });
+}
+
+// The loopback peers and the environment that points the application at them, set
+// before the root starts.
+struct BoardAgentPeers {
+    BoardAgentPeers()
+    {
+        catalog.route(QStringLiteral("/boards/catalog.json"), buildAnswer(200, catalogWithSourcePackage()));
+        qputenv("ORVEXDECK_EMBEDDED_CATALOG_URL", catalog.url(QStringLiteral("/boards")).toString().toUtf8());
+        qputenv("ORVEXDECK_BUILD_SERVER_URL", build.baseUrl().toString().toUtf8());
+    }
+    ~BoardAgentPeers()
+    {
+        qunsetenv("ORVEXDECK_EMBEDDED_CATALOG_URL");
+        qunsetenv("ORVEXDECK_BUILD_SERVER_URL");
+        AgentImageSaveDialogs::setOverride(nullptr);
+    }
+    LoopbackHttpServer catalog;
+    LoopbackHttpServer build;
+};
+
+struct BoardAgentJourney : Journey {
+    void shootBoth(const QString &view)
+    {
+        for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
+            ASSERT_TRUE(settleBoardAgentTheme(mode));
+            shoot(QStringLiteral("board-agent-") + view + u'-' + OrvexThemeController::modeName(mode));
+        }
+        ASSERT_TRUE(settleBoardAgentTheme(OrvexThemeController::Mode::Light));
+    }
+
+    EmbeddedAgentPanelController *panel()
+    {
+        QQuickItem *view = shown(QStringLiteral("embedded-agent-panel"));
+        return view ? view->property("controller").value<EmbeddedAgentPanelController *>() : nullptr;
+    }
+
+    // The section shown afresh, as leaving it for the wizard and coming back does.
+    bool reopenSection()
+    {
+        return tap(QStringLiteral("embedded-nav-flash")) && tap(QStringLiteral("embedded-nav-agent"))
+               && waitFor(QStringLiteral("embedded-agent-session-picker")) != nullptr;
+    }
+};
+
+TEST(BoardAgentJourney, TheCameraBoardsAgentSectionPreparesListsExportsAndDeletesSessions)
+{
+    FreshProfile profile;
+    ASSERT_TRUE(profile.isValid());
+    BoardAgentPeers peers;
+    BoardAgentJourney app;
+    ASSERT_TRUE(app.root);
+    ASSERT_TRUE(app.signIn());
+    ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
+    ASSERT_TRUE(app.tap(QStringLiteral("product-series-esp32")));
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-product-") + kCameraBoard, 30000)) << "the online catalog lists the board";
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("embedded-experience-screen")) != nullptr; }, 15000));
+    EXPECT_GE(peers.catalog.requestCount(QStringLiteral("/boards/catalog.json")), 1);
+
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-nav-agent"))) << "a board with a source package has the agent";
+    ASSERT_TRUE(app.waitFor(QStringLiteral("embedded-agent-session-picker")));
+    EXPECT_EQ(app.shown(QStringLiteral("embedded-agent-history-heading")), nullptr) << "no sessions yet";
+    app.shootBoth(QStringLiteral("picker-empty"));
+
+    // The first preparation takes a while and is refused.
+    peers.build.route(QStringLiteral("/v1/sessions"),
+                      buildAnswer(502, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html", std::chrono::milliseconds(6000)),
+                      "POST");
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-agent-new-session")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("embedded-agent-preparing")));
+    EXPECT_EQ(app.shown(QStringLiteral("embedded-agent-preparing-message"))->property("text").toString(),
+              QStringLiteral("正在云端准备工程"));
+    app.shootBoth(QStringLiteral("preparing"));
+    QQuickItem *message = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (message = app.shown(QStringLiteral("embedded-agent-notice-message"))) != nullptr; }, 20000));
+    EXPECT_EQ(message->property("text").toString(), QStringLiteral("云端工程准备失败：Exception: 服务返回 502"));
+    app.shootBoth(QStringLiteral("failed"));
+    const QList<LoopbackHttpServer::Recorded> asked = peers.build.requests();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().headers.value("authorization").startsWith("Bearer token-ada")) << "ada's token";
+    const Json body = Json::parse(asked.first().body.toStdString());
+    EXPECT_EQ(body["productId"], kCameraBoard.toStdString());
+    EXPECT_EQ(body["package"]["board"], "esp32:esp32:esp32s3");
+
+    peers.build.route(QStringLiteral("/v1/sessions"), buildAnswer(200, "{}"), "POST");
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-agent-notice-action"))) << "重试";
+    ASSERT_TRUE(spinUntil([&] { return app.panel() && app.panel()->view() == EmbeddedAgentPanelController::ReadyView; }, 20000));
+    const QString first = app.panel()->currentSessionId();
+    EXPECT_TRUE(QFileInfo(app.panel()->workspaceRoot()).isDir()) << "the cloud mirror is open";
+
+    // The board's agent connects and answers through the account's gateway.
+    QQuickItem *agent = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (agent = app.shown(QStringLiteral("agent-panel"))) != nullptr; }, 30000));
+    auto *chat = agent->property("controller").value<AgentPanelController *>();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-empty-invitation")) != nullptr; }, 30000))
+        << "the board agent connects: " << chat->connectionFailureText().toStdString();
+    app.shootBoth(QStringLiteral("ready"));
+    const QString route = QStringLiteral("/api/ai/v1/chat/completions");
+    app.service.script("POST", route, 200, gatewayStream({Json{{"content", "好的，我先看看相机例程的 setup()。"}}}, "stop"), "text/event-stream");
+    chat->composer()->textController()->setText(QStringLiteral("让相机每秒拍一张照片"));
+    ASSERT_TRUE(app.tap(QStringLiteral("agent-composer-send")));
+    ASSERT_TRUE(spinUntil([&] {
+        return !chat->running() && !chat->groups().isEmpty()
+               && chat->groups().last().last().content == QStringLiteral("好的，我先看看相机例程的 setup()。");
+    }, 30000)) << "the agent's reply reaches the timeline";
+    EXPECT_FALSE(app.service.requestsTo(route).isEmpty());
+    app.shootBoth(QStringLiteral("conversation"));
+
+    // Two more sessions, made earlier; the section lists all three, newest first.
+    EmbeddedAgentSessionStore store(kCameraBoard, AgentEmbeddedWorkspace::defaultRoot());
+    awaitTask(store.create(QStringLiteral("cam-demo"), QStringLiteral("人脸识别门铃")));
+    awaitTask(store.create(QStringLiteral("cam-demo"), QStringLiteral("延时摄影")));
+    ASSERT_TRUE(app.reopenSection());
+    ASSERT_TRUE(spinUntil([&] { return app.panel()->sessionRows().size() == 3; }));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("embedded-agent-session-") + first));
+    app.shootBoth(QStringLiteral("picker"));
+
+    // The first session's project lives on the service: its archive comes slowly, and
+    // meanwhile its row is busy.
+    QTemporaryDir downloads;
+    const QString zip = downloads.filePath(QStringLiteral("会话 1.zip"));
+    AgentImageSaveDialogs::setOverride(std::make_shared<FixedExportPath>(zip));
+    const QByteArray archive = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+    peers.build.route(QStringLiteral("/v1/sessions/") + first + QStringLiteral("/archive"),
+                      buildAnswer(200, archive, "application/zip", std::chrono::milliseconds(5000)));
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-agent-session-export-") + first));
+    ASSERT_TRUE(spinUntil([&] { return app.panel()->exportingSessionId() == first; }));
+    app.shootBoth(QStringLiteral("picker-exporting"));
+    ASSERT_TRUE(spinUntil([&] { return app.panel()->exportingSessionId().isEmpty(); }, 20000));
+    QFile saved(zip);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), archive);
+
+    // Deleting asks first.
+    const QString doomed = app.panel()->sessionRows().first().toMap().value(QStringLiteral("id")).toString();
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-agent-session-delete-") + doomed));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("embedded-session-delete-confirm")));
+    app.shootBoth(QStringLiteral("delete-confirm"));
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-session-delete-confirm-button")));
+    ASSERT_TRUE(spinUntil([&] { return app.panel()->sessionRows().size() == 2; }));
+    EXPECT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("embedded-agent-session-") + doomed) == nullptr; }));
+
+    // A new session whose agent connected is left without a message: it is not kept.
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-agent-new-session")));
+    ASSERT_TRUE(spinUntil([&] { return app.panel() && app.panel()->view() == EmbeddedAgentPanelController::ReadyView; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-empty-invitation")) != nullptr; }, 30000));
+    const QString unused = app.panel()->currentSessionId();
+    ASSERT_TRUE(app.reopenSection());
+    ASSERT_TRUE(spinUntil([&] {
+        const QList<EmbeddedAgentSession> kept = awaitTask(store.list());
+        return kept.size() == 2 && std::none_of(kept.begin(), kept.end(), [&](const EmbeddedAgentSession &s) { return s.id == unused; });
+    })) << "the empty session is discarded";
+    EXPECT_TRUE(spinUntil([&] { return app.panel()->sessionRows().size() == 2; }));
+}
+
+} // namespace
