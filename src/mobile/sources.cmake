@@ -1,5 +1,6 @@
 # The phone and tablet layout: its root and start-up phases, its two looks (theme, glass
-# and the controls of each look) and its sign-in screen over the account area.
+# and the controls of each look), its sign-in screen over the account area, the iOS
+# look's dialogs (native first) and the account and password pages.
 orvex_add_area(mobile USES common host_channels ui auth)
 orvex_area_sources(mobile
   SOURCES
@@ -7,6 +8,10 @@ orvex_area_sources(mobile
     mobile/mobile_color_scheme.h mobile/mobile_color_scheme.cpp
     mobile/mobile_theme.h mobile/mobile_theme.cpp
     mobile/mobile_theme_singleton.h mobile/mobile_theme_singleton.cpp
+    mobile/dialogs/mobile_sheet_action.h mobile/dialogs/mobile_sheet_action.cpp
+    mobile/dialogs/mobile_native_dialogs.h mobile/dialogs/mobile_native_dialogs.cpp
+    mobile/dialogs/mobile_dialogs.h mobile/dialogs/mobile_dialogs.cpp
+    mobile/account/mobile_code_countdown.h mobile/account/mobile_code_countdown.cpp
   QML_FILES
     mobile/OrvexMobileApp.qml
     mobile/MobileBootstrapScreen.qml
@@ -23,4 +28,17 @@ orvex_area_sources(mobile
     mobile/controls/MobileTonalButton.qml
     mobile/controls/MobileTextField.qml
     mobile/controls/MobileCard.qml
+    mobile/controls/MobileModalSheet.qml
+    mobile/dialogs/MobileDialogButton.qml
+    mobile/dialogs/MobileActionSheetView.qml
+    mobile/dialogs/MobileAlertView.qml
+    mobile/dialogs/MobileTextPromptView.qml
+    mobile/account/MobileAccountScreen.qml
+    mobile/account/MobileAccountHeader.qml
+    mobile/account/MobileAccountAvatar.qml
+    mobile/account/MobileAccountSection.qml
+    mobile/account/MobileAccountRow.qml
+    mobile/account/MobileAccountLeaveButton.qml
+    mobile/account/MobileUsernameDialog.qml
+    mobile/account/MobilePasswordResetScreen.qml
 )

@@ -21,6 +21,14 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_root_test.cpp ${mobile_test_dir}/mobile_phone_window_test.cpp
     ${mobile_test_dir}/mobile_keyring_sign_in_test.cpp ${PROJECT_SOURCE_DIR}/tests/support/sign_in_app_rig.h)
 
+# The iOS look's sheets, alerts and prompts (native first, over a scripted native shell)
+# and the modal sheet; the account page and its password page over the loopback account
+# service, each in a real window.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SUITES MobileDialogs MobileAccount MobilePassword
+  SOURCES ${mobile_test_dir}/mobile_dialogs_test.cpp ${mobile_test_dir}/mobile_account_test.cpp
+    ${mobile_test_dir}/mobile_password_test.cpp ${mobile_test_dir}/mobile_account_scene.h)
+
 # The sign-in pictures: build/screenshots/mobile-sign-in-*.png.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_sign_in_screenshots_test.cpp)
