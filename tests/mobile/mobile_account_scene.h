@@ -14,6 +14,7 @@
 #include "support/quick_scene_driver.h"
 
 #include <QTimer>
+#include <qcoro/qcorotimer.h>
 
 #include <chrono>
 #include <memory>
@@ -38,6 +39,8 @@ Item {
     property var passwords: []
     property int signOuts: 0
     property string avatarFile
+    // The system's own file chooser instead of `avatarFile`.
+    property bool systemPicker: false
     property var account: null
 
     function openAccount(token, user) {
@@ -46,7 +49,7 @@ Item {
             onSignOut: () => root.signOuts += 1,
             onUserUpdated: user => root.userUpdates = root.userUpdates.concat([user.username]),
             updateRememberedPassword: password => root.passwords = root.passwords.concat([password]),
-            pickAvatar: done => done(root.avatarFile.length > 0 ? root.avatarFile : null)
+            pickAvatar: root.systemPicker ? null : done => done(root.avatarFile.length > 0 ? root.avatarFile : null)
         })
         root.account = nav.currentItem
     }
@@ -77,6 +80,8 @@ class HeldAccountClient : public StubAuthApi {
 public:
     explicit HeldAccountClient(AuthApi *client) : client_(client) { gate_.setSingleShot(true); }
     bool holding = false;
+    // Each answer waits this long as well (a service farther away than loopback).
+    std::chrono::milliseconds delay{0};
     void release() { gate_.start(0); }
 
     QUrl baseUri() const override { return client_->baseUri(); }
@@ -123,6 +128,8 @@ public:
 private:
     QCoro::Task<> hold()
     {
+        if (delay.count() > 0)
+            co_await QCoro::sleepFor(delay);
         if (holding)
             co_await nextSignal(&gate_, &QTimer::timeout);
     }

@@ -36,3 +36,11 @@ add_test(NAME mobile_sign_in_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileSignInScreenshots.*)
 set_tests_properties(mobile_sign_in_screenshots PROPERTIES TIMEOUT 300)
+
+# The account pages' and dialogs' pictures: build/screenshots/mobile-account-*.png.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SOURCES ${mobile_test_dir}/mobile_account_screenshots_test.cpp)
+add_test(NAME mobile_account_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileAccountScreenshots.*)
+set_tests_properties(mobile_account_screenshots PROPERTIES TIMEOUT 300)
