@@ -112,7 +112,7 @@ MobileAdaptivePage {
             return
         const keep = screen.updateRememberedPassword
         const life = screen._life
-        navigator.pushPage(passwordPage, { isIOS: screen.isIOS, email: screen.email },
+        navigator.pushPage(passwordPage, { isIOS: screen.isIOS, appState: screen.appState, email: screen.email },
                            screen.isIOS ? iosRoute : materialRoute)
             .then(password => {
                 if (typeof password !== "string" || !life.shown)
