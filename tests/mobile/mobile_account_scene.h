@@ -173,9 +173,12 @@ struct AccountRig {
     ~AccountRig()
     {
         QObject::disconnect(toastWatch);
-        while (OrvexModalRoute *route = OrvexModalHost::instance()->topRoute())
-            route->close();
-        spinUntil([] { return OrvexModalHost::instance()->count() == 0; });
+        // Each route plays its exit before the next one is on top.
+        spinUntil([] {
+            if (OrvexModalRoute *route = OrvexModalHost::instance()->topRoute())
+                route->close();
+            return OrvexModalHost::instance()->count() == 0;
+        });
         OrvexModalHost::instance()->setOverlay(nullptr);
         OrvexModalHost::instance()->setBackdrop(nullptr);
         OrvexToasts::instance()->setOverlay(nullptr);

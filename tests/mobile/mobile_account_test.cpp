@@ -114,18 +114,18 @@ TEST(MobileAccount, RenameRulesOfTheTwoLooks)
     QQuickItem *input = android.scene.shown(QStringLiteral("mobile-account-username-field-input"));
     ASSERT_TRUE(spinUntil([&] { return input->hasActiveFocus(); }));
     QTest::keyClick(&android.scene.window(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(&android.scene.window(), QStringLiteral("b"));
+    android.scene.typeText(QStringLiteral("b"));
     android.scene.tap(QStringLiteral("mobile-account-username-save"));
     ASSERT_TRUE(android.scene.waitShown(QStringLiteral("mobile-account-username-error")));
     EXPECT_EQ(android.scene.shown(QStringLiteral("mobile-account-username-error"))->property("text"), refusal);
-    QTest::keyClicks(&android.scene.window(), QString(32, u'c'));
+    android.scene.typeText(QString(32, u'c'));
     android.scene.tap(QStringLiteral("mobile-account-username-save"));
     android.scene.settle(200);
     EXPECT_TRUE(android.scene.shown(QStringLiteral("mobile-username-dialog")));
     EXPECT_EQ(android.requestsTo(QStringLiteral("/api/auth/username")), 0);
     QTest::keyClick(&android.scene.window(), Qt::Key_A, Qt::ControlModifier);
     const QString longest = QString(32, u'k');
-    QTest::keyClicks(&android.scene.window(), QStringLiteral(" ") + longest + QStringLiteral(" "));
+    android.scene.typeText(QStringLiteral(" ") + longest + QStringLiteral(" "));
     android.scene.tap(QStringLiteral("mobile-account-username-save"));
     ASSERT_TRUE(spinUntil([&] { return android.userUpdates().size() == 2; }));
     const auto renames = android.service.requestsTo(QStringLiteral("/api/auth/username"));
@@ -149,7 +149,7 @@ TEST(MobileAccount, RenameRulesOfTheTwoLooks)
     QQuickItem *field = ios.scene.shown(QStringLiteral("mobile-text-prompt-field"));
     ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); }));
     QTest::keyClick(&ios.scene.window(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(&ios.scene.window(), QStringLiteral("  "));
+    ios.scene.typeText(QStringLiteral("  "));
     ios.scene.tap(QStringLiteral("mobile-text-prompt-confirm"));
     ASSERT_TRUE(ios.scene.waitGone(QStringLiteral("mobile-text-prompt")));
     ios.scene.settle(200);
@@ -160,7 +160,7 @@ TEST(MobileAccount, RenameRulesOfTheTwoLooks)
     field = ios.scene.shown(QStringLiteral("mobile-text-prompt-field"));
     ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); }));
     QTest::keyClick(&ios.scene.window(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(&ios.scene.window(), QStringLiteral(" q "));
+    ios.scene.typeText(QStringLiteral(" q "));
     ios.scene.tap(QStringLiteral("mobile-text-prompt-confirm"));
     ASSERT_TRUE(spinUntil([&] { return ios.userUpdates().size() == 2; }));
     EXPECT_EQ(ios.userUpdates().last(), QStringLiteral("q"));
@@ -229,7 +229,7 @@ TEST(MobileAccount, SigningOutClosesThePageFirstAndLateResultsChangeNothing)
     ASSERT_TRUE(rig.open(rig.adaToken, adaRecord()));
     rig.scene.tap(QStringLiteral("mobile-account-username"));
     ASSERT_TRUE(rig.scene.waitShown(QStringLiteral("mobile-text-prompt-field")));
-    QTest::keyClicks(&rig.scene.window(), QStringLiteral("x"));
+    rig.scene.typeText(QStringLiteral("x"));
     rig.scene.tap(QStringLiteral("mobile-text-prompt-confirm"));
     ASSERT_TRUE(spinUntil([&] { return rig.requestsTo(QStringLiteral("/api/auth/username")) == 1; }));
     ASSERT_TRUE(spinUntil([&] { return rig.requestsTo(QStringLiteral("/api/auth/avatar")) == 2; }));

@@ -97,9 +97,12 @@ protected:
     }
     void TearDown() override
     {
-        while (OrvexModalRoute *route = OrvexModalHost::instance()->topRoute())
-            route->close();
-        spinUntil([] { return OrvexModalHost::instance()->count() == 0; });
+        // Each route plays its exit before the next one is on top.
+        spinUntil([] {
+            if (OrvexModalRoute *route = OrvexModalHost::instance()->topRoute())
+                route->close();
+            return OrvexModalHost::instance()->count() == 0;
+        });
         OrvexModalHost::instance()->setOverlay(nullptr);
         OrvexModalHost::instance()->setBackdrop(nullptr);
         MobileNativeDialogs::setChannels(nullptr);
@@ -294,7 +297,7 @@ TEST_F(MobileDialogs, TheInAppPromptGivesTheTextAsTypedAndReturnDoesNotConfirm)
     QQuickItem *field = scene.shown(QStringLiteral("mobile-text-prompt-field"));
     ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); }));
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("ad"));
-    QTest::keyClicks(&scene.window(), QStringLiteral("a "));
+    scene.typeText(QStringLiteral("a "));
     QTest::keyClick(&scene.window(), Qt::Key_Return);
     scene.settle(200);
     EXPECT_FALSE(prompt->done);
@@ -321,13 +324,12 @@ TEST_F(MobileDialogs, TheInAppPromptGivesTheTextAsTypedAndReturnDoesNotConfirm)
     EXPECT_EQ(cancelled->value, std::nullopt);
 }
 
-TEST_F(MobileDialogs, ACallerThatIsGoneGetsNothing)
+TEST_F(MobileDialogs, ACallerThatIsNotShownGetsNothing)
 {
     useShell(std::nullopt);
-    // Gone before the dialog opens: nothing is shown.
-    auto *gone = new QQuickItem(caller());
-    delete gone;
-    auto before = start(showMobileActionSheet(gone, QStringLiteral("机器人"), robotActions()));
+    // Not shown when the dialog would open (in no window): nothing is shown.
+    QQuickItem unshown;
+    auto before = start(showMobileActionSheet(&unshown, QStringLiteral("机器人"), robotActions()));
     ASSERT_TRUE(spinUntil([&] { return before->done; }));
     EXPECT_FALSE(before->value.isValid());
     EXPECT_EQ(OrvexModalHost::instance()->count(), 0);

@@ -54,7 +54,7 @@ struct PasswordPage {
         input->forceActiveFocus();
         QTest::keyClick(&rig.scene.window(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&rig.scene.window(), Qt::Key_Backspace);
-        QTest::keyClicks(&rig.scene.window(), text);
+        rig.scene.typeText(text);
     }
     void fill(const QString &code, const QString &password, const QString &again)
     {

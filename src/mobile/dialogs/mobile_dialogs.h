@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mobile/dialogs/mobile_sheet_action.h"
+#include "ui/modal/orvex_modal_route.h"
 
 #include <QJSValue>
 #include <QObject>
@@ -11,7 +12,6 @@
 
 #include <optional>
 
-class OrvexModalRoute;
 class QJSEngine;
 class QQmlComponent;
 class QQmlEngine;
