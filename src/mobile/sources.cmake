@@ -1,21 +1,17 @@
 # The phone and tablet layout: its root and start-up phases, its two looks (theme, glass
-# and the controls of each look), its sign-in screen over the account area, the iOS
-# look's dialogs (native first) and the account and password pages.
-orvex_add_area(mobile USES common host_channels ui auth)
+# and the controls of each look), its sign-in screen over the account area, the page
+# frame and navigation of its screens, the native shell bridge, the home with its tabs
+# and the explore feed, the iOS look's dialogs and the account pages.
+orvex_add_area(mobile USES common network host_channels ui auth products)
 orvex_area_sources(mobile
   SOURCES
     mobile/mobile_material_color.h mobile/mobile_material_color.cpp
     mobile/mobile_color_scheme.h mobile/mobile_color_scheme.cpp
     mobile/mobile_theme.h mobile/mobile_theme.cpp
     mobile/mobile_theme_singleton.h mobile/mobile_theme_singleton.cpp
-    mobile/dialogs/mobile_sheet_action.h mobile/dialogs/mobile_sheet_action.cpp
-    mobile/dialogs/mobile_native_dialogs.h mobile/dialogs/mobile_native_dialogs.cpp
-    mobile/dialogs/mobile_dialogs.h mobile/dialogs/mobile_dialogs.cpp
-    mobile/account/mobile_code_countdown.h mobile/account/mobile_code_countdown.cpp
   QML_FILES
     mobile/OrvexMobileApp.qml
     mobile/MobileBootstrapScreen.qml
-    mobile/MobileHomeStandIn.qml
     mobile/MobileGlassSurface.qml
     mobile/MobileAuthScreen.qml
     mobile/MobileAuthForm.qml
@@ -29,16 +25,10 @@ orvex_area_sources(mobile
     mobile/controls/MobileTextField.qml
     mobile/controls/MobileCard.qml
     mobile/controls/MobileModalSheet.qml
-    mobile/dialogs/MobileDialogButton.qml
-    mobile/dialogs/MobileActionSheetView.qml
-    mobile/dialogs/MobileAlertView.qml
-    mobile/dialogs/MobileTextPromptView.qml
-    mobile/account/MobileAccountScreen.qml
-    mobile/account/MobileAccountHeader.qml
-    mobile/account/MobileAccountAvatar.qml
-    mobile/account/MobileAccountSection.qml
-    mobile/account/MobileAccountRow.qml
-    mobile/account/MobileAccountLeaveButton.qml
-    mobile/account/MobileUsernameDialog.qml
-    mobile/account/MobilePasswordResetScreen.qml
 )
+include(${CMAKE_CURRENT_LIST_DIR}/page/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/native_shell/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/explore/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/home/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/dialogs/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/account/sources.cmake)

@@ -5,10 +5,12 @@
 #include "host_channels/method_channel.h"
 #include "mobile/dialogs/mobile_dialogs.h"
 #include "mobile/dialogs/mobile_native_dialogs.h"
+#include "mobile/native_shell/mobile_native_shell.h"
 #include "ui/modal/orvex_modal_host.h"
 
 #include "support/coro_test_support.h"
 #include "support/quick_scene_driver.h"
+#include "support/scripted_native_shell_peer.h"
 
 #include <QQmlComponent>
 #include <gtest/gtest.h>
@@ -37,23 +39,6 @@ Item {
     Item { id: layer; anchors.fill: parent; z: 10 }
 }
 )";
-
-// The iOS host's side of the channel, as a test scripts it: records each call and gives
-// the scripted answer; without one, no handler is installed at all.
-struct ScriptedNativeShell {
-    std::optional<MethodCallResult> answer;
-    QList<std::pair<QString, QVariantMap>> calls;
-    MethodChannelRegistry registry;
-
-    void install()
-    {
-        registry.setHandler(kMobileNativeShellChannel,
-                            [this](const QString &method, const QVariant &arguments) -> QCoro::Task<MethodCallResult> {
-                                calls.append({method, arguments.toMap()});
-                                co_return *answer;
-                            });
-    }
-};
 
 template <typename T>
 struct Pending {
@@ -85,15 +70,17 @@ QList<MobileSheetAction> robotActions()
 class MobileDialogs : public ::testing::Test {
 protected:
     QuickSceneDriver scene{[](const std::function<bool()> &met) { return spinUntil(met, 8000); }};
-    std::unique_ptr<ScriptedNativeShell> shell;
-    bool shellActive = true;
+    using Answer = ScriptedNativeShellPeer::Answer;
+    std::unique_ptr<ScriptedNativeShellPeer> shell;
+    // The host side without a handler on the channel.
+    MethodChannelRegistry bareHost;
 
     void SetUp() override
     {
         ASSERT_TRUE(scene.loadScene(kDialogScene, QStringLiteral("DialogScene.qml"), {}, QSize(390, 844)));
         OrvexModalHost::instance()->setOverlay(scene.root()->property("overlay").value<QQuickItem *>());
         OrvexModalHost::instance()->setBackdrop(scene.root());
-        MobileNativeDialogs::setActiveCheck([this] { return shellActive; });
+        MobileNativeShell::instance()->setActive(true);
     }
     void TearDown() override
     {
@@ -105,19 +92,20 @@ protected:
         });
         OrvexModalHost::instance()->setOverlay(nullptr);
         OrvexModalHost::instance()->setBackdrop(nullptr);
-        MobileNativeDialogs::setChannels(nullptr);
-        MobileNativeDialogs::setActiveCheck({});
+        MobileNativeShell::setChannels(nullptr);
+        MobileNativeShell::instance()->setActive(false);
     }
 
-    // A shell that answers every call with `answer`, or none installed.
-    void useShell(std::optional<MethodCallResult> answer)
+    // A native side that answers the three dialog methods with `answer`, or none at all.
+    void useShell(std::optional<Answer> answer)
     {
-        shell = std::make_unique<ScriptedNativeShell>();
-        shell->answer = std::move(answer);
-        if (shell->answer)
-            shell->install();
-        MobileNativeDialogs::setChannels(&shell->registry);
+        shell = std::make_unique<ScriptedNativeShellPeer>();
+        for (const char *method : {"showActionSheet", "showAlert", "showTextPrompt"})
+            if (answer)
+                shell->answer(QString::fromLatin1(method), *answer);
+        MobileNativeShell::setChannels(answer ? &shell->registry : &bareHost);
     }
+    QVariantMap sentArguments(int call) const { return shell->calls.at(call).arguments.toMap(); }
 
     QQuickItem *caller() const { return scene.root()->property("caller").value<QQuickItem *>(); }
 
@@ -146,19 +134,20 @@ TEST_F(MobileDialogs, ANativeSheetAnswerIsUsedOnlyWhenItIsAnIndexIntoTheActions)
 {
     struct Case {
         const char *name;
-        std::optional<MethodCallResult> answer;
+        std::optional<Answer> answer;
         bool inApp;
         QVariant chosen;
     };
     const std::vector<Case> cases = {
-        {"index 1", MethodCallResult::success(1), false, 42},
-        {"index 0 as a 64-bit integer", MethodCallResult::success(qlonglong(0)), false, QStringLiteral("restart")},
-        {"null: cancelled", MethodCallResult::success(QVariant::fromValue(nullptr)), false, QVariant()},
-        {"index outside the list", MethodCallResult::success(2), true, QVariant()},
-        {"negative index", MethodCallResult::success(-1), true, QVariant()},
-        {"an index as text", MethodCallResult::success(QStringLiteral("1")), true, QVariant()},
-        {"an error", MethodCallResult::failure({QStringLiteral("busy"), QStringLiteral("no"), {}}), true, QVariant()},
-        {"not implemented", MethodCallResult::notImplemented(), true, QVariant()},
+        {"index 1", Answer::with(1), false, 42},
+        {"index 0 as a 64-bit integer", Answer::with(qlonglong(0)), false, QStringLiteral("restart")},
+        {"null: cancelled", Answer::with(QVariant()), false, QVariant()},
+        {"index outside the list", Answer::with(2), true, QVariant()},
+        {"negative index", Answer::with(-1), true, QVariant()},
+        {"an index as text", Answer::with(QStringLiteral("1")), true, QVariant()},
+        {"a boolean", Answer::with(true), true, QVariant()},
+        {"an error", Answer::error(), true, QVariant()},
+        {"not implemented", Answer::notImplemented(), true, QVariant()},
         {"no handler", std::nullopt, true, QVariant()},
     };
     for (const Case &c : cases) {
@@ -180,12 +169,12 @@ TEST_F(MobileDialogs, ANativeSheetAnswerIsUsedOnlyWhenItIsAnIndexIntoTheActions)
     }
 
     // What the shell is asked: the texts, "取消" and the actions' flags.
-    useShell(MethodCallResult::success(QVariant::fromValue(nullptr)));
+    useShell(Answer::with(QVariant()));
     auto untitled = start(showMobileActionSheet(caller(), QStringLiteral("机器人"), robotActions()));
     ASSERT_TRUE(spinUntil([&] { return untitled->done; }));
     ASSERT_EQ(shell->calls.size(), 1);
-    EXPECT_EQ(shell->calls[0].first, QStringLiteral("showActionSheet"));
-    const QVariantMap sent = shell->calls[0].second;
+    EXPECT_EQ(shell->calls[0].method, QStringLiteral("showActionSheet"));
+    const QVariantMap sent = sentArguments(0);
     EXPECT_EQ(sent.value(QStringLiteral("title")), QStringLiteral("机器人"));
     EXPECT_TRUE(sent.value(QStringLiteral("message")).isNull());
     EXPECT_EQ(sent.value(QStringLiteral("cancelLabel")), QStringLiteral("取消"));
@@ -199,8 +188,8 @@ TEST_F(MobileDialogs, ANativeSheetAnswerIsUsedOnlyWhenItIsAnIndexIntoTheActions)
 
 TEST_F(MobileDialogs, WithoutTheNativeShellNothingIsAskedAndTheInAppSheetCancels)
 {
-    useShell(MethodCallResult::success(0));
-    shellActive = false;
+    useShell(Answer::with(0));
+    MobileNativeShell::instance()->setActive(false);
     auto sheet = start(showMobileActionSheet(caller(), QStringLiteral("机器人"), robotActions()));
     ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-action-sheet")));
     EXPECT_TRUE(shell->calls.isEmpty());
@@ -220,17 +209,17 @@ TEST_F(MobileDialogs, WithoutTheNativeShellNothingIsAskedAndTheInAppSheetCancels
 
 TEST_F(MobileDialogs, AlertsAskWithTheCallersCancelLabelAndWithoutActionsShowOnlyIt)
 {
-    useShell(MethodCallResult::success(0));
+    useShell(Answer::with(0));
     auto native = start(showMobileAlert(caller(), QStringLiteral("断开连接"), QStringLiteral("确定断开吗？"),
                                         QStringLiteral("再想想"), robotActions()));
     ASSERT_TRUE(spinUntil([&] { return native->done; }));
     EXPECT_EQ(native->value, QStringLiteral("restart"));
     ASSERT_EQ(shell->calls.size(), 1);
-    EXPECT_EQ(shell->calls[0].first, QStringLiteral("showAlert"));
-    EXPECT_EQ(shell->calls[0].second.value(QStringLiteral("cancelLabel")), QStringLiteral("再想想"));
-    EXPECT_EQ(shell->calls[0].second.value(QStringLiteral("message")), QStringLiteral("确定断开吗？"));
+    EXPECT_EQ(shell->calls[0].method, QStringLiteral("showAlert"));
+    EXPECT_EQ(sentArguments(0).value(QStringLiteral("cancelLabel")), QStringLiteral("再想想"));
+    EXPECT_EQ(sentArguments(0).value(QStringLiteral("message")), QStringLiteral("确定断开吗？"));
 
-    shellActive = false;
+    MobileNativeShell::instance()->setActive(false);
     auto bare = start(showMobileAlert(caller(), QStringLiteral("提示"), QStringLiteral("没有可做的操作"),
                                       QStringLiteral("好"), {}));
     ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-alert")));
@@ -256,13 +245,13 @@ TEST_F(MobileDialogs, NativePromptAnswersAreReturnedAsTheyAre)
 {
     struct Case {
         const char *name;
-        MethodCallResult answer;
+        Answer answer;
         std::optional<QString> text;
     };
     const std::vector<Case> cases = {
-        {"cancelled", MethodCallResult::success(QVariant::fromValue(nullptr)), std::nullopt},
-        {"empty", MethodCallResult::success(QString()), QString()},
-        {"spaces kept", MethodCallResult::success(QStringLiteral("  ada  ")), QStringLiteral("  ada  ")},
+        {"cancelled", Answer::with(QVariant()), std::nullopt},
+        {"empty", Answer::with(QString()), QString()},
+        {"spaces kept", Answer::with(QStringLiteral("  ada  ")), QStringLiteral("  ada  ")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,8 +265,8 @@ TEST_F(MobileDialogs, NativePromptAnswersAreReturnedAsTheyAre)
         EXPECT_EQ(prompt->value, c.text);
         EXPECT_EQ(OrvexModalHost::instance()->count(), 0);
         ASSERT_EQ(shell->calls.size(), 1);
-        const QVariantMap sent = shell->calls[0].second;
-        EXPECT_EQ(shell->calls[0].first, QStringLiteral("showTextPrompt"));
+        const QVariantMap sent = sentArguments(0);
+        EXPECT_EQ(shell->calls[0].method, QStringLiteral("showTextPrompt"));
         EXPECT_TRUE(sent.value(QStringLiteral("message")).isNull());
         EXPECT_EQ(sent.value(QStringLiteral("initialText")), QStringLiteral("ada"));
         EXPECT_EQ(sent.value(QStringLiteral("obscureText")), true);
@@ -288,7 +277,7 @@ TEST_F(MobileDialogs, NativePromptAnswersAreReturnedAsTheyAre)
 
 TEST_F(MobileDialogs, TheInAppPromptGivesTheTextAsTypedAndReturnDoesNotConfirm)
 {
-    useShell(MethodCallResult::failure({QStringLiteral("unavailable"), QString(), {}}));
+    useShell(Answer::error());
     MobileTextPromptOptions options;
     options.initialText = QStringLiteral("ad");
     auto prompt = start(showMobileTextPrompt(caller(), QStringLiteral("修改用户名"), QStringLiteral("用户名"),

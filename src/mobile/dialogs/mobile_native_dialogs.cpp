@@ -1,19 +1,9 @@
 #include "mobile/dialogs/mobile_native_dialogs.h"
 
 #include "host_channels/method_channel.h"
+#include "mobile/native_shell/mobile_native_shell.h"
 
 namespace {
-
-struct NativeDialogTargets {
-    MethodChannelRegistry *channels = nullptr;
-    std::function<bool()> isActive;
-};
-
-NativeDialogTargets &nativeTargets()
-{
-    static NativeDialogTargets targets;
-    return targets;
-}
 
 const QString kCancelLabel = QStringLiteral("取消");
 
@@ -53,10 +43,10 @@ bool isInteger(const QVariant &value)
 
 QCoro::Task<MethodCallResult> askShell(QString method, QVariantMap arguments)
 {
-    MethodChannelRegistry *channels = MobileNativeDialogs::channels();
+    MethodChannelRegistry *channels = MobileNativeShell::channels();
     if (!channels)
         co_return MethodCallResult::missingHandler();
-    auto call = channels->invoke(kMobileNativeShellChannel, method, arguments);
+    auto call = channels->invoke(OrvexChannels::nativeShell, method, arguments);
     co_return co_await std::move(call);
 }
 
@@ -79,18 +69,10 @@ QCoro::Task<MobileNativeAnswer> askChoice(QString method, QVariantMap arguments,
 
 } // namespace
 
-void MobileNativeDialogs::setChannels(MethodChannelRegistry *channels) { nativeTargets().channels = channels; }
-
-void MobileNativeDialogs::setActiveCheck(std::function<bool()> isActive) { nativeTargets().isActive = std::move(isActive); }
-
-MethodChannelRegistry *MobileNativeDialogs::channels() { return nativeTargets().channels; }
-
-bool MobileNativeDialogs::active() { return nativeTargets().isActive && nativeTargets().isActive(); }
-
 QCoro::Task<MobileNativeAnswer> MobileNativeDialogs::actionSheet(QString title, std::optional<QString> message,
                                                                  QList<MobileSheetAction> actions)
 {
-    if (!active())
+    if (!nativeShellActive())
         co_return MobileNativeAnswer{};
     QVariantMap arguments{{QStringLiteral("title"), title},
                           {QStringLiteral("message"), textOrNull(message)},
@@ -103,7 +85,7 @@ QCoro::Task<MobileNativeAnswer> MobileNativeDialogs::actionSheet(QString title, 
 QCoro::Task<MobileNativeAnswer> MobileNativeDialogs::alert(QString title, QString message, QString cancelLabel,
                                                            QList<MobileSheetAction> actions)
 {
-    if (!active())
+    if (!nativeShellActive())
         co_return MobileNativeAnswer{};
     QVariantMap arguments{{QStringLiteral("title"), title},
                           {QStringLiteral("message"), message},
@@ -117,7 +99,7 @@ QCoro::Task<MobileNativeAnswer> MobileNativeDialogs::textPrompt(QString title, Q
                                                                 std::optional<QString> initialText, bool obscureText,
                                                                 QString confirmLabel)
 {
-    if (!active())
+    if (!nativeShellActive())
         co_return MobileNativeAnswer{};
     QVariantMap arguments{{QStringLiteral("title"), title},
                           {QStringLiteral("message"), QVariant::fromValue(nullptr)},
