@@ -12,7 +12,7 @@ namespace {
 using sign_in_rig::PhoneMode;
 using sign_in_rig::SignInApp;
 
-PhoneMode look(OrvexTargetPlatform platform)
+PhoneMode journeyLook(OrvexTargetPlatform platform)
 {
     PhoneMode mode;
     mode.platform = platform;
@@ -20,7 +20,7 @@ PhoneMode look(OrvexTargetPlatform platform)
 }
 
 // Waits for the item to be shown and enabled, lets the page motion settle, and taps it.
-bool tap(SignInApp &app, const QString &name)
+bool tapShown(SignInApp &app, const QString &name)
 {
     QQuickItem *target = nullptr;
     if (!spinUntil([&] { return (target = app.waitFor(name)) != nullptr && target->isEnabled(); }, 15000))
@@ -32,7 +32,7 @@ bool tap(SignInApp &app, const QString &name)
     return true;
 }
 
-QStringList shownTexts(QQuickItem *item)
+QStringList journeyTexts(QQuickItem *item)
 {
     QStringList texts;
     std::function<void(QQuickItem *)> collect = [&](QQuickItem *at) {
@@ -51,21 +51,21 @@ TEST(MobileAccountJourney, SignedInTheAccountButtonOpensTheAccountPageAndSigning
 {
     for (const OrvexTargetPlatform platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {
         SCOPED_TRACE(platform == OrvexTargetPlatform::IOS ? "iOS" : "Android");
-        SignInApp app(look(platform));
+        SignInApp app(journeyLook(platform));
         app.type(QStringLiteral("mobile-login-account-input"), QStringLiteral("ada"));
         app.type(QStringLiteral("mobile-login-password-input"), QStringLiteral("pa55-word"));
-        ASSERT_TRUE(tap(app, QStringLiteral("mobile-auth-primary")));
+        ASSERT_TRUE(tapShown(app, QStringLiteral("mobile-auth-primary")));
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-home")), nullptr);
 
-        ASSERT_TRUE(tap(app, QStringLiteral("mobile-account-button")));
+        ASSERT_TRUE(tapShown(app, QStringLiteral("mobile-account-button")));
         QQuickItem *page = app.waitFor(QStringLiteral("mobile-account-screen"));
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(spinUntil([&] { return shownTexts(page).contains(QStringLiteral("ada@orvexdeck.example")); }));
-        EXPECT_TRUE(shownTexts(page).contains(QStringLiteral("账号信息")));
-        EXPECT_TRUE(shownTexts(page).contains(QStringLiteral("退出登录")));
+        ASSERT_TRUE(spinUntil([&] { return journeyTexts(page).contains(QStringLiteral("ada@orvexdeck.example")); }));
+        EXPECT_TRUE(journeyTexts(page).contains(QStringLiteral("账号信息")));
+        EXPECT_TRUE(journeyTexts(page).contains(QStringLiteral("退出登录")));
         ASSERT_TRUE(spinUntil([&] { return app.service.requestsTo(QStringLiteral("/api/auth/avatar")).size() == 1; }));
 
-        ASSERT_TRUE(tap(app, QStringLiteral("mobile-account-leave")));
+        ASSERT_TRUE(tapShown(app, QStringLiteral("mobile-account-leave")));
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-auth")), nullptr);
         EXPECT_FALSE(app.state->signedIn());
     }
@@ -73,16 +73,16 @@ TEST(MobileAccountJourney, SignedInTheAccountButtonOpensTheAccountPageAndSigning
 
 TEST(MobileAccountJourney, OfflineTheAccountButtonShowsTheOfflinePageAndLeadsBackToSignIn)
 {
-    SignInApp app(look(OrvexTargetPlatform::Android));
-    ASSERT_TRUE(tap(app, QStringLiteral("mobile-auth-offline")));
+    SignInApp app(journeyLook(OrvexTargetPlatform::Android));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("mobile-auth-offline")));
     ASSERT_NE(app.waitFor(QStringLiteral("mobile-home")), nullptr);
-    ASSERT_TRUE(tap(app, QStringLiteral("mobile-account-button")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("mobile-account-button")));
     QQuickItem *page = app.waitFor(QStringLiteral("mobile-account-screen"));
     ASSERT_NE(page, nullptr);
     QTest::qWait(400);
-    EXPECT_TRUE(shownTexts(page).contains(QStringLiteral("离线模式")));
-    EXPECT_TRUE(shownTexts(page).contains(QStringLiteral("返回登录")));
-    ASSERT_TRUE(tap(app, QStringLiteral("mobile-account-leave")));
+    EXPECT_TRUE(journeyTexts(page).contains(QStringLiteral("离线模式")));
+    EXPECT_TRUE(journeyTexts(page).contains(QStringLiteral("返回登录")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("mobile-account-leave")));
     ASSERT_NE(app.waitFor(QStringLiteral("mobile-auth")), nullptr);
     // Offline the page asked the service for nothing.
     EXPECT_TRUE(app.service.requestsTo(QStringLiteral("/api/auth/me")).isEmpty());
