@@ -191,7 +191,9 @@ struct AccountRig {
     bool open(const QString &token, const QVariantMap &user)
     {
         QMetaObject::invokeMethod(root(), "openAccount", Q_ARG(QVariant, token), Q_ARG(QVariant, user));
-        return scene.waitShown(QStringLiteral("mobile-account-content"));
+        const bool shown = scene.waitShown(QStringLiteral("mobile-account-content"));
+        scene.settle(700); // the page's entrance
+        return shown;
     }
     QObject *account() const
     {

@@ -66,7 +66,9 @@ TEST(MobileAccount, OpeningFetchesTheUserAndThePictureSideBySideAndReportsTheUse
     ASSERT_TRUE(answered.scene.waitShown(QStringLiteral("mobile-account-avatar")));
     QObject *account = answered.account();
     ASSERT_TRUE(spinUntil([&] { return !account->property("avatar").toByteArray().isEmpty(); }));
-    EXPECT_TRUE(answered.scene.shown(QStringLiteral("mobile-account-avatar"))->property("showsPicture").toBool());
+    EXPECT_TRUE(spinUntil([&] {
+        return answered.scene.shown(QStringLiteral("mobile-account-avatar"))->property("showsPicture").toBool();
+    }));
     EXPECT_TRUE(answered.texts().contains(QStringLiteral("ada")));
     EXPECT_FALSE(answered.texts().contains(QStringLiteral("ada-as-known")));
 }

@@ -29,7 +29,7 @@ Item {
     property Item overlay: layer
     property Item caller: caller
     property Component tall: Component { Item { objectName: "tall-content"; implicitHeight: 2000 } }
-    property Component short: Component { Item { objectName: "short-content"; implicitHeight: 180 } }
+    property Component brief: Component { Item { objectName: "brief-content"; implicitHeight: 180 } }
     Rectangle {
         id: screens
         anchors.fill: parent
@@ -357,8 +357,8 @@ TEST_F(MobileDialogs, AChooserIsAtMostSeventyTwoPercentHighAndOtherSheetsUpToThe
 
 TEST_F(MobileDialogs, DraggingDownOrTappingOutsideDismissesAndAShortDragSpringsBack)
 {
-    QPointer<OrvexModalRoute> route = openSheet("short", false);
-    ASSERT_TRUE(scene.waitShown(QStringLiteral("short-content")));
+    QPointer<OrvexModalRoute> route = openSheet("brief", false);
+    ASSERT_TRUE(scene.waitShown(QStringLiteral("brief-content")));
     scene.settle(300);
     const qreal restingY = panel()->y();
     const int top = int(restingY) + 40;
@@ -372,8 +372,8 @@ TEST_F(MobileDialogs, DraggingDownOrTappingOutsideDismissesAndAShortDragSpringsB
     drag(top, top + int(panel()->height() / 2));
     ASSERT_TRUE(spinUntil([&] { return !route || route->isFinished(); }));
 
-    QPointer<OrvexModalRoute> second = openSheet("short", true);
-    ASSERT_TRUE(scene.waitShown(QStringLiteral("short-content")));
+    QPointer<OrvexModalRoute> second = openSheet("brief", true);
+    ASSERT_TRUE(scene.waitShown(QStringLiteral("brief-content")));
     scene.settle(300);
     QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(195, 100));
     ASSERT_TRUE(spinUntil([&] { return !second || second->isFinished(); }));

@@ -88,7 +88,7 @@ MobileAdaptivePage {
             return
         }
         const route = OrvexModalHost.showOrvexDialog(usernameDialog, {
-            properties: { initialName: screen.name },
+            properties: { initialName: screen.name, account: controller },
             barrierColor: Qt.rgba(0, 0, 0, 0.32),
             owner: screen
         })

@@ -88,7 +88,11 @@ Item {
                         inputMethodHints: prompt.obscureText
                             ? Qt.ImhNoPredictiveText | Qt.ImhSensitiveData | Qt.ImhHiddenText | Qt.ImhNoAutoUppercase
                             : Qt.ImhNone
-                        Component.onCompleted: forceActiveFocus()
+                        // Focused with the cursor after the initial text, as the system's prompt.
+                        Component.onCompleted: {
+                            forceActiveFocus()
+                            Qt.callLater(() => field.cursorPosition = field.text.length)
+                        }
                         // Return is the keyboard's, not a confirmation.
                         Keys.onReturnPressed: event => event.accepted = true
                         Keys.onEnterPressed: event => event.accepted = true
