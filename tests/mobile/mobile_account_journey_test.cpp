@@ -1,5 +1,5 @@
-// From the application's real root in phone mode: signed in, the home's account button
-// opens the account page with the account's user and picture, a rename there reaches the
+// From the application's real root in phone mode: signed in, the account button of the
+// home's first tab (探索) opens the account page with the account's user and picture, a rename there reaches the
 // root, and "退出登录" leads back to sign-in; offline the same button shows the offline
 // page, whose "返回登录" returns to sign-in without touching the stored login.
 #include "support/await_task.h"
@@ -57,13 +57,15 @@ TEST(MobileAccountJourney, SignedInTheAccountButtonOpensTheAccountPageAndSigning
         ASSERT_TRUE(tapShown(app, QStringLiteral("mobile-auth-primary")));
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-home")), nullptr);
 
-        ASSERT_TRUE(tapShown(app, QStringLiteral("mobile-account-button")));
+        const qsizetype avatarsBefore = app.service.requestsTo(QStringLiteral("/api/auth/avatar")).size();
+        ASSERT_TRUE(tapShown(app, QStringLiteral("mobile-explore-account-button")));
         QQuickItem *page = app.waitFor(QStringLiteral("mobile-account-screen"));
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(spinUntil([&] { return journeyTexts(page).contains(QStringLiteral("ada@orvexdeck.example")); }));
         EXPECT_TRUE(journeyTexts(page).contains(QStringLiteral("账号信息")));
         EXPECT_TRUE(journeyTexts(page).contains(QStringLiteral("退出登录")));
-        ASSERT_TRUE(spinUntil([&] { return app.service.requestsTo(QStringLiteral("/api/auth/avatar")).size() == 1; }));
+        // The page fetched the picture itself.
+        ASSERT_TRUE(spinUntil([&] { return app.service.requestsTo(QStringLiteral("/api/auth/avatar")).size() > avatarsBefore; }));
 
         ASSERT_TRUE(tapShown(app, QStringLiteral("mobile-account-leave")));
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-auth")), nullptr);
@@ -76,7 +78,7 @@ TEST(MobileAccountJourney, OfflineTheAccountButtonShowsTheOfflinePageAndLeadsBac
     SignInApp app(journeyLook(OrvexTargetPlatform::Android));
     ASSERT_TRUE(tapShown(app, QStringLiteral("mobile-auth-offline")));
     ASSERT_NE(app.waitFor(QStringLiteral("mobile-home")), nullptr);
-    ASSERT_TRUE(tapShown(app, QStringLiteral("mobile-account-button")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("mobile-explore-account-button")));
     QQuickItem *page = app.waitFor(QStringLiteral("mobile-account-screen"));
     ASSERT_NE(page, nullptr);
     QTest::qWait(400);

@@ -168,7 +168,7 @@ MobileAdaptivePage {
                 isIOS: screen.isIOS
                 name: screen.name
                 email: screen.email
-                avatar: controller.avatar.length > 0 ? controller.avatar : null
+                avatar: controller.avatar
                 signedIn: screen.signedIn
                 uploading: controller.avatarUploading
                 onChangeAvatar: () => screen.changeAvatar()
