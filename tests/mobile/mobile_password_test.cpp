@@ -43,8 +43,15 @@ struct PasswordPage {
     }
     void open()
     {
-        rig.scene.tap(QStringLiteral("mobile-account-password"));
-        EXPECT_TRUE(rig.scene.waitShown(QStringLiteral("mobile-password-content")));
+        // A tap while the account page still slides in can miss the row: tap until the
+        // password page comes (it is pushed once: the row is under it then).
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            if (rig.scene.shown(QStringLiteral("mobile-account-password")))
+                rig.scene.tap(QStringLiteral("mobile-account-password"));
+            shown = spinUntil([&] { return rig.scene.shown(QStringLiteral("mobile-password-content")) != nullptr; }, 3000);
+        }
+        EXPECT_TRUE(shown);
         rig.scene.settle();
     }
     void type(const QString &label, const QString &text)
