@@ -192,8 +192,15 @@ struct AccountRig {
     {
         QMetaObject::invokeMethod(root(), "openAccount", Q_ARG(QVariant, token), Q_ARG(QVariant, user));
         const bool shown = scene.waitShown(QStringLiteral("mobile-account-content"));
-        scene.settle(700); // the page's entrance
+        waitSettled();
         return shown;
+    }
+    // Taps land once a page's entrance or exit has ended.
+    void waitSettled()
+    {
+        QObject *navigator = root()->property("navigator").value<QObject *>();
+        spinUntil([&] { return !navigator->property("busy").toBool(); });
+        scene.settle(300);
     }
     QObject *account() const
     {

@@ -74,6 +74,7 @@ TEST(MobileAccountScreenshots, BothLooksLightAndDarkPagesAndDialogs)
 
             rig.scene.tap(QStringLiteral("mobile-account-password"));
             ASSERT_TRUE(rig.scene.waitShown(QStringLiteral("mobile-password-content")));
+            rig.waitSettled();
             rig.scene.tap(QStringLiteral("mobile-account-send-code"));
             QQuickItem *button = nullptr;
             ASSERT_TRUE(spinUntil([&] {
@@ -83,6 +84,7 @@ TEST(MobileAccountScreenshots, BothLooksLightAndDarkPagesAndDialogs)
             shoot(rig, prefix + QStringLiteral("password-countdown"));
             QMetaObject::invokeMethod(rig.root(), "back");
             ASSERT_TRUE(rig.scene.waitGone(QStringLiteral("mobile-password-content")));
+            rig.waitSettled();
 
             QQuickItem *page = rig.scene.shown(QStringLiteral("mobile-account-screen"));
             ASSERT_NE(page, nullptr);

@@ -52,7 +52,7 @@ struct PasswordPage {
             shown = spinUntil([&] { return rig.scene.shown(QStringLiteral("mobile-password-content")) != nullptr; }, 3000);
         }
         EXPECT_TRUE(shown);
-        rig.scene.settle();
+        rig.waitSettled();
     }
     void type(const QString &label, const QString &text)
     {
