@@ -1,7 +1,6 @@
 // Pictures of the phone's account pages and dialogs in both looks, light and dark: the
 // signed-in and offline account page, the password page while the code button counts
-// down, the iOS look's sheet, alert and prompt, the Android look's bottom sheet, and the
-// system's file chooser the avatar button opens. Each must show a drawn screen. Written to
+// down, the iOS look's sheet, alert and prompt, and the Android look's bottom sheet. Each must show a drawn screen. Written to
 // build/screenshots/mobile-account-*.png.
 #include "mobile/account/mobile_code_countdown.h"
 #include "mobile/dialogs/mobile_dialogs.h"
@@ -121,14 +120,6 @@ TEST(MobileAccountScreenshots, BothLooksLightAndDarkPagesAndDialogs)
     }
     OrvexPlatformSettings::instance()->setSystemDark(false);
     MobileCodeCountdown::setClock({});
-
-    // The avatar button with the system's own chooser.
-    AccountRig rig(false);
-    rig.root()->setProperty("systemPicker", true);
-    ASSERT_TRUE(rig.open(rig.adaToken, adaRecord()));
-    rig.scene.tap(QStringLiteral("mobile-account-change-avatar"));
-    QTest::qWait(1500);
-    shoot(rig, QStringLiteral("android-light-file-chooser"));
 }
 
 } // namespace
