@@ -1,7 +1,7 @@
 // Pictures of the phone's account pages and dialogs in both looks, light and dark: the
 // signed-in and offline account page, the password page while the code button counts
-// down, the iOS look's sheet, alert and prompt, and the Android look's bottom sheet. Each must show a drawn screen. Written to
-// build/screenshots/mobile-account-*.png.
+// down, the iOS look's sheet, alert and prompt, and the Android look's bottom sheet.
+// Each must show a drawn screen. Written to build/screenshots/mobile-account-*.png.
 #include "mobile/account/mobile_code_countdown.h"
 #include "mobile/dialogs/mobile_dialogs.h"
 #include "ui/platform/orvex_platform_settings.h"
