@@ -9,6 +9,7 @@
 #include "embedded/catalog/default_embedded_catalog_source.h"
 #include "host_channels/method_channel.h"
 #include "host_channels/orvex_window_manager.h"
+#include "mobile/native_shell/mobile_native_shell.h"
 #include "ui/platform/orvex_platform_settings.h"
 #include "ui/strands/orvex_strands.h"
 #include "ui/theme/orvex_theme_controller.h"
@@ -199,6 +200,8 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
     app->compiling = startCompilingOrvexRootView(*app->engine);
     app->windowManager = std::make_unique<OrvexWindowManager>(host.window);
     OrvexWindowActions::setTargets(host.channels, app->windowManager.get());
+    // The phone layout's native shell bridge calls the host on the same channels.
+    MobileNativeShell::setChannels(host.channels);
 
     co_await OrvexThemeController::instance()->load();
 

@@ -186,6 +186,14 @@ void OrvexDeckAppState::updateAccountUser(AppUser user)
     applyChange();
 }
 
+void OrvexDeckAppState::updateAccountUser(const QVariantMap &user)
+{
+    if (std::optional<AppUser> record = appUserFromVariant(user))
+        updateAccountUser(std::move(*record));
+}
+
+QVariantMap OrvexDeckAppState::user() const { return session_ ? appUserVariant(session_->user) : QVariantMap(); }
+
 void OrvexDeckAppState::updateRememberedPassword(QString password)
 {
     if (!localPrefs_.rememberMe || !localStore_)

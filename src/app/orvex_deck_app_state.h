@@ -74,6 +74,8 @@ class OrvexDeckAppState : public AccountSession {
     Q_PROPERTY(QString username READ username NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)
     Q_PROPERTY(QString token READ token NOTIFY changed)
+    // The signed-in user as appUserVariant's map; empty offline.
+    Q_PROPERTY(QVariantMap user READ user NOTIFY changed)
     Q_PROPERTY(QVariantMap loginPrefill READ loginPrefill NOTIFY changed)
     Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY changed)
     Q_PROPERTY(QString updateVersion READ updateVersion NOTIFY changed)
@@ -109,6 +111,7 @@ public:
     QString username() const;
     QString email() const;
     QString token() const { return session_ ? session_->token : QString(); }
+    QVariantMap user() const;
     QVariantMap loginPrefill() const;
     bool updateAvailable() const { return updateInfo_.has_value(); }
     QString updateVersion() const { return updateInfo_ ? updateInfo_->version : QString(); }
@@ -122,7 +125,9 @@ public:
     Q_INVOKABLE void signOut();
     Q_INVOKABLE void backToLogin();
     void updateAccountUser(AppUser user);
-    void updateRememberedPassword(QString password);
+    // The phone's account page hands the user as appUserVariant's map.
+    Q_INVOKABLE void updateAccountUser(const QVariantMap &user);
+    Q_INVOKABLE void updateRememberedPassword(QString password);
     Q_INVOKABLE void dismissUpdate();
     Q_INVOKABLE void openUpdateDownload();
     // Opens an http or https address in the system browser; anything else is refused.

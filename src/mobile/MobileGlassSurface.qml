@@ -2,9 +2,9 @@ import QtQuick
 import OrvexDeck
 
 // The phone views' frosted glass: what `backdrop` draws behind the surface, blurred with a
-// Gaussian of sigma 28 and clipped to `radius`, under the fill and a 1-point border of
-// the platform's brightness (not the app's theme). It always blurs, whatever the
-// accessibility settings. The content goes inside `padding`.
+// Gaussian of `sigma` (28 unless told) and clipped to `radius`, under the fill and a
+// 1-point border of the platform's brightness (not the app's theme). It always blurs,
+// whatever the accessibility settings. The content goes inside `padding`.
 Item {
     id: surface
 
@@ -12,6 +12,8 @@ Item {
     property Item backdrop: null
     property real padding: 0
     property real radius: 0
+    // The blur's sigma: 28 for panels, 30 for the modal sheet.
+    property real sigma: 28
     // An ancestor's movement that shifts the surface within the backdrop (a scroll).
     property var follows: null
     default property alias content: inner.data
@@ -22,7 +24,7 @@ Item {
         objectName: "mobile-glass-blur"
         anchors.fill: parent
         source: surface.backdrop
-        sigma: 28
+        sigma: surface.sigma
         cornerRadius: surface.radius
         follows: surface.follows
     }

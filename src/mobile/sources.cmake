@@ -1,6 +1,8 @@
 # The phone and tablet layout: its root and start-up phases, its two looks (theme, glass
-# and the controls of each look) and its sign-in screen over the account area.
-orvex_add_area(mobile USES common host_channels ui auth)
+# and the controls of each look), its sign-in screen over the account area, the page
+# frame and navigation of its screens, the native shell bridge, the home with its tabs
+# and the explore feed, the iOS look's dialogs and the account pages.
+orvex_add_area(mobile USES common network host_channels ui auth products)
 orvex_area_sources(mobile
   SOURCES
     mobile/mobile_material_color.h mobile/mobile_material_color.cpp
@@ -10,7 +12,6 @@ orvex_area_sources(mobile
   QML_FILES
     mobile/OrvexMobileApp.qml
     mobile/MobileBootstrapScreen.qml
-    mobile/MobileHomeStandIn.qml
     mobile/MobileGlassSurface.qml
     mobile/MobileAuthScreen.qml
     mobile/MobileAuthForm.qml
@@ -23,4 +24,11 @@ orvex_area_sources(mobile
     mobile/controls/MobileTonalButton.qml
     mobile/controls/MobileTextField.qml
     mobile/controls/MobileCard.qml
+    mobile/controls/MobileModalSheet.qml
 )
+include(${CMAKE_CURRENT_LIST_DIR}/page/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/native_shell/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/explore/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/home/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/dialogs/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/account/sources.cmake)

@@ -3,6 +3,7 @@
 #include "hub_rig.h"
 #include "auth/account_session.h"
 #include "support/quick_scene_driver.h"
+#include "support/test_account_session.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -98,21 +99,7 @@ Item {
 )";
 
 // The root's account session as the account chip reads it: the rig's account client.
-class HubAccountSession : public AccountSession {
-public:
-    explicit HubAccountSession(AuthApi *client) : client_(client) {}
-    AuthApi *authClient() const override { return client_; }
-    const std::shared_ptr<AuthLocalStore> &loginStore() const override { return store_; }
-    const AuthLocalPrefs &localPrefs() const override { return prefs_; }
-    void signInCompleted(AuthClientSession) override {}
-    void continueOffline() override {}
-    bool openWebAddress(const QUrl &) const override { return false; }
-
-private:
-    AuthApi *client_;
-    std::shared_ptr<AuthLocalStore> store_;
-    AuthLocalPrefs prefs_;
-};
+using HubAccountSession = TestAccountSession;
 
 class HubViewDriver : public QuickSceneDriver {
 public:

@@ -30,6 +30,8 @@ TEST(MobilePhoneWindow, TheEntryShowsAPhoneWindowThatSignsIn)
     service.addUser(ada);
     qputenv("ORVEXDECK_AUTH_BASE_URL", service.baseUrl().toString().toUtf8());
     qputenv(kPhoneLayoutVariable, "android");
+    ScopedEnvironment phoneSites;
+    sign_in_rig::keepPhoneSitesOnLoopback(phoneSites);
 
     // The host's window as the host program makes it.
     QQuickWindow window;
@@ -98,9 +100,8 @@ TEST(MobilePhoneWindow, TheEntryShowsAPhoneWindowThatSignsIn)
     type(QStringLiteral("mobile-login-password-input"), QStringLiteral("pa55-word"));
     click(shown(QStringLiteral("mobile-auth-remember")));
     click(shown(QStringLiteral("mobile-auth-primary")));
-    QQuickItem *account = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (account = shown(QStringLiteral("mobile-home-account"))) != nullptr; }, 15000));
-    EXPECT_EQ(account->property("text").toString(), QStringLiteral("ada"));
+    // Signed in, the phone shows its home on the explore tab.
+    ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("mobile-explore")) != nullptr; }, 15000));
     // The login went to the phone's secure store, nowhere else.
     ASSERT_TRUE(spinUntil([&] { return keychain->items.size() == 1; }, 5000));
     EXPECT_TRUE(keychain->items.values().first().contains(QStringLiteral("pa55-word")));

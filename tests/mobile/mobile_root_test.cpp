@@ -97,14 +97,14 @@ TEST(MobileRoot, SigningInFromTheRootKeepsTheChosenRecordAndSigningOutDropsTheSe
     app.click(app.waitFor(QStringLiteral("mobile-auth-keep-signed-in")));
     app.click(app.waitFor(QStringLiteral("mobile-auth-primary")));
 
-    QQuickItem *account = app.waitFor(QStringLiteral("mobile-home-account"));
-    ASSERT_NE(account, nullptr);
-    EXPECT_EQ(account->property("text").toString(), QStringLiteral("ada"));
+    ASSERT_NE(app.waitFor(QStringLiteral("mobile-home")), nullptr);
     EXPECT_TRUE(app.state->signedIn());
+    EXPECT_EQ(app.state->username(), QStringLiteral("ada"));
     AuthLocalPrefs stored = storedRecord(*keychain);
     EXPECT_EQ(stored, (AuthLocalPrefs{true, QStringLiteral("ada"), QStringLiteral("pa55-word"), true, app.state->token()}));
 
-    app.click(app.waitFor(QStringLiteral("mobile-home-sign-out")));
+    // The home's way out is the account page's; here the root's own call.
+    app.state->signOut();
     ASSERT_NE(app.waitFor(QStringLiteral("mobile-auth")), nullptr);
     EXPECT_FALSE(app.state->signedIn());
     ASSERT_TRUE(spinUntil([&] { return !storedRecord(*keychain).token.has_value(); }));
@@ -122,13 +122,11 @@ TEST(MobileRoot, OfflineHomeHasNoSessionAndGoingBackClearsNothing)
     ASSERT_NE(app.waitFor(QStringLiteral("mobile-auth")), nullptr);
     const QHash<QString, QString> before = keychain->items;
     app.click(app.waitFor(QStringLiteral("mobile-auth-offline")));
-    QQuickItem *account = app.waitFor(QStringLiteral("mobile-home-account"));
-    ASSERT_NE(account, nullptr);
-    EXPECT_EQ(account->property("text").toString(), QStringLiteral("离线使用中"));
+    ASSERT_NE(app.waitFor(QStringLiteral("mobile-home")), nullptr);
     EXPECT_FALSE(app.state->signedIn());
     EXPECT_TRUE(app.state->token().isEmpty());
 
-    app.click(app.waitFor(QStringLiteral("mobile-home-sign-out")));
+    app.state->backToLogin();
     ASSERT_NE(app.waitFor(QStringLiteral("mobile-auth")), nullptr);
     QTest::qWait(200);
     EXPECT_EQ(keychain->items, before);

@@ -2,13 +2,17 @@
 # utilities, installed by ./dev with npm) and sign-in rules; then its root, walked from
 # the application's real root in a real window, and its sign-in screenshots.
 set(mobile_test_dir ${CMAKE_CURRENT_LIST_DIR})
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/http/fixture.cmake)
 orvex_add_gtest(mobile_tests SOURCES
   ${mobile_test_dir}/mobile_phone_mode_test.cpp
   ${mobile_test_dir}/mobile_theme_test.cpp
   ${mobile_test_dir}/mobile_auth_test.cpp
+  ${mobile_test_dir}/mobile_native_shell_test.cpp
+  ${mobile_test_dir}/explore_feed_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/login_controller_rig.h
   ${PROJECT_SOURCE_DIR}/tests/support/await_task.h
-  LIBRARIES fake_account_service)
+  ${PROJECT_SOURCE_DIR}/tests/support/scripted_native_shell_peer.h
+  LIBRARIES fake_account_service orvex_loopback_http_server)
 target_compile_definitions(mobile_tests PRIVATE
   MATERIAL_COLOR_CHECK_FOLDER="${CMAKE_BINARY_DIR}/material-color-check"
   MATERIAL_COLOR_CHECK_SCRIPT="${mobile_test_dir}/material_color_check/seed_schemes.mjs")
@@ -21,6 +25,30 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_root_test.cpp ${mobile_test_dir}/mobile_phone_window_test.cpp
     ${mobile_test_dir}/mobile_keyring_sign_in_test.cpp ${PROJECT_SOURCE_DIR}/tests/support/sign_in_app_rig.h)
 
+# The iOS look's sheets, alerts and prompts (native first, over a scripted native shell)
+# and the modal sheet; the account page and its password page over the loopback account
+# service, each in a real window.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SUITES MobileDialogs MobileAccount MobilePassword MobileAccountJourney
+  SOURCES ${mobile_test_dir}/mobile_dialogs_test.cpp ${mobile_test_dir}/mobile_account_test.cpp
+    ${mobile_test_dir}/mobile_password_test.cpp ${mobile_test_dir}/mobile_account_scene.h
+    ${mobile_test_dir}/mobile_account_journey_test.cpp)
+
+# The home from the real root: tabs, navigation, the scripted native shell, the explore
+# tab over a loopback forum, the home's end; and the page frame's headers.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SUITES MobileHome MobileHeader
+  SOURCES ${mobile_test_dir}/mobile_home_test.cpp ${mobile_test_dir}/mobile_header_test.cpp
+  LIBRARIES orvex_loopback_http_server)
+
+# The home's pictures: build/screenshots/mobile-explore-*.png and mobile-home-tab-bar-*.png.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SOURCES ${mobile_test_dir}/mobile_home_screenshots_test.cpp)
+add_test(NAME mobile_home_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileHomeScreenshots.*)
+set_tests_properties(mobile_home_screenshots PROPERTIES TIMEOUT 300)
+
 # The sign-in pictures: build/screenshots/mobile-sign-in-*.png.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_sign_in_screenshots_test.cpp)
@@ -28,3 +56,11 @@ add_test(NAME mobile_sign_in_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileSignInScreenshots.*)
 set_tests_properties(mobile_sign_in_screenshots PROPERTIES TIMEOUT 300)
+
+# The account pages' and dialogs' pictures: build/screenshots/mobile-account-*.png.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SOURCES ${mobile_test_dir}/mobile_account_screenshots_test.cpp)
+add_test(NAME mobile_account_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileAccountScreenshots.*)
+set_tests_properties(mobile_account_screenshots PROPERTIES TIMEOUT 300)

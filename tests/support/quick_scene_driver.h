@@ -107,6 +107,14 @@ public:
         QCoreApplication::processEvents();
     }
 
+    // Types the text into whatever has the keyboard focus, one key at a time (Latin-1).
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(&window_, c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+
     // Lets the animations of the page settle (real time: they run on the window's clock).
     void settle(int ms = 450) { QTest::qWait(ms); }
 

@@ -8,6 +8,7 @@
 #include "auth/store/secure_auth_local_store.h"
 #include "ui/platform/orvex_platform.h"
 #include "support/coro_test_support.h"
+#include "support/scoped_environment.h"
 
 #include "fake_account_service.h"
 
@@ -28,6 +29,17 @@
 // the rig's life so theme and views agree), in a 390 by 844 window, with the phone's
 // store over the given keychain.
 namespace sign_in_rig {
+
+// The phone home reads the forum and shows the featured picture as soon as it opens:
+// unless a test serves them itself, both point at a loopback port nobody listens on,
+// so no test reaches out to the built-in addresses.
+inline void keepPhoneSitesOnLoopback(ScopedEnvironment &environment)
+{
+    for (const char *name : {"ORVEXDECK_FORUM_URL", "ORVEXDECK_FEATURED_PICTURE_URL"}) {
+        if (!qEnvironmentVariableIsSet(name))
+            environment.set(name, QByteArray("http://127.0.0.1:1/"));
+    }
+}
 
 struct PhoneMode {
     OrvexTargetPlatform platform = OrvexTargetPlatform::Android;
@@ -60,6 +72,7 @@ inline QQuickItem *shownTapTarget(QQuickItem *root, const QString &label)
 
 struct SignInApp {
     std::optional<PhoneMode> phone;
+    ScopedEnvironment phoneSites;
     FakeAccountService service;
     QTemporaryDir profile;
     std::shared_ptr<AuthLocalStore> store = phone
@@ -76,8 +89,10 @@ struct SignInApp {
     explicit SignInApp(std::optional<PhoneMode> phoneMode = std::nullopt, std::function<void(SignInApp &)> prepare = {})
         : phone(std::move(phoneMode))
     {
-        if (phone)
+        if (phone) {
             qputenv(kPhoneLayoutVariable, phone->platform == OrvexTargetPlatform::IOS ? "ios" : "android");
+            keepPhoneSitesOnLoopback(phoneSites);
+        }
         FakeAccountService::User ada;
         ada.email = QStringLiteral("ada@orvexdeck.example");
         ada.username = QStringLiteral("ada");

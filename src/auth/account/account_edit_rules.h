@@ -23,3 +23,11 @@ UsernameEdit checkUsernameEdit(const QString &text, const QString &shownName);
 // The password dialog, in this order: a 6-character code, a new password of at
 // least 8 characters, the same password twice. The error to show, or none.
 std::optional<QString> checkPasswordChange(const QString &code, const QString &password, const QString &confirmation);
+
+// The phone's password page: the same checks in the same order, counting UTF-16 units
+// and asking for the e-mailed code in its own words.
+std::optional<QString> checkMobilePasswordChange(const QString &code, const QString &password,
+                                                 const QString &confirmation);
+
+// The phone's Android rename dialog: the trimmed name must be 2 to 32 UTF-16 units.
+std::optional<QString> checkMobileUsername(const QString &text);

@@ -17,6 +17,23 @@ namespace {
 
 const QString kUpdateFailed = QStringLiteral("更新失败，请稍后重试。");
 
+// What the desktop window and the phone pages say when a request fails without the
+// service's own message.
+struct AccountFailureTexts {
+    QString rename;
+    QString codeRequest;
+    QString passwordChange;
+};
+const AccountFailureTexts &failureTexts(bool phone)
+{
+    static const AccountFailureTexts desktop{kUpdateFailed, QStringLiteral("发送失败，请稍后重试。"),
+                                             QStringLiteral("修改失败，请稍后重试。")};
+    static const AccountFailureTexts mobile{QStringLiteral("用户名更新失败，请稍后重试。"),
+                                            QStringLiteral("验证码发送失败，请稍后重试。"),
+                                            QStringLiteral("密码修改失败，请稍后重试。")};
+    return phone ? mobile : desktop;
+}
+
 } // namespace
 
 AccountWindowController::AccountWindowController(QObject *parent)
@@ -57,15 +74,33 @@ void AccountWindowController::setAvatar(const QByteArray &avatar)
     Q_EMIT avatarChanged();
 }
 
-QString AccountWindowController::shownName() const { return user_ ? user_->username : givenName_; }
+QVariantMap AccountWindowController::givenUser() const
+{
+    return givenUser_ ? appUserVariant(*givenUser_) : QVariantMap();
+}
 
-QString AccountWindowController::shownEmail() const { return user_ ? user_->email : givenEmail_; }
+void AccountWindowController::setGivenUser(const QVariantMap &user)
+{
+    givenUser_ = user.isEmpty() ? std::nullopt : appUserFromVariant(user);
+    Q_EMIT userChanged();
+}
+
+QString AccountWindowController::shownName() const
+{
+    return user_ ? user_->username : givenUser_ ? givenUser_->username : givenName_;
+}
+
+QString AccountWindowController::shownEmail() const
+{
+    return user_ ? user_->email : givenUser_ ? givenUser_->email : givenEmail_;
+}
 
 QString AccountWindowController::initial() const { return AccountIdentity::initialOf(shownName()); }
 
 QString AccountWindowController::createdDate() const
 {
-    return user_ ? AccountIdentity::localDate(user_->createdAt) : QString();
+    return user_ ? AccountIdentity::localDate(user_->createdAt)
+        : givenUser_ ? AccountIdentity::localDate(givenUser_->createdAt) : QString();
 }
 
 QString AccountWindowController::shortId() const { return user_ ? AccountIdentity::shortId(user_->id) : QString(); }
@@ -84,10 +119,33 @@ QCoro::Task<> AccountWindowController::loadUserTask()
         AuthClientSession session = co_await std::move(request);
         if (!self)
             co_return;
-        user_ = session.user;
-        Q_EMIT userChanged();
+        replaceUser(std::move(session.user));
     } catch (...) {
         // The window keeps showing the given name and e-mail.
+    }
+}
+
+void AccountWindowController::replaceUser(AppUser user)
+{
+    user_ = std::move(user);
+    Q_EMIT userChanged();
+    Q_EMIT userReplaced(appUserVariant(*user_));
+}
+
+void AccountWindowController::loadAvatar() { loadAvatarTask(); }
+
+QCoro::Task<> AccountWindowController::loadAvatarTask()
+{
+    if (!api_)
+        co_return;
+    QPointer<AccountWindowController> self(this);
+    try {
+        auto request = api_->getAvatar(token_);
+        const std::optional<QByteArray> png = co_await std::move(request);
+        if (self)
+            setAvatar(png.value_or(QByteArray()));
+    } catch (...) {
+        // The initial stays.
     }
 }
 
@@ -115,9 +173,16 @@ QCoro::Task<> AccountWindowController::changeAvatarTask(AvatarChooser choose)
             avatar_ = *png;
             Q_EMIT avatarChanged();
             Q_EMIT avatarReplaced(*png);
+            if (phoneRules_)
+                showOrvexToast(QStringLiteral("头像已更新"), OrvexToastTone::Success);
         }
+    } catch (const AuthClientException &failure) {
+        // The desktop window keeps the old picture without a message; the phone says why.
+        if (self && phoneRules_)
+            showOrvexToast(failure.message(), OrvexToastTone::Error);
     } catch (...) {
-        // A failed upload keeps the old picture without a message.
+        if (self && phoneRules_)
+            showOrvexToast(QStringLiteral("头像更新失败，请稍后重试。"), OrvexToastTone::Error);
     }
     if (self) {
         avatarUploading_ = false;
@@ -171,6 +236,11 @@ void AccountWindowController::openFoundUpdate()
         openUrl_(QUrl(foundUpdate_->url, QUrl::StrictMode));
 }
 
+QString AccountWindowController::mobileUsernameError(const QString &text)
+{
+    return checkMobileUsername(text).value_or(QString());
+}
+
 void AccountWindowController::beginDialog()
 {
     codeSent_ = false;
@@ -207,7 +277,15 @@ void AccountWindowController::saveUsername(const QString &text) { saveUsernameTa
 
 QCoro::Task<> AccountWindowController::saveUsernameTask(QString text)
 {
-    if (dialogSaving_ || !api_)
+    if (!api_)
+        co_return;
+    // The phone checked the name in its own way and has no busy state for it.
+    if (phoneRules_) {
+        auto update = applyUserUpdate(api_->updateUsername(token_, text.trimmed()), QStringLiteral("用户名已更新"), true);
+        co_await std::move(update);
+        co_return;
+    }
+    if (dialogSaving_)
         co_return;
     const UsernameEdit check = checkUsernameEdit(text, shownName());
     if (check.unchanged) {
@@ -231,8 +309,7 @@ QCoro::Task<> AccountWindowController::applyUserUpdate(QCoro::Task<AppUser> requ
         AppUser updated = co_await std::move(request);
         if (!self)
             co_return;
-        user_ = std::move(updated);
-        Q_EMIT userChanged();
+        replaceUser(std::move(updated));
         if (renamed)
             Q_EMIT usernameReplaced(user_->username);
         setDialogState(false, QString(), QString());
@@ -241,10 +318,14 @@ QCoro::Task<> AccountWindowController::applyUserUpdate(QCoro::Task<AppUser> requ
     } catch (const AuthClientException &failure) {
         error = failure.message();
     } catch (...) {
-        error = kUpdateFailed;
+        error = renamed ? failureTexts(phoneRules_).rename : kUpdateFailed;
     }
-    if (self)
-        setDialogState(false, error, dialogNotice_);
+    if (!self)
+        co_return;
+    setDialogState(false, error, dialogNotice_);
+    // The phone renames without a dialog: the failure is a toast.
+    if (phoneRules_)
+        showOrvexToast(error, OrvexToastTone::Error);
 }
 
 void AccountWindowController::sendPasswordCode() { sendPasswordCodeTask(); }
@@ -266,12 +347,17 @@ QCoro::Task<> AccountWindowController::sendPasswordCodeTask()
     } catch (const AuthClientException &failure) {
         error = failure.message();
     } catch (...) {
-        error = QStringLiteral("发送失败，请稍后重试。");
+        error = failureTexts(phoneRules_).codeRequest;
     }
     if (!self)
         co_return;
     sendingCode_ = false;
-    if (sent) {
+    if (sent && phoneRules_) {
+        codeSent_ = true;
+        setDialogState(false, QString(), QString());
+        Q_EMIT passwordCodeSent();
+        showOrvexToast(QStringLiteral("验证码已发送到 ") + email, OrvexToastTone::Success);
+    } else if (sent) {
         codeSent_ = true;
         setDialogState(false, QString(), QStringLiteral("验证码已发送至 ") + email + QStringLiteral("。"));
     } else {
@@ -288,7 +374,9 @@ QCoro::Task<> AccountWindowController::changePasswordTask(QString code, QString 
 {
     if (dialogSaving_ || !api_)
         co_return;
-    if (const auto error = checkPasswordChange(code, password, confirmation)) {
+    const auto check = phoneRules_ ? checkMobilePasswordChange(code, password, confirmation)
+                                   : checkPasswordChange(code, password, confirmation);
+    if (const auto &error = check) {
         setDialogState(false, *error, dialogNotice_);
         co_return;
     }
@@ -301,12 +389,16 @@ QCoro::Task<> AccountWindowController::changePasswordTask(QString code, QString 
         if (!self)
             co_return;
         setDialogState(false, QString(), QString());
-        finishDialogWith(QStringLiteral("密码已修改"));
+        // The phone's account page confirms once it has kept the new password.
+        if (phoneRules_)
+            Q_EMIT dialogFinished(true);
+        else
+            finishDialogWith(QStringLiteral("密码已修改"));
         co_return;
     } catch (const AuthClientException &failure) {
         error = failure.message();
     } catch (...) {
-        error = QStringLiteral("修改失败，请稍后重试。");
+        error = failureTexts(phoneRules_).passwordChange;
     }
     if (self)
         setDialogState(false, error, dialogNotice_);

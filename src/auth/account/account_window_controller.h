@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
@@ -20,6 +21,9 @@
 // The account window's state and requests: the loaded user, the avatar upload, the
 // three edit dialogs, the e-mail copy and the about page's update check. Results that
 // arrive after the window closed change nothing (the controller goes with the window).
+// The phone's account and password pages run on it too (`phoneRules`): their failures
+// become toasts or the page's error line in the phone's words, the phone's own checks
+// come before a rename, and the code and password requests answer the page.
 class AccountWindowController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,9 +33,15 @@ class AccountWindowController : public QObject {
     Q_PROPERTY(QString givenEmail MEMBER givenEmail_ NOTIFY inputsChanged)
     Q_PROPERTY(QString givenName MEMBER givenName_ NOTIFY inputsChanged)
     Q_PROPERTY(QByteArray avatar READ avatar WRITE setAvatar NOTIFY avatarChanged)
+    Q_PROPERTY(bool phoneRules MEMBER phoneRules_ NOTIFY inputsChanged)
+    // The phone: the user record the page was opened with (appUserVariant's map; empty
+    // when none is known).
+    Q_PROPERTY(QVariantMap givenUser READ givenUser WRITE setGivenUser NOTIFY userChanged)
 
     Q_PROPERTY(bool avatarUploading READ avatarUploading NOTIFY avatarChanged)
     Q_PROPERTY(bool userLoaded READ userLoaded NOTIFY userChanged)
+    // A user record is known: loaded, or given.
+    Q_PROPERTY(bool userKnown READ userKnown NOTIFY userChanged)
     Q_PROPERTY(QString shownName READ shownName NOTIFY userChanged)
     Q_PROPERTY(QString shownEmail READ shownEmail NOTIFY userChanged)
     Q_PROPERTY(QString initial READ initial NOTIFY userChanged)
@@ -71,6 +81,9 @@ public:
     void setAvatar(const QByteArray &avatar);
     bool avatarUploading() const { return avatarUploading_; }
     bool userLoaded() const { return user_.has_value(); }
+    bool userKnown() const { return user_.has_value() || givenUser_.has_value(); }
+    QVariantMap givenUser() const;
+    void setGivenUser(const QVariantMap &user);
     const std::optional<AppUser> &loadedUser() const { return user_; }
     QString shownName() const;
     QString shownEmail() const;
@@ -90,11 +103,15 @@ public:
 
     // Asks the service for the user once the window is built; failures are ignored.
     Q_INVOKABLE void loadUser();
+    // Asks the service for the account's picture; failures keep the initial.
+    Q_INVOKABLE void loadAvatar();
     // Uploads the picture in the chosen file (a local file URL).
     Q_INVOKABLE void changeAvatarFromFile(const QUrl &file);
     Q_INVOKABLE void copyEmail();
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void openFoundUpdate();
+    // The phone's rename dialog: the refusal to show under the field, or "".
+    Q_INVOKABLE static QString mobileUsernameError(const QString &text);
     // A dialog opens with a clean state.
     Q_INVOKABLE void beginDialog();
     Q_INVOKABLE void saveBio(const QString &text);
@@ -104,6 +121,7 @@ public:
 
     // The requests themselves, awaitable for tests.
     QCoro::Task<> loadUserTask();
+    QCoro::Task<> loadAvatarTask();
     QCoro::Task<> changeAvatarTask(AvatarChooser choose);
     QCoro::Task<> checkForUpdatesTask();
     QCoro::Task<> saveBioTask(QString text);
@@ -120,6 +138,11 @@ Q_SIGNALS:
     // The owner's actions: a new avatar, a new user name.
     void avatarReplaced(const QByteArray &png);
     void usernameReplaced(const QString &username);
+    // The service's user record replaced the shown one (loaded or renamed), as
+    // appUserVariant's map.
+    void userReplaced(const QVariantMap &user);
+    // The service accepted a password-code request.
+    void passwordCodeSent();
     // The open dialog is done: closed with a result (true) or without one (false).
     void dialogFinished(bool changed);
 
@@ -129,6 +152,7 @@ private:
     // dialog closes with the toast; a refusal stays in the dialog with its message.
     QCoro::Task<> applyUserUpdate(QCoro::Task<AppUser> request, QString toast, bool renamed);
     void finishDialogWith(const QString &toast);
+    void replaceUser(AppUser user);
 
     QPointer<AccountSession> appState_;
     AuthApi *api_ = nullptr;
@@ -138,6 +162,8 @@ private:
     QString givenEmail_;
     QString givenName_;
     QByteArray avatar_;
+    bool phoneRules_ = false;
+    std::optional<AppUser> givenUser_;
     bool avatarUploading_ = false;
     std::optional<AppUser> user_;
     bool checkingUpdate_ = false;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 // The account's user record.
@@ -19,3 +20,9 @@ struct AuthClientSession {
     AppUser user;
     std::optional<QString> webSessionUrl;
 };
+
+// The record as views pass it around: a map of id, email, username, createdAt (a date
+// and time) and bio.
+QVariantMap appUserVariant(const AppUser &user);
+// None unless the value is such a map.
+std::optional<AppUser> appUserFromVariant(const QVariant &value);

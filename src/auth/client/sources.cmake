@@ -1,6 +1,6 @@
 # The account service's client and its records.
 orvex_area_sources(auth SOURCES
-  auth/client/app_user.h
+  auth/client/app_user.h auth/client/app_user.cpp
   auth/client/auth_api.h
   auth/client/auth_client_exception.h auth/client/auth_client_exception.cpp
   auth/client/iso_date_time.h auth/client/iso_date_time.cpp

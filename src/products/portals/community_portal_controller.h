@@ -45,7 +45,7 @@ public:
     Q_INVOKABLE void syncContentUri(const QString &text);
     Q_INVOKABLE void attachContent(QObject *browserController);
     // The shell's end of the controller; the browser goes with its view.
-    Q_INVOKABLE void dispose();
+    Q_INVOKABLE virtual void dispose();
 
     QVariantList destinationsValue() const;
     QStringList allowedHosts() const;

@@ -30,6 +30,10 @@ PortalSites PortalSites::current()
     forum.setQuery(QString());
     forum.setFragment(QString());
     sites.forumHome = forum;
+    sites.featuredProductPage = siteAddress("ORVEXDECK_FEATURED_PRODUCT_URL",
+                                            "https://www.orvexdeck.example/products/tiramel-ros-arm");
+    sites.featuredPicture = siteAddress("ORVEXDECK_FEATURED_PICTURE_URL",
+                                        "https://store.orvexdeck.example/images/tiramel-ros-arm.jpg");
     return sites;
 }
 

@@ -7,7 +7,8 @@
 // The maker's web presence the portals show. Each site has a built-in address that an
 // environment variable replaces (see the README): ORVEXDECK_COURSE_BASE_URL (through
 // resourceCourseHome), ORVEXDECK_MAKER_SITE_URL, ORVEXDECK_COURSE_DOCS_URL,
-// ORVEXDECK_LOGIN_SITE_URL and ORVEXDECK_FORUM_URL. Read afresh on every call.
+// ORVEXDECK_LOGIN_SITE_URL, ORVEXDECK_FORUM_URL, ORVEXDECK_FEATURED_PRODUCT_URL and
+// ORVEXDECK_FEATURED_PICTURE_URL. Read afresh on every call.
 struct PortalSites {
     // The course catalogue page; its host is the course site.
     QUrl courseHome;
@@ -19,6 +20,10 @@ struct PortalSites {
     QUrl loginSite;
     // The forum's home page, path "/".
     QUrl forumHome;
+    // The featured product of the phone's explore tab: its page on the maker's site and
+    // its picture in the maker's store.
+    QUrl featuredProductPage;
+    QUrl featuredPicture;
 
     static PortalSites current();
 };

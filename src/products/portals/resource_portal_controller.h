@@ -72,7 +72,7 @@ public:
     void select(const ResourceCategory &category);
     void openProduct(const ResourceCatalogProduct &product);
     Q_INVOKABLE void closeProduct();
-    Q_INVOKABLE void dispose();
+    Q_INVOKABLE virtual void dispose();
 
     // The views' forms of select and openProduct: a category by its id, a product by
     // its place in the selected catalogue.

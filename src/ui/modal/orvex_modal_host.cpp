@@ -77,6 +77,7 @@ OrvexModalRoute *OrvexModalHost::showOrvexDialog(QQmlComponent *builder, const Q
         spec.barrierColor = barrier.value<QColor>();
     }
     spec.transitionMs = transitionOf(kDialogTransitionMs);
+    spec.owner = options.value(QStringLiteral("owner")).value<QObject *>();
     return open(spec);
 }
 

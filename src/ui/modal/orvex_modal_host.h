@@ -57,7 +57,8 @@ public:
 
     // Any view `builder` makes, over the kit's scrim, or over a plain barrier of
     // `barrierColor` when one is given. Options: barrierColor (colour),
-    // barrierDismissible (default true), properties (initial properties of the view).
+    // barrierDismissible (default true), properties (initial properties of the view),
+    // owner (the object whose life the route's ownerAlive follows).
     Q_INVOKABLE OrvexModalRoute *showOrvexDialog(QQmlComponent *builder, const QVariantMap &options = {});
     // Options: title, message, confirmLabel, cancelLabel ("取消"), confirmRole
     // (OrvexActionRole, default primary), dialogKey, confirmKey. Finishes with true

@@ -5,6 +5,7 @@
 
 #include "auth/client/auth_client_exception.h"
 #include "embedded/experience/workshop/workshop_screens_test_support.h"
+#include "support/test_pictures.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -31,13 +32,7 @@ protected:
     }
     static QByteArray png(int width, int height, Qt::GlobalColor colour = Qt::darkGreen)
     {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
+        return pngPicture(width, height, colour);
     }
     // A PNG padded to exactly `size` bytes (trailing bytes after IEND are ignored).
     static QByteArray pngOfSize(qint64 size)
