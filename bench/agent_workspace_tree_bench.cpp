@@ -8,6 +8,7 @@
 #include "agent/panel/agent_workspace_preview.h"
 #include "agent/panel/agent_workspace_tree_model.h"
 #include "fixtures/build_service/fake_build_service.h"
+#include "support/await_task.h"
 #include "ui_thread_pulse.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ int main(int argc, char **argv)
     service.setFiles(files);
     service.setFileContent(previewSource());
 
-    const AgentEmbeddedWorkspace mirror = QCoro::waitFor(openCloudMirror(QStringLiteral("p1"), QStringLiteral("s1")));
+    const AgentEmbeddedWorkspace mirror = awaitTask(openCloudMirror(QStringLiteral("p1"), QStringLiteral("s1")));
     AgentEmbeddedSurfaceHolder holder;
     holder.show(AgentEmbeddedSurfaceInputs{
         .board = QStringLiteral("ESP32"),
