@@ -136,6 +136,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const double listedMs = wall.nsecsElapsed() / 1e6;
+    const double listingStall = pulse.longestGapMs();
     auto *tree = qobject_cast<AgentWorkspaceTreeModel *>(rows->property("model").value<QObject *>());
     // Down the deepest path, one level a frame.
     QString path;
@@ -145,6 +146,7 @@ int main(int argc, char **argv)
         QTest::qWait(20);
     }
     const int shownRows = rows->property("count").toInt();
+    const double expandStall = pulse.longestGapMs();
     // The preview of one of its files.
     QQuickItem *card = named(window->contentItem(), QStringLiteral("agent-workspace-panel"));
     QMetaObject::invokeMethod(card, "openPreview", Q_ARG(QVariant, kDeepest + QStringLiteral("/gpio_0.h")),
@@ -164,7 +166,8 @@ int main(int argc, char **argv)
     std::printf("project: %d files; tree shown after %.0f ms; %d rows with the deepest folder open\n", int(files.size()),
                 listedMs, shownRows);
     std::printf("preview: %d characters in %d lines\n", kPreviewChars, lines->property("count").toInt());
-    std::printf("UI thread's longest stall: %.2f ms\n", stall);
+    std::printf("UI thread's longest stall: %.2f ms (up to the tree: %.2f ms; up to the deepest folder: %.2f ms)\n",
+                stall, listingStall, expandStall);
     std::printf("longest stall / 16.7 ms frame: %.2f (bar 1.0)\n", stall / (1000.0 / 60.0));
     return 0;
 }
