@@ -8,6 +8,7 @@
 #include "agent/panel/agent_workspace_preview.h"
 #include "agent/panel/agent_workspace_tree_model.h"
 #include "fixtures/build_service/fake_build_service.h"
+#include "support/await_task.h"
 #include "ui_thread_pulse.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ int main(int argc, char **argv)
     service.setFiles(files);
     service.setFileContent(previewSource());
 
-    const AgentEmbeddedWorkspace mirror = QCoro::waitFor(openCloudMirror(QStringLiteral("p1"), QStringLiteral("s1")));
+    const AgentEmbeddedWorkspace mirror = awaitTask(openCloudMirror(QStringLiteral("p1"), QStringLiteral("s1")));
     AgentEmbeddedSurfaceHolder holder;
     holder.show(AgentEmbeddedSurfaceInputs{
         .board = QStringLiteral("ESP32"),
@@ -135,6 +136,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const double listedMs = wall.nsecsElapsed() / 1e6;
+    const double listingStall = pulse.longestGapMs();
     auto *tree = qobject_cast<AgentWorkspaceTreeModel *>(rows->property("model").value<QObject *>());
     // Down the deepest path, one level a frame.
     QString path;
@@ -144,6 +146,7 @@ int main(int argc, char **argv)
         QTest::qWait(20);
     }
     const int shownRows = rows->property("count").toInt();
+    const double expandStall = pulse.longestGapMs();
     // The preview of one of its files.
     QQuickItem *card = named(window->contentItem(), QStringLiteral("agent-workspace-panel"));
     QMetaObject::invokeMethod(card, "openPreview", Q_ARG(QVariant, kDeepest + QStringLiteral("/gpio_0.h")),
@@ -163,7 +166,8 @@ int main(int argc, char **argv)
     std::printf("project: %d files; tree shown after %.0f ms; %d rows with the deepest folder open\n", int(files.size()),
                 listedMs, shownRows);
     std::printf("preview: %d characters in %d lines\n", kPreviewChars, lines->property("count").toInt());
-    std::printf("UI thread's longest stall: %.2f ms\n", stall);
+    std::printf("UI thread's longest stall: %.2f ms (up to the tree: %.2f ms; up to the deepest folder: %.2f ms)\n",
+                stall, listingStall, expandStall);
     std::printf("longest stall / 16.7 ms frame: %.2f (bar 1.0)\n", stall / (1000.0 / 60.0));
     return 0;
 }

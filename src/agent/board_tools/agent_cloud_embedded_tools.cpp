@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -15,6 +17,26 @@ using Json = nlohmann::ordered_json;
 AgentToolResult failedResult(const AgentToolCall &call, QString output)
 {
     return AgentToolResult{call, std::move(output), false, Json::object()};
+}
+
+// The service's file listing; none when it is not one. A large project's listing takes
+// long enough to decode that it is decoded on a worker.
+std::optional<QList<AgentWorkspaceFile>> decodedWorkspaceListing(const QByteArray &body)
+{
+    const std::optional<Json> answer = AgentBuildService::tryDecode(body);
+    const Json *files = answer ? AgentJson::member(*answer, "files") : nullptr;
+    if (!files || !files->is_array())
+        return std::nullopt;
+    QList<AgentWorkspaceFile> entries;
+    entries.reserve(qsizetype(files->size()));
+    for (const Json &file : *files) {
+        if (!file.is_object())
+            continue;
+        const Json *size = AgentJson::member(file, "size");
+        entries.append(AgentWorkspaceFile{AgentJson::text(file, "path"),
+                                          size && size->is_number() ? qint64(size->get<double>()) : 0});
+    }
+    return entries;
 }
 
 const QSet<QString> &sessionTools()
@@ -219,19 +241,11 @@ QCoro::Task<QList<AgentWorkspaceFile>> AgentCloudEmbeddedTools::listWorkspaceFil
 {
     auto fetching = fetchForScreen(QStringLiteral("/files"), limits_.listing, TimedHttpRequest::Limit::WholeExchange);
     const QByteArray body = co_await std::move(fetching);
-    const std::optional<Json> answer = AgentBuildService::tryDecode(body);
-    const Json *files = answer ? AgentJson::member(*answer, "files") : nullptr;
-    if (!files || !files->is_array())
+    QFuture<std::optional<QList<AgentWorkspaceFile>>> decoding = QtConcurrent::run(decodedWorkspaceListing, body);
+    std::optional<QList<AgentWorkspaceFile>> entries = co_await decoding;
+    if (!entries)
         throw AgentCloudWorkspaceException(QStringLiteral("构建服务返回了无法解析的文件列表。"));
-    QList<AgentWorkspaceFile> entries;
-    for (const Json &file : *files) {
-        if (!file.is_object())
-            continue;
-        const Json *size = AgentJson::member(file, "size");
-        entries.append(AgentWorkspaceFile{AgentJson::text(file, "path"),
-                                          size && size->is_number() ? qint64(size->get<double>()) : 0});
-    }
-    co_return entries;
+    co_return std::move(*entries);
 }
 
 QCoro::Task<QByteArray> AgentCloudEmbeddedTools::exportWorkspaceArchive()

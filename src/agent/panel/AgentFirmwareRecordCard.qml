@@ -37,7 +37,7 @@ Item {
         id: frame
         anchors.fill: parent
         radius: 10
-        color: recordCard.highlighted ? OrvexTheme.palette.selectedFill : OrvexTheme.palette.backgroundRaised
+        color: recordCard.highlighted ? OrvexTheme.colors.selectedFill : OrvexTheme.colors.backgroundRaised
         border.width: 1
         border.color: recordCard.highlighted
                       ? Qt.rgba(OrvexTheme.palette.accent.r, OrvexTheme.palette.accent.g, OrvexTheme.palette.accent.b, 0.4)

@@ -170,7 +170,7 @@ public:
     Q_INVOKABLE void toggleWorkspacePanel();
     Q_INVOKABLE void closeWorkspacePanel();
     // The firmware card opens where it is in the rail (the agent waits on one of its cards).
-    void openFirmwarePanelInPlace();
+    Q_INVOKABLE void openFirmwarePanelInPlace();
     // The rail's width on a body this wide, and a drag of its left edge by dx (to the
     // left widens it).
     Q_INVOKABLE double railWidthIn(double bodyWidth) const;

@@ -3,6 +3,9 @@
 #include "agent/panel/agent_composer_rules.h"
 #include "code/syntax/code_language.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
 #include <stdexcept>
 
 namespace {
@@ -44,6 +47,18 @@ QString styledPreviewLine(const QList<AgentPreviewPiece> &pieces)
         line += text;
     }
     return line;
+}
+
+// The text's lines as the list shows them, highlighted for the file's language.
+QStringList styledPreviewLines(const QString &path, bool dark, const QString &text)
+{
+    std::optional<std::vector<CodeStyledSpan>> spans;
+    if (const std::optional<CodeLanguageDescriptor> language = codeLanguageForPath(path))
+        spans = highlightedCodeSpans(dark ? CodeSyntaxBrightness::dark : CodeSyntaxBrightness::light, language->id, text);
+    QStringList lines;
+    for (const QList<AgentPreviewPiece> &pieces : agentPreviewLines(spans, text))
+        lines.append(styledPreviewLine(pieces));
+    return lines;
 }
 
 } // namespace
@@ -96,6 +111,7 @@ QCoro::Task<> AgentWorkspacePreview::open(QString path, QString sizeText)
     sizeText_ = sizeText;
     text_.reset();
     error_.reset();
+    ++styleGeneration_;
     setLines({});
     Q_EMIT stateChanged();
     const QPointer<AgentWorkspaceRailController> source = source_;
@@ -113,8 +129,9 @@ QCoro::Task<> AgentWorkspacePreview::open(QString path, QString sizeText)
         co_return;
     text_ = text;
     error_ = failure;
-    restyle();
     Q_EMIT stateChanged();
+    auto styling = restyle();
+    co_await std::move(styling);
 }
 
 void AgentWorkspacePreview::clear()
@@ -124,24 +141,26 @@ void AgentWorkspacePreview::clear()
     sizeText_.clear();
     text_.reset();
     error_.reset();
+    ++styleGeneration_;
     setLines({});
     Q_EMIT stateChanged();
 }
 
 // Highlighting runs once per text and brightness; the list shows only what is visible.
-void AgentWorkspacePreview::restyle()
+QCoro::Task<> AgentWorkspacePreview::restyle()
 {
+    QPointer<AgentWorkspacePreview> self(this);
+    const int generation = ++styleGeneration_;
     if (!text_) {
         setLines({});
-        return;
+        co_return;
     }
-    std::optional<std::vector<CodeStyledSpan>> spans;
-    if (const std::optional<CodeLanguageDescriptor> language = codeLanguageForPath(path_))
-        spans = highlightedCodeSpans(dark_ ? CodeSyntaxBrightness::dark : CodeSyntaxBrightness::light, language->id, *text_);
-    QStringList lines;
-    for (const QList<AgentPreviewPiece> &pieces : agentPreviewLines(spans, *text_))
-        lines.append(styledPreviewLine(pieces));
+    QFuture<QStringList> styling = QtConcurrent::run(styledPreviewLines, path_, dark_, *text_);
+    QStringList lines = co_await styling;
+    if (!self || generation != styleGeneration_)
+        co_return;
     setLines(std::move(lines));
+    Q_EMIT stateChanged();
 }
 
 void AgentWorkspacePreview::setLines(QStringList lines)

@@ -24,8 +24,9 @@ QList<QList<AgentPreviewPiece>> agentPreviewLines(const std::optional<std::vecto
 
 // The workspace card's file preview: the file shown (its path, name and size text), its
 // text once read (or why it could not be), and that text as numbered, highlighted lines
-// for a lazily built list. A read that ends after another file was opened, or after the
-// preview was cleared, is dropped.
+// for a lazily built list. The lines are highlighted and built on a worker (a large file
+// would stall the UI thread). A read or a styling that ends after another file was opened,
+// after the brightness changed again, or after the preview was cleared, is dropped.
 class AgentWorkspacePreview : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -74,7 +75,7 @@ Q_SIGNALS:
 
 private:
     void setLines(QStringList lines);
-    void restyle();
+    QCoro::Task<> restyle();
 
     QPointer<AgentWorkspaceRailController> source_;
     bool dark_ = false;
@@ -84,4 +85,5 @@ private:
     std::optional<QString> error_;
     QStringList lines_;
     int generation_ = 0;
+    int styleGeneration_ = 0;
 };

@@ -7,49 +7,59 @@
 
 namespace {
 
-struct WorkspaceFolderIndex {
-    QHash<QString, QSet<QString>> folders;          // folder path -> child folder paths
-    QHash<QString, QList<qsizetype>> filesOfFolder; // folder path -> file positions, listing order
-};
-
-void walkWorkspaceFolder(const QList<AgentWorkspaceFile> &files, const WorkspaceFolderIndex &index,
-                         const QSet<QString> &expanded, const QString &folder, int depth,
-                         QList<AgentWorkspaceTreeRow> &rows)
+void walkWorkspaceFolder(const AgentWorkspaceTreeIndex &index, const QSet<QString> &expanded, const QString &folder,
+                         int depth, QList<AgentWorkspaceTreeRow> &rows)
 {
-    QList<QString> children = index.folders.value(folder).values();
-    std::sort(children.begin(), children.end());
-    for (const QString &child : children) {
+    for (const QString &child : index.folders.value(folder)) {
         rows.append(AgentWorkspaceTreeRow{child, child.section(QLatin1Char('/'), -1), depth, true, 0});
         if (expanded.contains(child))
-            walkWorkspaceFolder(files, index, expanded, child, depth + 1, rows);
+            walkWorkspaceFolder(index, expanded, child, depth + 1, rows);
     }
     for (qsizetype position : index.filesOfFolder.value(folder)) {
-        const AgentWorkspaceFile &file = files[position];
+        const AgentWorkspaceFile &file = index.files[position];
         rows.append(AgentWorkspaceTreeRow{file.path, file.path.section(QLatin1Char('/'), -1), depth, false, file.size});
     }
 }
 
 } // namespace
 
-QList<AgentWorkspaceTreeRow> agentWorkspaceTreeRows(const QList<AgentWorkspaceFile> &files,
-                                                    const QSet<QString> &expanded)
+AgentWorkspaceTreeIndex agentWorkspaceTreeIndex(QList<AgentWorkspaceFile> files)
 {
-    WorkspaceFolderIndex index;
+    AgentWorkspaceTreeIndex index;
+    QHash<QString, QSet<QString>> folders;
     for (qsizetype position = 0; position < files.size(); ++position) {
         const QString &path = files[position].path;
         QString parent;
         qsizetype slash = path.indexOf(QLatin1Char('/'));
         while (slash >= 0) {
-            const QString folder = path.left(slash);
-            index.folders[parent].insert(folder);
-            parent = folder;
+            QString folder = path.left(slash);
+            folders[parent].insert(folder);
+            parent = std::move(folder);
             slash = path.indexOf(QLatin1Char('/'), slash + 1);
         }
         index.filesOfFolder[parent].append(position);
     }
+    for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder) {
+        QList<QString> children = folder.value().values();
+        std::sort(children.begin(), children.end());
+        index.folders.insert(folder.key(), std::move(children));
+    }
+    index.files = std::move(files);
+    return index;
+}
+
+QList<AgentWorkspaceTreeRow> agentWorkspaceTreeRowsOfIndex(const AgentWorkspaceTreeIndex &index,
+                                                           const QSet<QString> &expanded)
+{
     QList<AgentWorkspaceTreeRow> rows;
-    walkWorkspaceFolder(files, index, expanded, QString(), 0, rows);
+    walkWorkspaceFolder(index, expanded, QString(), 0, rows);
     return rows;
+}
+
+QList<AgentWorkspaceTreeRow> agentWorkspaceTreeRows(const QList<AgentWorkspaceFile> &files,
+                                                    const QSet<QString> &expanded)
+{
+    return agentWorkspaceTreeRowsOfIndex(agentWorkspaceTreeIndex(files), expanded);
 }
 
 bool agentWorkspaceIsTextFile(const QString &name)

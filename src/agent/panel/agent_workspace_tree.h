@@ -2,6 +2,7 @@
 
 #include "agent/remote_tools/agent_workspace_file.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -17,10 +18,23 @@ struct AgentWorkspaceTreeRow {
     bool operator==(const AgentWorkspaceTreeRow &) const = default;
 };
 
-// The project's flat file listing as the rows of its tree. The listing is indexed in one
-// pass (folders come from the files' paths; the service lists no folders); within each
-// folder its sub-folders come first, sorted by path, each followed by its own rows when
-// it is expanded, then its files in the service's order.
+// The project's flat file listing indexed by folder in one pass (folders come from the
+// files' paths; the service lists no folders). Indexing a large listing is the costly
+// part, so it is done once per listing, off the UI thread; the rows are then walked from
+// it on every opened or closed folder.
+struct AgentWorkspaceTreeIndex {
+    QList<AgentWorkspaceFile> files;
+    QHash<QString, QList<QString>> folders;         // folder path -> child folder paths, sorted
+    QHash<QString, QList<qsizetype>> filesOfFolder; // folder path -> file positions, listing order
+};
+
+AgentWorkspaceTreeIndex agentWorkspaceTreeIndex(QList<AgentWorkspaceFile> files);
+
+// The rows of the tree: within each folder its sub-folders come first, sorted by path,
+// each followed by its own rows when it is expanded, then its files in the service's
+// order.
+QList<AgentWorkspaceTreeRow> agentWorkspaceTreeRowsOfIndex(const AgentWorkspaceTreeIndex &index,
+                                                           const QSet<QString> &expanded);
 QList<AgentWorkspaceTreeRow> agentWorkspaceTreeRows(const QList<AgentWorkspaceFile> &files,
                                                     const QSet<QString> &expanded);
 

@@ -1,5 +1,8 @@
 #include "agent/panel/agent_workspace_tree_model.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
 void AgentWorkspaceTreeModel::setSource(AgentWorkspaceRailController *source)
 {
     if (source == source_.data())
@@ -8,15 +11,32 @@ void AgentWorkspaceTreeModel::setSource(AgentWorkspaceRailController *source)
         disconnect(source_, nullptr, this, nullptr);
     source_ = source;
     if (source_)
-        connect(source_, &AgentWorkspaceRailController::filesChanged, this, &AgentWorkspaceTreeModel::rebuild);
-    rebuild();
+        connect(source_, &AgentWorkspaceRailController::filesChanged, this, &AgentWorkspaceTreeModel::reindex);
+    reindex();
     Q_EMIT sourceChanged();
+}
+
+QCoro::Task<> AgentWorkspaceTreeModel::reindex()
+{
+    QPointer<AgentWorkspaceTreeModel> self(this);
+    const int generation = ++indexGeneration_;
+    const QList<AgentWorkspaceFile> files = source_ ? source_->files() : QList<AgentWorkspaceFile>{};
+    if (files.isEmpty()) {
+        index_.reset();
+        rebuild();
+        co_return;
+    }
+    QFuture<AgentWorkspaceTreeIndex> indexing = QtConcurrent::run(agentWorkspaceTreeIndex, files);
+    AgentWorkspaceTreeIndex index = co_await indexing;
+    if (!self || generation != indexGeneration_)
+        co_return;
+    index_ = std::make_shared<const AgentWorkspaceTreeIndex>(std::move(index));
+    rebuild();
 }
 
 void AgentWorkspaceTreeModel::rebuild()
 {
-    QList<AgentWorkspaceTreeRow> next =
-        source_ ? agentWorkspaceTreeRows(source_->files(), expanded_) : QList<AgentWorkspaceTreeRow>{};
+    QList<AgentWorkspaceTreeRow> next = index_ ? agentWorkspaceTreeRowsOfIndex(*index_, expanded_) : QList<AgentWorkspaceTreeRow>{};
     // A folder row's open state is part of its data: its chevron turns.
     moveRows(rows_, std::move(next), [](const AgentWorkspaceTreeRow &row) { return row.path; });
 }

@@ -7,10 +7,15 @@
 #include <QPointer>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
 
 // The workspace card's tree: the rows of the listing with the folders the user opened.
 // Every folder starts closed; what was opened stays open across reloads and goes with
-// the card. Rows are made again only when the listing or an open folder changes.
+// the card. Rows are made again only when the listing or an open folder changes; a new
+// listing is indexed on a worker (a large project would stall the UI thread), and an index
+// that ends after a newer listing arrived is dropped.
 class AgentWorkspaceTreeModel : public AgentKeyedListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -36,9 +41,12 @@ Q_SIGNALS:
     void sourceChanged();
 
 private:
+    QCoro::Task<> reindex();
     void rebuild();
 
     QPointer<AgentWorkspaceRailController> source_;
+    std::shared_ptr<const AgentWorkspaceTreeIndex> index_;
+    int indexGeneration_ = 0;
     QSet<QString> expanded_;
     QList<AgentWorkspaceTreeRow> rows_;
 };

@@ -182,7 +182,19 @@ QCoro::Task<QString> AgentChatSession::flashFirmwareRecord(QString id)
     if (!embeddedTools_)
         throw AgentSessionException(embeddedOnlyRecords());
     auto tools = embeddedTools_;
-    co_return co_await tools->flashFirmwareRecord(id);
+    // A record of the cloud session may not have its images here yet: fetch them first,
+    // as the agent's own flash does.
+    QCoro::Task<> loading = tools->ensureFirmwareRecordsLoaded();
+    co_await std::move(loading);
+    const QList<AgentFirmwareRecord> records = tools->firmwareRecords();
+    const auto record = std::find_if(records.begin(), records.end(), [&](const auto &r) { return r.id == id; });
+    if (record != records.end()) {
+        const AgentFirmwareRecord found = *record;
+        QCoro::Task<bool> staging = tools->ensureArtifactsLocal(found);
+        co_await std::move(staging);
+    }
+    QCoro::Task<QString> flashing = tools->flashFirmwareRecord(id);
+    co_return co_await std::move(flashing);
 }
 
 std::optional<QString> AgentChatSession::takeCompletedFlash() { return std::exchange(completedFlashRecordId_, std::nullopt); }

@@ -10,6 +10,7 @@ std::optional<std::vector<CodeStyledSpan>> highlightedCodeSpans(CodeSyntaxBright
 {
     if (text.isEmpty() || text.size() > kCodeHighlightLimit)
         return std::nullopt;
+    // A highlighter of its own per call, so that this may run on a worker.
     CodeSyntaxHighlighter highlighter(languageId, CodeSyntaxHighlighter::FirstParse::inPiecesOnce);
     if (!highlighter.available())
         return std::nullopt;

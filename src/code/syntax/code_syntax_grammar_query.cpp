@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
 
 #include <tree_sitter/api.h>
 
@@ -138,8 +139,11 @@ std::uint8_t codeSyntaxClassForCapture(const QString &captureName)
 
 const CodeSyntaxGrammarQuery *CodeSyntaxGrammarQuery::forLanguage(const QString &languageId)
 {
-    // Compiled on first use and kept for the run; a failure is kept too.
+    // Compiled on first use and kept for the run; a failure is kept too. Highlighting also
+    // runs on workers (the agent panel's file preview), so the cache is shared under a lock.
     static QHash<QString, std::shared_ptr<CodeSyntaxGrammarQuery>> compiled;
+    static QMutex compiling;
+    const QMutexLocker locked(&compiling);
     const auto found = compiled.constFind(languageId);
     if (found != compiled.constEnd())
         return found->get();

@@ -11,6 +11,7 @@
 #include "ui/theme/orvex_theme_controller.h"
 
 #include <QQuickWindow>
+#include <functional>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
@@ -80,11 +81,14 @@ protected:
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
     }
-    void picture(const QString &view)
+    // before: brings back a moment that would be over by the time the theme has changed.
+    void picture(const QString &view, const std::function<void()> &before = {})
     {
         for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
             QCoro::waitFor(OrvexThemeController::instance()->set(mode));
             ASSERT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
+            if (before)
+                before();
             QTest::qWait(400);
             const QImage image = window.grabWindow();
             ASSERT_FALSE(image.isNull());
@@ -149,9 +153,14 @@ TEST_F(AgentBoardSurfaceWindow, TheAgentsFlashIsAnsweredOnItsCardUnderTheSpotlig
     picture(QStringLiteral("flashing"));
 
     release.setObjectName(QStringLiteral("done"));
+    // The agent's success is celebrated on the card for 2 s.
+    ASSERT_TRUE(spinUntil([&] { return panel->firmware()->celebratingRecordId() == QStringLiteral("fw_a"); }, 30000));
+    EXPECT_TRUE(spinUntil([&] { return findItem(window.contentItem(), QStringLiteral("agent-flash-celebration")) != nullptr; }));
     turn.finish(60000);
-    ASSERT_TRUE(shown(QStringLiteral("agent-flash-celebration")));
-    picture(QStringLiteral("celebrating"));
+    picture(QStringLiteral("celebrating"), [&] {
+        panel->firmware()->startCelebration(QStringLiteral("fw_a"));
+        QTest::qWait(300);
+    });
     // Home again once the flash is over.
     EXPECT_TRUE(spinUntil([&] { return !panel->choreography()->homeHidden(); }, 10000));
 }

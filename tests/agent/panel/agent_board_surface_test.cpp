@@ -12,6 +12,14 @@ using namespace ModelAnswers;
 
 using AgentBoardSurfaceTest = BoardSurfaceTestBase;
 
+// Objects handed to deleteLater go only when an event loop runs them; the test's waits
+// process events without one.
+bool deferredDeletesDone()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+}
+
 TEST_F(AgentBoardSurfaceTest, KeepsTheSessionsFirmwareUnderItsProductAndIdAndRefusesIdsThatAreNoFolderName)
 {
     AgentEmbeddedSurface *surface = showAndConnect(inputs());
@@ -68,7 +76,7 @@ TEST_F(AgentBoardSurfaceTest, LeavingAConnectedEmptyConversationDiscardsTheBoard
     QPointer<AgentChatSession> session = surface->session();
     holder_.clear();
     EXPECT_EQ(discards_, 1);
-    EXPECT_TRUE(spinUntil([&] { return session.isNull(); }));
+    EXPECT_TRUE(spinUntil([&] { return deferredDeletesDone() && session.isNull(); }));
 }
 
 TEST_F(AgentBoardSurfaceTest, TheSamePairKeepsTheSessionAndItsNewHooksAnotherPairReplacesIt)
@@ -92,7 +100,7 @@ TEST_F(AgentBoardSurfaceTest, TheSamePairKeepsTheSessionAndItsNewHooksAnotherPai
     // (it had a message, so its board session stays).
     EXPECT_TRUE(holder_.show(inputs(QStringLiteral("embedded:p1:s4"))));
     EXPECT_NE(holder_.surface(), first);
-    EXPECT_TRUE(spinUntil([&] { return firstSession.isNull(); }));
+    EXPECT_TRUE(spinUntil([&] { return deferredDeletesDone() && firstSession.isNull(); }));
     EXPECT_EQ(discards_, 0);
 }
 

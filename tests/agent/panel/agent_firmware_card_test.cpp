@@ -4,7 +4,9 @@
 #include "board_surface_test_support.h"
 
 #include "agent/board_tools/agent_embedded_tool_exception.h"
+#include "agent/panel/agent_firmware_card_texts.h"
 #include "agent/panel/agent_share_folder.h"
+#include "common/file_system_exception.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -219,7 +221,7 @@ TEST_F(AgentFirmwareCardFlashTest, OneCardFlashAtATimeThenItsResultAndTheCelebra
     // A refusal: the flash flow's own words, no celebration moved.
     refuse = true;
     RunningTask refused(card->flash(QStringLiteral("fw_b")));
-    ASSERT_TRUE(spinUntil([&] { return running == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return running == 1; })) << toast().toStdString();
     finishFlash();
     refused.finish();
     EXPECT_EQ(toast(), QStringLiteral("当前烧录目标未选择或芯片不受支持，无法烧录。"));

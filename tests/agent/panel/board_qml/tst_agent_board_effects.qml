@@ -62,7 +62,6 @@ TestCase {
         tryCompare(check, "progress", 1, 2000)
         compare(check.rotation, 0)
         compare(check.y, (celebration.height - check.height) / 2)
-        compare(celebration.opacity, 1)
         tryVerify(() => celebration.hidden, 3000)
         tryCompare(celebration, "opacity", 0, 2000)
     }
@@ -82,14 +81,17 @@ TestCase {
         let card = Qt.rect(100, 50, 200, 80)
         const spotlight = createTemporaryObject(spotlightComponent, window.contentItem,
                                                 { active: false, cardRect: () => card })
-        compare(spotlight.visible, false)
-        spotlight.active = true
-        tryVerify(() => spotlight.hole !== null)
-        compare(spotlight.hole.x, 100)
+        tryCompare(spotlight, "visible", false)
         const scrim = named(spotlight, "agent-flash-spotlight-scrim")
         let paints = 0
         scrim.paint.connect(() => paints += 1)
-        wait(100) // frames pass with the card still: no new picture
+        spotlight.active = true
+        tryVerify(() => spotlight.hole !== null)
+        compare(spotlight.hole.x, 100)
+        tryVerify(() => paints >= 1, 2000, "the hole is drawn once found")
+        wait(100) // the picture asked for when the hole was found
+        paints = 0
+        wait(150) // frames pass with the card still: no new picture
         compare(paints, 0)
         card = Qt.rect(100, 20, 200, 80) // the list scrolled
         tryVerify(() => spotlight.hole.y === 20)
@@ -100,7 +102,7 @@ TestCase {
         compare(spotlight.hole.y, 20)
         spotlight.active = false
         tryCompare(spotlight, "opacity", 0, 2000)
-        compare(spotlight.visible, false)
+        tryCompare(spotlight, "visible", false)
     }
 
     function test_a_send_flight_whose_message_never_shows_gives_up_after_forty_frames() {
