@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -70,13 +71,20 @@ double zipCommandMs(const QString &parent, const QString &output)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// A failed export ends the loop too (with ms left negative), so the run reports it
+// instead of waiting forever.
 QCoro::Task<> exportInto(QString output, QString folder, double *ms, QEventLoop *loop)
 {
     QElapsedTimer clock;
     clock.start();
-    auto writing = EmbeddedWorkspaceExport::writeZip(output, QStringLiteral("project"), folder);
-    co_await std::move(writing);
-    *ms = clock.nsecsElapsed() / 1e6;
+    try {
+        auto writing = EmbeddedWorkspaceExport::writeZip(output, QStringLiteral("project"), folder);
+        co_await std::move(writing);
+        *ms = clock.nsecsElapsed() / 1e6;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "export failed: %s\n", error.what());
+        *ms = -1;
+    }
     loop->quit();
 }
 
@@ -111,8 +119,11 @@ int main(int argc, char **argv)
         QEventLoop loop;
         exportPulse.startMeasuring();
         auto task = exportInto(ourOutput, project, &ms, &loop);
-        loop.exec();
+        if (ms == 0)
+            loop.exec();
         exportPulse.stopMeasuring();
+        if (ms < 0)
+            return 1;
         ours.push_back(ms);
         std::printf("round %d: writeZip %.0f ms (%lld bytes), zip -r -q %.0f ms (%lld bytes)\n", round + 1, ms,
                     QFileInfo(ourOutput).size(), zip.back(), QFileInfo(zipOutput).size());
