@@ -19,11 +19,23 @@ PhoneMode journeyLook(OrvexTargetPlatform platform)
     return mode;
 }
 
+// Whether no navigator holding the item is still moving a page in or out.
+bool navigatorsAtRest(QQuickItem *item)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->property("mobileNavigator").toBool() && at->property("busy").toBool())
+            return false;
+    }
+    return true;
+}
+
 // Waits for the item to be shown and enabled, lets the page motion settle, and taps it.
 bool tapShown(SignInApp &app, const QString &name)
 {
     QQuickItem *target = nullptr;
     if (!spinUntil([&] { return (target = app.waitFor(name)) != nullptr && target->isEnabled(); }, 15000))
+        return false;
+    if (!spinUntil([&] { return (target = app.waitFor(name)) != nullptr && navigatorsAtRest(target); }, 15000))
         return false;
     QTest::qWait(400);
     if (!(target = app.waitFor(name)))

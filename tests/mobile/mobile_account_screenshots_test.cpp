@@ -1,7 +1,8 @@
 // Pictures of the phone's account pages and dialogs in both looks, light and dark: the
 // signed-in and offline account page, the password page while the code button counts
-// down, the iOS look's sheet, alert and prompt, and the Android look's bottom sheet.
-// Each must show a drawn screen. Written to build/screenshots/mobile-account-*.png.
+// down, the iOS look's sheet, alert and prompt, the Android look's bottom sheet, and the
+// system's file chooser the avatar button opens. Each must show a drawn screen. Written to
+// build/screenshots/mobile-account-*.png.
 #include "mobile/account/mobile_code_countdown.h"
 #include "mobile/dialogs/mobile_dialogs.h"
 #include "ui/platform/orvex_platform_settings.h"
@@ -120,6 +121,19 @@ TEST(MobileAccountScreenshots, BothLooksLightAndDarkPagesAndDialogs)
     }
     OrvexPlatformSettings::instance()->setSystemDark(false);
     MobileCodeCountdown::setClock({});
+
+    // The avatar button with the system's own chooser: it opens (its in-app form needs
+    // the folder model module at run time).
+    AccountRig rig(false);
+    rig.root()->setProperty("systemPicker", true);
+    ASSERT_TRUE(rig.open(rig.adaToken, adaRecord()));
+    rig.scene.tap(QStringLiteral("mobile-account-change-avatar"));
+    QObject *picker = rig.root()->findChild<QObject *>(QStringLiteral("mobile-account-avatar-picker"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return picker->property("visible").toBool(); }));
+    QTest::qWait(1500);
+    shoot(rig, QStringLiteral("android-light-file-chooser"));
+    QMetaObject::invokeMethod(picker, "reject");
 }
 
 } // namespace

@@ -153,6 +153,8 @@ MobileNavigator {
     ASSERT_TRUE(scene.loadScene(kNavigatorScene, QStringLiteral("navigator_scene.qml"), {}, QSize(390, 844)));
     QMetaObject::invokeMethod(scene.root(), "open");
     ASSERT_TRUE(scene.waitShown(QStringLiteral("second")));
+    // The tap lands once the page has slid in: a busy machine may still be moving it.
+    ASSERT_TRUE(spinUntil([&] { return !scene.root()->property("busy").toBool(); }));
     scene.settle();
     scene.tap(QStringLiteral("mobile-header-back"));
     ASSERT_TRUE(spinUntil([&] { return scene.root()->property("depth").toInt() == 1; }));

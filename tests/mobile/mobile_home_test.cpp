@@ -103,9 +103,9 @@ TEST(MobileHome, TheExploreTabShowsTheFallbackRowsUntilTheForumAnswers)
         EXPECT_EQ(shownTexts(app.root.get(), QStringLiteral("mobile-explore-item-1")),
                   (QStringList{QStringLiteral("产品资料与课程中心"), QStringLiteral("资料 · 0 回复")}));
         EXPECT_EQ(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-explore-item-2")), nullptr);
-        // The tab's header: the date and "探索"; no account button until an account page exists.
+        // The tab's header: the date and "探索", and the account button the root gives the home.
         EXPECT_NE(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-large-title-date")), nullptr);
-        EXPECT_EQ(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-explore-account-button")), nullptr);
+        EXPECT_NE(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-explore-account-button")), nullptr);
     }
 }
 

@@ -135,6 +135,7 @@ MobileAdaptivePage {
 
     FileDialog {
         id: picker
+        objectName: "mobile-account-avatar-picker"
         property var chosen: null
         title: "更换头像"
         nameFilters: ["图片 (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"]

@@ -67,6 +67,7 @@ Item {
     // at once when the index changes (an owner swapping pages sets them first).
     property var _pages: []
     property var _keys: []
+    property bool _applying: false
     property int _index: index
 
     function _sameList(a, b) {
@@ -88,10 +89,23 @@ Item {
         const keys = []
         for (let i = 0; i < pages.length; ++i)
             keys.push(stack.pageKeys && i < stack.pageKeys.length ? stack.pageKeys[i] : undefined)
-        if (!_sameList(pages, _pages))
+        const pagesChanged = !_sameList(pages, _pages)
+        const keysChanged = !_sameList(keys, _keys)
+        if (!pagesChanged && !keysChanged)
+            return
+        // A layer whose page and key both change must load once, the new page under the
+        // new key: loading on the first of the two changes would build the page twice.
+        _applying = true
+        if (pagesChanged)
             _pages = pages
-        if (!_sameList(keys, _keys))
+        if (keysChanged)
             _keys = keys
+        _applying = false
+        for (let i = 0; i < layers.count; ++i) {
+            const layer = layers.itemAt(i)
+            if (layer)
+                layer.refresh()
+        }
     }
 
     onPagesChanged: Qt.callLater(stack.applyPages)
@@ -138,6 +152,8 @@ Item {
             // Loads, keeps or drops the page so the layer holds exactly what it should:
             // the page while drawn or while state is maintained, nothing otherwise.
             function refresh() {
+                if (stack._applying)
+                    return
                 const wanted = (shown || stack.maintainState) ? component : null
                 if (wanted === null) {
                     content.sourceComponent = null

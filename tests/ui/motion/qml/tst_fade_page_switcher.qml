@@ -9,6 +9,7 @@ TestCase {
     when: windowShown
 
     property string label: "first"
+    property int builds: 0
 
     Window {
         id: window
@@ -40,6 +41,13 @@ TestCase {
         }
     }
     Component {
+        id: countedPage
+        Item {
+            property string name: "counted"
+            Component.onCompleted: testCase.builds += 1
+        }
+    }
+    Component {
         id: switcherComponent
         OrvexFadePageSwitcher {
             anchors.fill: parent
@@ -67,6 +75,7 @@ TestCase {
     function cleanup() {
         OrvexPlatformSettings.disableAnimations = false
         label = "first"
+        builds = 0
         switcher = null
     }
 
@@ -116,6 +125,17 @@ TestCase {
         }
         wait(0)
         compare(switcher.currentPageItem().name, "B")
+    }
+
+    // The incoming slot's page and key change together: the page is built once, not
+    // once for the new page under the old key and again for the new key.
+    function test_eachSwitchBuildsTheIncomingPageOnce() {
+        makeSwitcher({ pageKey: "a", page: pageA })
+        show("b", countedPage)
+        compare(switcher.currentPageItem().name, "counted")
+        compare(builds, 1)
+        show("c", countedPage)
+        compare(builds, 2)
     }
 
     function test_backAndForthWithinOneFadeLeavesOnlyTheFirstPage() {
