@@ -256,9 +256,10 @@ TEST(EmbeddedWorkbenchSections, ShownSectionsFollowTheProduct)
             names << embeddedWorkspaceSectionName(section);
         EXPECT_EQ(names, c.names) << c.json.constData();
     }
-    // Until the agent's view lands, it is the one section not hosted.
+    // Every section is hosted, the code agent's included.
     QStringList hosted;
     for (const EmbeddedWorkspaceSection section : embeddedWorkspaceSections(*boardsProduct(cases[3].json), hostedEmbeddedWorkspaceSections()))
         hosted << embeddedWorkspaceSectionTitle(section);
-    EXPECT_EQ(hosted, QStringList({QStringLiteral("设备概览"), QStringLiteral("固件烧录"), QStringLiteral("创意工坊")}));
+    EXPECT_EQ(hosted, QStringList({QStringLiteral("设备概览"), QStringLiteral("固件烧录"), QStringLiteral("OrvexCode AI"),
+                                   QStringLiteral("创意工坊")}));
 }
