@@ -3,16 +3,20 @@
 // built), the deepest folder opened level by level, and a 120,000-character source file
 // previewed with highlighting. The UI thread's longest stall meanwhile (the longest gap
 // between the ticks of a 1 ms timer on its event loop) against one 16.7 ms frame (bar: 1.0).
+// The stand-in service answers from a thread of its own, as the real one answers from
+// another machine: the stall measured is the product's alone.
 #include "agent/panel/agent_embedded_surface.h"
 #include "agent/panel/agent_panel_controller.h"
 #include "agent/panel/agent_workspace_preview.h"
 #include "agent/panel/agent_workspace_tree_model.h"
 #include "fixtures/build_service/fake_build_service.h"
 #include "support/await_task.h"
+#include "support/coro_test_support.h"
 #include "ui_thread_pulse.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -20,10 +24,13 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -41,9 +48,18 @@ QQuickItem *named(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// Waits run the event loop, checking every few milliseconds: QTest's waits sleep the
+// thread between passes, which the pulse would count as stalls of the product's.
 bool waitUntil(const std::function<bool()> &done, int limitMs = 60000)
 {
-    return QTest::qWaitFor(done, limitMs);
+    return pollUntil(done, limitMs, 4);
+}
+
+void waitFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // 20,000 files: 40 components of 25 folders of 19 files, the rest down one deep path.
@@ -69,6 +85,40 @@ QString previewSource()
     return text;
 }
 
+// The stand-in service made, scripted, serving and gone on a thread of its own.
+class ServiceThread {
+public:
+    explicit ServiceThread(const std::function<void(FakeBuildService &)> &script)
+    {
+        thread_.start();
+        context_.moveToThread(&thread_);
+        onThread([&] {
+            service_ = std::make_unique<FakeBuildService>();
+            script(*service_);
+            baseUrl_ = service_->baseUrl();
+        });
+    }
+    ~ServiceThread()
+    {
+        onThread([this] { service_.reset(); });
+        thread_.quit();
+        thread_.wait();
+    }
+
+    QUrl baseUrl() const { return baseUrl_; }
+
+private:
+    void onThread(const std::function<void()> &work)
+    {
+        QMetaObject::invokeMethod(&context_, work, Qt::BlockingQueuedConnection);
+    }
+
+    QThread thread_;
+    QObject context_;
+    std::unique_ptr<FakeBuildService> service_;
+    QUrl baseUrl_;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,10 +127,11 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("HOME", QDir(home.path()).canonicalPath().toUtf8());
 
-    FakeBuildService service;
     const QList<std::pair<QString, qint64>> files = projectFiles();
-    service.setFiles(files);
-    service.setFileContent(previewSource());
+    ServiceThread service([&files](FakeBuildService &fake) {
+        fake.setFiles(files);
+        fake.setFileContent(previewSource());
+    });
 
     const AgentEmbeddedWorkspace mirror = awaitTask(openCloudMirror(QStringLiteral("p1"), QStringLiteral("s1")));
     AgentEmbeddedSurfaceHolder holder;
@@ -118,12 +169,15 @@ int main(int argc, char **argv)
     if (!waitUntil([&] { return (panelItem = named(window->contentItem(), QStringLiteral("agent-panel"))) != nullptr; }))
         return 1;
     auto *panel = panelItem->property("controller").value<AgentPanelController *>();
-    QTest::qWait(800);
+    waitFor(800);
 
+    // One pulse for the whole run, one for each step.
     UiThreadPulse pulse;
+    UiThreadPulse step;
     QElapsedTimer wall;
     wall.start();
     pulse.startMeasuring();
+    step.startMeasuring();
 
     // Open the card: the listing arrives and the tree is built.
     panel->toggleWorkspacePanel();
@@ -136,18 +190,25 @@ int main(int argc, char **argv)
         return 1;
     }
     const double listedMs = wall.nsecsElapsed() / 1e6;
-    const double listingStall = pulse.longestGapMs();
+    step.stopMeasuring();
+    const std::pair<double, double> listingStall{step.longestGapMs(), step.longestGapCpuMs()};
     auto *tree = qobject_cast<AgentWorkspaceTreeModel *>(rows->property("model").value<QObject *>());
     // Down the deepest path, one level a frame.
+    UiThreadPulse expandStep;
+    expandStep.startMeasuring();
     QString path;
     for (const QString &segment : kDeepest.split(QLatin1Char('/'))) {
         path = path.isEmpty() ? segment : path + QLatin1Char('/') + segment;
         tree->toggle(path);
-        QTest::qWait(20);
+        waitFor(20);
     }
+    // The opened folders' rows have all entered.
+    waitFor(400);
     const int shownRows = rows->property("count").toInt();
-    const double expandStall = pulse.longestGapMs();
+    expandStep.stopMeasuring();
     // The preview of one of its files.
+    UiThreadPulse previewStep;
+    previewStep.startMeasuring();
     QQuickItem *card = named(window->contentItem(), QStringLiteral("agent-workspace-panel"));
     QMetaObject::invokeMethod(card, "openPreview", Q_ARG(QVariant, kDeepest + QStringLiteral("/gpio_0.h")),
                               Q_ARG(QVariant, QStringLiteral("117 KB")));
@@ -159,15 +220,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_agent_workspace_tree: the preview never showed\n");
         return 1;
     }
-    QTest::qWait(400);
+    waitFor(400);
+    previewStep.stopMeasuring();
     pulse.stopMeasuring();
 
     const double stall = pulse.longestGapMs();
     std::printf("project: %d files; tree shown after %.0f ms; %d rows with the deepest folder open\n", int(files.size()),
                 listedMs, shownRows);
     std::printf("preview: %d characters in %d lines\n", kPreviewChars, lines->property("count").toInt());
-    std::printf("UI thread's longest stall: %.2f ms (up to the tree: %.2f ms; up to the deepest folder: %.2f ms)\n",
-                stall, listingStall, expandStall);
+    std::printf("longest stall (UI thread's CPU time in it): opening the card %.2f ms (%.2f), opening the folders "
+                "%.2f ms (%.2f), the preview %.2f ms (%.2f)\n",
+                listingStall.first, listingStall.second, expandStep.longestGapMs(), expandStep.longestGapCpuMs(),
+                previewStep.longestGapMs(), previewStep.longestGapCpuMs());
+    std::printf("UI thread's longest stall: %.2f ms\n", stall);
     std::printf("longest stall / 16.7 ms frame: %.2f (bar 1.0)\n", stall / (1000.0 / 60.0));
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench_ui_frame_times.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -7,7 +9,9 @@
 #include <algorithm>
 
 // The UI thread's pulse: a 1 ms timer on the event loop. While measuring, the longest
-// gap between two ticks is the longest the thread was kept from its events.
+// gap between two ticks is the longest the thread was kept from its events; the thread's
+// own CPU time in that gap tells work on it from waiting (a lock, a machine too busy to
+// run it).
 class UiThreadPulse {
 public:
     UiThreadPulse()
@@ -15,9 +19,13 @@ public:
         timer_.setInterval(1);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
-            if (measuring_)
-                longestGapMs_ = std::max(longestGapMs_, (now - lastTick_) / 1e6);
+            const double cpu = threadCpuMs();
+            if (measuring_ && (now - lastTick_) / 1e6 > longestGapMs_) {
+                longestGapMs_ = (now - lastTick_) / 1e6;
+                longestGapCpuMs_ = cpu - lastTickCpuMs_;
+            }
             lastTick_ = now;
+            lastTickCpuMs_ = cpu;
         });
         clock_.start();
         timer_.start();
@@ -26,15 +34,22 @@ public:
     void startMeasuring()
     {
         lastTick_ = clock_.nsecsElapsed();
+        lastTickCpuMs_ = threadCpuMs();
         measuring_ = true;
     }
     void stopMeasuring() { measuring_ = false; }
     double longestGapMs() const { return longestGapMs_; }
+    // The UI thread's CPU time within the longest gap.
+    double longestGapCpuMs() const { return longestGapCpuMs_; }
 
 private:
+    static double threadCpuMs() { return bench_ui_frame_times::threadCpuMs(); }
+
     QElapsedTimer clock_;
     QTimer timer_;
     double longestGapMs_ = 0;
+    double longestGapCpuMs_ = 0;
     bool measuring_ = false;
     qint64 lastTick_ = 0;
+    double lastTickCpuMs_ = 0;
 };

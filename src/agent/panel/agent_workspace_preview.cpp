@@ -86,6 +86,12 @@ QList<QList<AgentPreviewPiece>> agentPreviewLines(const std::optional<std::vecto
     return lines;
 }
 
+AgentWorkspacePreview::AgentWorkspacePreview(QObject *parent)
+    : AgentKeyedListModel(parent),
+      pacing_([this](qsizetype limit) { return stepRows(shown_, lines_, [](const Line &line) { return line.number; }, limit); })
+{
+}
+
 void AgentWorkspacePreview::setSource(AgentWorkspaceRailController *source)
 {
     if (source == source_.data())
@@ -163,26 +169,31 @@ QCoro::Task<> AgentWorkspacePreview::restyle()
     Q_EMIT stateChanged();
 }
 
+// A restyled text keeps the lines shown (their texts change); another file's lines
+// enter anew.
 void AgentWorkspacePreview::setLines(QStringList lines)
 {
-    beginResetModel();
-    lines_ = std::move(lines);
-    endResetModel();
+    QList<Line> next;
+    next.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        next.append(Line{int(i + 1), std::move(lines[i])});
+    lines_ = std::move(next);
+    pacing_.restart();
 }
 
 int AgentWorkspacePreview::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(lines_.size());
+    return parent.isValid() ? 0 : int(shown_.size());
 }
 
 QVariant AgentWorkspacePreview::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= lines_.size())
+    if (!index.isValid() || index.row() >= shown_.size())
         return {};
     if (role == NumberRole)
-        return index.row() + 1;
+        return shown_[index.row()].number;
     if (role == TextRole)
-        return lines_[index.row()];
+        return shown_[index.row()].text;
     return {};
 }
 

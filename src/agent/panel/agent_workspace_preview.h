@@ -1,9 +1,10 @@
 #pragma once
 
+#include "agent/panel/agent_keyed_list_model.h"
+#include "agent/panel/agent_row_pacing.h"
 #include "agent/panel/agent_workspace_rail_controller.h"
 #include "code/syntax/code_highlighted_spans.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -25,9 +26,10 @@ QList<QList<AgentPreviewPiece>> agentPreviewLines(const std::optional<std::vecto
 // The workspace card's file preview: the file shown (its path, name and size text), its
 // text once read (or why it could not be), and that text as numbered, highlighted lines
 // for a lazily built list. The lines are highlighted and built on a worker (a large file
-// would stall the UI thread). A read or a styling that ends after another file was opened,
-// after the brightness changed again, or after the preview was cleared, is dropped.
-class AgentWorkspacePreview : public QAbstractListModel {
+// would stall the UI thread), and enter the list a few a frame. A read or a styling that
+// ends after another file was opened, after the brightness changed again, or after the
+// preview was cleared, is dropped.
+class AgentWorkspacePreview : public AgentKeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AgentWorkspaceRailController *source READ source WRITE setSource NOTIFY stateChanged)
@@ -44,7 +46,7 @@ class AgentWorkspacePreview : public QAbstractListModel {
 public:
     enum Role { NumberRole = Qt::UserRole + 1, TextRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit AgentWorkspacePreview(QObject *parent = nullptr);
 
     AgentWorkspaceRailController *source() const { return source_; }
     void setSource(AgentWorkspaceRailController *source);
@@ -58,8 +60,6 @@ public:
     bool hasText() const { return text_.has_value(); }
     QString error() const { return error_.value_or(QString()); }
     QString lineCountText() const { return QString::number(lines_.size()); }
-    // The line as the list shows it: rich text of styled runs, a blank line as one space.
-    const QStringList &lineTexts() const { return lines_; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -74,6 +74,14 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    // One line as the list shows it: its number and rich text of styled runs, a blank
+    // line as one space.
+    struct Line {
+        int number = 0;
+        QString text;
+        bool operator==(const Line &) const = default;
+    };
+
     void setLines(QStringList lines);
     QCoro::Task<> restyle();
 
@@ -83,7 +91,9 @@ private:
     QString sizeText_;
     std::optional<QString> text_;
     std::optional<QString> error_;
-    QStringList lines_;
+    QList<Line> lines_;
+    QList<Line> shown_;
+    AgentRowPacing pacing_;
     int generation_ = 0;
     int styleGeneration_ = 0;
 };

@@ -3,6 +3,13 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
+AgentWorkspaceTreeModel::AgentWorkspaceTreeModel(QObject *parent)
+    : AgentKeyedListModel(parent), pacing_([this](qsizetype limit) {
+          return stepRows(rows_, target_, [](const AgentWorkspaceTreeRow &row) { return row.path; }, limit);
+      })
+{
+}
+
 void AgentWorkspaceTreeModel::setSource(AgentWorkspaceRailController *source)
 {
     if (source == source_.data())
@@ -36,9 +43,8 @@ QCoro::Task<> AgentWorkspaceTreeModel::reindex()
 
 void AgentWorkspaceTreeModel::rebuild()
 {
-    QList<AgentWorkspaceTreeRow> next = index_ ? agentWorkspaceTreeRowsOfIndex(*index_, expanded_) : QList<AgentWorkspaceTreeRow>{};
-    // A folder row's open state is part of its data: its chevron turns.
-    moveRows(rows_, std::move(next), [](const AgentWorkspaceTreeRow &row) { return row.path; });
+    target_ = index_ ? agentWorkspaceTreeRowsOfIndex(*index_, expanded_) : QList<AgentWorkspaceTreeRow>{};
+    pacing_.restart();
 }
 
 void AgentWorkspaceTreeModel::toggle(const QString &folder)

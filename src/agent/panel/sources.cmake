@@ -22,6 +22,7 @@ orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_markdown_table_rows.h ${AGENT_PANEL_DIR}/agent_markdown_table_rows.cpp
   ${AGENT_PANEL_DIR}/agent_message_values.h ${AGENT_PANEL_DIR}/agent_message_values.cpp
   ${AGENT_PANEL_DIR}/agent_keyed_list_model.h
+  ${AGENT_PANEL_DIR}/agent_row_pacing.h ${AGENT_PANEL_DIR}/agent_row_pacing.cpp
   ${AGENT_PANEL_DIR}/agent_process_items_model.h ${AGENT_PANEL_DIR}/agent_process_items_model.cpp
   ${AGENT_PANEL_DIR}/agent_timeline_model.h ${AGENT_PANEL_DIR}/agent_timeline_model.cpp
   ${AGENT_PANEL_DIR}/agent_timeline_texts.h ${AGENT_PANEL_DIR}/agent_timeline_texts.cpp

@@ -1,8 +1,13 @@
 // The workspace card's rules: the tree's rows from the flat listing, which files open
-// as text, the size texts and the preview's lines.
+// as text, the size texts and the preview's lines, and how many rows enter its lists at
+// a time.
+#include "agent/panel/agent_keyed_list_model.h"
+#include "agent/panel/agent_row_pacing.h"
 #include "agent/panel/agent_workspace_preview.h"
 #include "agent/panel/agent_workspace_tree.h"
+#include "support/coro_test_support.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +83,79 @@ TEST(AgentWorkspaceTreeTest, PreviewLinesSplitSpansAtLineBreaksAndKeepATrailingE
     EXPECT_EQ(styled[0], (QList<AgentPreviewPiece>{{QStringLiteral("int"), keyword}, {QStringLiteral(" x;"), std::nullopt}}));
     EXPECT_EQ(styled[1], (QList<AgentPreviewPiece>{{QStringLiteral("/*a"), std::nullopt}}));
     EXPECT_EQ(styled[2], (QList<AgentPreviewPiece>{{QStringLiteral("b*/"), std::nullopt}}));
+}
+
+// The tree's rows in a keyed list, moved on one step at a time.
+class SteppedRows : public AgentKeyedListModel {
+public:
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+    bool step(const QList<AgentWorkspaceTreeRow> &next, qsizetype limit)
+    {
+        return stepRows(rows, next, [](const AgentWorkspaceTreeRow &row) { return row.path; }, limit);
+    }
+    QList<AgentWorkspaceTreeRow> rows;
+};
+
+TEST(AgentWorkspaceTreeTest, AnOpenedFoldersRowsEnterInStepsAndTheRowsAroundThemStay)
+{
+    const QList<AgentWorkspaceFile> files{{QStringLiteral("a/1.c"), 1}, {QStringLiteral("a/2.c"), 2},
+                                          {QStringLiteral("a/3.c"), 3}, {QStringLiteral("b/x.c"), 4},
+                                          {QStringLiteral("top.md"), 5}};
+    const QList<AgentWorkspaceTreeRow> closed = agentWorkspaceTreeRows(files, {});
+    const QList<AgentWorkspaceTreeRow> open = agentWorkspaceTreeRows(files, {QStringLiteral("a")});
+    SteppedRows model;
+    EXPECT_FALSE(model.step(closed, 100));
+    ASSERT_EQ(model.rows, closed);
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    EXPECT_TRUE(model.step(open, 2)) << "two of the three files now";
+    EXPECT_TRUE(removed.isEmpty()) << "b and top.md keep their rows";
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    EXPECT_EQ(inserted[0][2].toInt(), 2);
+    EXPECT_EQ(describe(model.rows), (QStringList{QStringLiteral("[a]"), QStringLiteral("  1.c 1"), QStringLiteral("  2.c 2"),
+                                                 QStringLiteral("[b]"), QStringLiteral("top.md 5")}));
+    EXPECT_FALSE(model.step(open, 2));
+    EXPECT_EQ(model.rows, open);
+    EXPECT_EQ(inserted[1][1].toInt(), 3);
+
+    // Closing removes the folder's rows at once, again leaving the rows around them.
+    EXPECT_FALSE(model.step(closed, 2));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 3);
+    EXPECT_EQ(model.rows, closed);
+
+    // A changed row around the block is reported as changed, not moved.
+    QList<AgentWorkspaceTreeRow> resized = closed;
+    resized.last().size = 50;
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    EXPECT_FALSE(model.step(resized, 2));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 2);
+    EXPECT_EQ(model.rows, resized);
+}
+
+TEST(AgentWorkspaceTreeTest, PacedRowsEnterAFewAFrameThenTheRestAtOnce)
+{
+    const qsizetype total = AgentRowPacing::kPacedRows + 500;
+    qsizetype shown = 0;
+    QList<qsizetype> steps;
+    AgentRowPacing pacing([&](qsizetype limit) {
+        const qsizetype entering = std::min(limit, total - shown);
+        shown += entering;
+        steps.append(entering);
+        return shown < total;
+    });
+    pacing.restart();
+    EXPECT_EQ(shown, AgentRowPacing::kRowsPerFrame) << "the first rows enter at once";
+    ASSERT_TRUE(spinUntil([&] { return shown == total; }, 5000));
+    EXPECT_FALSE(pacing.pending());
+    const qsizetype pacedSteps = AgentRowPacing::kPacedRows / AgentRowPacing::kRowsPerFrame;
+    ASSERT_EQ(steps.size(), pacedSteps + 1);
+    EXPECT_EQ(steps.last(), total - AgentRowPacing::kPacedRows);
 }
 
 } // namespace
