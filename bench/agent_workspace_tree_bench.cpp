@@ -170,6 +170,12 @@ int main(int argc, char **argv)
         return 1;
     auto *panel = panelItem->property("controller").value<AgentPanelController *>();
     waitFor(800);
+    // The same pulse with the surface shown and nothing asked of it: what the machine
+    // itself costs.
+    UiThreadPulse idle;
+    idle.startMeasuring();
+    waitFor(1000);
+    idle.stopMeasuring();
 
     // One pulse for the whole run, one for each step.
     UiThreadPulse pulse;
@@ -232,6 +238,7 @@ int main(int argc, char **argv)
                 "%.2f ms (%.2f), the preview %.2f ms (%.2f)\n",
                 listingStall.first, listingStall.second, expandStep.longestGapMs(), expandStep.longestGapCpuMs(),
                 previewStep.longestGapMs(), previewStep.longestGapCpuMs());
+    std::printf("idle surface's longest gap: %.2f ms (CPU %.2f ms)\n", idle.longestGapMs(), idle.longestGapCpuMs());
     std::printf("UI thread's longest stall: %.2f ms\n", stall);
     std::printf("longest stall / 16.7 ms frame: %.2f (bar 1.0)\n", stall / (1000.0 / 60.0));
     return 0;

@@ -11,7 +11,7 @@
 // screen, so they enter at once. A new change starts the count again.
 class AgentRowPacing {
 public:
-    static constexpr qsizetype kRowsPerFrame = 8;
+    static constexpr qsizetype kRowsPerFrame = 4;
     static constexpr qsizetype kPacedRows = 128;
 
     // step(limit): moves the model on by at most limit new rows; true while rows remain.
