@@ -8,6 +8,7 @@
 #include "agent/panel/agent_embedded_surface.h"
 #include "agent/panel/agent_panel_controller.h"
 #include "agent/panel/agent_workspace_preview.h"
+#include "agent/panel/agent_workspace_tree.h"
 #include "agent/panel/agent_workspace_tree_model.h"
 #include "fixtures/build_service/fake_build_service.h"
 #include "support/await_task.h"
@@ -22,6 +23,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -203,13 +205,22 @@ int main(int argc, char **argv)
     UiThreadPulse expandStep;
     expandStep.startMeasuring();
     QString path;
+    QSet<QString> opened;
     for (const QString &segment : kDeepest.split(QLatin1Char('/'))) {
         path = path.isEmpty() ? segment : path + QLatin1Char('/') + segment;
         tree->toggle(path);
+        opened.insert(path);
         waitFor(20);
     }
-    // The opened folders' rows have all entered.
-    waitFor(400);
+    // Until the opened folders' rows have all entered.
+    QList<AgentWorkspaceFile> listing;
+    for (const auto &[file, size] : files)
+        listing.append(AgentWorkspaceFile{file, size});
+    const int allRows = int(agentWorkspaceTreeRows(listing, opened).size());
+    if (!waitUntil([&] { return rows->property("count").toInt() == allRows; })) {
+        std::fprintf(stderr, "bench_agent_workspace_tree: the opened folders' rows never all showed\n");
+        return 1;
+    }
     const int shownRows = rows->property("count").toInt();
     expandStep.stopMeasuring();
     // The preview of one of its files.
@@ -219,11 +230,12 @@ int main(int argc, char **argv)
     QMetaObject::invokeMethod(card, "openPreview", Q_ARG(QVariant, kDeepest + QStringLiteral("/gpio_0.h")),
                               Q_ARG(QVariant, QStringLiteral("117 KB")));
     QQuickItem *lines = nullptr;
+    const int allLines = int(previewSource().count(QLatin1Char('\n'))) + 1;
     if (!waitUntil([&] {
             lines = named(window->contentItem(), QStringLiteral("agent-workspace-preview-content"));
-            return lines && lines->isVisible() && lines->property("count").toInt() > 1;
+            return lines && lines->isVisible() && lines->property("count").toInt() == allLines;
         })) {
-        std::fprintf(stderr, "bench_agent_workspace_tree: the preview never showed\n");
+        std::fprintf(stderr, "bench_agent_workspace_tree: the preview's lines never all showed\n");
         return 1;
     }
     waitFor(400);
