@@ -11,6 +11,7 @@
 
 #include "fixtures/http/loopback_http_server.h"
 
+#include <QDir>
 #include <QFile>
 #include <nlohmann/json.hpp>
 
@@ -20,7 +21,9 @@
 // once, "重试" gets it) and its agent answers through the account's AI gateway; the
 // section comes back with three sessions, one of them exported while the picker shows it
 // busy, one deleted after the confirmation, and a session left without a message is
-// gone from the list. Screenshots of each in light and dark.
+// gone from the list. Screenshots of each in light and dark. And with the built-in
+// catalog and a local source override in the home folder instead, the section shows and
+// preparing says why the override cannot be used in the cloud.
 namespace {
 
 using namespace root_journey;
@@ -232,6 +235,53 @@ TEST(BoardAgentJourney, TheCameraBoardsAgentSectionPreparesListsExportsAndDelete
         return kept.size() == 2 && std::none_of(kept.begin(), kept.end(), [&](const EmbeddedAgentSession &s) { return s.id == unused; });
     })) << "the empty session is discarded";
     EXPECT_TRUE(spinUntil([&] { return app.panel()->sessionRows().size() == 2; }));
+}
+
+// A developer's own copy of the camera board's sources under ~/.orvexdeck: the built-in
+// catalog lists no source package, yet the override gives the board its section; a
+// session can be started, and preparing it says the override cannot go to the cloud.
+TEST(BoardAgentJourney, ALocalSourceOverrideGivesTheSectionAndPreparingSaysWhyNot)
+{
+    FreshProfile profile;
+    ASSERT_TRUE(profile.isValid());
+    const QByteArray savedSourceRoot = qgetenv("ORVEXDECK_EMBEDDED_SOURCE_ROOT");
+    qunsetenv("ORVEXDECK_EMBEDDED_SOURCE_ROOT");
+    qunsetenv("ORVEXDECK_EMBEDDED_CATALOG_URL");
+    const QDir product(QDir::home().filePath(QStringLiteral(".orvexdeck/embedded/sources/")) + kCameraBoard);
+    ASSERT_TRUE(product.mkpath(QStringLiteral("cam-local")));
+    QFile sketch(product.filePath(QStringLiteral("cam-local/cam-local.ino")));
+    ASSERT_TRUE(sketch.open(QIODevice::WriteOnly));
+    sketch.write("void setup() {}\nvoid loop() {}\n");
+    sketch.close();
+    QFile packages(product.filePath(QStringLiteral("packages.json")));
+    ASSERT_TRUE(packages.open(QIODevice::WriteOnly));
+    packages.write(R"([{"id": "cam-local", "name": "本地相机例程", "toolchain": "arduino", "board": "esp32:esp32:esp32s3"}])");
+    packages.close();
+    LoopbackHttpServer build;
+    qputenv("ORVEXDECK_BUILD_SERVER_URL", build.baseUrl().toString().toUtf8());
+
+    {
+        BoardAgentJourney app;
+        ASSERT_TRUE(app.root);
+        ASSERT_TRUE(app.signIn());
+        ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
+        ASSERT_TRUE(app.tap(QStringLiteral("product-series-esp32")));
+        ASSERT_TRUE(app.tap(QStringLiteral("embedded-product-") + kCameraBoard, 30000));
+        ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("embedded-experience-screen")) != nullptr; }, 15000));
+        ASSERT_TRUE(app.tap(QStringLiteral("embedded-nav-agent"))) << "the local package gives the board its agent";
+        ASSERT_TRUE(app.waitFor(QStringLiteral("embedded-agent-session-picker")));
+        ASSERT_TRUE(app.tap(QStringLiteral("embedded-agent-new-session")));
+        QQuickItem *message = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (message = app.shown(QStringLiteral("embedded-agent-notice-message"))) != nullptr; }, 20000));
+        EXPECT_EQ(message->property("text").toString(),
+                  QStringLiteral("本机为该产品启用了本地源码覆盖（目录包），云端模式无法使用它。\n移除 ~/.orvexdeck/embedded/sources/")
+                      + kCameraBoard + QStringLiteral(" 后重试，或发布该源码包。"));
+        EXPECT_TRUE(build.requests().isEmpty()) << "nothing goes to the build service";
+        app.shootBoth(QStringLiteral("local-override"));
+    }
+    qunsetenv("ORVEXDECK_BUILD_SERVER_URL");
+    if (!savedSourceRoot.isNull())
+        qputenv("ORVEXDECK_EMBEDDED_SOURCE_ROOT", savedSourceRoot);
 }
 
 } // namespace
