@@ -8,8 +8,10 @@
 #include "agent/panel/agent_share_folder.h"
 #include "common/file_system_exception.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,6 +230,28 @@ TEST_F(AgentFirmwareCardFlashTest, OneCardFlashAtATimeThenItsResultAndTheCelebra
     EXPECT_TRUE(toastIsError());
     EXPECT_TRUE(card->flashingRecordId().isEmpty());
     // The celebration ends 2 s after it began.
+    EXPECT_TRUE(spinUntil([&] { return card->celebratingRecordId().isEmpty(); }, 5000));
+}
+
+TEST_F(AgentFirmwareCardFlashTest, ASecondSuccessWithinTwoSecondsMovesTheCelebrationAndRestartsIt)
+{
+    QElapsedTimer sinceFirst;
+    RunningTask first(card->flash(QStringLiteral("fw_a")));
+    ASSERT_TRUE(spinUntil([&] { return running == 1; }));
+    finishFlash();
+    first.finish();
+    sinceFirst.start();
+    ASSERT_EQ(card->celebratingRecordId(), QStringLiteral("fw_a"));
+
+    QTest::qWait(1200);
+    RunningTask second(card->flash(QStringLiteral("fw_b")));
+    ASSERT_TRUE(spinUntil([&] { return running == 1; }));
+    finishFlash();
+    second.finish();
+    EXPECT_EQ(card->celebratingRecordId(), QStringLiteral("fw_b")) << "the celebration moves";
+    // Past the end the first one had: the second goes on for its own two seconds.
+    QTest::qWait(int(std::max<qint64>(0, 2400 - sinceFirst.elapsed())));
+    EXPECT_EQ(card->celebratingRecordId(), QStringLiteral("fw_b"));
     EXPECT_TRUE(spinUntil([&] { return card->celebratingRecordId().isEmpty(); }, 5000));
 }
 
