@@ -20,17 +20,6 @@ namespace {
 
 using namespace ModelAnswers;
 
-class RecordingSaveDialog : public AgentImageSaveDialog {
-public:
-    QCoro::Task<std::optional<QString>> chooseSavePath(QString title, QString suggestedName, QString extension) override
-    {
-        asked << (title + u'|' + suggestedName + u'|' + extension);
-        co_return answer;
-    }
-    QStringList asked;
-    std::optional<QString> answer;
-};
-
 class AgentFirmwareCardTest : public BoardSurfaceTestBase {
 protected:
     void SetUp() override

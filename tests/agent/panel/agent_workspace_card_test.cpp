@@ -14,17 +14,6 @@ namespace {
 
 using namespace ModelAnswers;
 
-class HeldSaveDialog : public AgentImageSaveDialog {
-public:
-    QCoro::Task<std::optional<QString>> chooseSavePath(QString title, QString suggestedName, QString extension) override
-    {
-        asked << (title + u'|' + suggestedName + u'|' + extension);
-        co_return answer;
-    }
-    QStringList asked;
-    std::optional<QString> answer;
-};
-
 LoopbackHttpServer::Response slowly(QByteArray body, const QByteArray &type)
 {
     LoopbackHttpServer::Response response;
@@ -45,14 +34,14 @@ protected:
         panel = openPanel(surface_);
         card = panel->workspace();
         card->clock = [] { return QDateTime(QDate(2026, 5, 20), QTime(9, 5)); };
-        dialog = std::make_shared<HeldSaveDialog>();
+        dialog = std::make_shared<RecordingSaveDialog>();
         card->saveDialog = [this] { return dialog; };
     }
 
     AgentEmbeddedSurface *surface_ = nullptr;
     AgentPanelController *panel = nullptr;
     AgentWorkspaceRailController *card = nullptr;
-    std::shared_ptr<HeldSaveDialog> dialog;
+    std::shared_ptr<RecordingSaveDialog> dialog;
 };
 
 TEST_F(AgentWorkspaceTreeCardTest, TheListingShowsLoadingThenTheFilesAndAFailureGivesItsTextAndAnEmptyTree)

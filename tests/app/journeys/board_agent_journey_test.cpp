@@ -126,6 +126,14 @@ struct BoardAgentJourney : Journey {
         return view ? view->property("controller").value<EmbeddedAgentPanelController *>() : nullptr;
     }
 
+    // Signed in, "连接新设备", the ESP32 series, the board: its workbench opens.
+    bool openEspBoard(const QString &product)
+    {
+        return signIn() && tap(QStringLiteral("my-devices-add-card")) && tap(QStringLiteral("product-series-esp32"))
+               && tap(QStringLiteral("embedded-product-") + product, 30000)
+               && spinUntil([&] { return shown(QStringLiteral("embedded-experience-screen")) != nullptr; }, 15000);
+    }
+
     // The section shown afresh, as leaving it for the wizard and coming back does.
     bool reopenSection()
     {
@@ -271,11 +279,7 @@ TEST(BoardAgentJourney, ALocalSourceOverrideGivesTheSectionAndPreparingSaysWhyNo
     {
         BoardAgentJourney app;
         ASSERT_TRUE(app.root);
-        ASSERT_TRUE(app.signIn());
-        ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
-        ASSERT_TRUE(app.tap(QStringLiteral("product-series-esp32")));
-        ASSERT_TRUE(app.tap(QStringLiteral("embedded-product-") + kCameraBoard, 30000));
-        ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("embedded-experience-screen")) != nullptr; }, 15000));
+        ASSERT_TRUE(app.openEspBoard(kCameraBoard)) << "the built-in catalog lists the board";
         ASSERT_TRUE(app.tap(QStringLiteral("embedded-nav-agent"))) << "the local package gives the board its agent";
         ASSERT_TRUE(app.waitFor(QStringLiteral("embedded-agent-session-picker")));
         ASSERT_TRUE(app.tap(QStringLiteral("embedded-agent-new-session")));
@@ -290,24 +294,6 @@ TEST(BoardAgentJourney, ALocalSourceOverrideGivesTheSectionAndPreparingSaysWhyNo
     qunsetenv("ORVEXDECK_BUILD_SERVER_URL");
     if (!savedSourceRoot.isNull())
         qputenv("ORVEXDECK_EMBEDDED_SOURCE_ROOT", savedSourceRoot);
-}
-
-// The devkit's ESP32 behind a pseudo-terminal, bound to the application's own serial
-// service and listed as a CP210x USB bridge.
-std::shared_ptr<const SerialPortApi> espOnPty(const PtySerialBoard &board)
-{
-    auto api = std::make_shared<SerialPortApi>(*board.serialPortApi());
-    const QString port = board.portName();
-    api->listPorts = [port](QStringList &names) {
-        names = {port};
-        return 0;
-    };
-    api->usbVidPid = [](SerialPortHandle, int *vendor, int *product) {
-        *vendor = 0x10C4;
-        *product = 0xEA60;
-        return 0;
-    };
-    return api;
 }
 
 // One streamed answer of the gateway calling the flash tool for the named firmware.
@@ -343,7 +329,8 @@ TEST(BoardAgentJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWorkbenc
     auto rom = std::make_shared<EspRomSimulator>(EspRomSimulator::Options{});
     PtySerialBoard board(rom, 4096);
     ASSERT_TRUE(board.isOpen());
-    LibSerialDeviceService::bindInstance(espOnPty(board));
+    // A CP210x bridge, as the devkit carries.
+    LibSerialDeviceService::bindInstance(ptyBoardAsUsbAdapter(board, 0x10C4, 0xEA60));
 
     // A session made earlier; its build session keeps one firmware of two images.
     EmbeddedAgentSessionStore store(devkit, AgentEmbeddedWorkspace::defaultRoot());
@@ -362,11 +349,7 @@ TEST(BoardAgentJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWorkbenc
     {
         BoardAgentJourney journey;
         ASSERT_TRUE(journey.root);
-        ASSERT_TRUE(journey.signIn());
-        ASSERT_TRUE(journey.tap(QStringLiteral("my-devices-add-card")));
-        ASSERT_TRUE(journey.tap(QStringLiteral("product-series-esp32")));
-        ASSERT_TRUE(journey.tap(QStringLiteral("embedded-product-") + devkit, 30000));
-        ASSERT_TRUE(spinUntil([&] { return journey.shown(QStringLiteral("embedded-experience-screen")) != nullptr; }, 15000));
+        ASSERT_TRUE(journey.openEspBoard(devkit));
         ASSERT_TRUE(journey.tap(QStringLiteral("embedded-nav-agent")));
         ASSERT_TRUE(journey.tap(QStringLiteral("embedded-agent-session-") + session.id));
         ASSERT_TRUE(spinUntil([&] { return journey.panel() && journey.panel()->view() == EmbeddedAgentPanelController::ReadyView; }, 20000));
