@@ -93,14 +93,14 @@ TEST_F(AgentWorkspaceTreeCardTest, SavingTheProjectAsksWhereIsBusyMeanwhileAndKe
     const QString target = scratch.filePath(QStringLiteral("工程.zip"));
     // The conversation takes its first message as its title.
     model.script(kChatPath, {text("好的")});
-    awaitTask(surface_->session()->send(QStringLiteral("a/b:c 灯")), 60000);
-    ASSERT_TRUE(spinUntil([&] { return surface_->session()->activeConversationTitle() == QStringLiteral("a/b:c 灯"); }))
+    awaitTask(surface_->session()->send(QStringLiteral("Blink a/b:c")), 60000);
+    ASSERT_TRUE(spinUntil([&] { return surface_->session()->activeConversationTitle() == QStringLiteral("Blink a/b:c"); }))
         << surface_->session()->activeConversationTitle().toStdString();
 
     // Cancelled: no busy state is left behind, nothing is said.
     awaitTask(card->downloadArchive());
     ASSERT_EQ(dialog->asked.size(), 1);
-    EXPECT_EQ(dialog->asked.first(), QStringLiteral("保存工程|a_b_c 灯-20260520-0905.zip|zip"));
+    EXPECT_EQ(dialog->asked.first(), QStringLiteral("保存工程|Blink a_b_c-20260520-0905.zip|zip"));
     EXPECT_FALSE(card->archiveBusy());
     EXPECT_TRUE(toast().isEmpty());
 

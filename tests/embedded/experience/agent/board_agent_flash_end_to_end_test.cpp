@@ -20,6 +20,7 @@
 #include "support/virtual_flash_clock.h"
 
 #include <QDir>
+#include <QTest>
 
 namespace {
 
@@ -73,12 +74,12 @@ protected:
         // The section over that workbench, with one session whose build service keeps one
         // firmware of two images.
         section_.setSessionOptions(options());
+        section_.setWorkbench(&workbench_);
         session_ = awaitTask(section_.store().create(package.id, QStringLiteral("闪灯")));
         service_.emplace(session_.id);
         service_->server().route(QStringLiteral("/v1/sessions"), FakeBuildService::json(Json::object()), "POST");
         service_->setFirmwares({{QStringLiteral("fw_blink"), QStringLiteral("闪灯 v1"), 1'700'000'000'000,
                                  {{0x1000, boot_}, {0x10000, app_}}}});
-        section_.setWorkbench(&workbench_);
         section_.setBuildServerUrl(service_->baseUrl().toString());
         section_.setToken(QStringLiteral("tok-ada"));
         ASSERT_TRUE(spinUntil([&] { return section_.view() == EmbeddedAgentPanelController::ChoosingSessionView; }));

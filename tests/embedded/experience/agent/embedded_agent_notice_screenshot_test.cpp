@@ -51,7 +51,7 @@ const QByteArray kCameraWithVisionPackage = R"({"id": "orvex-s3-cam", "title": "
     "sha256": "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc", "size": 10,
     "toolchain": "arduino", "board": "esp32:esp32:esp32s3", "target": "vision"}]})";
 
-bool applySettledTheme(OrvexThemeController::Mode mode)
+bool settleNoticeTheme(OrvexThemeController::Mode mode)
 {
     QCoro::waitFor(OrvexThemeController::instance()->set(mode));
     return spinUntil([] { return !OrvexTheme::instance()->transitioning(); });
@@ -133,7 +133,7 @@ TEST(EmbeddedAgentNoticeScreenshots, EachNoticeInLightAndDark)
     };
     for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
         const QString suffix = OrvexThemeController::modeName(mode);
-        ASSERT_TRUE(applySettledTheme(mode));
+        ASSERT_TRUE(settleNoticeTheme(mode));
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.view) + " " + suffix.toStdString());
             NoticeScreen screen(c.product, c.buildServer, c.token);
@@ -148,6 +148,6 @@ TEST(EmbeddedAgentNoticeScreenshots, EachNoticeInLightAndDark)
             screen.shoot(QString::fromLatin1(c.view), suffix);
         }
     }
-    ASSERT_TRUE(applySettledTheme(OrvexThemeController::Mode::Light));
+    ASSERT_TRUE(settleNoticeTheme(OrvexThemeController::Mode::Light));
     qputenv("HOME", savedHome);
 }
