@@ -43,13 +43,17 @@ Item {
 }
 )";
 
-// Two targets; the one package, when there is one, belongs to the second.
-const QByteArray kCameraWithVisionPackage = R"({"id": "orvex-s3-cam", "title": "S3 相机板", "targets": [
+// Two targets; the one package belongs to the given one.
+QByteArray cameraWithPackageFor(const QByteArray &target)
+{
+    return R"({"id": "orvex-s3-cam", "title": "S3 相机板", "targets": [
     {"id": "main", "title": "主控", "chip": "esp32s3", "firmwares": []},
     {"id": "vision", "title": "视觉模块", "chip": "esp32s3", "firmwares": []}],
   "sourcePackages": [{"id": "cam-demo", "name": "相机例程", "url": "https://packages.orvexdeck.example/cam.zip",
     "sha256": "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc", "size": 10,
-    "toolchain": "arduino", "board": "esp32:esp32:esp32s3", "target": "vision"}]})";
+    "toolchain": "arduino", "board": "esp32:esp32:esp32s3", "target": ")"
+           + target + R"("}]})";
+}
 
 bool settleNoticeTheme(OrvexThemeController::Mode mode)
 {
@@ -121,13 +125,13 @@ TEST(EmbeddedAgentNoticeScreenshots, EachNoticeInLightAndDark)
     };
     const QByteArray plain = boardsProductJson(QStringLiteral("orvex-plain"));
     const Case cases[] = {
-        {"not-configured", kCameraWithVisionPackage, {}, QStringLiteral("tok"), QStringLiteral("无法准备工程"),
+        {"not-configured", cameraWithPackageFor("main"), {}, QStringLiteral("tok"), QStringLiteral("无法准备工程"),
          QStringLiteral("此构建未配置云端构建服务（ORVEXDECK_BUILD_SERVER_URL）"), QStringLiteral("重试")},
-        {"signed-out", kCameraWithVisionPackage, "https://build.orvexdeck.example", QVariant(), QStringLiteral("无法准备工程"),
+        {"signed-out", cameraWithPackageFor("main"), "https://build.orvexdeck.example", QVariant(), QStringLiteral("无法准备工程"),
          QStringLiteral("OrvexCode AI 已迁移到云端编译，需要登录后使用。"), QStringLiteral("重试")},
         {"no-package", plain, "https://build.orvexdeck.example", QStringLiteral("tok"),
          QStringLiteral("该产品尚未提供可定制的源码"), QStringLiteral("源码上架后即可在此提出需求"), QString()},
-        {"other-target", kCameraWithVisionPackage, "https://build.orvexdeck.example", QStringLiteral("tok"),
+        {"other-target", cameraWithPackageFor("vision"), "https://build.orvexdeck.example", QStringLiteral("tok"),
          QStringLiteral("主控：暂无可定制源码"), QStringLiteral("本产品目前只发布了「视觉模块」的源码（相机例程）。"),
          QStringLiteral("改为开发「视觉模块」")},
     };
