@@ -3,7 +3,8 @@
 // answer on its card decides, and an approved flash goes through the workbench's flash
 // controller and the real ESP engine into the ROM-loader simulator while the card's bar
 // follows that controller. A refusal on the card writes nothing; a board that fails
-// mid-write ends the agent's flash with the controller's failure and no celebration.
+// mid-write ends the agent's flash with the controller's failure and no celebration; an
+// unplugged board is refused by the workbench before the card asks.
 #include "embedded/experience/agent/embedded_agent_panel_controller.h"
 #include "embedded/experience/embedded_catalog_source_handle.h"
 #include "embedded/experience/workbench/embedded_flash_setup.h"
@@ -150,11 +151,12 @@ protected:
     const QByteArray app_ = image(70001, 2);
 };
 
-TEST_F(BoardAgentFlashEndToEnd, RefusedWritesNothingAFailingBoardEndsTheFlashAndApprovedIsWrittenByteExact)
+TEST_F(BoardAgentFlashEndToEnd, RefusedWritesNothingAFailingBoardEndsTheFlashApprovedIsWrittenByteExactAndUnpluggedIsRefused)
 {
     model.script(kChatPath, {toolCall("f1", "flash", Json{{"name", "闪灯 v1"}}), text("好的，不烧录。"),
                              toolCall("f2", "flash", Json{{"name", "闪灯 v1"}}), text("烧录失败了，请检查连接。"),
-                             toolCall("f3", "flash", Json{{"name", "闪灯 v1"}}), text("已烧录到开发板。")});
+                             toolCall("f3", "flash", Json{{"name", "闪灯 v1"}}), text("已烧录到开发板。"),
+                             toolCall("f4", "flash", Json{{"name", "闪灯 v1"}}), text("请先连接开发板。")});
     EmbeddedFlashController *controller = workbench_.controller();
 
     // Refused on the card: the board is not touched.
@@ -223,6 +225,17 @@ TEST_F(BoardAgentFlashEndToEnd, RefusedWritesNothingAFailingBoardEndsTheFlashAnd
     EXPECT_GE(simulator_->bootsIntoFirmware(), 1);
     EXPECT_TRUE(spinUntil([&] { return card_->celebratingRecordId() == QStringLiteral("fw_blink"); }));
     EXPECT_EQ(chat_->messages().last().content, QStringLiteral("已烧录到开发板。"));
+
+    // Unplugged: the workbench's own check refuses before the card asks anything.
+    serial_->setPorts({});
+    bool asked = false;
+    QObject::connect(card_, &AgentFirmwareRailController::stateChanged, &owner_, [&] { asked = asked || !card_->pendingRecordId().isEmpty(); });
+    awaitTask(chat_->send(QStringLiteral("再烧一次")), 60000);
+    EXPECT_FALSE(asked);
+    ASSERT_NE(lastToolStep(), nullptr);
+    EXPECT_TRUE(lastToolStep()->isError);
+    EXPECT_TRUE(lastToolStep()->content.startsWith(QStringLiteral("未执行烧录：未检测到已连接的开发板（没有可用的串口设备）")))
+        << lastToolStep()->content.toStdString();
 }
 
 } // namespace
