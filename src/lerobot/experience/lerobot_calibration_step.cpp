@@ -99,23 +99,21 @@ LeRobotCalibrationStep::LeRobotCalibrationStep(LeRobotExperienceState &state, QO
     connect(&state_, &LeRobotExperienceState::feedbackChanged, this, &LeRobotCalibrationStep::changed);
 }
 
-bool LeRobotCalibrationStep::canRun() const
-{
-    const LeRobotProfile &profile = state_.profile();
-    return leRobotArmPortsReady(profile, state_.selectedPortsAvailable()) && profile.followerMotorsConfigured()
-        && profile.leaderMotorsConfigured();
-}
-
 QVariantMap LeRobotCalibrationStep::view() const
 {
-    const LeRobotProfile &profile = state_.profile();
-    const LeRobotTaskExecution &task = *state_.task();
-    LeRobotCommandStepView step = leRobotCommandStepFeedback(state_);
+    return leRobotCalibrationStepView(leRobotArmStepInputs(state_));
+}
+
+QVariantMap leRobotCalibrationStepView(const LeRobotArmStepInputs &inputs)
+{
+    const LeRobotProfile &profile = inputs.profile;
+    const bool canRun = leRobotArmPortsReady(profile, inputs.portsAvailable) && profile.followerMotorsConfigured()
+        && profile.leaderMotorsConfigured();
+    LeRobotCommandStepView step = inputs.feedback;
     step.title = QStringLiteral("校准机械臂");
     step.subtitle = QStringLiteral("先校准从臂，再校准主臂。按画面提示缓慢移动所有关节到完整活动范围。");
-    step.ready = canRun();
-    step.attention = leRobotArmPortsBlockingMessage(profile, state_.selectedPortsAvailable(),
-                                                    state_.selectedPortIdentityIssue());
+    step.ready = canRun;
+    step.attention = leRobotArmPortsBlockingMessage(profile, inputs.portsAvailable, inputs.portIdentityIssue);
     if (!step.attention && !(profile.followerMotorsConfigured() && profile.leaderMotorsConfigured()))
         step.attention = QStringLiteral("请先完成从臂和主臂的连接检查。");
     step.primaryLabel = profile.followerCalibrated() ? QStringLiteral("从臂已校准") : QStringLiteral("第一步：校准从臂");
@@ -125,18 +123,14 @@ QVariantMap LeRobotCalibrationStep::view() const
     step.secondaryEnabled = profile.followerCalibrated() && !profile.leaderCalibrated();
 
     QVariantMap map = step.toMap();
-    const std::optional<LeRobotFailureHint> &hint = task.failureHint();
+    const std::optional<LeRobotFailureHint> &hint = inputs.failureHint;
     map[QStringLiteral("recovery")] =
         hint && hint->kind == LeRobotFailureKind::calibrationMissing
         ? leRobotRecoveryCardMap(QStringLiteral("lerobot-calibration-recovery-card"), QStringLiteral("重新校准机械臂"),
                                  hint->guidance.value_or(QStringLiteral(
                                      "请使用当前机械臂 ID 重新完成从臂和主臂校准，再继续采集或运行。")))
         : QVariantMap();
-    std::optional<LeRobotPromptKind> kind;
-    if (task.promptHint())
-        kind = task.promptHint()->kind;
-    map[QStringLiteral("guide")] =
-        leRobotCalibrationGuide(profile, task.commandRunning() ? task.runningCommandId() : std::nullopt, kind);
+    map[QStringLiteral("guide")] = leRobotCalibrationGuide(profile, inputs.runningCommandId, inputs.promptKind);
     map[QStringLiteral("jointLimits")] = QVariantMap{
         {QStringLiteral("text"),
          profile.jointLimitsUrdfPath().trimmed().isEmpty()
@@ -147,7 +141,7 @@ QVariantMap LeRobotCalibrationStep::view() const
         {QStringLiteral("fps"), profile.jointLimitsControlLoopFps()},
         {QStringLiteral("teleopSeconds"), profile.jointLimitsTeleopTimeSeconds()},
         {QStringLiteral("warmupSeconds"), profile.jointLimitsWarmupTimeSeconds()},
-        {QStringLiteral("buttonEnabled"), canRun() && !task.active()}};
+        {QStringLiteral("buttonEnabled"), canRun && !inputs.feedback.busy}};
     return map;
 }
 

@@ -11,11 +11,17 @@
 #include <optional>
 
 class LeRobotExperienceState;
+struct LeRobotArmStepInputs;
 
 // The calibration guide: which arm it speaks of ("从臂", "主臂" or both), the pictures
 // and the three rows with the current one. runningCommandId: the running task's id.
 QVariantMap leRobotCalibrationGuide(const LeRobotProfile &profile, const std::optional<QString> &runningCommandId,
                                     std::optional<LeRobotPromptKind> promptKind);
+
+// The command step's inputs with "recovery" (the calibration recovery card), "guide"
+// (leRobotCalibrationGuide) and "jointLimits" (the panel: text, the five field values,
+// buttonEnabled).
+QVariantMap leRobotCalibrationStepView(const LeRobotArmStepInputs &inputs);
 
 // The step "校准验证": each arm calibrated by the runtime's tool, follower first, its file
 // checked before the arm counts as calibrated; and the joint-limit sampling.
@@ -24,9 +30,7 @@ class LeRobotCalibrationStep : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the LeRobot experience state")
 
-    // The command step's inputs with "recovery" (the calibration recovery card),
-    // "guide" (leRobotCalibrationGuide) and "jointLimits" (the panel: text, the five
-    // field values, buttonEnabled).
+    // leRobotCalibrationStepView of the screen.
     Q_PROPERTY(QVariantMap view READ view NOTIFY changed)
 
 public:
@@ -47,7 +51,5 @@ Q_SIGNALS:
     void changed();
 
 private:
-    bool canRun() const;
-
     LeRobotExperienceState &state_;
 };

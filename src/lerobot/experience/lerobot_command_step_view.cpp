@@ -30,10 +30,21 @@ QVariantMap LeRobotCommandStepView::toMap() const
             {QStringLiteral("error"), error}};
 }
 
-LeRobotCommandStepView leRobotCommandStepFeedback(const LeRobotExperienceState &state)
+LeRobotArmStepInputs leRobotArmStepInputs(const LeRobotExperienceState &state)
 {
     const LeRobotTaskExecution &task = *state.task();
-    LeRobotCommandStepView view;
+    LeRobotArmStepInputs inputs;
+    inputs.profile = state.profile();
+    inputs.portsAvailable = state.selectedPortsAvailable();
+    inputs.portIdentityIssue = state.selectedPortIdentityIssue();
+    inputs.failureHint = task.failureHint();
+    if (task.commandRunning())
+        inputs.runningCommandId = task.runningCommandId();
+    if (task.promptHint())
+        inputs.promptKind = task.promptHint()->kind;
+    inputs.teleopChecks = state.teleopChecks();
+    inputs.teleopVerificationStopping = task.teleoperationVerificationStopping();
+    LeRobotCommandStepView &view = inputs.feedback;
     view.busy = task.active();
     view.taskMessage = task.statusMessage();
     view.error = task.statusIsError();
@@ -48,7 +59,7 @@ LeRobotCommandStepView leRobotCommandStepFeedback(const LeRobotExperienceState &
                 view.secondPromptLabel = hint->secondaryLabel.value_or(QStringLiteral("重新输入"));
         }
     }
-    return view;
+    return inputs;
 }
 
 std::optional<QString> leRobotArmPortsBlockingMessage(const LeRobotProfile &profile, bool portsAvailable,

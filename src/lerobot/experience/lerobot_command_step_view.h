@@ -1,5 +1,8 @@
 #pragma once
 
+#include "lerobot/experience/lerobot_teleoperation_checks.h"
+#include "lerobot/output/lerobot_failure_hint.h"
+#include "lerobot/output/lerobot_prompt_hint.h"
 #include "lerobot/profile/lerobot_profile.h"
 
 #include <QString>
@@ -32,10 +35,24 @@ struct LeRobotCommandStepView {
     QVariantMap toMap() const;
 };
 
-// The busy flag, the running task's title and the task feedback of the screen, and the
-// prompt buttons of a running task whose prompt carries a line to send: "发送继续" and
-// "重新输入" unless the prompt names them.
-LeRobotCommandStepView leRobotCommandStepFeedback(const LeRobotExperienceState &state);
+// What the arm steps are drawn from.
+struct LeRobotArmStepInputs {
+    LeRobotProfile profile;
+    bool portsAvailable = false;
+    bool portIdentityIssue = false;
+    // busy, the running task's title, the task feedback and the prompt buttons
+    LeRobotCommandStepView feedback;
+    std::optional<LeRobotFailureHint> failureHint;
+    std::optional<QString> runningCommandId; // of a running command
+    std::optional<LeRobotPromptKind> promptKind;
+    LeRobotTeleoperationChecks teleopChecks;
+    bool teleopVerificationStopping = false;
+};
+
+// The screen's part of the inputs: the busy flag, the running task's title and feedback,
+// and the prompt buttons of a running task whose prompt carries a line to send
+// ("发送继续" and "重新输入" unless the prompt names them).
+LeRobotArmStepInputs leRobotArmStepInputs(const LeRobotExperienceState &state);
 
 // Why an arm step cannot run because of its ports, first that applies: the same port
 // twice, ports set but missing (or another board where one was), ports not set; none

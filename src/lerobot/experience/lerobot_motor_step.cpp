@@ -17,29 +17,33 @@ LeRobotMotorStep::LeRobotMotorStep(LeRobotExperienceState &state, QObject *paren
 
 QVariantMap LeRobotMotorStep::view() const
 {
-    const LeRobotProfile &profile = state_.profile();
+    return leRobotMotorStepView(leRobotArmStepInputs(state_));
+}
+
+QVariantMap leRobotMotorStepView(const LeRobotArmStepInputs &inputs)
+{
+    const LeRobotProfile &profile = inputs.profile;
     const bool follower = profile.followerMotorsConfigured();
     const bool leader = profile.leaderMotorsConfigured();
-    LeRobotCommandStepView step = leRobotCommandStepFeedback(state_);
+    LeRobotCommandStepView step = inputs.feedback;
     step.title = QStringLiteral("机械臂检查");
     step.subtitle = QStringLiteral("先检查从臂，再检查主臂。软件只读取两台机械臂的 6 个舵机，不会改写整机参数。");
-    step.ready = leRobotArmPortsReady(profile, state_.selectedPortsAvailable());
-    step.attention = leRobotArmPortsBlockingMessage(profile, state_.selectedPortsAvailable(),
-                                                    state_.selectedPortIdentityIssue());
+    step.ready = leRobotArmPortsReady(profile, inputs.portsAvailable);
+    step.attention = leRobotArmPortsBlockingMessage(profile, inputs.portsAvailable, inputs.portIdentityIssue);
     step.primaryLabel = follower ? QStringLiteral("从臂检查通过") : QStringLiteral("第一步：检查从臂连接");
     step.primaryEnabled = !follower;
     step.secondaryLabel = leader ? QStringLiteral("主臂检查通过") : QStringLiteral("第二步：检查主臂连接");
     step.secondaryEnabled = follower && !leader;
 
     QVariantMap map = step.toMap();
-    const std::optional<LeRobotFailureHint> &hint = state_.task()->failureHint();
+    const std::optional<LeRobotFailureHint> &hint = inputs.failureHint;
     map[QStringLiteral("recovery")] =
         hint && hint->kind == LeRobotFailureKind::motorUnavailable
         ? leRobotRecoveryCardMap(QStringLiteral("lerobot-motor-recovery-card"), QStringLiteral("检查舵机连接"),
                                  hint->guidance.value_or(
                                      QStringLiteral("请先关闭机械臂电源，检查舵机串联线和插头，再重新通电检查。")))
         : QVariantMap();
-    map[QStringLiteral("resetEnabled")] = !state_.task()->commandRunning();
+    map[QStringLiteral("resetEnabled")] = !inputs.runningCommandId.has_value();
     return map;
 }
 

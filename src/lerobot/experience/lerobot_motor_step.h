@@ -6,6 +6,11 @@
 #include <qcoro/qcorotask.h>
 
 class LeRobotExperienceState;
+struct LeRobotArmStepInputs;
+
+// The command step's inputs (LeRobotCommandStepView) with "recovery" (the motor recovery
+// card: key, title, message; empty without one) and "resetEnabled".
+QVariantMap leRobotMotorStepView(const LeRobotArmStepInputs &inputs);
 
 // The step "机械臂检查": the read-only check of each arm's six servos, follower first,
 // and for self-built arms the servo-id setup behind its safety confirmation.
@@ -14,8 +19,7 @@ class LeRobotMotorStep : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the LeRobot experience state")
 
-    // The command step's inputs (LeRobotCommandStepView) with "recovery" (the motor
-    // recovery card: key, title, message; empty without one) and "resetEnabled".
+    // leRobotMotorStepView of the screen.
     Q_PROPERTY(QVariantMap view READ view NOTIFY changed)
 
 public:

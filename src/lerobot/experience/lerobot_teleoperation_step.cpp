@@ -49,21 +49,21 @@ bool LeRobotTeleoperationStep::teleoperationRunning() const
         && state_.task()->runningCommandId() == QLatin1String("teleoperate.start");
 }
 
-bool LeRobotTeleoperationStep::canStart() const
+bool leRobotCanStartTeleoperation(const LeRobotArmStepInputs &inputs)
 {
-    const LeRobotProfile &profile = state_.profile();
-    return !state_.task()->active() && leRobotArmPortsReady(profile, state_.selectedPortsAvailable())
+    const LeRobotProfile &profile = inputs.profile;
+    return !inputs.feedback.busy && leRobotArmPortsReady(profile, inputs.portsAvailable)
         && profile.camerasConfigured() && hasEnvironmentCamera(profile) && profile.followerMotorsConfigured()
         && profile.leaderMotorsConfigured() && profile.followerCalibrated() && profile.leaderCalibrated();
 }
 
-std::optional<QString> LeRobotTeleoperationStep::readinessMessage() const
+std::optional<QString> leRobotTeleoperationReadinessMessage(const LeRobotArmStepInputs &inputs)
 {
-    const LeRobotProfile &profile = state_.profile();
+    const LeRobotProfile &profile = inputs.profile;
     if (!profile.hasPorts() || profile.hasDuplicatePorts())
         return QStringLiteral("请先为主臂和从臂绑定两个不同的串口。");
-    if (!state_.selectedPortsAvailable())
-        return state_.selectedPortsUnavailableMessage();
+    if (!inputs.portsAvailable)
+        return leRobotArmPortsBlockingMessage(profile, false, inputs.portIdentityIssue);
     if (!profile.camerasConfigured() || !hasEnvironmentCamera(profile))
         return QStringLiteral("请先检测相机并指定至少一路环境相机；从臂相机不能替代环境相机。");
     if (!profile.followerMotorsConfigured() || !profile.leaderMotorsConfigured())
@@ -75,13 +75,17 @@ std::optional<QString> LeRobotTeleoperationStep::readinessMessage() const
 
 QVariantMap LeRobotTeleoperationStep::view() const
 {
-    const LeRobotProfile &profile = state_.profile();
-    const LeRobotTaskExecution &task = *state_.task();
-    LeRobotCommandStepView step = leRobotCommandStepFeedback(state_);
+    return leRobotTeleoperationStepView(leRobotArmStepInputs(state_));
+}
+
+QVariantMap leRobotTeleoperationStepView(const LeRobotArmStepInputs &inputs)
+{
+    const LeRobotProfile &profile = inputs.profile;
+    LeRobotCommandStepView step = inputs.feedback;
     step.title = QStringLiteral("遥操作验证");
     step.subtitle = QStringLiteral("缓慢移动主臂，确认从臂方向一致、动作平稳且不会碰撞。确认正常后完成验证。");
-    step.ready = canStart();
-    step.attention = readinessMessage();
+    step.ready = leRobotCanStartTeleoperation(inputs);
+    step.attention = leRobotTeleoperationReadinessMessage(inputs);
     step.primaryLabel = profile.teleopVerified() ? QStringLiteral("重新验证遥操作") : QStringLiteral("开始遥操作");
     step.primaryEnabled = true;
     // The prompt slot holds the confirm button instead of prompt answers.
@@ -89,9 +93,9 @@ QVariantMap LeRobotTeleoperationStep::view() const
     step.promptEnabled = false;
     step.secondPromptLabel.reset();
 
-    const bool running = teleoperationRunning();
-    const bool stopping = task.teleoperationVerificationStopping();
-    const int count = int(state_.teleopChecks().size());
+    const bool running = inputs.runningCommandId == QLatin1String("teleoperate.start");
+    const bool stopping = inputs.teleopVerificationStopping;
+    const int count = int(inputs.teleopChecks.size());
     const bool complete = count == leRobotTeleoperationCheckCount;
     QVariantMap map = step.toMap();
     map[QStringLiteral("confirm")] =
@@ -103,7 +107,7 @@ QVariantMap LeRobotTeleoperationStep::view() const
     for (const CheckText &check : kChecks)
         checks.append(QVariantMap{{QStringLiteral("title"), QString::fromUtf8(check.title)},
                                   {QStringLiteral("detail"), QString::fromUtf8(check.detail)},
-                                  {QStringLiteral("ticked"), state_.teleopChecks().contains(check.check)}});
+                                  {QStringLiteral("ticked"), inputs.teleopChecks.contains(check.check)}});
     map[QStringLiteral("guide")] = QVariantMap{{QStringLiteral("checksEnabled"), running && !stopping},
                                                {QStringLiteral("complete"), complete},
                                                {QStringLiteral("count"), count},

@@ -9,6 +9,16 @@
 #include <optional>
 
 class LeRobotExperienceState;
+struct LeRobotArmStepInputs;
+
+// Whether a teleoperation may start: nothing busy, both ports present, an environment
+// camera, both arms checked and calibrated.
+bool leRobotCanStartTeleoperation(const LeRobotArmStepInputs &inputs);
+// What is missing first, or none.
+std::optional<QString> leRobotTeleoperationReadinessMessage(const LeRobotArmStepInputs &inputs);
+// The command step's inputs with "confirm" (label, enabled; empty unless a teleoperation
+// runs) and "guide" (checksEnabled, complete, count, total, checks: title, detail, ticked).
+QVariantMap leRobotTeleoperationStepView(const LeRobotArmStepInputs &inputs);
 
 // The step "遥操作验证": the follower mirrors the leader moved by hand while the user
 // ticks the five movement checks; confirming them ends the run as the verification
@@ -18,17 +28,13 @@ class LeRobotTeleoperationStep : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the LeRobot experience state")
 
-    // The command step's inputs with "confirm" (label, enabled; empty unless a
-    // teleoperation runs) and "guide" (checksEnabled, complete, count, checks: title,
-    // detail, ticked).
+    // leRobotTeleoperationStepView of the screen.
     Q_PROPERTY(QVariantMap view READ view NOTIFY changed)
 
 public:
     LeRobotTeleoperationStep(LeRobotExperienceState &state, QObject *parent = nullptr);
 
     QVariantMap view() const;
-    bool canStart() const;
-    std::optional<QString> readinessMessage() const;
 
     QCoro::Task<> runTeleoperation();
     Q_INVOKABLE void start() { runTeleoperation(); }
