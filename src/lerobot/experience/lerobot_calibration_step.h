@@ -27,8 +27,8 @@ QVariantMap leRobotCalibrationStepView(const LeRobotArmStepInputs &inputs);
 // checked before the arm counts as calibrated; and the joint-limit sampling.
 class LeRobotCalibrationStep : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Owned by the LeRobot experience state")
+    // Only reached through the state; the view of the same name is the QML type.
+    QML_ANONYMOUS
 
     // leRobotCalibrationStepView of the screen.
     Q_PROPERTY(QVariantMap view READ view NOTIFY changed)

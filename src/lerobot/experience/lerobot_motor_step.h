@@ -16,8 +16,8 @@ QVariantMap leRobotMotorStepView(const LeRobotArmStepInputs &inputs);
 // and for self-built arms the servo-id setup behind its safety confirmation.
 class LeRobotMotorStep : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Owned by the LeRobot experience state")
+    // Only reached through the state; the view of the same name is the QML type.
+    QML_ANONYMOUS
 
     // leRobotMotorStepView of the screen.
     Q_PROPERTY(QVariantMap view READ view NOTIFY changed)

@@ -84,7 +84,11 @@ QVariantMap leRobotTeleoperationStepView(const LeRobotArmStepInputs &inputs)
     LeRobotCommandStepView step = inputs.feedback;
     step.title = QStringLiteral("遥操作验证");
     step.subtitle = QStringLiteral("缓慢移动主臂，确认从臂方向一致、动作平稳且不会碰撞。确认正常后完成验证。");
-    step.ready = leRobotCanStartTeleoperation(inputs);
+    // The readiness speaks of what the step needs; a running task already keeps its
+    // buttons off, and "not ready" would send a user mid-run back to the ports.
+    LeRobotArmStepInputs idle = inputs;
+    idle.feedback.busy = false;
+    step.ready = leRobotCanStartTeleoperation(idle);
     step.attention = leRobotTeleoperationReadinessMessage(inputs);
     step.primaryLabel = profile.teleopVerified() ? QStringLiteral("重新验证遥操作") : QStringLiteral("开始遥操作");
     step.primaryEnabled = true;

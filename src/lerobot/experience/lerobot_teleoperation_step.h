@@ -25,8 +25,8 @@ QVariantMap leRobotTeleoperationStepView(const LeRobotArmStepInputs &inputs);
 // recording needs.
 class LeRobotTeleoperationStep : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Owned by the LeRobot experience state")
+    // Only reached through the state; the view of the same name is the QML type.
+    QML_ANONYMOUS
 
     // leRobotTeleoperationStepView of the screen.
     Q_PROPERTY(QVariantMap view READ view NOTIFY changed)
