@@ -116,6 +116,13 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
     ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-primary")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 15000));
     app.shoot(QStringLiteral("journey-lerobot-safety-dialog"));
+    // Neither a tap beside the dialog nor Escape dismisses it: only its two buttons do.
+    QTest::qWait(400);
+    QTest::mouseClick(&app.window, Qt::LeftButton, {}, QPoint(8, app.window.height() - 8));
+    QTest::keyClick(&app.window, Qt::Key_Escape);
+    QTest::qWait(400);
+    ASSERT_NE(app.shown(QStringLiteral("lerobot-safety-dialog")), nullptr);
+    EXPECT_FALSE(state->taskActive());
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));
     ASSERT_TRUE(spinUntil([&] { return state->task()->runningCommandId() == QLatin1String("teleoperate.start"); }, 30000));
     for (int i = 0; i < 5; ++i) {
