@@ -119,7 +119,8 @@ Item {
             continueLabel: experience.continueLabel
             onContinue: () => experience.continueFromConfigurationStep()
             stepView: experience.activeStepId === "product" ? pairingStep
-                      : experience.activeStepId === "ports" ? portsStep : pendingStep
+                      : experience.activeStepId === "ports" ? portsStep
+                      : screen._armStepViews[experience.activeStepId] ?? pendingStep
         }
     }
     Component {
@@ -149,6 +150,13 @@ Item {
             onSetArmId: (leader, id) => experience.setArmId(leader, id)
         }
     }
+    // The arm steps and their safety confirmations.
+    readonly property var _armStepViews: ({ motors: _armSteps.motors, calibration: _armSteps.calibration,
+                                            teleop: _armSteps.teleop })
+    readonly property LeRobotArmStepViews _armSteps: LeRobotArmStepViews {
+        screenState: experience
+    }
+
     Component {
         id: pendingStep
         LeRobotPendingView {
