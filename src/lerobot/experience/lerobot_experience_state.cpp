@@ -24,7 +24,8 @@ const QString kSaveFailedMessage = QStringLiteral("本机配置保存失败，�
 LeRobotExperienceState::LeRobotExperienceState(QObject *parent)
     : QObject(parent),
       // Permission guidance follows the host the application runs on.
-      task_(new LeRobotTaskExecution(*this, currentLeRobotHostPlatform(), this))
+      task_(new LeRobotTaskExecution(*this, currentLeRobotHostPlatform(), this)),
+      cameraStep_(new LeRobotCameraStep(*this, this))
 {
     connect(task_, &LeRobotTaskExecution::activeChanged, this, &LeRobotExperienceState::changed);
     connect(task_, &LeRobotTaskExecution::feedbackChanged, this, &LeRobotExperienceState::feedbackChanged);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lerobot/experience/lerobot_camera_step.h"
 #include "lerobot/experience/lerobot_experience_services.h"
 #include "lerobot/experience/lerobot_runtime_gate.h"
 #include "lerobot/experience/lerobot_task_execution.h"
@@ -49,6 +50,7 @@ class LeRobotExperienceState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY feedbackChanged)
     Q_PROPERTY(QStringList logLines READ logLines NOTIFY feedbackChanged)
     Q_PROPERTY(QVariantMap portsStep READ portsStep NOTIFY changed)
+    Q_PROPERTY(LeRobotCameraStep *cameraStep READ cameraStep CONSTANT)
     Q_PROPERTY(QVariantMap overview READ overview NOTIFY changed)
     Q_PROPERTY(QString backLabel READ backLabel NOTIFY changed)
     Q_PROPERTY(QString continueLabel READ continueLabel NOTIFY changed)
@@ -161,6 +163,9 @@ public:
     QString selectedPortsUnavailableMessage() const;
     QVariantMap portsStep() const;
 
+    // ---- cameras
+    LeRobotCameraStep *cameraStep() const { return cameraStep_; }
+
     // The teleoperation checks ticked in the current run; ticks count only while a
     // teleoperation runs.
     const LeRobotTeleoperationChecks &teleopChecks() const { return teleopChecks_; }
@@ -207,6 +212,7 @@ private:
     bool portListingFailed_ = false;
 
     LeRobotTaskExecution *task_ = nullptr;
+    LeRobotCameraStep *cameraStep_ = nullptr;
     LeRobotTeleoperationChecks teleopChecks_;
 
     LeRobotWorkspaceSection section_ = LeRobotWorkspaceSection::config;

@@ -119,7 +119,8 @@ Item {
             continueLabel: experience.continueLabel
             onContinue: () => experience.continueFromConfigurationStep()
             stepView: experience.activeStepId === "product" ? pairingStep
-                      : experience.activeStepId === "ports" ? portsStep : pendingStep
+                      : experience.activeStepId === "ports" ? portsStep
+                      : experience.activeStepId === "camera" ? cameraStep : pendingStep
         }
     }
     Component {
@@ -147,6 +148,16 @@ Item {
             onIdentify: leader => experience.identifyPort(leader)
             onChoosePort: (leader, name) => experience.choosePort(leader, name)
             onSetArmId: (leader, id) => experience.setArmId(leader, id)
+        }
+    }
+    Component {
+        id: cameraStep
+        LeRobotCameraStep {
+            objectName: "lerobot-camera-step"
+            height: contentHeight
+            interactive: false
+            camera: experience.cameraStep
+            task: experience.task
         }
     }
     Component {
