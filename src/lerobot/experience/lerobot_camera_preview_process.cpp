@@ -116,8 +116,9 @@ void LeRobotCameraPreviewProcess::launch()
     process_ = std::make_unique<QProcess>();
     QProcess *process = process_.get();
     // The task environment, not the application's: tokens and keys stay out.
+    const LeRobotEnvironment allowed = buildLeRobotProcessEnvironment(interpreter_);
     QProcessEnvironment environment;
-    for (const auto &[name, value] : buildLeRobotProcessEnvironment(interpreter_).entries())
+    for (const auto &[name, value] : allowed.entries())
         environment.insert(name, value);
     process->setProcessEnvironment(environment);
     process->setProgram(interpreter_);
