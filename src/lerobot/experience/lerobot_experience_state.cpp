@@ -25,7 +25,7 @@ LeRobotExperienceState::LeRobotExperienceState(QObject *parent)
     : QObject(parent),
       // Permission guidance follows the host the application runs on.
       task_(new LeRobotTaskExecution(*this, currentLeRobotHostPlatform(), this)),
-      cameraStep_(new LeRobotCameraStep(*this, this))
+      cameraStep_(new LeRobotCameraStepState(*this, this))
 {
     connect(task_, &LeRobotTaskExecution::activeChanged, this, &LeRobotExperienceState::changed);
     connect(task_, &LeRobotTaskExecution::feedbackChanged, this, &LeRobotExperienceState::feedbackChanged);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lerobot/experience/lerobot_camera_step.h"
+#include "lerobot/experience/lerobot_camera_step_state.h"
 #include "lerobot/experience/lerobot_experience_services.h"
 #include "lerobot/experience/lerobot_runtime_gate.h"
 #include "lerobot/experience/lerobot_task_execution.h"
@@ -50,7 +50,7 @@ class LeRobotExperienceState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY feedbackChanged)
     Q_PROPERTY(QStringList logLines READ logLines NOTIFY feedbackChanged)
     Q_PROPERTY(QVariantMap portsStep READ portsStep NOTIFY changed)
-    Q_PROPERTY(LeRobotCameraStep *cameraStep READ cameraStep CONSTANT)
+    Q_PROPERTY(LeRobotCameraStepState *cameraStep READ cameraStep CONSTANT)
     Q_PROPERTY(QVariantMap overview READ overview NOTIFY changed)
     Q_PROPERTY(QString backLabel READ backLabel NOTIFY changed)
     Q_PROPERTY(QString continueLabel READ continueLabel NOTIFY changed)
@@ -164,7 +164,7 @@ public:
     QVariantMap portsStep() const;
 
     // ---- cameras
-    LeRobotCameraStep *cameraStep() const { return cameraStep_; }
+    LeRobotCameraStepState *cameraStep() const { return cameraStep_; }
 
     // The teleoperation checks ticked in the current run; ticks count only while a
     // teleoperation runs.
@@ -212,7 +212,7 @@ private:
     bool portListingFailed_ = false;
 
     LeRobotTaskExecution *task_ = nullptr;
-    LeRobotCameraStep *cameraStep_ = nullptr;
+    LeRobotCameraStepState *cameraStep_ = nullptr;
     LeRobotTeleoperationChecks teleopChecks_;
 
     LeRobotWorkspaceSection section_ = LeRobotWorkspaceSection::config;

@@ -17,7 +17,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_task_log_model.h lerobot/experience/lerobot_task_log_model.cpp
     lerobot/experience/lerobot_task_execution.h lerobot/experience/lerobot_task_execution.cpp
     lerobot/experience/lerobot_camera_step_view.h lerobot/experience/lerobot_camera_step_view.cpp
-    lerobot/experience/lerobot_camera_step.h lerobot/experience/lerobot_camera_step.cpp
+    lerobot/experience/lerobot_camera_step_state.h lerobot/experience/lerobot_camera_step_state.cpp
     lerobot/experience/lerobot_preview_frame_buffer.h lerobot/experience/lerobot_preview_frame_buffer.cpp
     lerobot/experience/lerobot_camera_preview_process.h lerobot/experience/lerobot_camera_preview_process.cpp
     lerobot/experience/lerobot_camera_frame.h lerobot/experience/lerobot_camera_frame.cpp

@@ -140,7 +140,7 @@ TEST_F(LeRobotCameraStepTest, AScanOfThreeCamerasConfiguresTheTwoLargestAndLists
                             {listed("/dev/video0", 1920, 1080), listed("/dev/video2", 640, 480),
                              {{"id", video.toStdString()}, {"source", video.toStdString()}}}}});
     auto state = startAtCameras(boundProfile(leader(), follower()));
-    LeRobotCameraStep *step = state->cameraStep();
+    LeRobotCameraStepState *step = state->cameraStep();
     awaitTask(step->scanCameras(), 60000);
 
     EXPECT_EQ(state->statusMessage(), "已探测到 2 路相机。请逐路预览并确认用途。");
@@ -170,7 +170,7 @@ TEST_F(LeRobotCameraStepTest, AScanThatFindsNoCameraShowsTheCameraCardAndKeepsTh
 {
     runtime_->setScenario({{"cameras", {listed("/dev/video0", 1280, 720)}}});
     auto state = startAtCameras(boundProfile(leader(), follower()));
-    LeRobotCameraStep *step = state->cameraStep();
+    LeRobotCameraStepState *step = state->cameraStep();
     awaitTask(step->scanCameras(), 60000);
     ASSERT_EQ(step->discovered().size(), 1);
     const LeRobotProfile before = state->profile();

@@ -52,7 +52,7 @@ Rectangle {
                     id: badge
                     anchors.centerIn: parent
                     text: card.camera.roleLabel || ""
-                    font.pixelSize: 12.5
+                    font.pixelSize: Math.round(12.5)
                     font.weight: Font.DemiBold
                     color: card._palette.accent
                 }

@@ -29,7 +29,7 @@ WorkbenchHoverable {
         Text {
             anchors.centerIn: parent
             text: pill.label
-            font.pixelSize: 13.5
+            font.pixelSize: Math.round(13.5)
             font.weight: pill.selected ? Font.DemiBold : Font.Medium
             color: pill.selected ? pill._palette.accent : pill._palette.textSecondary
             Behavior on color { ColorAnimation { duration: pill._fadeMs } }

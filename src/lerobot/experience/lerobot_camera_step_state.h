@@ -12,10 +12,10 @@
 
 class LeRobotExperienceState;
 
-// The camera step of the LeRobot screen: the scan with the runtime's camera finder and
+// The camera step's state on the LeRobot screen: the scan with the runtime's camera finder and
 // its automatic assignment, the roles the user gives each camera, the confirmation, the
 // camera recovery card, and the cameras' pre-flight check that the arm tasks run first.
-class LeRobotCameraStep : public QObject {
+class LeRobotCameraStepState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the LeRobot experience state")
@@ -24,7 +24,7 @@ class LeRobotCameraStep : public QObject {
     Q_PROPERTY(QVariantMap recovery READ recovery NOTIFY changed)
 
 public:
-    explicit LeRobotCameraStep(LeRobotExperienceState &state, QObject *parent = nullptr);
+    explicit LeRobotCameraStepState(LeRobotExperienceState &state, QObject *parent = nullptr);
 
     // The step as LeRobotCameraStep.qml reads it (leRobotCameraStepView).
     QVariantMap view() const;

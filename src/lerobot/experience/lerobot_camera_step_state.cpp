@@ -1,4 +1,4 @@
-#include "lerobot/experience/lerobot_camera_step.h"
+#include "lerobot/experience/lerobot_camera_step_state.h"
 
 #include "lerobot/commands/lerobot_command_builder.h"
 #include "lerobot/devices/system_lerobot_camera_validator.h"
@@ -17,14 +17,14 @@ bool isCameraFailure(const std::optional<LeRobotFailureHint> &hint)
 
 } // namespace
 
-LeRobotCameraStep::LeRobotCameraStep(LeRobotExperienceState &state, QObject *parent)
+LeRobotCameraStepState::LeRobotCameraStepState(LeRobotExperienceState &state, QObject *parent)
     : QObject(parent), state_(state)
 {
-    connect(&state_, &LeRobotExperienceState::changed, this, &LeRobotCameraStep::changed);
-    connect(&state_, &LeRobotExperienceState::feedbackChanged, this, &LeRobotCameraStep::changed);
+    connect(&state_, &LeRobotExperienceState::changed, this, &LeRobotCameraStepState::changed);
+    connect(&state_, &LeRobotExperienceState::feedbackChanged, this, &LeRobotCameraStepState::changed);
 }
 
-QVariantMap LeRobotCameraStep::view() const
+QVariantMap LeRobotCameraStepState::view() const
 {
     LeRobotCameraStepInputs inputs;
     inputs.profile = state_.profile();
@@ -35,7 +35,7 @@ QVariantMap LeRobotCameraStep::view() const
     return leRobotCameraStepView(inputs);
 }
 
-std::optional<LeRobotPermissionGuidance> LeRobotCameraStep::recoveryGuidance() const
+std::optional<LeRobotPermissionGuidance> LeRobotCameraStepState::recoveryGuidance() const
 {
     const std::optional<LeRobotFailureHint> &hint = state_.task()->failureHint();
     if (!isCameraFailure(hint))
@@ -45,7 +45,7 @@ std::optional<LeRobotPermissionGuidance> LeRobotCameraStep::recoveryGuidance() c
                                                                : cameraUnavailableGuidance(platform);
 }
 
-QVariantMap LeRobotCameraStep::recovery() const
+QVariantMap LeRobotCameraStepState::recovery() const
 {
     const std::optional<LeRobotPermissionGuidance> guidance = recoveryGuidance();
     if (!guidance)
@@ -58,18 +58,18 @@ QVariantMap LeRobotCameraStep::recovery() const
             {QStringLiteral("hasSettings"), guidance->settingsTarget.has_value()}};
 }
 
-void LeRobotCameraStep::openRecoverySettings()
+void LeRobotCameraStepState::openRecoverySettings()
 {
     if (const std::optional<LeRobotPermissionGuidance> guidance = recoveryGuidance())
         state_.task()->openRecoverySettings(*guidance);
 }
 
-QCoro::Task<> LeRobotCameraStep::scanCameras()
+QCoro::Task<> LeRobotCameraStepState::scanCameras()
 {
     const LeRobotExperienceServices &services = state_.services();
     if (!services.runtimePaths || !services.workspacePaths)
         co_return;
-    QPointer<LeRobotCameraStep> self(this);
+    QPointer<LeRobotCameraStepState> self(this);
     const LeRobotCommandBuilder commands(*services.runtimePaths, *services.workspacePaths);
     auto running = state_.task()->run(commands.scanCameras());
     const std::optional<LeRobotCommandResult> result = co_await running;
@@ -94,7 +94,7 @@ QCoro::Task<> LeRobotCameraStep::scanCameras()
     Q_EMIT changed();
 }
 
-void LeRobotCameraStep::assignRole(const QString &id, const QString &role)
+void LeRobotCameraStepState::assignRole(const QString &id, const QString &role)
 {
     if (state_.taskActive())
         return;
@@ -106,7 +106,7 @@ void LeRobotCameraStep::assignRole(const QString &id, const QString &role)
         assignLeRobotCameraRole(profile, leRobotCameraStepCameras(profile, discovered_), id.trimmed(), chosen));
 }
 
-void LeRobotCameraStep::confirm()
+void LeRobotCameraStepState::confirm()
 {
     const LeRobotProfile &profile = state_.profile();
     if (state_.taskActive() || !profile.hasEnvironmentCamera() || profile.hasConfiguredCameras())
@@ -114,12 +114,12 @@ void LeRobotCameraStep::confirm()
     state_.saveProfile(profile.copyWith({.camerasConfigured = true}));
 }
 
-QCoro::Task<bool> LeRobotCameraStep::ensureCamerasConnected()
+QCoro::Task<bool> LeRobotCameraStepState::ensureCamerasConnected()
 {
     const LeRobotExperienceServices &services = state_.services();
     if (!services.runtimePaths || !services.workspacePaths)
         co_return false;
-    QPointer<LeRobotCameraStep> self(this);
+    QPointer<LeRobotCameraStepState> self(this);
     SystemLeRobotCameraValidator validator(LeRobotCommandBuilder(*services.runtimePaths, *services.workspacePaths));
     auto validating = validator.validate(state_.profile().enabledCameras());
     const LeRobotCameraValidationResult result = co_await validating;
