@@ -123,20 +123,31 @@ protected:
 
 TEST_F(LeRobotCameraPreviewTest, ShowsAboutEightFramesASecondScaledTo480PixelsWide)
 {
-    auto preview = startedPreviewOf(*pattern_);
-    ASSERT_TRUE(spinUntil([&] { return preview->hasFrame(); }, 30000)) << preview->errorMessage().toStdString();
-    EXPECT_EQ(preview->frame().size(), QSize(480, 360));
-    EXPECT_TRUE(preview->errorMessage().isEmpty());
-    // The file reads much faster than 30 fps; the program writes at most one frame per 0.12 s.
-    const qint64 before = preview->framesReceived();
-    QElapsedTimer watched;
-    watched.start();
-    spinUntil([] { return false; }, 3000);
-    const qint64 written = preview->framesReceived() - before;
-    const double seconds = watched.elapsed() / 1000.0;
-    EXPECT_LE(written, qint64(seconds / 0.12) + 1) << written << " frames in " << seconds << " s";
-    EXPECT_GE(written, qint64(seconds * 3)) << "the preview keeps showing new frames";
-    EXPECT_GT(preview->framesShown(), 1);
+    // A file OpenCV reads much faster than 30 fps, and a camera at its own 30 fps (a FIFO
+    // fed by ffmpeg -re); either way the program writes at most one frame per 0.12 s.
+    FifoCamera live(QDir(folder_->path()).filePath(QStringLiteral("live.mkv")), QSize(1280, 720), 30, 30);
+    ASSERT_TRUE(live.ok());
+    const struct {
+        QString source;
+        QSize shown;
+    } sources[] = {{*pattern_, QSize(480, 360)}, {live.path(), QSize(480, 270)}};
+    for (const auto &row : sources) {
+        SCOPED_TRACE(row.source.toStdString());
+        auto preview = startedPreviewOf(row.source);
+        ASSERT_TRUE(spinUntil([&] { return preview->hasFrame(); }, 30000)) << preview->errorMessage().toStdString();
+        EXPECT_EQ(preview->frame().size(), row.shown);
+        EXPECT_TRUE(preview->errorMessage().isEmpty());
+        const qint64 before = preview->framesReceived();
+        QElapsedTimer watched;
+        watched.start();
+        spinUntil([] { return false; }, 3000);
+        const qint64 written = preview->framesReceived() - before;
+        const double seconds = watched.elapsed() / 1000.0;
+        EXPECT_LE(written, qint64(seconds / 0.12) + 1) << written << " frames in " << seconds << " s";
+        EXPECT_GE(written, qint64(seconds * 3)) << "the preview keeps showing new frames";
+        EXPECT_GT(preview->framesShown(), 1);
+        EXPECT_TRUE(preview->errorMessage().isEmpty()) << preview->errorMessage().toStdString();
+    }
 }
 
 TEST_F(LeRobotCameraPreviewTest, AMissingCameraCannotBeOpenedAndRetryStartsAFreshProcessAfterTheDelay)
