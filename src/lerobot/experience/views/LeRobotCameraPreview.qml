@@ -9,6 +9,8 @@ Rectangle {
 
     property string interpreter
     property string source
+    // What the preview stands on; its corners are drawn over the frame in this colour.
+    property color backdrop: OrvexTheme.palette.surface
     readonly property alias process: feed
 
     radius: 12
@@ -27,6 +29,16 @@ Rectangle {
         preview: feed
         visible: feed.hasFrame
         opacity: feed.errorMessage.length > 0 ? 0.25 : 1
+    }
+    // Rounded corners without an offscreen layer per frame.
+    Rectangle {
+        visible: feed.hasFrame
+        anchors.fill: parent
+        anchors.margins: -12
+        radius: preview.radius + 12
+        color: "transparent"
+        border.width: 12
+        border.color: preview.backdrop
     }
     Column {
         anchors.centerIn: parent
