@@ -139,6 +139,34 @@ def connection_overview():
             "-draw", "polyline 515,300 580,300 600,340", "-stroke", "none"]
 
 
+def camera_follower_mount():
+    """The follower with a small camera fixed beside the gripper, looking ahead of it, its
+    cable led along the links with slack at each joint."""
+    return [*desk_arm("#f89232", FOLLOWER_END),
+            "-fill", "#1f2329", "-draw", "roundrectangle 500,118 536,146 6,6",
+            "-fill", "#60a5fa", "-draw", "circle 528,132 528,124",
+            "-fill", "#60a5fa30", "-draw", "polygon 536,124 632,92 632,200 536,142",
+            "-fill", "none", "-stroke", "#64748b", "-strokewidth", "3",
+            "-draw", "bezier 504,146 470,190 420,150 380,170",
+            "-draw", "bezier 380,170 330,200 300,240 270,296", "-stroke", "none"]
+
+
+def camera_layout():
+    """Both cameras at 640x310: the environment camera on its own stand taking in the arm,
+    the object and the drop zone; the wrist camera at the follower's end."""
+    return ["(", "-size", "640x360", "xc:none", *desk_arm("#f89232", FOLLOWER_END), "-resize", "80%", ")",
+            "-geometry", "+150+30", "-composite",
+            "-fill", "#2563eb", "-draw", "roundrectangle 560,250 600,270 4,4",
+            "-fill", "#16a34a40", "-draw", "roundrectangle 520,236 630,286 8,8",
+            "-fill", "#1f2329", "-draw", "roundrectangle 56,40 64,290 3,3",
+            "-draw", "roundrectangle 30,284 90,294 4,4",
+            "-draw", "roundrectangle 40,22 92,52 6,6",
+            "-fill", "#60a5fa", "-draw", "circle 82,37 82,30",
+            "-fill", "#60a5fa22", "-draw", "polygon 92,30 640,0 640,310 92,46",
+            "-fill", "#1f2329", "-draw", "roundrectangle 520,112 548,132 5,5",
+            "-fill", "#60a5fa", "-draw", "circle 541,122 541,116"]
+
+
 def lerobot_series():
     """The LeRobot&VLA series picture: orange to dark with the follower arm."""
     return ["-size", "640x360", "gradient:#f89232-#1f2329", "-rotate", "0"] + desk_arm("#f4f5f7", FOLLOWER_END)
@@ -234,6 +262,14 @@ def main():
     subprocess.run(["convert", "-size", "640x360", "xc:#eef1f5", *connection_overview(), "-strip", "-quality", "88",
                     "assets/images/lerobot/soarm101/so101_connection_overview.jpg"], check=True)
     arm_setup_pictures()
+    camera_pictures()
+
+
+def camera_pictures():
+    subprocess.run(["convert", "-size", "640x360", "xc:#eef1f5", *camera_follower_mount(), "-strip", "-quality", "88",
+                    "assets/images/lerobot/soarm101/so101_camera_follower_mount.jpg"], check=True)
+    subprocess.run(["convert", "-size", "640x310", "xc:#eef1f5", *camera_layout(), "-strip", "-quality", "88",
+                    "assets/images/lerobot/soarm101/so101_camera_layout.jpg"], check=True)
 
 
 if __name__ == "__main__":

@@ -25,6 +25,7 @@ LeRobotExperienceState::LeRobotExperienceState(QObject *parent)
     : QObject(parent),
       // Permission guidance follows the host the application runs on.
       task_(new LeRobotTaskExecution(*this, currentLeRobotHostPlatform(), this)),
+      cameraStep_(new LeRobotCameraStepState(*this, this)),
       safety_(new LeRobotSafetyConfirmation(this)),
       armSteps_(createLeRobotArmSteps(*this))
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lerobot/experience/lerobot_arm_steps.h"
+#include "lerobot/experience/lerobot_camera_step_state.h"
 #include "lerobot/experience/lerobot_experience_services.h"
 #include "lerobot/experience/lerobot_runtime_gate.h"
 #include "lerobot/experience/lerobot_safety_confirmation.h"
@@ -51,6 +52,7 @@ class LeRobotExperienceState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY feedbackChanged)
     Q_PROPERTY(QStringList logLines READ logLines NOTIFY feedbackChanged)
     Q_PROPERTY(QVariantMap portsStep READ portsStep NOTIFY changed)
+    Q_PROPERTY(LeRobotCameraStepState *cameraStep READ cameraStep CONSTANT)
     Q_PROPERTY(QVariantMap overview READ overview NOTIFY changed)
     Q_PROPERTY(QString backLabel READ backLabel NOTIFY changed)
     Q_PROPERTY(QString continueLabel READ continueLabel NOTIFY changed)
@@ -168,6 +170,9 @@ public:
     QString selectedPortsUnavailableMessage() const;
     QVariantMap portsStep() const;
 
+    // ---- cameras
+    LeRobotCameraStepState *cameraStep() const { return cameraStep_; }
+
     // The teleoperation checks ticked in the current run; ticks count only while a
     // teleoperation runs.
     const LeRobotTeleoperationChecks &teleopChecks() const { return teleopChecks_; }
@@ -221,6 +226,7 @@ private:
     bool portListingFailed_ = false;
 
     LeRobotTaskExecution *task_ = nullptr;
+    LeRobotCameraStepState *cameraStep_ = nullptr;
     LeRobotTeleoperationChecks teleopChecks_;
     LeRobotSafetyConfirmation *safety_ = nullptr;
     LeRobotArmSteps armSteps_;

@@ -141,6 +141,22 @@ void LeRobotTaskExecution::appendFailureRecoveryDetail(const QString &detail)
     Q_EMIT feedbackChanged();
 }
 
+void LeRobotTaskExecution::appendLogLine(const QString &line)
+{
+    if (disposed_)
+        return;
+    appendLog(line);
+    Q_EMIT feedbackChanged();
+}
+
+void LeRobotTaskExecution::setFailureHint(std::optional<LeRobotFailureHint> hint)
+{
+    if (disposed_)
+        return;
+    failureHint_ = std::move(hint);
+    Q_EMIT feedbackChanged();
+}
+
 void LeRobotTaskExecution::clearFeedback()
 {
     if (active())

@@ -99,6 +99,10 @@ public:
     void appendLogLine(const QString &line) { appendLog(line); }
     // The failure detail a later step adds under the status message.
     void appendFailureRecoveryDetail(const QString &detail);
+    // A line of the log that leaves the status alone.
+    void appendLogLine(const QString &line);
+    // A failure found by a step after its task ended, for the recovery cards.
+    void setFailureHint(std::optional<LeRobotFailureHint> hint);
     // Navigation while nothing runs: the last task's status, hints, progress and log go.
     void clearFeedback();
 

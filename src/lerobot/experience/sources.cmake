@@ -23,6 +23,12 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_calibration_step.h lerobot/experience/lerobot_calibration_step.cpp
     lerobot/experience/lerobot_teleoperation_step.h lerobot/experience/lerobot_teleoperation_step.cpp
     lerobot/experience/lerobot_arm_steps.h lerobot/experience/lerobot_arm_steps.cpp
+    lerobot/experience/lerobot_camera_step_view.h lerobot/experience/lerobot_camera_step_view.cpp
+    lerobot/experience/lerobot_camera_step_state.h lerobot/experience/lerobot_camera_step_state.cpp
+    lerobot/experience/lerobot_preview_frame_buffer.h lerobot/experience/lerobot_preview_frame_buffer.cpp
+    lerobot/experience/lerobot_camera_preview_process.h lerobot/experience/lerobot_camera_preview_process.cpp
+    lerobot/experience/lerobot_camera_frame.h lerobot/experience/lerobot_camera_frame.cpp
+    lerobot/experience/lerobot_open_camera_preview.h
     lerobot/experience/lerobot_experience_state.h lerobot/experience/lerobot_experience_state.cpp
   QML_FILES
     lerobot/experience/views/LeRobotGlyph.qml
@@ -51,6 +57,11 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotAdvancedSettingsSection.qml
     lerobot/experience/views/LeRobotProfileTextField.qml
     lerobot/experience/views/LeRobotPortsStep.qml
+    lerobot/experience/views/LeRobotCameraPreview.qml
+    lerobot/experience/views/LeRobotCameraPreviewTile.qml
+    lerobot/experience/views/LeRobotCameraRolePill.qml
+    lerobot/experience/views/LeRobotCameraDeviceCard.qml
+    lerobot/experience/views/LeRobotCameraStep.qml
     lerobot/experience/views/LeRobotSoArmPresentation.qml
     lerobot/experience/views/LeRobotProductChoiceCard.qml
     lerobot/experience/views/LeRobotProductSelectionPanel.qml
@@ -78,7 +89,9 @@ set(LEROBOT_PICTURES
   ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_motor_ids.png
   ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_calibration_follower.jpg
   ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_calibration_leader.jpg
-  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_teleoperation_demo.jpg)
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_teleoperation_demo.jpg
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_camera_follower_mount.jpg
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_camera_layout.jpg)
 foreach(picture IN LISTS LEROBOT_PICTURES)
   file(RELATIVE_PATH picture_alias ${PROJECT_SOURCE_DIR} ${picture})
   set_source_files_properties(${picture} PROPERTIES QT_RESOURCE_ALIAS ${picture_alias})

@@ -120,6 +120,7 @@ Item {
             onContinue: () => experience.continueFromConfigurationStep()
             stepView: experience.activeStepId === "product" ? pairingStep
                       : experience.activeStepId === "ports" ? portsStep
+                      : experience.activeStepId === "camera" ? cameraStep
                       : screen._armStepViews[experience.activeStepId] ?? pendingStep
         }
     }
@@ -157,6 +158,16 @@ Item {
         screenState: experience
     }
 
+    Component {
+        id: cameraStep
+        LeRobotCameraStep {
+            objectName: "lerobot-camera-step"
+            height: contentHeight
+            interactive: false
+            camera: experience.cameraStep
+            task: experience.task
+        }
+    }
     Component {
         id: pendingStep
         LeRobotPendingView {
