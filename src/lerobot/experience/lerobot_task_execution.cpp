@@ -125,12 +125,6 @@ void LeRobotTaskExecution::setStatus(const QString &text, bool error, bool log)
     Q_EMIT feedbackChanged();
 }
 
-void LeRobotTaskExecution::setFailureHint(std::optional<LeRobotFailureHint> hint)
-{
-    failureHint_ = std::move(hint);
-    Q_EMIT feedbackChanged();
-}
-
 void LeRobotTaskExecution::appendFailureRecoveryDetail(const QString &detail)
 {
     if (disposed_)

@@ -92,16 +92,12 @@ public:
 
     // A status line (added to the log unless log is false).
     void setStatus(const QString &text, bool error, bool log = true);
-    // A step's own judgement of a task that exited cleanly (the arm check, a calibration
-    // file): the recovery card follows it.
-    void setFailureHint(std::optional<LeRobotFailureHint> hint);
-    // A line of the task log that is not a status.
-    void appendLogLine(const QString &line) { appendLog(line); }
     // The failure detail a later step adds under the status message.
     void appendFailureRecoveryDetail(const QString &detail);
     // A line of the log that leaves the status alone.
     void appendLogLine(const QString &line);
-    // A failure found by a step after its task ended, for the recovery cards.
+    // A step's own judgement of a task that exited cleanly (the arm check, a calibration
+    // file) or a failure found after its task ended: the recovery cards follow it.
     void setFailureHint(std::optional<LeRobotFailureHint> hint);
     // Navigation while nothing runs: the last task's status, hints, progress and log go.
     void clearFeedback();
