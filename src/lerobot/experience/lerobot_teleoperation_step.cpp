@@ -132,6 +132,9 @@ QCoro::Task<> LeRobotTeleoperationStep::runTeleoperation()
     auto guarding = state_.ensurePortsConnected(true, true);
     if (!co_await guarding || !self)
         co_return;
+    auto camerasThere = state_.cameraStep()->ensureCamerasConnected();
+    if (!co_await camerasThere || !self || state_.disposed())
+        co_return;
     auto confirming = state_.safety()->ask(leRobotMotionSafetyDialog(QStringLiteral("开始遥操作")));
     if (!co_await confirming || !self || state_.disposed())
         co_return;
