@@ -4,6 +4,7 @@
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/profile/file_lerobot_profile_store.h"
 
+#include "fixtures/camera_sources/ffmpeg_camera_sources.h"
 #include "fixtures/lerobot_runtime/lerobot_test_runtime.h"
 #include "fixtures/serial_pty/termios_serial_port_api.h"
 #include "support/await_task.h"
@@ -13,7 +14,7 @@
 // dashboard's "机械臂检查" card, both arms' servo checks on two servo-bus simulators,
 // "下一步：校准验证" with each arm's calibration behind its safety dialog (the runtime's
 // prompts answered with the step's button while the arms are swept), "下一步：遥操作验证"
-// with the motion-safety dialog, the five checks ticked while the follower copies the
+// with the desk camera checked and the motion-safety dialog, the five checks ticked while the follower copies the
 // leader, the confirmation that ends the run verified, and "进入采集".
 namespace {
 
@@ -41,12 +42,17 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
     usb.set({ScriptedUsbSerialListing::board(leaderBoard.port(), "LEAD0001"),
              ScriptedUsbSerialListing::board(followerBoard.port(), "FOLL0002")});
     LibSerialDeviceService::bindInstance(usb.api());
+    // The desk camera the camera step found and assigned: an ffmpeg-made video the
+    // runtime's finder opens.
+    const QString desk = QDir(home.path()).filePath("desk-camera.avi");
+    ASSERT_TRUE(makePatternVideo(desk, QSize(640, 480), 1));
+    runtime.setScenario({{"cameras", {{{"id", desk.toStdString()}, {"source", desk.toStdString()}}}}});
     awaitTask(FileLeRobotProfileStore().save(LeRobotProfile().copyWith({
         .followerPort = followerBoard.port(),
         .leaderPort = leaderBoard.port(),
         .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
         .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3},
-        .cameras = QList<LeRobotCameraConfig>{LeRobotCameraConfig()},
+        .cameras = QList<LeRobotCameraConfig>{{QStringLiteral("front"), QStringLiteral("opencv"), desk, 640, 480, 30}},
         .devicePairingConfirmed = true,
         .camerasConfigured = true,
     })));

@@ -9,6 +9,8 @@
 
 #include "lerobot_runtime_experience_test.h"
 
+#include "fixtures/camera_sources/ffmpeg_camera_sources.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -463,18 +465,43 @@ TEST(LeRobotCalibrationStepGuide, RowsFollowThePromptAndTheArmFollowsTheRunningC
 
 // ---- teleoperation
 
-// A leader moved by hand (its positions follow a script) and a follower that only moves
-// when told.
+// A leader moved by hand (its positions follow a script), a follower that only moves
+// when told, and an ffmpeg-made desk camera the runtime's finder opens, assigned as the
+// camera step assigns a scanned camera.
 class LeRobotTeleopStepTest : public LeRobotArmStepsTest {
 protected:
     WatchedBoard hand_{{QStringLiteral("--motion")}};
     WatchedBoard copying_;
+    QTemporaryDir media_;
+    QString desk_ = QDir(media_.path()).filePath(QStringLiteral("desk-camera.avi"));
 
+    void SetUp() override
+    {
+        LeRobotArmStepsTest::SetUp();
+        ASSERT_TRUE(makePatternVideo(desk_, QSize(640, 480), 1));
+        setScenario(nlohmann::ordered_json::object());
+    }
+    // The runtime's scenario, its camera finder seeing the cameras given (the desk camera
+    // unless told otherwise).
+    void setScenario(nlohmann::ordered_json scenario, const QStringList &cameras = {})
+    {
+        nlohmann::ordered_json found = nlohmann::ordered_json::array();
+        for (const QString &camera : cameras.isEmpty() ? QStringList{desk_} : cameras)
+            found.push_back({{"id", camera.toStdString()}, {"source", camera.toStdString()}});
+        scenario["cameras"] = found;
+        runtime_->setScenario(scenario);
+    }
+    LeRobotProfile teleopProfile(bool verified = false) const
+    {
+        return boundProfile(leader(), follower())
+            .copyWith({.cameras = QList<LeRobotCameraConfig>{{QStringLiteral("front"), QStringLiteral("opencv"), desk_,
+                                                              640, 480, 30}},
+                       .teleopVerified = verified,
+                       .lastStepId = QStringLiteral("teleop")});
+    }
     std::unique_ptr<LeRobotExperienceState> startTeleop(bool verified = false)
     {
-        return startWith(boundProfile(leader(), follower())
-                             .copyWith({.teleopVerified = verified, .lastStepId = QStringLiteral("teleop")}),
-                         hand_.port(), copying_.port());
+        return startWith(teleopProfile(verified), hand_.port(), copying_.port());
     }
     bool teleoperating(LeRobotExperienceState &state)
     {
@@ -550,7 +577,7 @@ TEST_F(LeRobotTeleopStepTest, TheFollowerFollowsAndConfirmingAllFiveChecksEndsTh
 
 TEST_F(LeRobotTeleopStepTest, AProcessKilledDuringTheVerificationStopStillEndsVerified)
 {
-    runtime_->setScenario({{"teleopIgnoresTerm", true}});
+    setScenario({{"teleopIgnoresTerm", true}});
     auto state = startTeleop();
     auto run = state->teleopStep()->runTeleoperation();
     ASSERT_TRUE(teleoperating(*state));
@@ -566,7 +593,7 @@ TEST_F(LeRobotTeleopStepTest, AProcessKilledDuringTheVerificationStopStillEndsVe
 TEST_F(LeRobotTeleopStepTest, ARunEndedWithoutConfirmingIsNotAVerification)
 {
     // The tool ends by itself.
-    runtime_->setScenario({{"teleopExitsAfter", 0.3}});
+    setScenario({{"teleopExitsAfter", 0.3}});
     auto state = startTeleop();
     awaitTask(state->teleopStep()->runTeleoperation(), 60000);
     EXPECT_EQ(state->statusMessage(), "遥操作已结束，但本次没有完成全部联动检查。请重新开始并逐项确认后再进入采集。");
@@ -575,7 +602,7 @@ TEST_F(LeRobotTeleopStepTest, ARunEndedWithoutConfirmingIsNotAVerification)
     EXPECT_FALSE(state->profile().teleopVerified());
 
     // The user's stop before confirming: stopped, not verified, no failure.
-    runtime_->setScenario(nlohmann::ordered_json::object());
+    setScenario(nlohmann::ordered_json::object());
     auto run = state->teleopStep()->runTeleoperation();
     ASSERT_TRUE(teleoperating(*state));
     tickAll(*state);
@@ -589,13 +616,53 @@ TEST_F(LeRobotTeleopStepTest, ARunEndedWithoutConfirmingIsNotAVerification)
 
 TEST_F(LeRobotTeleopStepTest, AVerifiedProfileStaysVerifiedWhenARerunEndsByItself)
 {
-    runtime_->setScenario({{"teleopExitsAfter", 0.3}});
+    setScenario({{"teleopExitsAfter", 0.3}});
     auto state = startTeleop(true);
     EXPECT_EQ(state->teleopStep()->view()["primaryLabel"], "重新验证遥操作");
     awaitTask(state->teleopStep()->runTeleoperation(), 60000);
     EXPECT_FALSE(state->statusIsError());
     EXPECT_NE(state->statusMessage(), "遥操作已结束，但本次没有完成全部联动检查。请重新开始并逐项确认后再进入采集。");
     EXPECT_TRUE(state->profile().teleopVerified());
+}
+
+TEST_F(LeRobotTeleopStepTest, ACameraThatIsGoneStopsTheRunBeforeTheSafetyQuestion)
+{
+    const QString wrist = QDir(media_.path()).filePath(QStringLiteral("wrist-camera.avi"));
+    ASSERT_TRUE(makePatternVideo(wrist, QSize(640, 480), 1));
+    auto state = startWith(teleopProfile(true).copyWith({.cameras = QList<LeRobotCameraConfig>{
+                                                             {QStringLiteral("front"), QStringLiteral("opencv"), desk_, 640, 480, 30},
+                                                             {QStringLiteral("wrist"), QStringLiteral("opencv"), wrist, 640, 480, 30}}}),
+                           hand_.port(), copying_.port());
+    setScenario(nlohmann::ordered_json::object(), {desk_, wrist});
+    QStringList started;
+    QObject::connect(state->task(), &LeRobotTaskExecution::activeChanged, state.get(), [&] {
+        if (const std::optional<QString> &id = state->task()->runningCommandId())
+            started.append(*id);
+    });
+    struct Case {
+        const char *name;
+        QString unplugged;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"the wrist camera unplugged", wrist, "已保存的相机位置发生变化。请返回“绑定摄像机”重新检测并确认画面。"},
+        {"then the desk camera too", desk_, "没有检测到相机。请重新连接相机并检查系统相机权限。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::remove(c.unplugged));
+        state->saveProfile(state->profile().copyWith({.camerasConfigured = true, .teleopVerified = true}));
+        awaitTask(state->teleopStep()->runTeleoperation(), 60000);
+        EXPECT_EQ(state->statusMessage(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(state->statusIsError());
+        EXPECT_TRUE(dialogs_.isEmpty()) << "the safety question comes after the cameras";
+        EXPECT_TRUE(started.isEmpty()) << started.join(' ').toStdString();
+        EXPECT_TRUE(mapOf(state->teleopStep()->view(), "confirm").isEmpty());
+        // The assignment must be confirmed again, and the verification with it.
+        EXPECT_FALSE(state->profile().camerasConfigured());
+        EXPECT_FALSE(state->profile().teleopVerified());
+    }
+    EXPECT_EQ(copying_.state()["goalWrites"].toInt(), 0);
 }
 
 TEST(LeRobotTeleopStepView, ReadinessNamesTheFirstThingMissing)
