@@ -139,9 +139,100 @@ def connection_overview():
             "-draw", "polyline 515,300 580,300 600,340", "-stroke", "none"]
 
 
+def camera_follower_mount():
+    """The follower with a small camera fixed beside the gripper, looking ahead of it, its
+    cable led along the links with slack at each joint."""
+    return [*desk_arm("#f89232", FOLLOWER_END),
+            "-fill", "#1f2329", "-draw", "roundrectangle 500,118 536,146 6,6",
+            "-fill", "#60a5fa", "-draw", "circle 528,132 528,124",
+            "-fill", "#60a5fa30", "-draw", "polygon 536,124 632,92 632,200 536,142",
+            "-fill", "none", "-stroke", "#64748b", "-strokewidth", "3",
+            "-draw", "bezier 504,146 470,190 420,150 380,170",
+            "-draw", "bezier 380,170 330,200 300,240 270,296", "-stroke", "none"]
+
+
+def camera_layout():
+    """Both cameras at 640x310: the environment camera on its own stand taking in the arm,
+    the object and the drop zone; the wrist camera at the follower's end."""
+    return ["(", "-size", "640x360", "xc:none", *desk_arm("#f89232", FOLLOWER_END), "-resize", "80%", ")",
+            "-geometry", "+150+30", "-composite",
+            "-fill", "#2563eb", "-draw", "roundrectangle 560,250 600,270 4,4",
+            "-fill", "#16a34a40", "-draw", "roundrectangle 520,236 630,286 8,8",
+            "-fill", "#1f2329", "-draw", "roundrectangle 56,40 64,290 3,3",
+            "-draw", "roundrectangle 30,284 90,294 4,4",
+            "-draw", "roundrectangle 40,22 92,52 6,6",
+            "-fill", "#60a5fa", "-draw", "circle 82,37 82,30",
+            "-fill", "#60a5fa22", "-draw", "polygon 92,30 640,0 640,310 92,46",
+            "-fill", "#1f2329", "-draw", "roundrectangle 520,112 548,132 5,5",
+            "-fill", "#60a5fa", "-draw", "circle 541,122 541,116"]
+
+
 def lerobot_series():
     """The LeRobot&VLA series picture: orange to dark with the follower arm."""
     return ["-size", "640x360", "gradient:#f89232-#1f2329", "-rotate", "0"] + desk_arm("#f4f5f7", FOLLOWER_END)
+
+
+def l_pose(c, end_colour, handle):
+    """An arm in the calibration middle pose at 640x480: base to the front, upper arm
+    near vertical, forearm level, the end (gripper or handle) pointing left."""
+    end = (["-fill", end_colour, "-draw", "roundrectangle 118,128 170,176 10,10",
+            "-fill", "#f89232", "-draw", "roundrectangle 132,176 152,214 6,6"] if handle else
+           ["-fill", end_colour, "-draw", "roundrectangle 130,130 176,172 8,8",
+            "-draw", "roundrectangle 112,134 132,146 4,4", "-draw", "roundrectangle 112,156 132,168 4,4"])
+    return [
+        "-fill", "#00000030", "-draw", "ellipse 330,424 170,18 0,360",
+        "-fill", DARK, "-draw", "roundrectangle 240,380 420,424 14,14",
+        "-fill", c, "-draw", "roundrectangle 302,300 358,388 20,20",
+        "-stroke", c, "-strokewidth", "38", "-draw", "line 330,320 330,150",
+        "-draw", "line 330,150 180,150", "-stroke", "none",
+        "-fill", DARK, "-draw", "circle 330,320 330,304", "-draw", "circle 330,150 330,134",
+        "-fill", LIGHT, "-draw", "circle 330,320 330,312", "-draw", "circle 330,150 330,142",
+        # the right angle the pose is named after
+        "-fill", "none", "-stroke", "#1d4ed8", "-strokewidth", "4", "-draw", "polyline 300,190 300,180 290,180",
+        "-stroke", "none",
+    ] + end
+
+
+def motor_ids():
+    """The arm with its six servos numbered from the base (1) to the end (6)."""
+    spots = [(320, 396), (320, 292), (396, 176), (470, 208), (520, 236), (560, 290)]
+    commands = ["-fill", "#00000030", "-draw", "ellipse 320,430 170,16 0,360",
+                "-fill", DARK, "-draw", "roundrectangle 230,384 410,428 14,14",
+                "-fill", "#f89232", "-draw", "roundrectangle 292,290 348,390 20,20",
+                "-stroke", "#f89232", "-strokewidth", "36", "-draw", "line 320,300 396,176",
+                "-draw", "line 396,176 500,220", "-stroke", "none",
+                "-fill", DARK, "-draw", "roundrectangle 490,200 540,250 8,8",
+                "-draw", "roundrectangle 530,236 546,320 4,4", "-draw", "roundrectangle 560,236 576,320 4,4"]
+    for number, (x, y) in enumerate(spots, start=1):
+        commands += ["-fill", "#1d4ed8", "-stroke", LIGHT, "-strokewidth", "3", "-draw", f"circle {x},{y} {x},{y - 22}",
+                     "-stroke", "none", "-fill", LIGHT, "-pointsize", "26", "-gravity", "NorthWest",
+                     "-annotate", f"+{x - 8}+{y - 15}", str(number)]
+    return commands
+
+
+def teleoperation_demo():
+    """A dark leader moved by hand beside the light follower copying it."""
+    def half(colour, end):
+        return ["(", "-size", "640x360", "xc:none", *desk_arm(colour, end), "-resize", "60%", ")"]
+    return [*half("#2b2f36", LEADER_END), "-geometry", "+20+150", "-composite",
+            *half("#f4f5f7", FOLLOWER_END), "-geometry", "+380+150", "-composite",
+            "-fill", "#f2c9a0", "-draw", "roundrectangle 268,170 312,214 16,16",
+            "-fill", "none", "-stroke", "#1d4ed8", "-strokewidth", "5", "-draw", "line 340,150 420,150",
+            "-draw", "polyline 406,138 420,150 406,162", "-stroke", "none"]
+
+
+def arm_setup_pictures():
+    """The pictures of the motor, calibration and teleoperation steps."""
+    folder = "assets/images/lerobot/soarm101"
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run(["convert", "-size", "640x453", "xc:#eef1f5", *motor_ids(), "-strip",
+                    f"{folder}/so101_motor_ids.png"], check=True)
+    subprocess.run(["convert", "-size", "640x480", "xc:#eef1f5", *l_pose("#f4f5f7", DARK, False), "-strip",
+                    "-quality", "88", f"{folder}/so101_calibration_follower.jpg"], check=True)
+    subprocess.run(["convert", "-size", "640x480", "xc:#eef1f5", *l_pose("#2b2f36", "#f89232", True), "-strip",
+                    "-quality", "88", f"{folder}/so101_calibration_leader.jpg"], check=True)
+    subprocess.run(["convert", "-size", "768x400", "xc:#dfe4ea", *teleoperation_demo(), "-strip", "-quality", "88",
+                    f"{folder}/so101_teleoperation_demo.jpg"], check=True)
 
 
 KINDS = {"car": car, "arm": arm, "humanoid": humanoid, "quadruped": quadruped, "board": board}
@@ -170,6 +261,15 @@ def main():
                     "assets/images/lerobot/soarm101/so101_bus_chain.jpg"], check=True)
     subprocess.run(["convert", "-size", "640x360", "xc:#eef1f5", *connection_overview(), "-strip", "-quality", "88",
                     "assets/images/lerobot/soarm101/so101_connection_overview.jpg"], check=True)
+    arm_setup_pictures()
+    camera_pictures()
+
+
+def camera_pictures():
+    subprocess.run(["convert", "-size", "640x360", "xc:#eef1f5", *camera_follower_mount(), "-strip", "-quality", "88",
+                    "assets/images/lerobot/soarm101/so101_camera_follower_mount.jpg"], check=True)
+    subprocess.run(["convert", "-size", "640x310", "xc:#eef1f5", *camera_layout(), "-strip", "-quality", "88",
+                    "assets/images/lerobot/soarm101/so101_camera_layout.jpg"], check=True)
 
 
 if __name__ == "__main__":

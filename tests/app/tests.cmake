@@ -26,16 +26,18 @@ add_test(NAME app_sign_in_e2e
 set_tests_properties(app_sign_in_e2e PROPERTIES TIMEOUT 180)
 
 # Journeys from the real root view with the data the application ships: a board series
-# flashed over a pseudo-terminal, its workshop over the loopback account service, a wired
+# and a board agent's build flashed over a pseudo-terminal, the boards workshop and the
+# board agent's sessions over the loopback account and build services, a wired
 # computer in a private network, a saved robot's Code panel and agent conversation over a
 # loopback robot in a private network.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/serial_pty/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/robot_fleet/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/http/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/fixture.cmake)
 orvex_add_window_tests(app_journey_tests PREFIX app_journey_
   SUITES BoardSeriesJourney WiredSetupJourney RobotCodeJourney RobotAgentJourney WorkshopJourney
-    LeRobotFromHubJourney BoardAgentJourney
+    LeRobotFromHubJourney BoardAgentJourney LeRobotArmSetupJourney LeRobotCameraStepFromRoot
   SOURCES
     ${PROJECT_SOURCE_DIR}/tests/support/root_journey.h
     ${CMAKE_CURRENT_LIST_DIR}/journeys/board_series_journey_test.cpp
@@ -44,8 +46,11 @@ orvex_add_window_tests(app_journey_tests PREFIX app_journey_
     ${CMAKE_CURRENT_LIST_DIR}/journeys/robot_agent_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/workshop_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_from_hub_journey_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_arm_setup_journey_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_camera_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/board_agent_journey_test.cpp
   LIBRARIES orvex_loopback_http_server orvex_simavr_arduino orvex_serial_pty orvex_discovery_network orvex_fake_robot_fleet
+    orvex_esp_rom_simulator
   DEFINITIONS ORVEXDECK_LEROBOT_RUNTIME_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/lerobot_runtime")
 # Its simulated board keeps to the wall clock only while it gets the processor.
 set_tests_properties(app_journey_BoardSeriesJourney PROPERTIES RUN_SERIAL TRUE)

@@ -115,6 +115,26 @@ struct Journey : sign_in_rig::SignInApp {
         QTest::qWait(600);
         window.grabWindow().save(screenshotPath(name));
     }
+
+    // Scrolls the page holding the item until the item is in the window, as a person
+    // would; whether the item was shown.
+    bool reveal(const QString &name)
+    {
+        QQuickItem *item = nullptr;
+        if (!spinUntil([&] { return (item = shown(name)) != nullptr; }, 15000))
+            return false;
+        for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (!up->inherits("QQuickFlickable") || !up->property("interactive").toBool())
+                continue;
+            QQuickItem *content = up->property("contentItem").value<QQuickItem *>();
+            const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+            const qreal room = up->height() - item->height() - 24;
+            up->setProperty("contentY", std::max<qreal>(0, top - std::max<qreal>(0, room)));
+            QCoreApplication::processEvents();
+            break;
+        }
+        return true;
+    }
 };
 
 } // namespace root_journey

@@ -115,35 +115,10 @@ Rectangle {
         AgentStrandsFlight { z: 1000 }
     }
 
-    // Waits for the conversation to stand still: three frames in a row with the same
-    // offset and extent, or the 61st frame.
-    FrameAnimation {
+    AgentThreadSettleWait {
         id: settle
-        property string recordId
-        property int frames: 0
-        property int stable: 0
-        property var last: null
-        function begin(id) {
-            recordId = id
-            frames = 0
-            stable = 0
-            last = null
-            restart()
-        }
-        onTriggered: {
-            frames += 1
-            const list = timeline.list
-            const now = list && list.visible ? [list.contentY, list.contentHeight] : null
-            if (!now || (last !== null && last[0] === now[0] && last[1] === now[1]))
-                stable += 1
-            else
-                stable = 0
-            last = now
-            if (stable >= 2 || frames > 60) {
-                stop()
-                panel.flyStrandsToRecord(recordId)
-            }
-        }
+        list: timeline.list
+        onSettled: id => panel.flyStrandsToRecord(id)
     }
     Connections {
         target: panel.choreography

@@ -112,5 +112,6 @@ orvex_area_sources(agent/panel QML_FILES
   ${AGENT_PANEL_DIR}/AgentWorkspaceCard.qml
   ${AGENT_PANEL_DIR}/AgentStrandsFlight.qml
   ${AGENT_PANEL_DIR}/AgentStrandsMorphFlight.qml
+  ${AGENT_PANEL_DIR}/AgentThreadSettleWait.qml
   ${AGENT_PANEL_DIR}/AgentFlashSpotlight.qml
 )

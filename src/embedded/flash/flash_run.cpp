@@ -6,6 +6,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -76,7 +77,7 @@ public:
         setHooks({});
     }
 
-    void runReleased() { released_->succeed(NoValue{}); }
+    const std::shared_ptr<SharedOutcome<NoValue>> &released() const { return released_; }
 
 private:
     static void startWorker(std::shared_ptr<FlashRunShared> shared);
@@ -154,10 +155,15 @@ QCoro::Task<> runOnWorker(std::shared_ptr<FlashRunShared> shared)
     }
     const bool cancelled = shared->cancelRequested;
     postToConsumer(shared, [finalEvent, cancelled](FlashRunStream &stream) {
+        // A consumer may drop the stream as soon as it hears the end: the release is kept
+        // apart, and nothing touches the stream once it is gone.
+        const std::shared_ptr<SharedOutcome<NoValue>> released = stream.released();
+        const QPointer<FlashRunStream> alive(&stream);
         if (finalEvent && !cancelled)
             stream.add(*finalEvent);
-        stream.close();
-        stream.runReleased();
+        if (alive)
+            stream.close();
+        released->succeed(NoValue{});
     });
     QThread::currentThread()->quit();
 }

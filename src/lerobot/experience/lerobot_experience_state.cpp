@@ -24,7 +24,10 @@ const QString kSaveFailedMessage = QStringLiteral("本机配置保存失败，�
 LeRobotExperienceState::LeRobotExperienceState(QObject *parent)
     : QObject(parent),
       // Permission guidance follows the host the application runs on.
-      task_(new LeRobotTaskExecution(*this, currentLeRobotHostPlatform(), this))
+      task_(new LeRobotTaskExecution(*this, currentLeRobotHostPlatform(), this)),
+      cameraStep_(new LeRobotCameraStepState(*this, this)),
+      safety_(new LeRobotSafetyConfirmation(this)),
+      armSteps_(createLeRobotArmSteps(*this))
 {
     connect(task_, &LeRobotTaskExecution::activeChanged, this, &LeRobotExperienceState::changed);
     connect(task_, &LeRobotTaskExecution::feedbackChanged, this, &LeRobotExperienceState::feedbackChanged);
@@ -212,9 +215,15 @@ int LeRobotExperienceState::inspectEvaluationRunCount(const LeRobotProfile &prof
     return runs.status == LeRobotDatasetDirectoryStatus::ready ? int(runs.totalEpisodes) : 0;
 }
 
+void LeRobotExperienceState::clearTeleoperationChecks()
+{
+    teleopChecks_.clear();
+    Q_EMIT feedbackChanged();
+}
+
 void LeRobotExperienceState::setTeleoperationCheck(LeRobotTeleoperationCheck check, bool ticked)
 {
-    if (task_->runningCommandId() != QLatin1String("teleoperate.start"))
+    if (task_->runningCommandId() != QLatin1String("teleoperate.start") || task_->teleoperationVerificationStopping())
         return;
     if (ticked)
         teleopChecks_.insert(check);

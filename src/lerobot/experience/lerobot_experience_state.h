@@ -1,7 +1,10 @@
 #pragma once
 
+#include "lerobot/experience/lerobot_arm_steps.h"
+#include "lerobot/experience/lerobot_camera_step_state.h"
 #include "lerobot/experience/lerobot_experience_services.h"
 #include "lerobot/experience/lerobot_runtime_gate.h"
+#include "lerobot/experience/lerobot_safety_confirmation.h"
 #include "lerobot/experience/lerobot_task_execution.h"
 #include "lerobot/experience/lerobot_teleoperation_checks.h"
 #include "lerobot/experience/lerobot_workflow_steps.h"
@@ -49,12 +52,17 @@ class LeRobotExperienceState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY feedbackChanged)
     Q_PROPERTY(QStringList logLines READ logLines NOTIFY feedbackChanged)
     Q_PROPERTY(QVariantMap portsStep READ portsStep NOTIFY changed)
+    Q_PROPERTY(LeRobotCameraStepState *cameraStep READ cameraStep CONSTANT)
     Q_PROPERTY(QVariantMap overview READ overview NOTIFY changed)
     Q_PROPERTY(QString backLabel READ backLabel NOTIFY changed)
     Q_PROPERTY(QString continueLabel READ continueLabel NOTIFY changed)
     Q_PROPERTY(bool pairingConfirmed READ pairingConfirmed NOTIFY changed)
     Q_PROPERTY(bool taskActive READ taskActive NOTIFY changed)
     Q_PROPERTY(int evaluationRunCount READ evaluationRunCount NOTIFY changed)
+    Q_PROPERTY(LeRobotSafetyConfirmation *safety READ safety CONSTANT)
+    Q_PROPERTY(LeRobotMotorStep *motorStep READ motorStep CONSTANT)
+    Q_PROPERTY(LeRobotCalibrationStep *calibrationStep READ calibrationStep CONSTANT)
+    Q_PROPERTY(LeRobotTeleoperationStep *teleopStep READ teleopStep CONSTANT)
 
 public:
     explicit LeRobotExperienceState(QObject *parent = nullptr);
@@ -69,6 +77,7 @@ public:
     void start();
     // Cancels an installation in progress; later results are dropped.
     Q_INVOKABLE void dispose();
+    bool disposed() const { return disposed_; }
 
     LeRobotRuntimeGate *runtimeGate() const { return gate_; }
     const LeRobotExperienceServices &services() const { return services_; }
@@ -161,10 +170,20 @@ public:
     QString selectedPortsUnavailableMessage() const;
     QVariantMap portsStep() const;
 
+    // ---- cameras
+    LeRobotCameraStepState *cameraStep() const { return cameraStep_; }
+
     // The teleoperation checks ticked in the current run; ticks count only while a
     // teleoperation runs.
     const LeRobotTeleoperationChecks &teleopChecks() const { return teleopChecks_; }
     void setTeleoperationCheck(LeRobotTeleoperationCheck check, bool ticked);
+    void clearTeleoperationChecks();
+
+    // The safety confirmations and the arm steps (motors, calibration, teleoperation).
+    LeRobotSafetyConfirmation *safety() const { return safety_; }
+    LeRobotMotorStep *motorStep() const { return armSteps_.motors; }
+    LeRobotCalibrationStep *calibrationStep() const { return armSteps_.calibration; }
+    LeRobotTeleoperationStep *teleopStep() const { return armSteps_.teleoperation; }
 
 Q_SIGNALS:
     void startedChanged();
@@ -207,7 +226,10 @@ private:
     bool portListingFailed_ = false;
 
     LeRobotTaskExecution *task_ = nullptr;
+    LeRobotCameraStepState *cameraStep_ = nullptr;
     LeRobotTeleoperationChecks teleopChecks_;
+    LeRobotSafetyConfirmation *safety_ = nullptr;
+    LeRobotArmSteps armSteps_;
 
     LeRobotWorkspaceSection section_ = LeRobotWorkspaceSection::config;
     int activeStep_ = -1;

@@ -95,6 +95,15 @@ void LeRobotTaskExecution::answerPrompt()
         runningCommand_->sendLine(QString());
 }
 
+void LeRobotTaskExecution::answerPromptLine(bool secondary)
+{
+    if (!runningCommand_ || !promptHint_)
+        return;
+    const std::optional<QString> &line = secondary ? promptHint_->secondaryInput : promptHint_->input;
+    if (line)
+        runningCommand_->sendLine(*line);
+}
+
 void LeRobotTaskExecution::requestGracefulStop(const QString &controlLine)
 {
     if (!runningCommand_ || gracefulStopRequested_)
@@ -123,6 +132,22 @@ void LeRobotTaskExecution::appendFailureRecoveryDetail(const QString &detail)
     const QString old = statusMessage();
     statusMessage_ = isBlank(old) ? detail : old + u'\n' + detail;
     appendLog(detail);
+    Q_EMIT feedbackChanged();
+}
+
+void LeRobotTaskExecution::appendLogLine(const QString &line)
+{
+    if (disposed_)
+        return;
+    appendLog(line);
+    Q_EMIT feedbackChanged();
+}
+
+void LeRobotTaskExecution::setFailureHint(std::optional<LeRobotFailureHint> hint)
+{
+    if (disposed_)
+        return;
+    failureHint_ = std::move(hint);
     Q_EMIT feedbackChanged();
 }
 
@@ -194,6 +219,8 @@ QCoro::Task<std::optional<LeRobotCommandResult>> LeRobotTaskExecution::run(LeRob
     runningCommandId_ = spec.id;
     stoppingCommand_.reset();
     gracefulStopRequested_ = false;
+    teleopVerificationRequested_ = false;
+    teleopVerificationCommand_.reset();
     currentSpec_ = spec;
     tracker_ = tracker.get();
     progress_.reset();
@@ -244,15 +271,20 @@ QCoro::Task<std::optional<LeRobotCommandResult>> LeRobotTaskExecution::run(LeRob
     }
 
     const bool stopped = stoppingCommand_ == command;
+    // A teleoperation the user confirmed ends verified, however its process ended.
+    const bool verified = spec.id == QLatin1String("teleoperate.start") && teleopVerificationRequested_
+        && teleopVerificationCommand_ == command;
     std::optional<LeRobotFailureHint> hint;
     if (result) {
         std::optional<LeRobotTaskProgress> last;
         if (!stopped)
-            last = tracker->finish(result->exitCode == 0);
-        if (result->exitCode != 0 && !stopped)
+            last = tracker->finish(result->exitCode == 0 || verified);
+        if (result->exitCode != 0 && !stopped && !verified)
             hint = interpretLeRobotFailure(spec.id, result->standardError(), result->standardOutput());
         QString message;
-        if (stopped)
+        if (verified)
+            message = QStringLiteral("遥操作验证已完成，可以进入数据采集。");
+        else if (stopped)
             message = kTaskStopped;
         else if (result->exitCode != 0 && hint)
             message = hintMessage(*hint);
@@ -262,16 +294,19 @@ QCoro::Task<std::optional<LeRobotCommandResult>> LeRobotTaskExecution::run(LeRob
             message = last->title;
         else
             message = spec.title + QStringLiteral(" 已完成。");
-        endTask();
+        endTask(command);
         failureHint_ = hint;
         if (stopped)
             progress_.reset();
         else if (last)
             progress_ = last;
-        statusIsError_ = !stopped && result->exitCode != 0;
+        statusIsError_ = !stopped && result->exitCode != 0 && !verified;
         statusMessage_ = message;
         if (hint && hint->guidance)
             appendLog(QStringLiteral("处理建议：") + *hint->guidance);
+        if (verified)
+            appendLog(QStringLiteral("已确认主从臂联动、方向和活动范围正常。"));
+        teleopVerificationRequested_ = false;
     } else {
         if (!stopped && commandFailure)
             hint = interpretLeRobotFailure(spec.id, *commandFailure, QString());
@@ -284,7 +319,7 @@ QCoro::Task<std::optional<LeRobotCommandResult>> LeRobotTaskExecution::run(LeRob
             message = *commandFailure;
         else
             message = kStartFailed;
-        endTask();
+        endTask(command);
         failureHint_ = hint;
         progress_.reset();
         statusIsError_ = !stopped;
@@ -300,6 +335,8 @@ QCoro::Task<std::optional<LeRobotCommandResult>> LeRobotTaskExecution::run(LeRob
         if (!self)
             co_return std::nullopt;
     }
+    if (result && verified && !disposed_)
+        state_.saveProfile(state_.profile().copyWith({.teleopVerified = true}));
     cleanUp(command, tracker.get(), events);
     co_return result;
 }
@@ -315,7 +352,7 @@ void LeRobotTaskExecution::onEvent(const LeRobotRunningCommand *command,
         appendOutput(text);
     else if (text.contains(u'\n'))
         shownLog_.closeOutputLine(); // a blank chunk is not shown, but its break ends a cut line
-    if (command == stoppingCommand_.get())
+    if (command == stoppingCommand_.get() || command == teleopVerificationCommand_.get())
         return;
     const std::optional<LeRobotPromptHint> hint = prompts.add(text);
     // Shown at the log's pace: a task's progress may change with every chunk.
@@ -334,8 +371,10 @@ void LeRobotTaskExecution::onEvent(const LeRobotRunningCommand *command,
     }
 }
 
-void LeRobotTaskExecution::endTask()
+void LeRobotTaskExecution::endTask(const std::shared_ptr<LeRobotRunningCommand> &command)
 {
+    if (teleopVerificationCommand_ == command)
+        teleopVerificationCommand_.reset();
     runningCommand_.reset();
     runningCommandId_.reset();
     stoppingCommand_.reset();
@@ -353,6 +392,32 @@ void LeRobotTaskExecution::cleanUp(const std::shared_ptr<LeRobotRunningCommand> 
         tracker_ = nullptr;
     if (stoppingCommand_ == command)
         stoppingCommand_.reset();
+    if (teleopVerificationCommand_ == command)
+        teleopVerificationCommand_.reset();
+}
+
+QCoro::Task<> LeRobotTaskExecution::stopAsTeleoperationVerification()
+{
+    const std::shared_ptr<LeRobotRunningCommand> command = runningCommand_;
+    if (!command || !currentSpec_ || currentSpec_->id != QLatin1String("teleoperate.start")
+        || teleopVerificationCommand_ == command)
+        co_return;
+    QPointer<LeRobotTaskExecution> self(this);
+    teleopVerificationRequested_ = true;
+    teleopVerificationCommand_ = command;
+    setStatus(QStringLiteral("联动检查已确认，正在安全停止遥操作并释放设备连接。"), false);
+    bool failed = false;
+    try {
+        auto stopping = command->cancel();
+        co_await stopping;
+    } catch (...) {
+        failed = true;
+    }
+    if (!failed || !self || disposed_ || runningCommand_ != command)
+        co_return;
+    teleopVerificationRequested_ = false;
+    teleopVerificationCommand_.reset();
+    setStatus(QStringLiteral("无法安全停止遥操作。请点击停止按钮；设备没有响应时立即关闭从臂电源。"), true);
 }
 
 // ---- stopping

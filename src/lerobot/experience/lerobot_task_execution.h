@@ -57,6 +57,17 @@ public:
     void requestGracefulStop(const QString &controlLine);
     // Enter for the running task's prompt, when the prompt asks for a line.
     Q_INVOKABLE void answerPrompt();
+    // The prompt's own line (secondary false) or its alternative answer (true), when the
+    // running task's prompt carries it.
+    Q_INVOKABLE void answerPromptLine(bool secondary);
+    // Ends the running teleoperation as a verification: its end then counts as verified
+    // whatever the exit code, and its output no longer makes prompts or progress.
+    QCoro::Task<> stopAsTeleoperationVerification();
+    // A teleoperation confirmed as verified and being stopped.
+    bool teleoperationVerificationStopping() const
+    {
+        return teleopVerificationCommand_ && teleopVerificationCommand_ == runningCommand_;
+    }
     // The screen closes: a running task is ended with its process tree, later results
     // change nothing.
     void dispose();
@@ -83,6 +94,11 @@ public:
     void setStatus(const QString &text, bool error, bool log = true);
     // The failure detail a later step adds under the status message.
     void appendFailureRecoveryDetail(const QString &detail);
+    // A line of the log that leaves the status alone.
+    void appendLogLine(const QString &line);
+    // A step's own judgement of a task that exited cleanly (the arm check, a calibration
+    // file) or a failure found after its task ended: the recovery cards follow it.
+    void setFailureHint(std::optional<LeRobotFailureHint> hint);
     // Navigation while nothing runs: the last task's status, hints, progress and log go.
     void clearFeedback();
 
@@ -110,7 +126,7 @@ private:
     void onEvent(const LeRobotRunningCommand *command, LeRobotProgressTracker &tracker,
                  LeRobotPromptAccumulator &prompts, const QString &text);
     // The result and error paths' common end: the fields of the ended task cleared.
-    void endTask();
+    void endTask(const std::shared_ptr<LeRobotRunningCommand> &command);
     void cleanUp(const std::shared_ptr<LeRobotRunningCommand> &command, const LeRobotProgressTracker *tracker,
                  const QMetaObject::Connection &events);
     QCoro::Task<> recoverFromCommandFailure(LeRobotCommandSpec spec, LeRobotFailureHint hint);
@@ -133,6 +149,8 @@ private:
     std::optional<LeRobotCommandSpec> currentSpec_;
     std::shared_ptr<LeRobotRunningCommand> stoppingCommand_;
     bool gracefulStopRequested_ = false;
+    bool teleopVerificationRequested_ = false;
+    std::shared_ptr<LeRobotRunningCommand> teleopVerificationCommand_;
     LeRobotProgressTracker *tracker_ = nullptr; // the running task's
 
     std::optional<LeRobotTaskProgress> progress_;

@@ -16,6 +16,19 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_ports_step_view.h lerobot/experience/lerobot_ports_step_view.cpp
     lerobot/experience/lerobot_task_log_model.h lerobot/experience/lerobot_task_log_model.cpp
     lerobot/experience/lerobot_task_execution.h lerobot/experience/lerobot_task_execution.cpp
+    lerobot/experience/lerobot_safety_dialogs.h lerobot/experience/lerobot_safety_dialogs.cpp
+    lerobot/experience/lerobot_safety_confirmation.h lerobot/experience/lerobot_safety_confirmation.cpp
+    lerobot/experience/lerobot_command_step_view.h lerobot/experience/lerobot_command_step_view.cpp
+    lerobot/experience/lerobot_motor_step.h lerobot/experience/lerobot_motor_step.cpp
+    lerobot/experience/lerobot_calibration_step.h lerobot/experience/lerobot_calibration_step.cpp
+    lerobot/experience/lerobot_teleoperation_step.h lerobot/experience/lerobot_teleoperation_step.cpp
+    lerobot/experience/lerobot_arm_steps.h lerobot/experience/lerobot_arm_steps.cpp
+    lerobot/experience/lerobot_camera_step_view.h lerobot/experience/lerobot_camera_step_view.cpp
+    lerobot/experience/lerobot_camera_step_state.h lerobot/experience/lerobot_camera_step_state.cpp
+    lerobot/experience/lerobot_preview_frame_buffer.h lerobot/experience/lerobot_preview_frame_buffer.cpp
+    lerobot/experience/lerobot_camera_preview_process.h lerobot/experience/lerobot_camera_preview_process.cpp
+    lerobot/experience/lerobot_camera_frame.h lerobot/experience/lerobot_camera_frame.cpp
+    lerobot/experience/lerobot_open_camera_preview.h
     lerobot/experience/lerobot_experience_state.h lerobot/experience/lerobot_experience_state.cpp
   QML_FILES
     lerobot/experience/views/LeRobotGlyph.qml
@@ -44,10 +57,26 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotAdvancedSettingsSection.qml
     lerobot/experience/views/LeRobotProfileTextField.qml
     lerobot/experience/views/LeRobotPortsStep.qml
+    lerobot/experience/views/LeRobotCameraPreview.qml
+    lerobot/experience/views/LeRobotCameraPreviewTile.qml
+    lerobot/experience/views/LeRobotCameraRolePill.qml
+    lerobot/experience/views/LeRobotCameraDeviceCard.qml
+    lerobot/experience/views/LeRobotCameraStep.qml
     lerobot/experience/views/LeRobotSoArmPresentation.qml
     lerobot/experience/views/LeRobotProductChoiceCard.qml
     lerobot/experience/views/LeRobotProductSelectionPanel.qml
     lerobot/experience/views/LeRobotExperienceScreen.qml
+    lerobot/experience/views/LeRobotNumberField.qml
+    lerobot/experience/views/LeRobotSafetyConfirmationDialog.qml
+    lerobot/experience/views/LeRobotCommandStep.qml
+    lerobot/experience/views/LeRobotMotorStep.qml
+    lerobot/experience/views/LeRobotCalibrationGuidePanel.qml
+    lerobot/experience/views/LeRobotJointLimitsPanel.qml
+    lerobot/experience/views/LeRobotCalibrationStep.qml
+    lerobot/experience/views/LeRobotMotionSafetyNotice.qml
+    lerobot/experience/views/LeRobotTeleoperationGuidePanel.qml
+    lerobot/experience/views/LeRobotTeleoperationStep.qml
+    lerobot/experience/views/LeRobotArmStepViews.qml
 )
 # Pictures of the arms and the bus chain (tools/make_product_pictures.py) and the series
 # picture the cards and the sidebar show: :/OrvexDeck/assets/images/...
@@ -56,7 +85,13 @@ set(LEROBOT_PICTURES
   ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_leader.webp
   ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_follower.webp
   ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_bus_chain.jpg
-  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_connection_overview.jpg)
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_connection_overview.jpg
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_motor_ids.png
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_calibration_follower.jpg
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_calibration_leader.jpg
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_teleoperation_demo.jpg
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_camera_follower_mount.jpg
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_camera_layout.jpg)
 foreach(picture IN LISTS LEROBOT_PICTURES)
   file(RELATIVE_PATH picture_alias ${PROJECT_SOURCE_DIR} ${picture})
   set_source_files_properties(${picture} PROPERTIES QT_RESOURCE_ALIAS ${picture_alias})

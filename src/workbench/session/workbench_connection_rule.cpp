@@ -1,6 +1,7 @@
 #include "workbench/session/workbench_connection_rule.h"
 
 #include "device_tools/ssh/client_ssh_connector.h"
+#include "device_tools/ssh/ssh_command_shell.h"
 
 namespace WorkbenchConnectionRule {
 
@@ -13,16 +14,8 @@ QCoro::Task<std::shared_ptr<ClientSshConnection>> openOwnConnection(WorkbenchDev
                                                                     std::chrono::milliseconds timeout,
                                                                     std::exception_ptr wrongClass)
 {
-    const std::shared_ptr<SshConnector> connector =
-        login.connector ? login.connector : std::shared_ptr<SshConnector>(ClientSshConnector::shared());
-    SshConnectionProfile profile;
-    profile.host = login.host;
-    profile.port = login.port;
-    profile.username = login.username;
-    profile.authType = SshAuthenticationType::password;
-    profile.password = login.password;
-    profile.connectTimeout = timeout;
-    auto connecting = connector->connect(profile);
+    auto connecting = connectShellLogin(SshShellLogin{login.host, login.username, login.password, login.port, login.connector},
+                                        timeout);
     std::shared_ptr<SshConnection> connection = co_await connecting;
     auto client = std::dynamic_pointer_cast<ClientSshConnection>(connection);
     if (!client) {

@@ -8,8 +8,10 @@
 #include "agent/panel/agent_share_folder.h"
 #include "common/file_system_exception.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,17 +19,6 @@
 namespace {
 
 using namespace ModelAnswers;
-
-class RecordingSaveDialog : public AgentImageSaveDialog {
-public:
-    QCoro::Task<std::optional<QString>> chooseSavePath(QString title, QString suggestedName, QString extension) override
-    {
-        asked << (title + u'|' + suggestedName + u'|' + extension);
-        co_return answer;
-    }
-    QStringList asked;
-    std::optional<QString> answer;
-};
 
 class AgentFirmwareCardTest : public BoardSurfaceTestBase {
 protected:
@@ -228,6 +219,28 @@ TEST_F(AgentFirmwareCardFlashTest, OneCardFlashAtATimeThenItsResultAndTheCelebra
     EXPECT_TRUE(toastIsError());
     EXPECT_TRUE(card->flashingRecordId().isEmpty());
     // The celebration ends 2 s after it began.
+    EXPECT_TRUE(spinUntil([&] { return card->celebratingRecordId().isEmpty(); }, 5000));
+}
+
+TEST_F(AgentFirmwareCardFlashTest, ASecondSuccessWithinTwoSecondsMovesTheCelebrationAndRestartsIt)
+{
+    QElapsedTimer sinceFirst;
+    RunningTask first(card->flash(QStringLiteral("fw_a")));
+    ASSERT_TRUE(spinUntil([&] { return running == 1; }));
+    finishFlash();
+    first.finish();
+    sinceFirst.start();
+    ASSERT_EQ(card->celebratingRecordId(), QStringLiteral("fw_a"));
+
+    QTest::qWait(1200);
+    RunningTask second(card->flash(QStringLiteral("fw_b")));
+    ASSERT_TRUE(spinUntil([&] { return running == 1; }));
+    finishFlash();
+    second.finish();
+    EXPECT_EQ(card->celebratingRecordId(), QStringLiteral("fw_b")) << "the celebration moves";
+    // Past the end the first one had: the second goes on for its own two seconds.
+    QTest::qWait(int(std::max<qint64>(0, 2400 - sinceFirst.elapsed())));
+    EXPECT_EQ(card->celebratingRecordId(), QStringLiteral("fw_b"));
     EXPECT_TRUE(spinUntil([&] { return card->celebratingRecordId().isEmpty(); }, 5000));
 }
 

@@ -6,6 +6,7 @@
 #include "agent/session/session_test_support.h"
 
 #include "agent/panel/agent_embedded_surface.h"
+#include "agent/panel/agent_image_save_dialog.h"
 #include "agent/panel/agent_panel_controller.h"
 #include "fixtures/build_service/fake_build_service.h"
 #include "ui/feedback/orvex_toasts.h"
@@ -14,6 +15,19 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+
+// A save dialog that records what it was asked and answers the path the test set (none:
+// cancelled).
+class RecordingSaveDialog : public AgentImageSaveDialog {
+public:
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString title, QString suggestedName, QString extension) override
+    {
+        asked << (title + u'|' + suggestedName + u'|' + extension);
+        co_return answer;
+    }
+    QStringList asked;
+    std::optional<QString> answer;
+};
 
 // HOME points into the scratch folder for the test, so the embedded root lies there.
 class ScopedHome {

@@ -27,6 +27,7 @@ orvex_add_gtest(agent_panel_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/agent_firmware_card_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_flash_choreography_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_workspace_tree_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_workspace_card_test.cpp
   LIBRARIES orvex_loopback_http_server orvex_fake_model_server orvex_sshd_fixture)
 orvex_add_qml_test(agent_timeline_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
 orvex_add_qml_test(agent_panel_qml_tests ${CMAKE_CURRENT_LIST_DIR}/panel_qml)

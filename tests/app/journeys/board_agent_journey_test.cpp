@@ -9,8 +9,15 @@
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
 
-#include "fixtures/http/loopback_http_server.h"
+#include "device_tools/serial/lib_serial_device_service.h"
+#include "embedded/experience/workbench/embedded_workbench_session.h"
 
+#include "fixtures/build_service/fake_build_service.h"
+#include "fixtures/esp_rom_loader/esp_rom_simulator.h"
+#include "fixtures/http/loopback_http_server.h"
+#include "fixtures/serial_pty/pty_serial_board.h"
+
+#include <QDir>
 #include <QFile>
 #include <nlohmann/json.hpp>
 
@@ -20,7 +27,10 @@
 // once, "重试" gets it) and its agent answers through the account's AI gateway; the
 // section comes back with three sessions, one of them exported while the picker shows it
 // busy, one deleted after the confirmation, and a session left without a message is
-// gone from the list. Screenshots of each in light and dark.
+// gone from the list. Screenshots of each in light and dark. And with the built-in
+// catalog and a local source override in the home folder instead, the section shows and
+// preparing says why the override cannot be used in the cloud. And the devkit's agent
+// flashes a firmware of its session into a simulated ESP32 once the user approves.
 namespace {
 
 using namespace root_journey;
@@ -28,8 +38,9 @@ using Json = nlohmann::ordered_json;
 
 const QString kCameraBoard = QStringLiteral("orvex-esp32s3-cam");
 
-// The shipped catalog, newer, with a source package for the camera board.
-QByteArray catalogWithSourcePackage()
+// The shipped catalog, newer, with a source package for the board (the camera board
+// unless told).
+QByteArray catalogWithSourcePackage(const QString &board = kCameraBoard)
 {
     QFile shipped(QStringLiteral(":/OrvexDeck/assets/embedded/catalog.json"));
     if (!shipped.open(QIODevice::ReadOnly))
@@ -38,7 +49,7 @@ QByteArray catalogWithSourcePackage()
     catalog["version"] = 99;
     for (Json &series : catalog["series"]) {
         for (Json &product : series["products"]) {
-            if (product["id"] == kCameraBoard.toStdString())
+            if (product["id"] == board.toStdString())
                 product["sourcePackages"] = Json::array({Json{{"id", "cam-demo"},
                                                               {"name", "相机示例"},
                                                               {"url", "https://packages.orvexdeck.example/cam-demo.zip"},
@@ -113,6 +124,14 @@ struct BoardAgentJourney : Journey {
     {
         QQuickItem *view = shown(QStringLiteral("embedded-agent-panel"));
         return view ? view->property("controller").value<EmbeddedAgentPanelController *>() : nullptr;
+    }
+
+    // Signed in, "连接新设备", the ESP32 series, the board: its workbench opens.
+    bool openEspBoard(const QString &product)
+    {
+        return signIn() && tap(QStringLiteral("my-devices-add-card")) && tap(QStringLiteral("product-series-esp32"))
+               && tap(QStringLiteral("embedded-product-") + product, 30000)
+               && spinUntil([&] { return shown(QStringLiteral("embedded-experience-screen")) != nullptr; }, 15000);
     }
 
     // The section shown afresh, as leaving it for the wizard and coming back does.
@@ -232,6 +251,153 @@ TEST(BoardAgentJourney, TheCameraBoardsAgentSectionPreparesListsExportsAndDelete
         return kept.size() == 2 && std::none_of(kept.begin(), kept.end(), [&](const EmbeddedAgentSession &s) { return s.id == unused; });
     })) << "the empty session is discarded";
     EXPECT_TRUE(spinUntil([&] { return app.panel()->sessionRows().size() == 2; }));
+}
+
+// A developer's own copy of the camera board's sources under ~/.orvexdeck: the built-in
+// catalog lists no source package, yet the override gives the board its section; a
+// session can be started, and preparing it says the override cannot go to the cloud.
+TEST(BoardAgentJourney, ALocalSourceOverrideGivesTheSectionAndPreparingSaysWhyNot)
+{
+    FreshProfile profile;
+    ASSERT_TRUE(profile.isValid());
+    const QByteArray savedSourceRoot = qgetenv("ORVEXDECK_EMBEDDED_SOURCE_ROOT");
+    qunsetenv("ORVEXDECK_EMBEDDED_SOURCE_ROOT");
+    qunsetenv("ORVEXDECK_EMBEDDED_CATALOG_URL");
+    const QDir product(QDir::home().filePath(QStringLiteral(".orvexdeck/embedded/sources/")) + kCameraBoard);
+    ASSERT_TRUE(product.mkpath(QStringLiteral("cam-local")));
+    QFile sketch(product.filePath(QStringLiteral("cam-local/cam-local.ino")));
+    ASSERT_TRUE(sketch.open(QIODevice::WriteOnly));
+    sketch.write("void setup() {}\nvoid loop() {}\n");
+    sketch.close();
+    QFile packages(product.filePath(QStringLiteral("packages.json")));
+    ASSERT_TRUE(packages.open(QIODevice::WriteOnly));
+    packages.write(R"([{"id": "cam-local", "name": "本地相机例程", "toolchain": "arduino", "board": "esp32:esp32:esp32s3"}])");
+    packages.close();
+    LoopbackHttpServer build;
+    qputenv("ORVEXDECK_BUILD_SERVER_URL", build.baseUrl().toString().toUtf8());
+
+    {
+        BoardAgentJourney app;
+        ASSERT_TRUE(app.root);
+        ASSERT_TRUE(app.openEspBoard(kCameraBoard)) << "the built-in catalog lists the board";
+        ASSERT_TRUE(app.tap(QStringLiteral("embedded-nav-agent"))) << "the local package gives the board its agent";
+        ASSERT_TRUE(app.waitFor(QStringLiteral("embedded-agent-session-picker")));
+        ASSERT_TRUE(app.tap(QStringLiteral("embedded-agent-new-session")));
+        QQuickItem *message = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (message = app.shown(QStringLiteral("embedded-agent-notice-message"))) != nullptr; }, 20000));
+        EXPECT_EQ(message->property("text").toString(),
+                  QStringLiteral("本机为该产品启用了本地源码覆盖（目录包），云端模式无法使用它。\n移除 ~/.orvexdeck/embedded/sources/")
+                      + kCameraBoard + QStringLiteral(" 后重试，或发布该源码包。"));
+        EXPECT_TRUE(build.requests().isEmpty()) << "nothing goes to the build service";
+        app.shootBoth(QStringLiteral("local-override"));
+    }
+    qunsetenv("ORVEXDECK_BUILD_SERVER_URL");
+    if (!savedSourceRoot.isNull())
+        qputenv("ORVEXDECK_EMBEDDED_SOURCE_ROOT", savedSourceRoot);
+}
+
+// One streamed answer of the gateway calling the flash tool for the named firmware.
+QByteArray flashCall(const std::string &firmware)
+{
+    const Json call{{"index", 0},
+                    {"id", "call-flash"},
+                    {"type", "function"},
+                    {"function", {{"name", "flash"}, {"arguments", Json{{"name", firmware}}.dump()}}}};
+    return gatewayStream({Json{{"tool_calls", Json::array({call})}}}, "tool_calls");
+}
+
+// Bytes that differ from block to block; not an app image header, which the engine
+// would patch.
+QByteArray boardImage(int size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 37 + seed + i / 4096) & 0xFF);
+    bytes[0] = char(0x5A);
+    return bytes;
+}
+
+// From the root to the devkit's agent, whose session keeps a firmware on the build
+// service: the agent asks to flash it, the user approves on its card, and the board
+// workbench writes it over the application's serial service into the simulated ESP32
+// while the card's bar follows the workbench's flash controller.
+TEST(BoardAgentJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWorkbench)
+{
+    const QString devkit = QStringLiteral("orvex-esp32-devkit");
+    FreshProfile profile;
+    ASSERT_TRUE(profile.isValid());
+    auto rom = std::make_shared<EspRomSimulator>(EspRomSimulator::Options{});
+    PtySerialBoard board(rom, 4096);
+    ASSERT_TRUE(board.isOpen());
+    // A CP210x bridge, as the devkit carries.
+    LibSerialDeviceService::bindInstance(ptyBoardAsUsbAdapter(board, 0x10C4, 0xEA60));
+
+    // A session made earlier; its build session keeps one firmware of two images.
+    EmbeddedAgentSessionStore store(devkit, AgentEmbeddedWorkspace::defaultRoot());
+    const EmbeddedAgentSession session = awaitTask(store.create(QStringLiteral("cam-demo"), QStringLiteral("闪灯")));
+    FakeBuildService build(session.id);
+    build.server().route(QStringLiteral("/v1/sessions"), FakeBuildService::json(Json::object()), "POST");
+    const QByteArray boot = boardImage(6000, 3);
+    const QByteArray app = boardImage(40001, 4);
+    build.setFirmwares({{QStringLiteral("fw_blink"), QStringLiteral("闪灯 v1"), QDateTime::currentMSecsSinceEpoch(),
+                         {{0x1000, boot}, {0x10000, app}}}});
+    LoopbackHttpServer catalog;
+    catalog.route(QStringLiteral("/boards/catalog.json"), buildAnswer(200, catalogWithSourcePackage(devkit)));
+    qputenv("ORVEXDECK_EMBEDDED_CATALOG_URL", catalog.url(QStringLiteral("/boards")).toString().toUtf8());
+    qputenv("ORVEXDECK_BUILD_SERVER_URL", build.baseUrl().toString().toUtf8());
+
+    {
+        BoardAgentJourney journey;
+        ASSERT_TRUE(journey.root);
+        ASSERT_TRUE(journey.openEspBoard(devkit));
+        ASSERT_TRUE(journey.tap(QStringLiteral("embedded-nav-agent")));
+        ASSERT_TRUE(journey.tap(QStringLiteral("embedded-agent-session-") + session.id));
+        ASSERT_TRUE(spinUntil([&] { return journey.panel() && journey.panel()->view() == EmbeddedAgentPanelController::ReadyView; }, 20000));
+        QQuickItem *agent = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (agent = journey.shown(QStringLiteral("agent-panel"))) != nullptr; }, 30000));
+        auto *chat = agent->property("controller").value<AgentPanelController *>();
+        ASSERT_NE(chat, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return journey.shown(QStringLiteral("agent-empty-invitation")) != nullptr; }, 30000))
+            << chat->connectionFailureText().toStdString();
+        EmbeddedWorkbenchSession *workbench = journey.panel()->workbench();
+        ASSERT_NE(workbench, nullptr);
+        EmbeddedFlashController *controller = workbench->controller();
+        ASSERT_NE(controller, nullptr);
+
+        // The agent asks; the card opens by itself and waits for the answer.
+        const QString route = QStringLiteral("/api/ai/v1/chat/completions");
+        journey.service.script("POST", route, 200, flashCall("闪灯 v1"), "text/event-stream");
+        chat->composer()->textController()->setText(QStringLiteral("把闪灯烧录到板子上"));
+        ASSERT_TRUE(journey.tap(QStringLiteral("agent-composer-send")));
+        ASSERT_TRUE(journey.waitFor(QStringLiteral("agent-firmware-approve-fw_blink")));
+        journey.service.script("POST", route, 200, gatewayStream({Json{{"content", "已烧录到开发板。"}}}, "stop"),
+                               "text/event-stream");
+        QList<double> seen;
+        bool followed = true;
+        AgentFlashProgress *bar = chat->firmware()->progress();
+        ASSERT_NE(bar, nullptr) << "the card reads the workbench's progress";
+        QObject::connect(bar, &AgentFlashProgress::valueChanged, agent, [&] {
+            seen.append(bar->value());
+            followed = followed && bar->value() == controller->progress();
+        });
+        ASSERT_TRUE(journey.tap(QStringLiteral("agent-firmware-approve-fw_blink")));
+        ASSERT_TRUE(spinUntil([&] {
+            return !chat->running() && !chat->groups().isEmpty()
+                   && chat->groups().last().last().content == QStringLiteral("已烧录到开发板。");
+        }, 120000)) << controller->logs().join('\n').toStdString();
+        EXPECT_EQ(controller->stage(), FirmwareFlashStage::completed) << controller->errorMessage().value_or(QString()).toStdString();
+        EXPECT_EQ(rom->flash(0x1000, boot.size()), boot);
+        EXPECT_EQ(rom->flash(0x10000, app.size()), app);
+        EXPECT_GE(rom->bootsIntoFirmware(), 1);
+        EXPECT_TRUE(followed);
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double v) { return v > 0 && v < 1; })) << "the bar moved";
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_DOUBLE_EQ(seen.last(), 1.0);
+        EXPECT_TRUE(spinUntil([&] { return chat->firmware()->celebratingRecordId() == QStringLiteral("fw_blink"); }));
+    }
+    qunsetenv("ORVEXDECK_EMBEDDED_CATALOG_URL");
+    qunsetenv("ORVEXDECK_BUILD_SERVER_URL");
+    LibSerialDeviceService::bindInstance(libSerialPortApi());
 }
 
 } // namespace

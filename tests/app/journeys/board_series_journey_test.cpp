@@ -20,23 +20,6 @@ using namespace root_journey;
 
 constexpr int kArduinoVendorId = 0x2341;
 
-// The pty board's binding, listing its one port as the Arduino's USB adapter.
-std::shared_ptr<const SerialPortApi> arduinoOnPty(const PtySerialBoard &board)
-{
-    auto api = std::make_shared<SerialPortApi>(*board.serialPortApi());
-    const QString port = board.portName();
-    api->listPorts = [port](QStringList &names) {
-        names = {port};
-        return 0;
-    };
-    api->usbVidPid = [](SerialPortHandle, int *vendor, int *product) {
-        *vendor = kArduinoVendorId;
-        *product = 0x0043;
-        return 0;
-    };
-    return api;
-}
-
 TEST(BoardSeriesJourney, TheArduinoSeriesListsTheUnoWhoseWizardFlashesTheBuiltInBlink)
 {
     SimavrArduino::Settings settings;
@@ -46,7 +29,7 @@ TEST(BoardSeriesJourney, TheArduinoSeriesListsTheUnoWhoseWizardFlashesTheBuiltIn
     ASSERT_TRUE(uno->start(&error)) << error.toStdString();
     PtySerialBoard board(std::make_shared<SimavrArduinoPeer>(uno), 64);
     ASSERT_TRUE(board.isOpen());
-    LibSerialDeviceService::bindInstance(arduinoOnPty(board));
+    LibSerialDeviceService::bindInstance(ptyBoardAsUsbAdapter(board, kArduinoVendorId, 0x0043));
 
     Journey app;
     ASSERT_TRUE(app.root);

@@ -22,23 +22,6 @@ namespace {
 
 using namespace root_journey;
 
-// Scrolls the page holding the item until the item is in the window, as a person would.
-void reveal(Journey &app, const QString &name)
-{
-    QQuickItem *item = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (item = app.shown(name)) != nullptr; }, 15000)) << name.toStdString();
-    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
-        if (!up->inherits("QQuickFlickable") || !up->property("interactive").toBool())
-            continue;
-        QQuickItem *content = up->property("contentItem").value<QQuickItem *>();
-        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
-        const qreal room = up->height() - item->height() - 24;
-        up->setProperty("contentY", std::max<qreal>(0, top - std::max<qreal>(0, room)));
-        QCoreApplication::processEvents();
-        return;
-    }
-}
-
 TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPage)
 {
     // A new user: no profile saved by an earlier run (the application-support folder
@@ -89,12 +72,12 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-pairing-step")) != nullptr; }, 15000));
     for (int i = 0; i < 6; ++i) {
         const QString row = QStringLiteral("lerobot-hardware-check-%1").arg(i);
-        reveal(app, row);
+        ASSERT_TRUE(app.reveal(row));
         ASSERT_TRUE(app.tap(row));
         ASSERT_TRUE(spinUntil([&] { return app.shown(row) && app.shown(row)->property("isTicked").toBool(); }, 5000))
             << row.toStdString() << " is ticked";
     }
-    reveal(app, QStringLiteral("lerobot-pairing-confirm"));
+    ASSERT_TRUE(app.reveal(QStringLiteral("lerobot-pairing-confirm")));
     QQuickItem *confirm = app.shown(QStringLiteral("lerobot-pairing-confirm"));
     QQuickItem *step = app.shown(QStringLiteral("lerobot-pairing-step"));
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-pairing-confirm")))
@@ -105,13 +88,12 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     app.shoot(QStringLiteral("journey-lerobot-pairing"));
 
     // "下一步：绑定串口" opens the ports step; nothing is plugged in yet.
-    reveal(app, QStringLiteral("lerobot-detail-continue"));
+    ASSERT_TRUE(app.reveal(QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-ports-step")) != nullptr; }, 15000));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-no-ports")) != nullptr; }, 15000));
     const auto tapShown = [&](const QString &name) {
-        reveal(app, name);
-        return app.tap(name, 30000);
+        return app.reveal(name) && app.tap(name, 30000);
     };
     // Identifies one arm as a person does: the finder asks to unplug it, the board goes,
     // "已拔下，继续", the port that went is written, the board is plugged back in.

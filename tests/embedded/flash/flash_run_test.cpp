@@ -294,6 +294,25 @@ TEST_F(FlashRunTest, ADroppedStreamStopsTheRunAndClosesThePort)
     EXPECT_EQ(seen->blocksReported.load(), 0);
 }
 
+TEST_F(FlashRunTest, AConsumerMayDropTheStreamAsItHearsTheEnd)
+{
+    // On the final event and on the end: the run must not touch the stream afterwards.
+    for (const bool onFinalEvent : {true, false}) {
+        SCOPED_TRACE(onFinalEvent ? "final event" : "end");
+        std::unique_ptr<FlashProgressStream> stream = makeRun({});
+        FlashProgressStream *raw = stream.get();
+        QObject::connect(raw, &FlashProgressStream::progress, [&](const FirmwareFlashProgress &event) {
+            if (onFinalEvent && event.stage == FirmwareFlashStage::completed)
+                stream.reset();
+        });
+        QObject::connect(raw, &FlashProgressStream::finished, [&] { stream.reset(); });
+        raw->listen();
+        ASSERT_TRUE(spinUntil([&] { return stream == nullptr; }, 10000));
+        EXPECT_TRUE(spinUntil([&] { return seen->portClosed.load(); }));
+        seen = std::make_shared<ToySeen>();
+    }
+}
+
 TEST_F(FlashRunTest, LongWaitsRunOnTheVirtualClockWithoutSleeping)
 {
     ToyPlan plan;

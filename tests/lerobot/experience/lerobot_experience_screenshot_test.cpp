@@ -1,4 +1,9 @@
+#include "lerobot/experience/lerobot_calibration_step.h"
+#include "lerobot/experience/lerobot_command_step_view.h"
 #include "lerobot/experience/lerobot_configuration_overview.h"
+#include "lerobot/experience/lerobot_motor_step.h"
+#include "lerobot/experience/lerobot_safety_dialogs.h"
+#include "lerobot/experience/lerobot_teleoperation_step.h"
 #include "lerobot/experience/lerobot_ports_step_view.h"
 #include "lerobot/experience/lerobot_runtime_gate_view.h"
 
@@ -20,7 +25,8 @@
 // The LeRobot views in a real window (under Xvfb), light and dark: the chooser, the
 // three gates with the runtime gate's four faces, the dashboard fresh, partial and
 // complete, the pairing step, the connection guide, the ports step in each of its
-// binding states, the serial permission card and the open advanced settings.
+// binding states, the serial permission card, the open advanced settings, and the arm
+// steps (motors, calibration, joint limits, teleoperation) with the safety dialog.
 namespace {
 
 struct Shot {
@@ -95,6 +101,67 @@ QVariantMap permissionCard()
                          {QStringLiteral("hasSettings"), false}}}};
 }
 
+// An arm step drawn from its view map; `object` is the property the step reads it from.
+QVariantMap armStep(const char *object, const QVariantMap &view, const QStringList &log)
+{
+    return {{QString::fromLatin1(object), QVariantMap{{QStringLiteral("view"), view}}},
+            {QStringLiteral("task"), QVariantMap{{QStringLiteral("shownLog"), log}}}};
+}
+
+LeRobotArmStepInputs armInputs(const LeRobotProfile &profile)
+{
+    LeRobotArmStepInputs inputs;
+    inputs.profile = profile;
+    inputs.portsAvailable = true;
+    return inputs;
+}
+
+QList<Shot> armStepShots(const LeRobotProfile &bound)
+{
+    LeRobotArmStepInputs motors = armInputs(bound.copyWith({.followerMotorsConfigured = true}));
+    motors.feedback.taskMessage = QStringLiteral("从臂连接正常，已检测到全部 6 个舵机。");
+    LeRobotArmStepInputs calibration =
+        armInputs(bound.copyWith({.followerMotorsConfigured = true, .leaderMotorsConfigured = true,
+                                  .followerCalibrated = true}));
+    calibration.feedback.busy = true;
+    calibration.feedback.statusTitle = QStringLiteral("校准主臂");
+    calibration.feedback.taskMessage =
+        QStringLiteral("请依次缓慢移动底座、肩部、肘部、腕部俯仰和夹爪到两端；腕部旋转无需操作，会使用完整一圈范围。");
+    calibration.feedback.promptLabel = QStringLiteral("停止记录");
+    calibration.feedback.promptEnabled = true;
+    calibration.runningCommandId = QStringLiteral("calibrate.leader");
+    calibration.promptKind = LeRobotPromptKind::calibrationRange;
+    LeRobotArmStepInputs teleop = armInputs(
+        bound.copyWith({.cameras = QList<LeRobotCameraConfig>{frontCamera()},
+                        .camerasConfigured = true,
+                        .followerMotorsConfigured = true,
+                        .leaderMotorsConfigured = true,
+                        .followerCalibrated = true,
+                        .leaderCalibrated = true}));
+    teleop.feedback.busy = true;
+    teleop.feedback.statusTitle = QStringLiteral("开始遥操作");
+    teleop.feedback.taskMessage = QStringLiteral("已完成 3/5 项联动检查。");
+    teleop.runningCommandId = QStringLiteral("teleoperate.start");
+    teleop.teleopChecks = {LeRobotTeleoperationCheck::base, LeRobotTeleoperationCheck::shoulderAndElbow,
+                           LeRobotTeleoperationCheck::wrist};
+    const QVariantMap jointLimits = leRobotCalibrationStepView(calibration)["jointLimits"].toMap();
+    return {
+        {"motors", "LeRobotMotorStep {}",
+         armStep("motors", leRobotMotorStepView(motors),
+                 {QStringLiteral("检查从臂连接 已提交。"),
+                  QStringLiteral("ORVEXDECK_ARM_CHECK_OK role=follower motors=6 model=qj47kd bus=KelvadorMotorsBus")})},
+        {"calibration", "LeRobotCalibrationStep {}",
+         armStep("calibration", leRobotCalibrationStepView(calibration), {QStringLiteral("校准主臂 已提交。")})},
+        {"joint-limits", "LeRobotJointLimitsPanel { anchors.fill: parent; anchors.margins: 24 }",
+         {{QStringLiteral("limits"), jointLimits}}},
+        {"teleop", "LeRobotTeleoperationStep {}",
+         armStep("teleop", leRobotTeleoperationStepView(teleop),
+                 {QStringLiteral("开始遥操作 已提交。"), QStringLiteral("Teleop loop time: 20.1ms")})},
+        {"safety-dialog", "LeRobotSafetyConfirmationDialog {}",
+         {{QStringLiteral("dialog"), leRobotMotorSetupSafetyDialog(false).toMap()}}},
+    };
+}
+
 QList<Shot> shots()
 {
     RuntimePackage remote;
@@ -120,7 +187,7 @@ QList<Shot> shots()
          .leaderPort = acm0,
          .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
          .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3}});
-    return {
+    const QList<Shot> views{
         {"chooser", "LeRobotProductSelectionPanel { host: ({ heroProduct: null, heroKey: null }) }", {}},
         {"startup-gate", "LeRobotStartupGate { profileLoaded: true }", {}},
         {"recovery-gate", "LeRobotProfileLoadRecoveryGate {}",
@@ -159,6 +226,7 @@ QList<Shot> shots()
          "LeRobotProfileTextField { width: (parent.width - 14) / 2; label: \"主臂 ID\"; value: \"soarm101_leader\" } } }",
          {}},
     };
+    return views + armStepShots(bound);
 }
 
 TEST(LeRobotExperienceScreenshots, EveryViewInLightAndDark)

@@ -126,7 +126,8 @@ TEST_F(LeRobotTaskLogTest, ALongLogIsScrolledBackToItsFirstLine)
     // The person scrolls down to the end and then all the way back up.
     QQuickItem *list = scene.shown(QStringLiteral("product-log-scroller"));
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->property("interactive").toBool());
+    // The view lays out rows the model has already announced in its next polish.
+    EXPECT_TRUE(spinUntil([&] { return list->property("interactive").toBool(); }, 10000));
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     ASSERT_TRUE(spinUntil([&] { return builtRows(list, true).contains("检查运行环境 已完成"); }, 10000));
     EXPECT_FALSE(builtRows(list, true).contains("检查运行环境 已提交。"));

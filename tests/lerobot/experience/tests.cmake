@@ -10,6 +10,9 @@ orvex_add_gtest(lerobot_experience_tests LIBRARIES orvex_serial_pty update_feed_
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_task_execution_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_task_log_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_ports_step_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_arm_steps_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_camera_step_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_camera_preview_test.cpp
 )
 target_compile_definitions(lerobot_experience_tests PRIVATE
   ORVEXDECK_RUNTIME_ARCHIVES_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/runtime_archives"
@@ -20,7 +23,8 @@ orvex_add_qml_test(lerobot_experience_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
 
 # Every view in a real window under its own Xvfb server, light and dark; the screenshots
 # go to build/screenshots (lerobot-<view>-<light|dark>.png).
-add_executable(lerobot_experience_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/lerobot_experience_screenshot_test.cpp)
+add_executable(lerobot_experience_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/lerobot_experience_screenshot_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_camera_screenshot_test.cpp)
 target_link_libraries(lerobot_experience_screenshot_tests PRIVATE orvex_gtest_main App Qt6::Test GTest::gtest)
 target_include_directories(lerobot_experience_screenshot_tests PRIVATE
   ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)

@@ -165,7 +165,10 @@ TEST_F(RuntimeToolsTest, InteractiveToolsAreAnsweredThroughTheirPrompts)
     EXPECT_EQ(parseLeRobotFindPortOutput(found.standardOutput()), QStringLiteral("/dev/ttyACM7"));
     EXPECT_EQ(hints.last(), QStringLiteral("串口已识别，请重新连接 USB 线。")) << hints.join(u'|').toStdString();
 
-    const LeRobotProfile profile = LeRobotProfile().copyWith({.followerPort = QStringLiteral("/dev/ttyACM0")});
+    // The calibration reads the arm while it is swept through its ranges.
+    ServoBusSimulator arm({QStringLiteral("--motion")});
+    ASSERT_FALSE(arm.port().isEmpty());
+    const LeRobotProfile profile = LeRobotProfile().copyWith({.followerPort = arm.port()});
     hints.clear();
     const LeRobotCommandResult calibrated = runAnswering(builder().calibrate(profile, false), &hints);
     EXPECT_EQ(calibrated.exitCode, 0) << calibrated.standardError().toStdString();

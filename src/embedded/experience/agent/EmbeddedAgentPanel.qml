@@ -46,7 +46,7 @@ Item {
         id: noticePage
         EmbeddedAgentNotice {
             objectName: "embedded-agent-notice"
-            icon: controller.view === EmbeddedAgentPanelController.FailedView ? 0xE1F8 : 0xE412
+            icon: controller.view === EmbeddedAgentPanelController.FailedView ? 0xE077 : 0xE412 // circle-alert, sparkles
             failure: controller.view === EmbeddedAgentPanelController.FailedView
             title: controller.noticeTitle
             message: controller.noticeMessage

@@ -119,7 +119,9 @@ Item {
             continueLabel: experience.continueLabel
             onContinue: () => experience.continueFromConfigurationStep()
             stepView: experience.activeStepId === "product" ? pairingStep
-                      : experience.activeStepId === "ports" ? portsStep : pendingStep
+                      : experience.activeStepId === "ports" ? portsStep
+                      : experience.activeStepId === "camera" ? cameraStep
+                      : screen._armStepViews[experience.activeStepId] ?? pendingStep
         }
     }
     Component {
@@ -147,6 +149,23 @@ Item {
             onIdentify: leader => experience.identifyPort(leader)
             onChoosePort: (leader, name) => experience.choosePort(leader, name)
             onSetArmId: (leader, id) => experience.setArmId(leader, id)
+        }
+    }
+    // The arm steps and their safety confirmations.
+    readonly property var _armStepViews: ({ motors: _armSteps.motors, calibration: _armSteps.calibration,
+                                            teleop: _armSteps.teleop })
+    readonly property LeRobotArmStepViews _armSteps: LeRobotArmStepViews {
+        screenState: experience
+    }
+
+    Component {
+        id: cameraStep
+        LeRobotCameraStep {
+            objectName: "lerobot-camera-step"
+            height: contentHeight
+            interactive: false
+            camera: experience.cameraStep
+            task: experience.task
         }
     }
     Component {

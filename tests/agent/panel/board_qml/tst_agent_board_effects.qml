@@ -5,7 +5,8 @@ import OrvexDeck
 
 // The board agent's effects on their own: the success check (drawn at once without
 // animations, gone after 1.7 s), the spotlight following its card and redrawing only
-// when the card moved, and the strands flights' waits, which end by themselves.
+// when the card moved, and the waits of the strands (the conversation settling, the
+// flights), which end by themselves.
 TestCase {
     id: testCase
     name: "AgentBoardEffects"
@@ -33,6 +34,28 @@ TestCase {
     Component {
         id: morphFlightComponent
         AgentStrandsMorphFlight { width: 600; height: 400 }
+    }
+    Component {
+        id: settleComponent
+        AgentThreadSettleWait {}
+    }
+    // A conversation list as the wait reads it.
+    Component {
+        id: listComponent
+        QtObject {
+            property real contentY: 0
+            property real contentHeight: 900
+            property bool visible: true
+        }
+    }
+    // Scrolls the list by one pixel each frame.
+    Component {
+        id: scrollerComponent
+        FrameAnimation {
+            property var list: null
+            running: true
+            onTriggered: list.contentY += 1
+        }
     }
 
     function cleanup() {
@@ -161,5 +184,36 @@ TestCase {
                                                target: () => Qt.rect(300, 40, 200, 80) })
         tryCompare(flight, "started", true, 3000)
         compare(flight.polls, 4, "the first reading has nothing to compare with")
+    }
+
+    function test_the_thread_settles_after_three_still_frames() {
+        const list = createTemporaryObject(listComponent, testCase)
+        const wait = createTemporaryObject(settleComponent, testCase, { list: list })
+        let settledFor = ""
+        wait.settled.connect(id => settledFor = id)
+        wait.begin("fw_a")
+        tryCompare(wait, "running", false, 3000)
+        compare(settledFor, "fw_a")
+        compare(wait.frames, 3, "the first reading has nothing to compare with")
+    }
+
+    function test_a_thread_that_keeps_scrolling_settles_at_the_sixty_first_frame() {
+        const list = createTemporaryObject(listComponent, testCase)
+        createTemporaryObject(scrollerComponent, testCase, { list: list })
+        const wait = createTemporaryObject(settleComponent, testCase, { list: list })
+        let settled = 0
+        wait.settled.connect(() => settled += 1)
+        wait.begin("fw_b")
+        tryCompare(wait, "running", false, 6000)
+        compare(settled, 1)
+        compare(wait.frames, 61)
+    }
+
+    function test_without_a_shown_list_the_thread_counts_as_still() {
+        const hidden = createTemporaryObject(listComponent, testCase, { visible: false })
+        const wait = createTemporaryObject(settleComponent, testCase, { list: hidden })
+        wait.begin("fw_c")
+        tryCompare(wait, "running", false, 3000)
+        compare(wait.frames, 2)
     }
 }

@@ -5,7 +5,8 @@ import OrvexDeck
 // The ports step's form controls: a profile field follows a value changed elsewhere and
 // keeps its caret offset, reports every edit and none of its own coming back; the
 // advanced settings section opens at once with reduced motion, opens when its initial
-// flag turns true and never closes by it.
+// flag turns true and never closes by it. A number field saves only whole numbers of 0
+// or more and keeps other text as typed until the profile's value comes back.
 TestCase {
     id: testCase
     name: "LeRobotProfileForms"
@@ -26,6 +27,16 @@ TestCase {
             inputKey: "profile-input"
             property var edits: []
             onValueEdited: text => edits.push(text)
+        }
+    }
+    Component {
+        id: numberField
+        LeRobotNumberField {
+            width: 200
+            label: "控制频率 fps"
+            inputKey: "number-input"
+            property var saved: []
+            onNumberEdited: value => saved.push(value)
         }
     }
     Component {
@@ -72,6 +83,22 @@ TestCase {
         input.enabled = false
         editor.insert(4, "3")
         compare(input.edits, ["arm2"], "a disabled field reports nothing")
+    }
+
+    function test_numberFieldSavesOnlyWholeNumbersOfZeroOrMore() {
+        const input = createTemporaryObject(numberField, window.contentItem, { number: 30 })
+        compare(input.controller.text, "30")
+        const editor = findChild(input, "number-input")
+        editor.insert(2, "0")
+        compare(input.saved, [300])
+        editor.insert(0, "-")
+        compare(input.saved, [300], "a negative number is not saved")
+        compare(input.controller.text, "-300", "what was typed stays")
+        editor.remove(0, 4)
+        editor.insert(0, "abc")
+        compare(input.saved, [300], "text is not saved")
+        input.number = 60 // the profile's value comes back
+        compare(input.controller.text, "60")
     }
 
     function test_sectionOpensAtOnceWithReducedMotionAndOnlyOpensByItsFlag() {

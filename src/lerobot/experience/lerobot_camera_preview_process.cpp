@@ -1,0 +1,224 @@
+#include "lerobot/experience/lerobot_camera_preview_process.h"
+
+#include "lerobot/commands/lerobot_camera_preview_program.h"
+#include "lerobot/paths/lerobot_process_environment.h"
+#include "lerobot/runner/lerobot_process_tree.h"
+#include "lerobot/runner/lerobot_process_wait.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+const QString kPreviewStartFailed = QStringLiteral("预览启动失败，请稍后重试或重新探测相机。");
+const QString kPreviewOpenFailed = QStringLiteral("无法打开该摄像头，可能被其他程序占用。");
+const QString kPreviewNoFrame = QStringLiteral("摄像头长时间未输出画面，请重新插拔相机后重试。");
+const QString kPreviewStreamBroken = QStringLiteral("预览连接中断。");
+const QString kPreviewEnded = QStringLiteral("预览已中断，相机可能被拔出或被其他程序占用。");
+
+QImage decodedPreviewFrame(const QByteArray &picture)
+{
+    QImage image;
+    image.loadFromData(picture, "JPEG");
+    return image;
+}
+
+// A preview whose view is gone ends with its tree in the background; the process
+// object lives until then so that its end is reaped.
+QCoro::Task<> endPreviewProcessTree(std::shared_ptr<QProcess> process)
+{
+    const qint64 pid = process->processId();
+    if (pid > 0 && process->state() != QProcess::NotRunning) {
+        auto terminate = leRobotProcessTreeTerminator(std::chrono::seconds(2));
+        co_await terminate(QPointer<QProcess>(process.get()), pid);
+    }
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        auto ended = waitForLeRobotProcessEnd(process.get(), std::chrono::seconds(2));
+        co_await ended;
+    }
+}
+
+} // namespace
+
+LeRobotCameraPreviewProcess::LeRobotCameraPreviewProcess(QObject *parent) : QObject(parent)
+{
+    connect(&decoding_, &QFutureWatcher<QImage>::finished, this, &LeRobotCameraPreviewProcess::onDecoded);
+}
+
+LeRobotCameraPreviewProcess::~LeRobotCameraPreviewProcess()
+{
+    ++generation_;
+    stopProcess();
+    decoding_.disconnect(this);
+    decoding_.waitForFinished();
+}
+
+void LeRobotCameraPreviewProcess::componentComplete()
+{
+    complete_ = true;
+    scheduleStart();
+}
+
+void LeRobotCameraPreviewProcess::setInterpreter(const QString &interpreter)
+{
+    if (interpreter_ == interpreter)
+        return;
+    interpreter_ = interpreter;
+    Q_EMIT sourceChanged();
+    if (complete_)
+        retry();
+}
+
+void LeRobotCameraPreviewProcess::setSource(const QString &source)
+{
+    if (source_ == source)
+        return;
+    source_ = source;
+    Q_EMIT sourceChanged();
+    if (complete_)
+        retry();
+}
+
+void LeRobotCameraPreviewProcess::retry()
+{
+    ++generation_;
+    stopProcess();
+    buffer_.clear();
+    waiting_.reset();
+    frame_ = QImage();
+    error_.reset();
+    Q_EMIT changed();
+    Q_EMIT frameChanged();
+    if (complete_)
+        scheduleStart();
+}
+
+void LeRobotCameraPreviewProcess::scheduleStart()
+{
+    const quint64 generation = ++generation_;
+    QTimer::singleShot(kStartDelayMs, this, [this, generation] {
+        if (generation == generation_)
+            launch();
+    });
+}
+
+void LeRobotCameraPreviewProcess::launch()
+{
+    if (interpreter_.trimmed().isEmpty() || source_.trimmed().isEmpty()) {
+        showError(kPreviewStartFailed);
+        return;
+    }
+    process_ = std::make_unique<QProcess>();
+    QProcess *process = process_.get();
+    // The task environment, not the application's: tokens and keys stay out.
+    const LeRobotEnvironment allowed = buildLeRobotProcessEnvironment(interpreter_);
+    QProcessEnvironment environment;
+    for (const auto &[name, value] : allowed.entries())
+        environment.insert(name, value);
+    process->setProcessEnvironment(environment);
+    process->setProgram(interpreter_);
+    process->setArguments({QStringLiteral("-c"), leRobotCameraPreviewProgram(), source_});
+    process->setInputChannelMode(QProcess::ManagedInputChannel);
+    connect(process, &QProcess::readyReadStandardOutput, this, &LeRobotCameraPreviewProcess::onOutput);
+    connect(process, &QProcess::readyReadStandardError, this, &LeRobotCameraPreviewProcess::onErrorOutput);
+    connect(process, &QProcess::finished, this, &LeRobotCameraPreviewProcess::onFinished);
+    connect(process, &QProcess::errorOccurred, this, &LeRobotCameraPreviewProcess::onProcessError);
+    // A quitting application waits for the preview to end: it must not hold the camera on.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process, [process] {
+        if (process->state() != QProcess::NotRunning)
+            terminateLeRobotProcessTreeNow(process->processId());
+    });
+    process->start();
+    process->closeWriteChannel();
+    Q_EMIT processChanged();
+}
+
+void LeRobotCameraPreviewProcess::stopProcess()
+{
+    if (!process_)
+        return;
+    std::shared_ptr<QProcess> process(process_.release());
+    process->disconnect(this);
+    Q_EMIT processChanged();
+    if (process->state() == QProcess::NotRunning)
+        return;
+    endPreviewProcessTree(std::move(process));
+}
+
+void LeRobotCameraPreviewProcess::onOutput()
+{
+    if (!process_)
+        return;
+    const QByteArray chunk = process_->readAllStandardOutput();
+    if (std::optional<QByteArray> newest = buffer_.append(chunk)) {
+        if (decoding_.isRunning())
+            waiting_ = std::move(*newest);
+        else
+            decode(std::move(*newest));
+    }
+}
+
+void LeRobotCameraPreviewProcess::decode(QByteArray picture)
+{
+    decodingGeneration_ = generation_;
+    decoding_.setFuture(QtConcurrent::run(decodedPreviewFrame, std::move(picture)));
+}
+
+void LeRobotCameraPreviewProcess::onDecoded()
+{
+    const QImage image = decoding_.result();
+    const bool current = decodingGeneration_ == generation_;
+    if (waiting_) {
+        QByteArray next = std::move(*waiting_);
+        waiting_.reset();
+        decode(std::move(next));
+    }
+    if (!current || image.isNull())
+        return;
+    frame_ = image;
+    // A frame decoded after the program ended leaves the message of its end.
+    if (process_ && process_->state() == QProcess::Running)
+        error_.reset();
+    ++framesShown_;
+    Q_EMIT changed();
+    Q_EMIT frameChanged();
+}
+
+void LeRobotCameraPreviewProcess::onErrorOutput()
+{
+    if (!process_)
+        return;
+    const QString text = QString::fromUtf8(process_->readAllStandardError());
+    if (text.contains(QLatin1String("open-failed")))
+        showError(kPreviewOpenFailed);
+    else if (text.contains(QLatin1String("no-frame")))
+        showError(kPreviewNoFrame);
+}
+
+void LeRobotCameraPreviewProcess::onFinished()
+{
+    // What the program said last decides the message.
+    onErrorOutput();
+    onOutput();
+    if (!error_)
+        showError(kPreviewEnded);
+}
+
+void LeRobotCameraPreviewProcess::onProcessError(QProcess::ProcessError error)
+{
+    if (error == QProcess::FailedToStart)
+        showError(kPreviewStartFailed);
+    else if (error == QProcess::ReadError)
+        showError(kPreviewStreamBroken);
+}
+
+void LeRobotCameraPreviewProcess::showError(const QString &message)
+{
+    error_ = message;
+    Q_EMIT changed();
+}

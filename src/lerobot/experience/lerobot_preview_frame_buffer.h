@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+
+// The bytes of a preview's standard output between chunks. Each chunk is appended and
+// the complete JPEG frames are cut out; only the newest of them is handed on. A tail
+// that grows past kLimit without completing a frame is dropped whole.
+class LeRobotPreviewFrameBuffer {
+public:
+    static constexpr qsizetype kLimit = 4 * 1024 * 1024;
+
+    // The newest frame the chunk completed, or none.
+    std::optional<QByteArray> append(QByteArrayView chunk);
+    void clear() { pending_.clear(); }
+
+    qsizetype pendingSize() const { return pending_.size(); }
+    // Frames cut so far, the ones not handed on included.
+    qint64 framesCut() const { return framesCut_; }
+
+private:
+    QByteArray pending_;
+    qint64 framesCut_ = 0;
+};

@@ -1,0 +1,154 @@
+#include "support/root_journey.h"
+
+#include "device_tools/serial/lib_serial_device_service.h"
+#include "lerobot/experience/lerobot_experience_state.h"
+#include "lerobot/profile/file_lerobot_profile_store.h"
+
+#include "fixtures/camera_sources/ffmpeg_camera_sources.h"
+#include "fixtures/lerobot_runtime/lerobot_test_runtime.h"
+#include "fixtures/serial_pty/termios_serial_port_api.h"
+#include "support/await_task.h"
+#include "support/scoped_environment.h"
+
+// From the real root, offline, for a user whose pairing, ports and cameras are done: the
+// dashboard's "机械臂检查" card, both arms' servo checks on two servo-bus simulators,
+// "下一步：校准验证" with each arm's calibration behind its safety dialog (the runtime's
+// prompts answered with the step's button while the arms are swept), "下一步：遥操作验证"
+// with the desk camera checked and the motion-safety dialog, the five checks ticked while the follower copies the
+// leader, the confirmation that ends the run verified, and "进入采集".
+namespace {
+
+using namespace root_journey;
+
+TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardToRecording)
+{
+    FreshProfile fresh;
+    ASSERT_TRUE(fresh.isValid());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    LeRobotTestRuntime runtime(QDir(home.path()).filePath("runtime"));
+    ASSERT_TRUE(runtime.ok());
+    QDir().mkpath(QDir(home.path()).filePath("bundle"));
+    ScopedEnvironment environment;
+    environment.set("ORVEXDECK_HOME", QFile::encodeName(QDir(home.path()).filePath("home")));
+    environment.set("ORVEXDECK_LEROBOT_RUNTIME", QFile::encodeName(runtime.root()));
+    environment.set("ORVEXDECK_RUNTIME_BUNDLE", QFile::encodeName(QDir(home.path()).filePath("bundle")));
+    // Both arms are moved by hand while they calibrate; the follower then copies the leader.
+    ServoBusSimulator leaderBoard({QStringLiteral("--motion")});
+    ServoBusSimulator followerBoard({QStringLiteral("--motion")});
+    ASSERT_FALSE(leaderBoard.port().isEmpty());
+    ASSERT_FALSE(followerBoard.port().isEmpty());
+    ScriptedUsbSerialListing usb;
+    usb.set({ScriptedUsbSerialListing::board(leaderBoard.port(), "LEAD0001"),
+             ScriptedUsbSerialListing::board(followerBoard.port(), "FOLL0002")});
+    LibSerialDeviceService::bindInstance(usb.api());
+    // The desk camera the camera step found and assigned: an ffmpeg-made video the
+    // runtime's finder opens.
+    const QString desk = QDir(home.path()).filePath("desk-camera.avi");
+    ASSERT_TRUE(makePatternVideo(desk, QSize(640, 480), 1));
+    runtime.setScenario({{"cameras", {{{"id", desk.toStdString()}, {"source", desk.toStdString()}}}}});
+    awaitTask(FileLeRobotProfileStore().save(LeRobotProfile().copyWith({
+        .followerPort = followerBoard.port(),
+        .leaderPort = leaderBoard.port(),
+        .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
+        .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3},
+        .cameras = QList<LeRobotCameraConfig>{{QStringLiteral("front"), QStringLiteral("opencv"), desk, 640, 480, 30}},
+        .devicePairingConfirmed = true,
+        .camerasConfigured = true,
+    })));
+
+    Journey app;
+    ASSERT_TRUE(app.root);
+    ASSERT_TRUE(app.startOffline());
+    ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
+    ASSERT_TRUE(app.tap(QStringLiteral("product-series-lerobot-vla")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-product-selection")) != nullptr; }, 15000));
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-product-soarm101")));
+    QQuickItem *screen = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (screen = app.shown(QStringLiteral("lerobot-experience-screen"))) != nullptr; },
+                          15000));
+    auto *state = screen->property("experienceState").value<LeRobotExperienceState *>();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-configuration-dashboard")) != nullptr; },
+                          120000))
+        << state->content().toStdString();
+
+    const auto tapShown = [&](const QString &name) {
+        return app.reveal(name) && app.tap(name, 30000);
+    };
+    const auto status = [&](const QString &message) {
+        return spinUntil([&] { return state->statusMessage() == message; }, 60000);
+    };
+    const auto promptOf = [&](LeRobotPromptKind kind) {
+        return spinUntil([&] {
+            const auto &hint = state->task()->promptHint();
+            return hint && hint->kind == kind && app.shown(QStringLiteral("lerobot-command-step-prompt"));
+        }, 30000);
+    };
+
+    // 机械臂检查: the follower, then the leader.
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-step-motors")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-motor-step")) != nullptr; }, 15000));
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-primary")));
+    ASSERT_TRUE(status(QStringLiteral("从臂连接正常，已检测到全部 6 个舵机。"))) << state->statusMessage().toStdString();
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-secondary")));
+    ASSERT_TRUE(status(QStringLiteral("主臂连接正常，已检测到全部 6 个舵机。"))) << state->statusMessage().toStdString();
+    app.shoot(QStringLiteral("journey-lerobot-motors"));
+
+    // 校准验证: each arm behind its safety dialog, the tool's prompts answered on the step.
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-calibration-step")) != nullptr; }, 15000));
+    const auto calibrate = [&](const QString &button, const QString &done) {
+        ASSERT_TRUE(tapShown(button));
+        ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 15000));
+        ASSERT_TRUE(app.tap(QStringLiteral("lerobot-calibration-safety-confirm"), 15000));
+        ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationNeutral)) << state->logLines().join('\n').toStdString();
+        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-prompt")));
+        ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationRange));
+        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-prompt")));
+        ASSERT_TRUE(status(done)) << state->statusMessage().toStdString();
+    };
+    calibrate(QStringLiteral("lerobot-command-step-primary"), QStringLiteral("从臂校准已保存，并验证了全部 6 个关节。"));
+    if (HasFatalFailure())
+        return;
+    calibrate(QStringLiteral("lerobot-command-step-secondary"), QStringLiteral("主臂校准已保存，并验证了全部 6 个关节。"));
+    if (HasFatalFailure())
+        return;
+    app.shoot(QStringLiteral("journey-lerobot-calibration"));
+
+    // 遥操作验证: the motion-safety dialog, the five checks while the follower follows.
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-teleoperation-step")) != nullptr; }, 15000));
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-primary")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 15000));
+    app.shoot(QStringLiteral("journey-lerobot-safety-dialog"));
+    // Neither a tap beside the dialog nor Escape dismisses it: only its two buttons do.
+    QTest::qWait(400);
+    QTest::mouseClick(&app.window, Qt::LeftButton, {}, QPoint(8, app.window.height() - 8));
+    QTest::keyClick(&app.window, Qt::Key_Escape);
+    QTest::qWait(400);
+    ASSERT_NE(app.shown(QStringLiteral("lerobot-safety-dialog")), nullptr);
+    EXPECT_FALSE(state->taskActive());
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));
+    ASSERT_TRUE(spinUntil([&] { return state->task()->runningCommandId() == QLatin1String("teleoperate.start"); }, 30000));
+    for (int i = 0; i < 5; ++i) {
+        const QString check = QStringLiteral("lerobot-teleoperation-check-%1").arg(i);
+        ASSERT_TRUE(spinUntil([&] { return app.shown(check) && app.shown(check)->property("active").toBool(); }, 30000));
+        ASSERT_TRUE(tapShown(check));
+        ASSERT_TRUE(spinUntil([&] { return int(state->teleopChecks().size()) == i + 1; }, 5000)) << check.toStdString();
+    }
+    EXPECT_EQ(state->statusMessage(), "全部联动检查已完成，可以结束遥操作验证。");
+    app.shoot(QStringLiteral("journey-lerobot-teleop"));
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-prompt")));
+    ASSERT_TRUE(status(QStringLiteral("遥操作验证已完成，可以进入数据采集。"))) << state->statusMessage().toStdString();
+    EXPECT_TRUE(state->profile().teleopVerified());
+
+    // "进入采集" leaves the configuration for the record section.
+    ASSERT_TRUE(spinUntil([&] { return state->continueLabel() == QStringLiteral("进入采集"); }, 15000))
+        << state->continueLabel().toStdString();
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("record"); }, 15000));
+    LibSerialDeviceService::bindInstance(libSerialPortApi());
+}
+
+} // namespace
