@@ -158,8 +158,9 @@ int main(int argc, char **argv)
     const double zipMs = median(zip);
     const double stallMs = exportPulse.longestGapMs();
     std::printf("idle UI thread's longest gap: %.2f ms\n", idleGapMs);
-    std::printf("median export %.0f ms, zip -r -q %.0f ms; UI thread's longest stall during exports %.2f ms\n", oursMs, zipMs,
-                stallMs);
+    std::printf("median export %.0f ms, zip -r -q %.0f ms; UI thread's longest stall during exports %.2f ms "
+                "(its CPU time in it %.2f ms)\n",
+                oursMs, zipMs, stallMs, exportPulse.longestGapCpuMs());
     std::printf("export/zip-r ratio %.2f (bar <= 1.5); longest UI stall/16.7 ms frame %.2f (bar <= 1)\n", oursMs / zipMs,
                 stallMs / kFrameMs);
     return 0;
