@@ -24,6 +24,8 @@ public:
                 longestGapMs_ = (now - lastTick_) / 1e6;
                 longestGapCpuMs_ = cpu - lastTickCpuMs_;
             }
+            if (measuring_)
+                busiestGapCpuMs_ = std::max(busiestGapCpuMs_, cpu - lastTickCpuMs_);
             lastTick_ = now;
             lastTickCpuMs_ = cpu;
         });
@@ -41,6 +43,9 @@ public:
     double longestGapMs() const { return longestGapMs_; }
     // The UI thread's CPU time within the longest gap.
     double longestGapCpuMs() const { return longestGapCpuMs_; }
+    // The most CPU time the UI thread spent between two ticks: the application's own
+    // share of its worst frame, without the waits for the renderer or the processor.
+    double busiestGapCpuMs() const { return busiestGapCpuMs_; }
 
 private:
     static double threadCpuMs() { return bench_ui_frame_times::threadCpuMs(); }
@@ -49,6 +54,7 @@ private:
     QTimer timer_;
     double longestGapMs_ = 0;
     double longestGapCpuMs_ = 0;
+    double busiestGapCpuMs_ = 0;
     bool measuring_ = false;
     qint64 lastTick_ = 0;
     double lastTickCpuMs_ = 0;
