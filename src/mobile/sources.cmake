@@ -16,6 +16,7 @@ orvex_area_sources(mobile
     mobile/MobileAuthScreen.qml
     mobile/MobileAuthForm.qml
     mobile/controls/MobileActivityIndicator.qml
+    mobile/controls/MobilePullToRefresh.qml
     mobile/controls/MobileSwitch.qml
     mobile/controls/MobileSwitchRow.qml
     mobile/controls/MobileSegmentedControl.qml

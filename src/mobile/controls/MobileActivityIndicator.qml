@@ -3,11 +3,14 @@ import OrvexDeck
 
 // The phone's activity indicator: the iOS look's twelve fading ticks of radius 13, or the
 // Android look's circular indicator of 26 by 26 with a 2.4 stroke in the primary colour.
+// Below a `progress` of 1 the iOS ticks stand still and only that share of them shows,
+// as while a refresh control is being pulled.
 Item {
     id: indicator
 
     property bool isIOS: false
     property var color: null
+    property real progress: 1
 
     implicitWidth: 26
     implicitHeight: implicitWidth
@@ -28,7 +31,8 @@ Item {
                 height: 7.5
                 radius: width / 2
                 color: indicator.color !== null ? indicator.color : MobileTheme.ios.secondaryLabel
-                opacity: 1 - (((index - ticks.step) + 12) % 12) / 12 * 0.85
+                visible: index < Math.ceil(indicator.progress * 12)
+                opacity: indicator.progress < 1 ? 1 : 1 - (((index - ticks.step) + 12) % 12) / 12 * 0.85
                 transform: Rotation {
                     origin.x: 1.3
                     origin.y: ticks.height / 2
@@ -39,7 +43,8 @@ Item {
         Timer {
             interval: 83
             repeat: true
-            running: indicator.isIOS && indicator.visible && !OrvexAccessibility.reduceNonEssentialMotion
+            running: indicator.isIOS && indicator.visible && indicator.progress >= 1
+                     && !OrvexAccessibility.reduceNonEssentialMotion
             onTriggered: ticks.step = (ticks.step + 1) % 12
         }
     }
