@@ -1,7 +1,8 @@
 # The phone and tablet layout: its root and start-up phases, its two looks (theme, glass
 # and the controls of each look), its sign-in screen over the account area, the page
 # frame and navigation of its screens, the native shell bridge, the home with its tabs
-# and the explore feed, the iOS look's dialogs and the account pages.
+# and the explore feed, the iOS look's dialogs, the account pages and the community
+# and resources tabs.
 orvex_add_area(mobile USES common network host_channels ui auth products)
 orvex_area_sources(mobile
   SOURCES
@@ -26,6 +27,7 @@ orvex_area_sources(mobile
     mobile/controls/MobileTextField.qml
     mobile/controls/MobileCard.qml
     mobile/controls/MobileModalSheet.qml
+    mobile/controls/MobileFilterChip.qml
 )
 include(${CMAKE_CURRENT_LIST_DIR}/page/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/native_shell/sources.cmake)
@@ -33,3 +35,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/explore/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/home/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/dialogs/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/account/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/portals/sources.cmake)

@@ -64,3 +64,16 @@ add_test(NAME mobile_account_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileAccountScreenshots.*)
 set_tests_properties(mobile_account_screenshots PROPERTIES TIMEOUT 300)
+
+# The community and resources tabs from the real root on the real browser engine, over
+# the portals' loopback HTTPS sites (127.0.0.1 and 127.0.0.2); their own program, as the
+# engine needs the shared OpenGL context asked for before the application exists.
+set(mobile_portal_definitions
+  ORVEXDECK_PORTAL_SITE="${PROJECT_SOURCE_DIR}/tests/products/portals/web_engine/portal_site.py"
+  ORVEXDECK_LOOPBACK_CERT="${PROJECT_SOURCE_DIR}/tests/fixtures/account_service/loopback_tls.crt"
+  ORVEXDECK_LOOPBACK_KEY="${PROJECT_SOURCE_DIR}/tests/fixtures/account_service/loopback_tls.key")
+orvex_add_window_tests(mobile_portal_window_tests PREFIX mobile_
+  SUITES MobileCommunityPortal MobileResourcePortal
+  SOURCES ${mobile_test_dir}/mobile_portals_test.cpp ${mobile_test_dir}/mobile_portal_sites.h
+  LIBRARIES orvex_loopback_http_server
+  DEFINITIONS ${mobile_portal_definitions})

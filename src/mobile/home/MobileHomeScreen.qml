@@ -89,22 +89,19 @@ Item {
     }
     Component {
         id: communityPage
-        MobileAdaptivePage {
-            objectName: "mobile-community"
+        MobileCommunityPortalPage {
             isIOS: home.isIOS
-            largeTitle: true
-            title: "社区"
+            controller: homeState.communityPortal
             onAccount: home.accountFor(home.isIOS)
         }
     }
     Component {
         id: resourcesPage
-        MobileAdaptivePage {
-            objectName: "mobile-resources"
+        MobileResourcePortalPage {
             isIOS: home.isIOS
-            largeTitle: true
-            title: "资料"
+            controller: homeState.resourcePortal
             onAccount: home.accountFor(home.isIOS)
+            bottomInset: home.isIOS ? 90 : 0
         }
     }
 
