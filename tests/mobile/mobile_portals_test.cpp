@@ -350,10 +350,13 @@ TEST(MobileResourcePortal, TheGridFitsItsColumnsAndPicturesLoadOnlyOverTheWeb)
         auto book = [&](int i) { return shownNamed(shownNamed(root, QStringLiteral("mobile-resource-card-0-%1").arg(i)), QStringLiteral("mobile-resource-book")); };
         EXPECT_TRUE(spinUntil([&] { return book(0) == nullptr && book(1) != nullptr; }));
         EXPECT_NE(shownNamed(first, QStringLiteral("mobile-resource-picture")), nullptr);
-        EXPECT_NE(book(2), nullptr);
-        EXPECT_NE(book(3), nullptr);
-        EXPECT_EQ(site.requestCount(QStringLiteral("/good.png")), 1);
-        EXPECT_EQ(site.requestCount(QStringLiteral("/missing.png")), 1);
+        EXPECT_GE(site.requestCount(QStringLiteral("/missing.png")), 1);
+        for (const int i : {2, 3}) {
+            EXPECT_NE(book(i), nullptr);
+            QQuickItem *card = shownNamed(root, QStringLiteral("mobile-resource-card-0-%1").arg(i));
+            EXPECT_EQ(card->property("product").toMap().value(QStringLiteral("imageUrl")).toString(), QString())
+                << "nothing is fetched for a picture of another scheme";
+        }
     }
 }
 

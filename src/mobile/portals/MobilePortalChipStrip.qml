@@ -4,7 +4,7 @@ import OrvexDeck
 // A horizontally scrolling row of portal chips, 52 high, 8 apart: one per entry of
 // `entries` ({label, icon}), the one at `selectedIndex` selected; a tap calls
 // `onChoose` with the entry's index.
-ListView {
+Flickable {
     id: strip
 
     property bool isIOS: false
@@ -15,24 +15,32 @@ ListView {
     property string chipNamePrefix
 
     height: 52
-    orientation: ListView.Horizontal
-    spacing: 8
-    leftMargin: 16
-    rightMargin: 16
-    clip: true
+    contentWidth: chips.implicitWidth + 32
+    contentHeight: height
+    flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
-    model: entries
-    delegate: MobilePortalCategoryChip {
-        required property var modelData
-        required property int index
-        objectName: strip.chipNamePrefix + index
-        y: (strip.height - height) / 2
-        width: implicitWidth
-        height: implicitHeight
-        isIOS: strip.isIOS
-        label: modelData.label
-        icon: modelData.icon
-        selected: index === strip.selectedIndex
-        onTap: () => { if (typeof strip.onChoose === "function") strip.onChoose(index) }
+    clip: true
+
+    Row {
+        id: chips
+        x: 16
+        height: strip.height
+        spacing: 8
+        Repeater {
+            model: strip.entries
+            delegate: MobilePortalCategoryChip {
+                required property var modelData
+                required property int index
+                objectName: strip.chipNamePrefix + index
+                anchors.verticalCenter: parent.verticalCenter
+                width: implicitWidth
+                height: implicitHeight
+                isIOS: strip.isIOS
+                label: modelData.label
+                icon: modelData.icon
+                selected: index === strip.selectedIndex
+                onTap: () => { if (typeof strip.onChoose === "function") strip.onChoose(index) }
+            }
+        }
     }
 }

@@ -47,6 +47,8 @@ ListView {
     }
 
     function _refreshRows() {
+        if (width <= 0)
+            return
         const key = JSON.stringify(catalog) + "|" + columns
         if (key === _shownCatalog)
             return
@@ -60,7 +62,7 @@ ListView {
     }
 
     onCatalogChanged: _refreshRows()
-    onColumnsChanged: _refreshRows()
+    onWidthChanged: _refreshRows()
     Component.onCompleted: _refreshRows()
 
     clip: true

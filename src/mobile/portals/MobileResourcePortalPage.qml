@@ -3,8 +3,8 @@ import OrvexDeck
 
 // The 资料 tab: the course catalogue drawn natively (category chips, then the selected
 // category's groups of course cards), or one course page in the embedded browser while
-// a course is open. The first showing starts a catalogue load unless one is loaded or
-// loading; a reload keeps the shown catalogue under a small indicator.
+// a course is open. The tab's first showing starts a catalogue load unless one is
+// loaded or loading; a reload keeps the shown catalogue under a small indicator.
 MobileAdaptivePage {
     id: page
 
@@ -29,10 +29,20 @@ MobileAdaptivePage {
     largeTitle: true
     title: "资料"
 
-    Component.onCompleted: {
+    // The home keeps every tab's page from the start: the catalogue is asked for when
+    // the tab is first shown, unless it is loaded or loading already.
+    property bool _visited: false
+    function _startOnFirstShow() {
+        if (!visible || _visited)
+            return
+        _visited = true
         if (controller && !controller.hasCatalogs && !controller.loading)
             controller.refresh()
+    }
+    onVisibleChanged: _startOnFirstShow()
+    Component.onCompleted: {
         courseLoader.active = courseKey !== ""
+        _startOnFirstShow()
     }
 
     onCourseKeyChanged: {
