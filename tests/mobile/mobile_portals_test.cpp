@@ -7,6 +7,7 @@
 #include "products/portals/resource_portal_controller.h"
 
 #include "fixtures/http/loopback_http_server.h"
+#include "mobile/mobile_course_catalogue_page.h"
 #include "mobile/mobile_portal_sites.h"
 #include "support/quick_scene_driver.h"
 #include "support/sign_in_app_rig.h"
@@ -300,18 +301,6 @@ TEST(MobileResourcePortal, TheCatalogueStatesFromTheFirstVisitOn)
     }
 }
 
-// The catalogue page as the course site serves it, with `count` courses whose
-// pictures come from `pictures`.
-QByteArray cataloguePage(int count, const std::function<QString(int)> &picture)
-{
-    QByteArray page = "<html><body><ul><li class=\"product-center-navlist-item\" data-index=\"116\">全栈ROS专区</li></ul>"
-                      "<div class=\"product-center-navlistData-wrap\"><div class=\"product-center-sensor-rightTabList\"><h2>ROS 机器人</h2>";
-    for (int i = 0; i < count; ++i)
-        page += QStringLiteral("<a href=\"/course-detail/%1.html\"><img src=\"%2\"><p>课程 %1</p></a>")
-                    .arg(i + 1).arg(picture(i)).toUtf8();
-    return page + "</div></div></body></html>";
-}
-
 TEST(MobileResourcePortal, TheGridFitsItsColumnsAndPicturesLoadOnlyOverTheWeb)
 {
     for (const QSize size : {QSize(390, 844), QSize(834, 1112)}) {
@@ -323,7 +312,7 @@ TEST(MobileResourcePortal, TheGridFitsItsColumnsAndPicturesLoadOnlyOverTheWeb)
         ScopedEnvironment environment;
         environment.set("ORVEXDECK_COURSE_BASE_URL", site.url(QStringLiteral("/")).toString().toUtf8());
         site.route(QStringLiteral("/course.html"), LoopbackHttpServer::Response{
-            200, cataloguePage(6, [](int i) {
+            200, courseCataloguePage(6, [](int i) {
                 return i == 0 ? QStringLiteral("/good.png") : i == 1 ? QStringLiteral("/missing.png")
                      : i == 2 ? QStringLiteral("ftp://127.0.0.1/picture.png") : QString();
             }), "text/html; charset=utf-8"});

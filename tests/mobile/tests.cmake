@@ -75,5 +75,6 @@ set(mobile_portal_definitions
 orvex_add_window_tests(mobile_portal_window_tests PREFIX mobile_
   SUITES MobileCommunityPortal MobileResourcePortal
   SOURCES ${mobile_test_dir}/mobile_portals_test.cpp ${mobile_test_dir}/mobile_portal_sites.h
+    ${mobile_test_dir}/mobile_course_catalogue_page.h
   LIBRARIES orvex_loopback_http_server
   DEFINITIONS ${mobile_portal_definitions})
