@@ -78,3 +78,12 @@ orvex_add_window_tests(mobile_portal_window_tests PREFIX mobile_
     ${mobile_test_dir}/mobile_course_catalogue_page.h
   LIBRARIES orvex_loopback_http_server
   DEFINITIONS ${mobile_portal_definitions})
+
+# The portal tabs' pictures: build/screenshots/mobile-community-*.png and
+# mobile-resources-*.png.
+orvex_add_window_tests(mobile_portal_window_tests PREFIX mobile_
+  SOURCES ${mobile_test_dir}/mobile_portals_screenshots_test.cpp)
+add_test(NAME mobile_portals_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_portal_window_tests> --gtest_filter=MobilePortalsScreenshots.*)
+set_tests_properties(mobile_portals_screenshots PROPERTIES TIMEOUT 300)
