@@ -20,7 +20,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             font.family: OrvexIcons.family
             font.pixelSize: 30
-            text: OrvexIcons.glyph(0xE2D6)
+            text: OrvexIcons.glyph(0xE05E) // book
             color: unavailable.secondary
         }
         Text {

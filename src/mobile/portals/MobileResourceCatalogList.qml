@@ -68,7 +68,8 @@ ListView {
     clip: true
     boundsBehavior: Flickable.DragAndOvershootBounds
     reuseItems: true
-    cacheBuffer: 400
+    // Rows ahead of the fling are made in the background, before they scroll in.
+    cacheBuffer: 1600
     model: []
     footer: Item { width: 1; height: 24 + list.bottomInset }
 
@@ -125,17 +126,20 @@ ListView {
             font.pixelSize: 14
             color: list.secondaryColor
         }
+        // One card slot per column in every row, so a row handed back by the pool for
+        // reuse keeps its cards and only takes new products.
         Repeater {
-            model: row.modelData.kind === "tiles" ? row.modelData.products : []
+            model: list.columns
             delegate: MobileResourceProductCard {
-                required property var modelData
                 required property int index
-                objectName: "mobile-resource-card-" + row.modelData.groupIndex + "-" + (row.modelData.start + index)
+                readonly property bool used: row.modelData.kind === "tiles" && index < row.modelData.products.length
+                objectName: used ? "mobile-resource-card-" + row.modelData.groupIndex + "-" + (row.modelData.start + index) : ""
+                visible: used
                 x: list.sideMargin + index * (list.tileWidth + list.gap)
                 width: list.tileWidth
                 height: list.tileHeight
                 isIOS: list.isIOS
-                product: modelData
+                product: used ? row.modelData.products[index] : ({})
                 onOpen: () => {
                     if (typeof list.onOpen === "function")
                         list.onOpen(row.modelData.groupIndex, row.modelData.start + index)

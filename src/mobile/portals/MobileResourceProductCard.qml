@@ -33,7 +33,7 @@ OrvexTapTarget {
         visible: !card.isIOS
         anchors.fill: parent
         radius: card.radius
-        color: MobileTheme.material.scheme.surfaceContainerLow
+        color: MobileTheme.material.cardColor
         border.width: 1
         border.color: MobileTheme.material.scheme.outlineVariant
     }
@@ -49,7 +49,9 @@ OrvexTapTarget {
             width: parent.width - 2
             height: parent.height - titleArea.height - 1
             radius: card.radius - 1
-            color: card.isIOS ? MobileTheme.ios.systemBackground : MobileTheme.material.scheme.surfaceContainerHighest
+            // The highest surface container; the generated schemes leave the containers out,
+            // and surfaceVariant is its tone.
+            color: card.isIOS ? MobileTheme.ios.systemBackground : MobileTheme.material.scheme.surfaceVariant
             // Square lower corners: the title sits right under the picture.
             Rectangle {
                 anchors.bottom: parent.bottom
@@ -77,7 +79,7 @@ OrvexTapTarget {
                 visible: !card.hasPicture || picture.status === Image.Error
                 font.family: OrvexIcons.family
                 font.pixelSize: 34
-                text: OrvexIcons.glyph(0xE2D6)
+                text: OrvexIcons.glyph(0xE05E) // book
                 color: card.secondary
             }
         }

@@ -25,7 +25,7 @@ body { margin: 0; font-family: sans-serif; background: #f4f5f7; }
 </div></div></body></html>"""
 
 COURSE_PAGE = """<html><head><title>course page</title><style>
-body { font-family: sans-serif; padding-top: 80px; } #header { height: 80px; background: #c33; }
+body { font-family: sans-serif; padding-top: 80px; background: #fff; } #header { height: 80px; background: #c33; }
 </style></head><body><div id="header">页眉</div><h1>ROS 小车入门</h1>
 <p>第一章：认识小车。第二章：连接与登录。</p><div id="footer">页脚</div></body></html>"""
 
