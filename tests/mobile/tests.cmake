@@ -9,6 +9,8 @@ orvex_add_gtest(mobile_tests SOURCES
   ${mobile_test_dir}/mobile_auth_test.cpp
   ${mobile_test_dir}/mobile_native_shell_test.cpp
   ${mobile_test_dir}/explore_feed_test.cpp
+  ${mobile_test_dir}/mobile_devices_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/hub/fake_hub_clock.h
   ${PROJECT_SOURCE_DIR}/tests/support/login_controller_rig.h
   ${PROJECT_SOURCE_DIR}/tests/support/await_task.h
   ${PROJECT_SOURCE_DIR}/tests/support/scripted_native_shell_peer.h
@@ -35,10 +37,11 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
     ${mobile_test_dir}/mobile_account_journey_test.cpp)
 
 # The home from the real root: tabs, navigation, the scripted native shell, the explore
-# tab over a loopback forum, the home's end; and the page frame's headers.
+# tab over a loopback forum, the products tab, the home's end; and the page frame's headers.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
-  SUITES MobileHome MobileHeader
+  SUITES MobileHome MobileHeader MobileProducts
   SOURCES ${mobile_test_dir}/mobile_home_test.cpp ${mobile_test_dir}/mobile_header_test.cpp
+    ${mobile_test_dir}/mobile_products_test.cpp
   LIBRARIES orvex_loopback_http_server)
 
 # The home's pictures: build/screenshots/mobile-explore-*.png and mobile-home-tab-bar-*.png.

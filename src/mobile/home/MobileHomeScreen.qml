@@ -28,7 +28,17 @@ Item {
         id: homeState
         isIOS: home.isIOS
     }
-    Component.onCompleted: homeState.start()
+    // The products tab's saved devices, loaded and checked from the start.
+    MobileDevicesController {
+        id: devicesState
+        session: home.appState
+        token: home.appState ? home.appState.token : ""
+    }
+    Component.onCompleted: {
+        homeState.start()
+        devicesState.start()
+    }
+    Component.onDestruction: devicesState.dispose()
 
     // The account action for a page of the given look, or null.
     function accountFor(isIOS) {
@@ -76,16 +86,21 @@ Item {
             bottomInset: home.isIOS ? 90 : 0
         }
     }
-    // The products, community and resources tabs show their large-title pages.
+    // The community and resources tabs show their large-title pages.
     Component {
         id: productsPage
-        MobileAdaptivePage {
-            objectName: "mobile-products"
+        MobileProductsPage {
+            id: products
             isIOS: home.isIOS
-            largeTitle: true
-            title: "产品"
             onAccount: home.accountFor(home.isIOS)
+            devices: devicesState
+            onAddDevice: () => home.pushSectionPage(deviceSetupComing, { isIOS: home.isIOS }, products)
+            bottomInset: home.isIOS ? 90 : 0
         }
+    }
+    Component {
+        id: deviceSetupComing
+        MobileDeviceSetupComingPage {}
     }
     Component {
         id: communityPage
