@@ -1,6 +1,9 @@
 // The products tab from the application's real root in a real window: with no saved
 // devices it says so and offers only the card that leads into connecting a new device,
-// whose page leads back.
+// whose page leads back; with saved devices a card each, saying where and whether each
+// can be reached.
+#include "mobile/mobile_products_rig.h"
+
 #include "support/quick_scene_driver.h"
 #include "support/sign_in_app_rig.h"
 
@@ -11,16 +14,31 @@ namespace {
 using sign_in_rig::PhoneMode;
 using sign_in_rig::SignInApp;
 
+// The products tab, offline, from the sign-in screen.
+QQuickItem *openProducts(SignInApp &app, bool ios)
+{
+    app.click(app.waitFor(QStringLiteral("mobile-auth-offline")));
+    if (!app.waitFor(QStringLiteral("mobile-home")))
+        return nullptr;
+    app.click(app.waitFor((ios ? QStringLiteral("ios-tab-") : QStringLiteral("android-tab-")) + QStringLiteral("1")));
+    return app.waitFor(QStringLiteral("mobile-products"));
+}
+
+QStringList cardTexts(QQuickItem *root, int index)
+{
+    QStringList texts;
+    QuickSceneDriver::collectTexts(sign_in_rig::shownNamed(root, QStringLiteral("mobile-saved-device-%1").arg(index)), texts);
+    return texts;
+}
+
 TEST(MobileProducts, WithoutSavedDevicesTheTabOffersOnlyTheAddCardWhosePageLeadsBack)
 {
     for (const auto platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {
         const bool ios = platform == OrvexTargetPlatform::IOS;
         SCOPED_TRACE(ios ? "iOS look" : "Android look");
+        SavedRobotsOnPhone none(false);
         SignInApp app(PhoneMode{platform});
-        app.click(app.waitFor(QStringLiteral("mobile-auth-offline")));
-        ASSERT_NE(app.waitFor(QStringLiteral("mobile-home")), nullptr);
-        app.click(app.waitFor((ios ? QStringLiteral("ios-tab-") : QStringLiteral("android-tab-")) + QStringLiteral("1")));
-        QQuickItem *products = app.waitFor(QStringLiteral("mobile-products"));
+        QQuickItem *products = openProducts(app, ios);
         ASSERT_NE(products, nullptr);
         QStringList texts;
         QuickSceneDriver::collectTexts(products, texts);
@@ -40,6 +58,36 @@ TEST(MobileProducts, WithoutSavedDevicesTheTabOffersOnlyTheAddCardWhosePageLeads
             return sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-device-setup-coming")) == nullptr;
         }));
         EXPECT_NE(app.waitFor(QStringLiteral("my-devices-add-card")), nullptr);
+    }
+}
+
+TEST(MobileProducts, SavedDevicesShowTheirHostAndWhetherTheyCanBeReached)
+{
+    for (const auto platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {
+        const bool ios = platform == OrvexTargetPlatform::IOS;
+        SCOPED_TRACE(ios ? "iOS look" : "Android look");
+        SavedRobotsOnPhone robots;
+        SignInApp app(PhoneMode{platform});
+        QQuickItem *products = openProducts(app, ios);
+        ASSERT_NE(products, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 2).contains(QStringLiteral("192.168.31.51 · 离线")); }));
+        EXPECT_EQ(cardTexts(products, 0), (QStringList{QStringLiteral("Dovrel"), QStringLiteral("192.168.31.20 · 离线")}));
+        QStringList summary;
+        QuickSceneDriver::collectTexts(sign_in_rig::shownNamed(products, QStringLiteral("mobile-products-summary")), summary);
+        EXPECT_EQ(summary, QStringList{QStringLiteral("在线 1 台 · 已保存 3 台")});
+        // Checking one device again: it alone reads "检测中" until its answer.
+        auto *devices = app.waitFor(QStringLiteral("mobile-home"))->property("devices").value<MobileDevicesController *>();
+        ASSERT_NE(devices, nullptr);
+        SavedRobotsOnPhone::recheckFirst(devices);
+        ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 0).contains(QStringLiteral("192.168.31.20 · 检测中")); }));
+        // Newest first.
+        EXPECT_EQ(cardTexts(products, 0), (QStringList{QStringLiteral("Dovrel"), QStringLiteral("192.168.31.20 · 检测中")}));
+        EXPECT_EQ(cardTexts(products, 1), (QStringList{QStringLiteral("Halvek"), QStringLiteral("192.168.31.35 · 在线")}));
+        EXPECT_EQ(cardTexts(products, 2), (QStringList{QStringLiteral("Brevian"), QStringLiteral("192.168.31.51 · 离线")}));
+        summary.clear();
+        QuickSceneDriver::collectTexts(sign_in_rig::shownNamed(products, QStringLiteral("mobile-products-summary")), summary);
+        EXPECT_EQ(summary, QStringList{QStringLiteral("正在检测设备 · 已保存 3 台")});
+        EXPECT_NE(sign_in_rig::shownNamed(products, QStringLiteral("my-devices-add-card")), nullptr);
     }
 }
 

@@ -41,7 +41,7 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SUITES MobileHome MobileHeader MobileProducts
   SOURCES ${mobile_test_dir}/mobile_home_test.cpp ${mobile_test_dir}/mobile_header_test.cpp
-    ${mobile_test_dir}/mobile_products_test.cpp
+    ${mobile_test_dir}/mobile_products_test.cpp ${mobile_test_dir}/mobile_products_rig.h
   LIBRARIES orvex_loopback_http_server)
 
 # The home's pictures: build/screenshots/mobile-explore-*.png and mobile-home-tab-bar-*.png.
@@ -51,6 +51,14 @@ add_test(NAME mobile_home_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileHomeScreenshots.*)
 set_tests_properties(mobile_home_screenshots PROPERTIES TIMEOUT 300)
+
+# The products tab's pictures: build/screenshots/mobile-products-*.png.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SOURCES ${mobile_test_dir}/mobile_products_screenshots_test.cpp)
+add_test(NAME mobile_products_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileProductsScreenshots.*)
+set_tests_properties(mobile_products_screenshots PROPERTIES TIMEOUT 300)
 
 # The sign-in pictures: build/screenshots/mobile-sign-in-*.png.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_

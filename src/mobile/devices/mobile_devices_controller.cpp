@@ -35,7 +35,15 @@ QCoro::Task<bool> checkOrNo(std::function<QCoro::Task<bool>(SavedDevice)> check,
     }
 }
 
+MobileDevicesController::ServicesMaker &servicesMaker()
+{
+    static MobileDevicesController::ServicesMaker maker;
+    return maker;
+}
+
 } // namespace
+
+void MobileDevicesController::setServicesMaker(ServicesMaker maker) { servicesMaker() = std::move(maker); }
 
 MobileDevicesController::MobileDevicesController(QObject *parent)
     : QObject(parent)
@@ -71,6 +79,10 @@ void MobileDevicesController::makeServices()
 {
     if (injected_)
         return;
+    if (servicesMaker()) {
+        services_ = servicesMaker()(this);
+        return;
+    }
     QPointer<MobileDevicesController> self(this);
     services_.store = [self]() -> SavedDeviceLocalStore * {
         return self && self->session_ ? self->session_->savedDeviceStore() : nullptr;

@@ -54,6 +54,12 @@ class MobileDevicesController : public QObject {
 public:
     static constexpr auto kSeries = "jetson-raspberry-pi";
 
+    // Where a controller made by a view gets its services: the given maker (a rig of
+    // robots on loopback addresses, say), or, when empty, the session's store and
+    // account with discovery and login probes on the phone's networks.
+    using ServicesMaker = std::function<MobileDevicesServices(MobileDevicesController *controller)>;
+    static void setServicesMaker(ServicesMaker maker);
+
     explicit MobileDevicesController(QObject *parent = nullptr);
     MobileDevicesController(MobileDevicesServices services, QObject *parent);
     ~MobileDevicesController() override;

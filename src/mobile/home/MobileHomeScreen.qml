@@ -20,6 +20,7 @@ Item {
     property var accountAction: null
 
     readonly property MobileHomeController controller: homeState
+    readonly property MobileDevicesController devices: devicesState
     readonly property var tabNames: ["explore", "products", "community", "resources"]
 
     objectName: "mobile-home"
