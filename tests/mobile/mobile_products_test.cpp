@@ -71,7 +71,7 @@ TEST(MobileProducts, SavedDevicesShowTheirHostAndWhetherTheyCanBeReached)
         QQuickItem *products = openProducts(app, ios);
         ASSERT_NE(products, nullptr);
         ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 2).contains(QStringLiteral("192.168.31.51 · 离线")); }));
-        EXPECT_EQ(cardTexts(products, 0), (QStringList{QStringLiteral("Dovrel"), QStringLiteral("192.168.31.20 · 离线")}));
+        EXPECT_EQ(cardTexts(products, 0), (QStringList{QStringLiteral("Dovrel"), QStringLiteral("192.168.31.20 · 离线"), QStringLiteral("连接")}));
         QStringList summary;
         QuickSceneDriver::collectTexts(sign_in_rig::shownNamed(products, QStringLiteral("mobile-products-summary")), summary);
         EXPECT_EQ(summary, QStringList{QStringLiteral("在线 1 台 · 已保存 3 台")});
@@ -81,9 +81,9 @@ TEST(MobileProducts, SavedDevicesShowTheirHostAndWhetherTheyCanBeReached)
         SavedRobotsOnPhone::recheckFirst(devices);
         ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 0).contains(QStringLiteral("192.168.31.20 · 检测中")); }));
         // Newest first.
-        EXPECT_EQ(cardTexts(products, 0), (QStringList{QStringLiteral("Dovrel"), QStringLiteral("192.168.31.20 · 检测中")}));
-        EXPECT_EQ(cardTexts(products, 1), (QStringList{QStringLiteral("Halvek"), QStringLiteral("192.168.31.35 · 在线")}));
-        EXPECT_EQ(cardTexts(products, 2), (QStringList{QStringLiteral("Brevian"), QStringLiteral("192.168.31.51 · 离线")}));
+        EXPECT_EQ(cardTexts(products, 0), (QStringList{QStringLiteral("Dovrel"), QStringLiteral("192.168.31.20 · 检测中"), QStringLiteral("连接")}));
+        EXPECT_EQ(cardTexts(products, 1), (QStringList{QStringLiteral("Halvek"), QStringLiteral("192.168.31.35 · 在线"), QStringLiteral("连接")}));
+        EXPECT_EQ(cardTexts(products, 2), (QStringList{QStringLiteral("Brevian"), QStringLiteral("192.168.31.51 · 离线"), QStringLiteral("连接")}));
         summary.clear();
         QuickSceneDriver::collectTexts(sign_in_rig::shownNamed(products, QStringLiteral("mobile-products-summary")), summary);
         EXPECT_EQ(summary, QStringList{QStringLiteral("正在检测设备 · 已保存 3 台")});

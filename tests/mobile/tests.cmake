@@ -1,8 +1,10 @@
 # The phone layout: its phone mode, theme (against the published Material colour
-# utilities, installed by ./dev with npm) and sign-in rules; then its root, walked from
+# utilities, installed by ./dev with npm) and sign-in rules, the explore feed over a
+# loopback forum and the saved devices (opened on robots on loopback addresses); then its root, walked from
 # the application's real root in a real window, and its sign-in screenshots.
 set(mobile_test_dir ${CMAKE_CURRENT_LIST_DIR})
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/http/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/robot_fleet/fixture.cmake)
 orvex_add_gtest(mobile_tests SOURCES
   ${mobile_test_dir}/mobile_phone_mode_test.cpp
   ${mobile_test_dir}/mobile_theme_test.cpp
@@ -10,11 +12,13 @@ orvex_add_gtest(mobile_tests SOURCES
   ${mobile_test_dir}/mobile_native_shell_test.cpp
   ${mobile_test_dir}/explore_feed_test.cpp
   ${mobile_test_dir}/mobile_devices_test.cpp
+  ${mobile_test_dir}/mobile_device_opening_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/hub/robot_fleet_rig.h
   ${PROJECT_SOURCE_DIR}/tests/hub/fake_hub_clock.h
   ${PROJECT_SOURCE_DIR}/tests/support/login_controller_rig.h
   ${PROJECT_SOURCE_DIR}/tests/support/await_task.h
   ${PROJECT_SOURCE_DIR}/tests/support/scripted_native_shell_peer.h
-  LIBRARIES fake_account_service orvex_loopback_http_server)
+  LIBRARIES fake_account_service orvex_loopback_http_server orvex_fake_robot_fleet)
 target_compile_definitions(mobile_tests PRIVATE
   MATERIAL_COLOR_CHECK_FOLDER="${CMAKE_BINARY_DIR}/material-color-check"
   MATERIAL_COLOR_CHECK_SCRIPT="${mobile_test_dir}/material_color_check/seed_schemes.mjs")

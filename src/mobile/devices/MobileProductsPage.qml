@@ -14,6 +14,11 @@ MobileAdaptivePage {
 
     readonly property var savedDevices: devices ? devices.savedDevices : []
 
+    function open(id) {
+        if (devices)
+            devices.openSavedDevice(id)
+    }
+
     objectName: "mobile-products"
     largeTitle: true
     title: "产品"
@@ -59,15 +64,47 @@ MobileAdaptivePage {
             }
             Repeater {
                 model: page.savedDevices
+                // A device connected from the phone shows as its connected card; the others
+                // as saved cards that log in when tapped.
                 delegate: MobileDeviceCard {
+                    id: card
                     required property var modelData
                     required property int index
-                    objectName: "mobile-saved-device-" + index
+                    readonly property bool opening: page.devices !== null && page.devices.openingDeviceId === modelData.id
+                    objectName: (modelData.connected ? "mobile-connected-device-" : "mobile-saved-device-") + index
                     width: list.width
                     isIOS: page.isIOS
                     name: modelData.name
                     picture: modelData.picture
-                    subtitle: modelData.subtitle
+                    subtitle: modelData.connected ? modelData.connectedSubtitle : modelData.subtitle
+                    onTap: () => page.open(card.modelData.id)
+                    trailing: opening ? spinner : (modelData.connected ? openAction : connectAction)
+
+                    Component {
+                        id: spinner
+                        MobileActivityIndicator {
+                            objectName: "mobile-device-card-spinner"
+                            isIOS: page.isIOS
+                            implicitWidth: 20
+                        }
+                    }
+                    Component {
+                        id: connectAction
+                        MobileDeviceCardAction {
+                            isIOS: page.isIOS
+                            label: "连接"
+                            onPressed: () => page.open(card.modelData.id)
+                        }
+                    }
+                    Component {
+                        id: openAction
+                        MobileDeviceCardAction {
+                            isIOS: page.isIOS
+                            label: "打开"
+                            connectedStyle: true
+                            onPressed: () => page.open(card.modelData.id)
+                        }
+                    }
                 }
             }
             MobileAddDeviceCard {

@@ -4,6 +4,11 @@
 #include "device_setup/discovery/discovered_device.h"
 #include "hub/time_limited.h"
 #include "mobile/devices/mobile_saved_device_check.h"
+#include "device_setup/login/local_host_resolver.h"
+#include "device_setup/login/device_ssh_credentials.h"
+#include "device_tools/ssh/client_ssh_connector.h"
+#include "device_tools/ssh/ssh_known_hosts.h"
+#include "ui/modal/orvex_modal_host.h"
 
 #include <QVariantMap>
 
@@ -94,6 +99,24 @@ void MobileDevicesController::makeServices()
     services_.clock = HubClock::system();
     const MobileDeviceCheckServices checks = MobileDeviceCheckServices::production();
     services_.check = [checks](SavedDevice device) { return checkMobileSavedDevice(std::move(device), checks); };
+    services_.discovery = checks;
+    services_.connector = std::make_shared<SystemDeviceSshConnector>(DeviceSshCredentialStore::builtIn(),
+                                                                     ClientSshConnector::shared(), 22,
+                                                                     std::chrono::seconds(10));
+    services_.resolveLocal = [](QString host) { return LocalHostResolver::instance().resolveAsync(std::move(host)); };
+    services_.confirmNewHostKey = [](SshHostKeyChange change) {
+        return showOrvexConfirmDialog(QVariantMap{
+            {QStringLiteral("title"), QStringLiteral("信任设备的新主机密钥？")},
+            {QStringLiteral("message"),
+             QStringLiteral("设备 ") + change.host + QStringLiteral(" 现在出示的主机密钥指纹（SHA-256）：\n")
+                 + change.fingerprint
+                 + QStringLiteral("\n\n请确认它与设备上的密钥一致。确认后将清除旧的密钥记录，信任这个新密钥并重新连接。")},
+            {QStringLiteral("confirmLabel"), QStringLiteral("清除并重试")},
+            {QStringLiteral("cancelLabel"), QStringLiteral("取消")},
+            {QStringLiteral("dialogKey"), QStringLiteral("mobile-host-key-dialog")},
+            {QStringLiteral("confirmKey"), QStringLiteral("mobile-host-key-confirm")}});
+    };
+    services_.forgetHostKey = [](QString host, int port) { SshKnownHosts::shared()->forget(host, port); };
 }
 
 MobileDevicePresence MobileDevicesController::presenceOf(const SavedDevice &device) const
@@ -128,7 +151,10 @@ QVariantList MobileDevicesController::savedDevicesValue() const
                                 {QStringLiteral("picture"), presentation.imageAsset},
                                 {QStringLiteral("host"), device.host},
                                 {QStringLiteral("presence"), presenceName(presence)},
-                                {QStringLiteral("subtitle"), device.host + QStringLiteral(" · ") + mobilePresenceText(presence)}});
+                                {QStringLiteral("subtitle"), device.host + QStringLiteral(" · ") + mobilePresenceText(presence)},
+                                {QStringLiteral("connected"), connected_.contains(mobileSavedDeviceKey(device))},
+                                {QStringLiteral("connectedSubtitle"),
+                                 connected_.value(mobileSavedDeviceKey(device)).shownAddress()}});
     }
     return list;
 }
@@ -222,4 +248,3 @@ QCoro::Task<> MobileDevicesController::refreshPresence(QList<SavedDevice> device
     Q_EMIT changed();
 }
 
-void MobileDevicesController::dispose() { disposed_ = true; }

@@ -5,7 +5,9 @@
 #include "auth/store/saved_device_local_store.h"
 #include "common/saved_device.h"
 #include "hub/hub_clock.h"
+#include "mobile/devices/mobile_connected_device.h"
 #include "mobile/devices/mobile_device_presence.h"
+#include "mobile/devices/mobile_saved_device_check.h"
 
 #include <QHash>
 #include <QList>
@@ -30,6 +32,18 @@ struct MobileDevicesServices {
     std::shared_ptr<HubClock> clock;
     // How long the account's device list may take before the local list stands alone.
     std::chrono::milliseconds accountLimit{12000};
+
+    // Opening a saved device: discovery as the checks do it, the family's default login
+    // (port 22, at most 10 s), an address of the phone itself as the loopback address,
+    // and for a changed host key the user's word (shown its SHA-256 fingerprint) before
+    // the old key is forgotten.
+    MobileDeviceCheckServices discovery;
+    std::shared_ptr<DeviceSshConnector> connector;
+    std::function<QCoro::Task<QString>(QString host)> resolveLocal;
+    std::function<QCoro::Task<bool>(SshHostKeyChange change)> confirmNewHostKey;
+    std::function<void(QString host, int port)> forgetHostKey;
+    // Tells the user why an open failed; empty: an error toast of 5 s.
+    std::function<void(QString message)> showFailure;
 };
 
 // The products tab's state, kept by the home: the saved devices (the phone's file
@@ -46,10 +60,12 @@ class MobileDevicesController : public QObject {
     Q_PROPERTY(QString token READ token WRITE setToken NOTIFY configurationChanged)
 
     // One map per saved device, in display order: {id, key, name, picture, host,
-    // presence ("checking", "online", "offline"), subtitle}.
+    // presence ("checking", "online", "offline"), subtitle, connected, connectedSubtitle}.
     Q_PROPERTY(QVariantList savedDevices READ savedDevicesValue NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
+    // The id of the saved device being opened; empty when none.
+    Q_PROPERTY(QString openingDeviceId READ openingDeviceId NOTIFY changed)
 
 public:
     static constexpr auto kSeries = "jetson-raspberry-pi";
@@ -85,15 +101,34 @@ public:
     // The list replaces the saved devices, every one of them checking again.
     void setSavedDevices(QList<SavedDevice> devices);
 
+    QString openingDeviceId() const { return openingDeviceId_; }
+    const QHash<QString, MobileConnectedDevice> &connectedDevices() const { return connected_; }
+
+    // A saved device's card: its workspace when it is connected, else a login to it (one
+    // device at a time; taps meanwhile are ignored). Failures are toasts.
+    Q_INVOKABLE void openSavedDevice(const QString &id);
+    QCoro::Task<> openSavedDeviceTask(SavedDevice device);
+    // A session onboarding opened: the home owns it from now on, and an older one to the
+    // same device is closed. After dispose() it is closed at once.
+    void handleDeviceConnected(DiscoveredDevice device, DeviceSshCredentials credentials,
+                               std::shared_ptr<DeviceSshSession> session);
+    // The workspace closed the device's session: it is no longer connected.
+    Q_INVOKABLE void forgetConnectedDevice(const QString &key);
+
+    // The home's end: every session still held is closed, and nothing changes any more.
     Q_INVOKABLE void dispose();
     bool disposed() const { return disposed_; }
 
 Q_SIGNALS:
     void configurationChanged();
     void changed();
+    // The connected device under this key is to show its workspace.
+    void workspaceRequested(const QString &key);
 
 private:
     void makeServices();
+    void recordConnection(MobileConnectedDevice connection);
+    QCoro::Task<std::shared_ptr<DeviceSshSession>> logIn(DiscoveredDevice target);
 
     MobileDevicesServices services_;
     bool injected_ = false;
@@ -103,6 +138,8 @@ private:
     QHash<QString, MobileDevicePresence> presence_;
     bool loading_ = false;
     int generation_ = 0;
+    QHash<QString, MobileConnectedDevice> connected_;
+    QString openingDeviceId_;
     bool started_ = false;
     bool disposed_ = false;
 };

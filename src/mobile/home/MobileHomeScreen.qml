@@ -104,6 +104,17 @@ Item {
         MobileDeviceSetupComingPage {}
     }
     Component {
+        id: deviceWorkspaceComing
+        MobileDeviceWorkspaceComingPage {}
+    }
+    // A device opened from the products tab shows its workspace.
+    Connections {
+        target: devicesState
+        function onWorkspaceRequested(key) {
+            home.pushSectionPage(deviceWorkspaceComing, { isIOS: home.isIOS, devices: devicesState, deviceKey: key }, home)
+        }
+    }
+    Component {
         id: communityPage
         MobileAdaptivePage {
             objectName: "mobile-community"
