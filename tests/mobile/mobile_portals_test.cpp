@@ -385,4 +385,31 @@ TEST(MobileResourcePortal, ACourseOpensInPlaceOfTheCatalogueAndBackReturnsToItsC
     EXPECT_EQ(home->resourcePortal()->selectedCategory().id, QStringLiteral("116"));
 }
 
+TEST(MobileResourcePortal, SignedInBothTabsShowTheirPagesUnderTheAccountButton)
+{
+    MobilePortalSites sites;
+    SignInApp app(PhoneMode{OrvexTargetPlatform::Android});
+    app.type(QStringLiteral("mobile-login-account-input"), QStringLiteral("ada"));
+    app.type(QStringLiteral("mobile-login-password-input"), QStringLiteral("pa55-word"));
+    app.click(app.waitFor(QStringLiteral("mobile-auth-primary")));
+    ASSERT_NE(app.waitFor(QStringLiteral("mobile-home")), nullptr);
+    ASSERT_TRUE(app.state->signedIn());
+    QQuickItem *root = app.root.get();
+
+    app.click(app.waitFor(tabName(OrvexTargetPlatform::Android, 2)));
+    QQuickItem *community = app.waitFor(QStringLiteral("mobile-community"));
+    ASSERT_NE(community, nullptr);
+    EXPECT_NE(shownNamed(community, QStringLiteral("mobile-account-button")), nullptr);
+    QQuickItem *page = enginePage(app, QStringLiteral("mobile-community-browser"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(waitForTitle(page, QStringLiteral("forum")));
+
+    app.click(app.waitFor(tabName(OrvexTargetPlatform::Android, 3)));
+    QQuickItem *resources = app.waitFor(QStringLiteral("mobile-resources"));
+    ASSERT_NE(resources, nullptr);
+    EXPECT_NE(shownNamed(resources, QStringLiteral("mobile-account-button")), nullptr);
+    ASSERT_NE(app.waitFor(QStringLiteral("mobile-resource-card-1-0")), nullptr);
+    EXPECT_EQ(texts(root, QStringLiteral("mobile-resources-catalogue-name")), QStringList{QStringLiteral("全栈ROS专区")});
+}
+
 } // namespace
