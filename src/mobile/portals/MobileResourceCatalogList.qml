@@ -103,6 +103,7 @@ ListView {
                 isIOS: list.isIOS
                 width: list.isIOS ? 18 : 16
                 height: width
+                strokeWidth: 2
             }
         }
         Text {

@@ -81,7 +81,8 @@ MobileAdaptivePage {
                 visible: page.face === "spinner"
                 anchors.centerIn: parent
                 isIOS: page.isIOS
-                width: page.isIOS ? 28 : 36
+                // iOS: radius 14; Android: the look's standard circle.
+                width: page.isIOS ? 28 : implicitWidth
                 height: width
             }
 
