@@ -66,6 +66,7 @@ struct OpeningRig {
     std::optional<bool> acceptNewKey;
     int keyQuestions = 0;
     std::unique_ptr<MobileDevicesController> devices;
+    std::chrono::milliseconds scan{400};
 
     bool start()
     {
@@ -73,13 +74,19 @@ struct OpeningRig {
             return false;
         store = std::make_unique<SavedDeviceLocalStore>(folder.filePath(QStringLiteral("saved_devices.json")));
         connector = std::make_shared<WatchedConnector>(robots.connector());
+        makeHome();
+        return true;
+    }
+    // A new home's device state (after the previous one was disposed, as at sign-out).
+    void makeHome()
+    {
         MobileDevicesServices services;
         services.store = [this] { return store.get(); };
         services.accountClient = [this]() -> AuthApi * { return &account; };
         services.token = [] { return QStringLiteral("token"); };
         services.check = [](SavedDevice) -> QCoro::Task<bool> { co_return true; };
         services.clock = HubClock::system();
-        services.discovery.discoverer = robots.discoverer(std::chrono::milliseconds(400));
+        services.discovery.discoverer = robots.discoverer(scan);
         services.discovery.clock = HubClock::system();
         services.connector = connector;
         services.resolveLocal = [](QString host) -> QCoro::Task<QString> { co_return host; };
@@ -91,7 +98,6 @@ struct OpeningRig {
         services.forgetHostKey = [this](QString host, int port) { forgotten.append({host, port}); };
         services.showFailure = [this](QString message) { failures.append(message); };
         devices = std::make_unique<MobileDevicesController>(std::move(services), nullptr);
-        return true;
     }
     SavedDevice saved(int robot, bool atCurrentAddress = false) const
     {
@@ -221,6 +227,43 @@ TEST(MobileDevices, OnboardingsSessionReplacesAnOlderOneAndOneArrivingAfterTheHo
     rig.devices->handleDeviceConnected(found, arriving->credentials(), arriving);
     EXPECT_TRUE(spinUntil([&] { return arriving->isClosed(); }));
     EXPECT_TRUE(rig.devices->connectedDevices().isEmpty());
+}
+
+TEST(MobileDevices, ASessionWhoseLoginEndsAfterTheHomeHasGoneIsClosed)
+{
+    OpeningRig rig;
+    ASSERT_TRUE(rig.start()) << rig.robots.fleet().error().toStdString();
+    const SavedDevice robot = rig.saved(RobotFleetRig::kMoved, true);
+    rig.devices->setSavedDevices({robot});
+    rig.devices->openSavedDevice(robot.id);
+    // The home goes while the login runs.
+    ASSERT_TRUE(spinUntil([&] { return rig.connector->attempts == 1; }, 20000));
+    rig.devices->dispose();
+    ASSERT_TRUE(spinUntil([&] { return !rig.connector->sessions.empty(); }, 20000));
+    EXPECT_TRUE(spinUntil([&] { return rig.connector->sessions[0]->isClosed(); }));
+    EXPECT_TRUE(rig.devices->connectedDevices().isEmpty());
+}
+
+TEST(MobileDevices, AHundredOpensDisconnectsAndSignOutsLeaveNoSshConnectionOpen)
+{
+    OpeningRig rig;
+    rig.scan = std::chrono::milliseconds(60);
+    ASSERT_TRUE(rig.start()) << rig.robots.fleet().error().toStdString();
+    const int sshPort = rig.robots.fleet().sshPort();
+    const int before = establishedConnectionsTo(sshPort);
+    const SavedDevice robot = rig.saved(RobotFleetRig::kMoved, true);
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        rig.devices->setSavedDevices({robot});
+        rig.open(robot);
+        ASSERT_EQ(rig.devices->connectedDevices().size(), 1) << "cycle " << cycle;
+        // Every other cycle the user disconnects first; then the home goes.
+        if (cycle % 2 == 0)
+            rig.devices->disconnectDevice(mobileSavedDeviceKey(robot));
+        rig.devices->dispose();
+        rig.makeHome();
+    }
+    EXPECT_TRUE(pollUntil([&] { return establishedConnectionsTo(sshPort) == before; }, 10000))
+        << establishedConnectionsTo(sshPort) << " connections, " << before << " before";
 }
 
 } // namespace

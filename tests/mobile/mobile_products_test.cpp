@@ -1,8 +1,11 @@
 // The products tab from the application's real root in a real window: with no saved
 // devices it says so and offers only the card that leads into connecting a new device,
 // whose page leads back; with saved devices a card each, saying where and whether each
-// can be reached.
+// can be reached; a tap on a robot's card (a robot on a loopback address) logs in and
+// shows its page, after which its card is the connected one until it is disconnected.
 #include "mobile/mobile_products_rig.h"
+
+#include "hub/robot_fleet_rig.h"
 
 #include "support/quick_scene_driver.h"
 #include "support/sign_in_app_rig.h"
@@ -89,6 +92,57 @@ TEST(MobileProducts, SavedDevicesShowTheirHostAndWhetherTheyCanBeReached)
         EXPECT_EQ(summary, QStringList{QStringLiteral("正在检测设备 · 已保存 3 台")});
         EXPECT_NE(sign_in_rig::shownNamed(products, QStringLiteral("my-devices-add-card")), nullptr);
     }
+}
+
+TEST(MobileProducts, ATapOpensASavedRobotWhichThenShowsAsConnectedUntilItIsDisconnected)
+{
+    RobotFleetRig robots;
+    ASSERT_TRUE(robots.start()) << robots.fleet().error().toStdString();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("saved_devices.json"));
+    const SavedDevice robot = robots.savedDevices(true).at(RobotFleetRig::kMoved);
+    ASSERT_TRUE(writeSavedDevicesFile(path, {robot}));
+    SavedDeviceLocalStore store(path);
+    MobileDevicesController::setServicesMaker([&](MobileDevicesController *) {
+        MobileDevicesServices services;
+        services.store = [&] { return &store; };
+        services.token = [] { return QString(); };
+        services.clock = HubClock::system();
+        services.check = [](SavedDevice) -> QCoro::Task<bool> { co_return true; };
+        services.discovery.discoverer = robots.discoverer(std::chrono::milliseconds(300));
+        services.discovery.clock = HubClock::system();
+        services.connector = robots.connector();
+        services.resolveLocal = [](QString host) -> QCoro::Task<QString> { co_return host; };
+        return services;
+    });
+
+    SignInApp app(PhoneMode{OrvexTargetPlatform::Android});
+    QQuickItem *products = openProducts(app, false);
+    ASSERT_NE(products, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 0).contains(QStringLiteral("127.0.0.2 · 在线")); }));
+    QTest::qWait(450);
+    app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));
+    // The card's action turns into a spinner while the login runs.
+    ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-card-spinner")), nullptr);
+    ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
+    QTest::qWait(450);
+    app.click(app.waitFor(QStringLiteral("mobile-header-back")));
+    QQuickItem *connected = app.waitFor(QStringLiteral("mobile-connected-device-0"));
+    ASSERT_NE(connected, nullptr);
+    QStringList texts;
+    QuickSceneDriver::collectTexts(connected, texts);
+    EXPECT_EQ(texts.value(1), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(texts.value(2), QStringLiteral("打开"));
+
+    // Opened again it shows its page at once; disconnecting there makes it a saved card again.
+    QTest::qWait(450);
+    app.click(connected);
+    ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
+    QTest::qWait(450);
+    app.click(app.waitFor(QStringLiteral("mobile-workspace-disconnect")));
+    ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-0")), nullptr);
+    EXPECT_EQ(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-connected-device-0")), nullptr);
+    MobileDevicesController::setServicesMaker({});
 }
 
 } // namespace

@@ -46,7 +46,8 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SUITES MobileHome MobileHeader MobileProducts
   SOURCES ${mobile_test_dir}/mobile_home_test.cpp ${mobile_test_dir}/mobile_header_test.cpp
     ${mobile_test_dir}/mobile_products_test.cpp ${mobile_test_dir}/mobile_products_rig.h
-  LIBRARIES orvex_loopback_http_server)
+    ${PROJECT_SOURCE_DIR}/tests/hub/robot_fleet_rig.h
+  LIBRARIES orvex_loopback_http_server orvex_fake_robot_fleet)
 
 # The home's pictures: build/screenshots/mobile-explore-*.png and mobile-home-tab-bar-*.png.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_

@@ -2,7 +2,8 @@ import QtQuick
 import OrvexDeck
 
 // Where a connected device's tools will be: until they can be used on the phone, the
-// page says so. Going back keeps the device connected for the next visit.
+// page says so. Going back keeps the device connected for the next visit; "断开连接"
+// closes its session, and the products tab shows it as a saved device again.
 MobileAdaptivePage {
     id: page
 
@@ -13,6 +14,21 @@ MobileAdaptivePage {
     title: "设备"
     showBack: true
     largeTitle: false
+    trailing: Component {
+        MobileHeaderAction {
+            objectName: "mobile-workspace-disconnect"
+            isIOS: page.isIOS
+            icon: 0xE084 // circle-x
+            label: "断开连接"
+            onPressed: () => {
+                if (page.devices)
+                    page.devices.disconnectDevice(page.deviceKey)
+                const navigator = MobileNavigation.nearest(page)
+                if (navigator)
+                    navigator.popPage()
+            }
+        }
+    }
 
     Column {
         anchors.centerIn: parent

@@ -196,10 +196,11 @@ void MobileDevicesController::recordConnection(MobileConnectedDevice connection)
                                         record.host, record.port, record.username));
 }
 
-void MobileDevicesController::forgetConnectedDevice(const QString &key)
+void MobileDevicesController::disconnectDevice(const QString &key)
 {
-    if (disposed_ || !connected_.remove(key))
+    if (disposed_ || !connected_.contains(key))
         return;
+    closeDetached(connected_.take(key).session);
     Q_EMIT changed();
 }
 

@@ -112,8 +112,9 @@ public:
     // same device is closed. After dispose() it is closed at once.
     void handleDeviceConnected(DiscoveredDevice device, DeviceSshCredentials credentials,
                                std::shared_ptr<DeviceSshSession> session);
-    // The workspace closed the device's session: it is no longer connected.
-    Q_INVOKABLE void forgetConnectedDevice(const QString &key);
+    // The user disconnected the device: its session is closed and it is no longer
+    // connected (its presence stays as it was).
+    Q_INVOKABLE void disconnectDevice(const QString &key);
 
     // The home's end: every session still held is closed, and nothing changes any more.
     Q_INVOKABLE void dispose();
