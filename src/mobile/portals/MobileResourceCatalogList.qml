@@ -26,8 +26,10 @@ ListView {
     readonly property color secondaryColor: isIOS ? MobileTheme.ios.secondaryLabel : MobileTheme.material.scheme.onSurfaceVariant
 
     // The catalogue the rows were made from; a notification with the same catalogue
-    // (a reload starting or ending) keeps the rows and the scroll position.
-    property string _shownCatalog: ""
+    // (a reload starting or ending) keeps the rows and the scroll position, and a new
+    // catalogue of the same category keeps the position as far as it can.
+    property string _shownKey: ""
+    property string _shownId: ""
 
     function _rowsFor(catalog, columns) {
         const rows = [{ kind: "title" }]
@@ -50,12 +52,13 @@ ListView {
         if (width <= 0)
             return
         const key = JSON.stringify(catalog) + "|" + columns
-        if (key === _shownCatalog)
+        if (key === _shownKey)
             return
-        const sameCategory = catalog && _shownCatalog.length > 0 && model.length > 0
-                             && _shownCatalog.indexOf('"id":' + JSON.stringify(catalog.id)) >= 0
+        const id = catalog ? String(catalog.id) : ""
+        const sameCategory = id !== "" && id === _shownId
         const keptY = contentY
-        _shownCatalog = key
+        _shownKey = key
+        _shownId = id
         model = _rowsFor(catalog, columns)
         if (sameCategory)
             contentY = Math.min(keptY, Math.max(originY, contentHeight - height + originY))
