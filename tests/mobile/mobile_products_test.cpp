@@ -115,34 +115,40 @@ TEST(MobileProducts, ATapOpensASavedRobotWhichThenShowsAsConnectedUntilItIsDisco
         services.resolveLocal = [](QString host) -> QCoro::Task<QString> { co_return host; };
         return services;
     });
+    struct SystemServicesAfter {
+        ~SystemServicesAfter() { MobileDevicesController::setServicesMaker({}); }
+    } systemServicesAfter;
 
-    SignInApp app(PhoneMode{OrvexTargetPlatform::Android});
-    QQuickItem *products = openProducts(app, false);
-    ASSERT_NE(products, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 0).contains(QStringLiteral("127.0.0.2 · 在线")); }));
-    QTest::qWait(450);
-    app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));
-    // The card's action turns into a spinner while the login runs.
-    ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-card-spinner")), nullptr);
-    ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
-    QTest::qWait(450);
-    app.click(app.waitFor(QStringLiteral("mobile-header-back")));
-    QQuickItem *connected = app.waitFor(QStringLiteral("mobile-connected-device-0"));
-    ASSERT_NE(connected, nullptr);
-    QStringList texts;
-    QuickSceneDriver::collectTexts(connected, texts);
-    EXPECT_EQ(texts.value(1), QStringLiteral("127.0.0.2"));
-    EXPECT_EQ(texts.value(2), QStringLiteral("打开"));
+    for (const auto platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {
+        const bool ios = platform == OrvexTargetPlatform::IOS;
+        SCOPED_TRACE(ios ? "iOS look" : "Android look");
+        SignInApp app(PhoneMode{platform});
+        QQuickItem *products = openProducts(app, ios);
+        ASSERT_NE(products, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 0).contains(QStringLiteral("127.0.0.2 · 在线")); }));
+        QTest::qWait(450);
+        app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));
+        // The card's action turns into a spinner while the login runs.
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-card-spinner")), nullptr);
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
+        QTest::qWait(450);
+        app.click(app.waitFor(QStringLiteral("mobile-header-back")));
+        QQuickItem *connected = app.waitFor(QStringLiteral("mobile-connected-device-0"));
+        ASSERT_NE(connected, nullptr);
+        QStringList texts;
+        QuickSceneDriver::collectTexts(connected, texts);
+        EXPECT_EQ(texts.value(1), QStringLiteral("127.0.0.2"));
+        EXPECT_EQ(texts.value(2), QStringLiteral("打开"));
 
-    // Opened again it shows its page at once; disconnecting there makes it a saved card again.
-    QTest::qWait(450);
-    app.click(connected);
-    ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
-    QTest::qWait(450);
-    app.click(app.waitFor(QStringLiteral("mobile-workspace-disconnect")));
-    ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-0")), nullptr);
-    EXPECT_EQ(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-connected-device-0")), nullptr);
-    MobileDevicesController::setServicesMaker({});
+        // Opened again it shows its page at once; disconnecting there makes it a saved card again.
+        QTest::qWait(450);
+        app.click(connected);
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
+        QTest::qWait(450);
+        app.click(app.waitFor(QStringLiteral("mobile-workspace-disconnect")));
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-0")), nullptr);
+        EXPECT_EQ(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-connected-device-0")), nullptr);
+    }
 }
 
 } // namespace
