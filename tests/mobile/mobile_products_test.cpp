@@ -5,7 +5,6 @@
 // shows its page, after which its card is the connected one until it is disconnected.
 #include "mobile/mobile_products_rig.h"
 
-#include "hub/robot_fleet_rig.h"
 
 #include "support/quick_scene_driver.h"
 #include "support/sign_in_app_rig.h"
@@ -96,28 +95,8 @@ TEST(MobileProducts, SavedDevicesShowTheirHostAndWhetherTheyCanBeReached)
 
 TEST(MobileProducts, ATapOpensASavedRobotWhichThenShowsAsConnectedUntilItIsDisconnected)
 {
-    RobotFleetRig robots;
-    ASSERT_TRUE(robots.start()) << robots.fleet().error().toStdString();
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("saved_devices.json"));
-    const SavedDevice robot = robots.savedDevices(true).at(RobotFleetRig::kMoved);
-    ASSERT_TRUE(writeSavedDevicesFile(path, {robot}));
-    SavedDeviceLocalStore store(path);
-    MobileDevicesController::setServicesMaker([&](MobileDevicesController *) {
-        MobileDevicesServices services;
-        services.store = [&] { return &store; };
-        services.token = [] { return QString(); };
-        services.clock = HubClock::system();
-        services.check = [](SavedDevice) -> QCoro::Task<bool> { co_return true; };
-        services.discovery.discoverer = robots.discoverer(std::chrono::milliseconds(300));
-        services.discovery.clock = HubClock::system();
-        services.connector = robots.connector();
-        services.resolveLocal = [](QString host) -> QCoro::Task<QString> { co_return host; };
-        return services;
-    });
-    struct SystemServicesAfter {
-        ~SystemServicesAfter() { MobileDevicesController::setServicesMaker({}); }
-    } systemServicesAfter;
+    RobotOnPhone robot;
+    ASSERT_TRUE(robot.start()) << robot.robots.fleet().error().toStdString();
 
     for (const auto platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {
         const bool ios = platform == OrvexTargetPlatform::IOS;
