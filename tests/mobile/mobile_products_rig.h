@@ -4,6 +4,7 @@
 
 #include "hub/robot_fleet_rig.h"
 #include "support/coro_test_support.h"
+#include "support/sign_in_app_rig.h"
 
 #include <QTemporaryDir>
 
@@ -104,3 +105,13 @@ struct RobotOnPhone {
     }
     ~RobotOnPhone() { MobileDevicesController::setServicesMaker({}); }
 };
+
+// The products tab, offline, from the sign-in screen of the phone's root.
+inline QQuickItem *openPhoneProductsTab(sign_in_rig::SignInApp &app, bool ios)
+{
+    app.click(app.waitFor(QStringLiteral("mobile-auth-offline")));
+    if (!app.waitFor(QStringLiteral("mobile-home")))
+        return nullptr;
+    app.click(app.waitFor((ios ? QStringLiteral("ios-tab-") : QStringLiteral("android-tab-")) + QStringLiteral("1")));
+    return app.waitFor(QStringLiteral("mobile-products"));
+}

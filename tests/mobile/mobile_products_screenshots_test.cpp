@@ -37,9 +37,7 @@ TEST(MobileProductsScreenshots, NoneThreeSavedAndAConnectedDeviceInBothLooksLigh
                 PhoneMode mode;
                 mode.platform = ios ? OrvexTargetPlatform::IOS : OrvexTargetPlatform::Android;
                 SignInApp app(mode);
-                app.click(app.waitFor(QStringLiteral("mobile-auth-offline")));
-                ASSERT_NE(app.waitFor(QStringLiteral("mobile-home")), nullptr);
-                app.click(app.waitFor((ios ? QStringLiteral("ios-tab-") : QStringLiteral("android-tab-")) + QStringLiteral("1")));
+                ASSERT_NE(openPhoneProductsTab(app, ios), nullptr);
                 ASSERT_NE(app.waitFor(QStringLiteral("my-devices-add-card")), nullptr);
                 if (saved) {
                     ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-2")), nullptr);
@@ -55,9 +53,7 @@ TEST(MobileProductsScreenshots, NoneThreeSavedAndAConnectedDeviceInBothLooksLigh
             PhoneMode mode;
             mode.platform = ios ? OrvexTargetPlatform::IOS : OrvexTargetPlatform::Android;
             SignInApp app(mode);
-            app.click(app.waitFor(QStringLiteral("mobile-auth-offline")));
-            ASSERT_NE(app.waitFor(QStringLiteral("mobile-home")), nullptr);
-            app.click(app.waitFor((ios ? QStringLiteral("ios-tab-") : QStringLiteral("android-tab-")) + QStringLiteral("1")));
+            ASSERT_NE(openPhoneProductsTab(app, ios), nullptr);
             ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-0")), nullptr);
             QTest::qWait(450);
             app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));

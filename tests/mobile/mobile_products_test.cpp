@@ -16,16 +16,6 @@ namespace {
 using sign_in_rig::PhoneMode;
 using sign_in_rig::SignInApp;
 
-// The products tab, offline, from the sign-in screen.
-QQuickItem *openProducts(SignInApp &app, bool ios)
-{
-    app.click(app.waitFor(QStringLiteral("mobile-auth-offline")));
-    if (!app.waitFor(QStringLiteral("mobile-home")))
-        return nullptr;
-    app.click(app.waitFor((ios ? QStringLiteral("ios-tab-") : QStringLiteral("android-tab-")) + QStringLiteral("1")));
-    return app.waitFor(QStringLiteral("mobile-products"));
-}
-
 QStringList cardTexts(QQuickItem *root, int index)
 {
     QStringList texts;
@@ -40,7 +30,7 @@ TEST(MobileProducts, WithoutSavedDevicesTheTabOffersOnlyTheAddCardWhosePageLeads
         SCOPED_TRACE(ios ? "iOS look" : "Android look");
         SavedRobotsOnPhone none(false);
         SignInApp app(PhoneMode{platform});
-        QQuickItem *products = openProducts(app, ios);
+        QQuickItem *products = openPhoneProductsTab(app, ios);
         ASSERT_NE(products, nullptr);
         QStringList texts;
         QuickSceneDriver::collectTexts(products, texts);
@@ -70,7 +60,7 @@ TEST(MobileProducts, SavedDevicesShowTheirHostAndWhetherTheyCanBeReached)
         SCOPED_TRACE(ios ? "iOS look" : "Android look");
         SavedRobotsOnPhone robots;
         SignInApp app(PhoneMode{platform});
-        QQuickItem *products = openProducts(app, ios);
+        QQuickItem *products = openPhoneProductsTab(app, ios);
         ASSERT_NE(products, nullptr);
         ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 2).contains(QStringLiteral("192.168.31.51 · 离线")); }));
         EXPECT_EQ(cardTexts(products, 0), (QStringList{QStringLiteral("Dovrel"), QStringLiteral("192.168.31.20 · 离线"), QStringLiteral("连接")}));
@@ -102,7 +92,7 @@ TEST(MobileProducts, ATapOpensASavedRobotWhichThenShowsAsConnectedUntilItIsDisco
         const bool ios = platform == OrvexTargetPlatform::IOS;
         SCOPED_TRACE(ios ? "iOS look" : "Android look");
         SignInApp app(PhoneMode{platform});
-        QQuickItem *products = openProducts(app, ios);
+        QQuickItem *products = openPhoneProductsTab(app, ios);
         ASSERT_NE(products, nullptr);
         ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 0).contains(QStringLiteral("127.0.0.2 · 在线")); }));
         QTest::qWait(450);
