@@ -2,7 +2,9 @@
 
 #include "mobile/devices/mobile_devices_controller.h"
 
+#include "hub/robot_fleet_rig.h"
 #include "support/coro_test_support.h"
+#include "support/sign_in_app_rig.h"
 
 #include <QTemporaryDir>
 
@@ -70,3 +72,46 @@ struct SavedRobotsOnPhone {
         }
     }
 };
+
+// One saved robot the phone can open: a robot on a loopback address (real sshd, discovery
+// responder), saved at its address, every check answering that it is there. Every device
+// controller a view makes meanwhile takes these services.
+struct RobotOnPhone {
+    RobotFleetRig robots;
+    QTemporaryDir folder;
+    std::unique_ptr<SavedDeviceLocalStore> store;
+
+    bool start()
+    {
+        if (!robots.start())
+            return false;
+        const QString path = folder.filePath(QStringLiteral("saved_devices.json"));
+        if (!writeSavedDevicesFile(path, {robots.savedDevices(true).at(RobotFleetRig::kMoved)}))
+            return false;
+        store = std::make_unique<SavedDeviceLocalStore>(path);
+        MobileDevicesController::setServicesMaker([this](MobileDevicesController *) {
+            MobileDevicesServices services;
+            services.store = [this] { return store.get(); };
+            services.token = [] { return QString(); };
+            services.clock = HubClock::system();
+            services.check = [](SavedDevice) -> QCoro::Task<bool> { co_return true; };
+            services.discovery.discoverer = robots.discoverer(std::chrono::milliseconds(300));
+            services.discovery.clock = HubClock::system();
+            services.connector = robots.connector();
+            services.resolveLocal = [](QString host) -> QCoro::Task<QString> { co_return host; };
+            return services;
+        });
+        return true;
+    }
+    ~RobotOnPhone() { MobileDevicesController::setServicesMaker({}); }
+};
+
+// The products tab, offline, from the sign-in screen of the phone's root.
+inline QQuickItem *openPhoneProductsTab(sign_in_rig::SignInApp &app, bool ios)
+{
+    app.click(app.waitFor(QStringLiteral("mobile-auth-offline")));
+    if (!app.waitFor(QStringLiteral("mobile-home")))
+        return nullptr;
+    app.click(app.waitFor((ios ? QStringLiteral("ios-tab-") : QStringLiteral("android-tab-")) + QStringLiteral("1")));
+    return app.waitFor(QStringLiteral("mobile-products"));
+}

@@ -1,5 +1,6 @@
-// Pictures of the products tab from the real root: no saved devices, and three (one still
-// being checked, one online, one offline), in both looks, light and dark. Written to
+// Pictures of the products tab from the real root: no saved devices, three (one still
+// being checked, one online, one offline), and a robot connected from the phone (its
+// card opened, then left), in both looks, light and dark. Written to
 // build/screenshots/mobile-products-*.png; each must show a drawn screen.
 #include "mobile/mobile_products_rig.h"
 #include "mobile/native_shell/mobile_native_shell.h"
@@ -16,7 +17,15 @@ namespace {
 using sign_in_rig::PhoneMode;
 using sign_in_rig::SignInApp;
 
-TEST(MobileProductsScreenshots, NoneAndThreeSavedDevicesInBothLooksLightAndDark)
+void shootProducts(QQuickWindow &window, const QString &name)
+{
+    QTest::qWait(700); // the tab's fade, the page motion and the pictures settle
+    const QImage picture = window.grabWindow();
+    EXPECT_GE(distinctColours(picture, 5), 20) << name.toStdString();
+    EXPECT_TRUE(picture.save(screenshotPath(name)));
+}
+
+TEST(MobileProductsScreenshots, NoneThreeSavedAndAConnectedDeviceInBothLooksLightAndDark)
 {
     MobileNativeShell::setChannels(nullptr);
     for (const bool ios : {true, false}) {
@@ -28,9 +37,7 @@ TEST(MobileProductsScreenshots, NoneAndThreeSavedDevicesInBothLooksLightAndDark)
                 PhoneMode mode;
                 mode.platform = ios ? OrvexTargetPlatform::IOS : OrvexTargetPlatform::Android;
                 SignInApp app(mode);
-                app.click(app.waitFor(QStringLiteral("mobile-auth-offline")));
-                ASSERT_NE(app.waitFor(QStringLiteral("mobile-home")), nullptr);
-                app.click(app.waitFor((ios ? QStringLiteral("ios-tab-") : QStringLiteral("android-tab-")) + QStringLiteral("1")));
+                ASSERT_NE(openPhoneProductsTab(app, ios), nullptr);
                 ASSERT_NE(app.waitFor(QStringLiteral("my-devices-add-card")), nullptr);
                 if (saved) {
                     ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-2")), nullptr);
@@ -39,12 +46,22 @@ TEST(MobileProductsScreenshots, NoneAndThreeSavedDevicesInBothLooksLightAndDark)
                     ASSERT_TRUE(spinUntil([&] { return devices->summary() == QStringLiteral("在线 1 台 · 已保存 3 台"); }));
                     SavedRobotsOnPhone::recheckFirst(devices);
                 }
-                QTest::qWait(700); // the tab's fade and the pictures settle
-                const QImage picture = app.window.grabWindow();
-                const QString name = QStringLiteral("mobile-products-") + look + (saved ? "-saved" : "-empty");
-                EXPECT_GE(distinctColours(picture, 5), 20) << name.toStdString();
-                EXPECT_TRUE(picture.save(screenshotPath(name)));
+                shootProducts(app.window, QStringLiteral("mobile-products-") + look + (saved ? "-saved" : "-empty"));
             }
+            RobotOnPhone robot;
+            ASSERT_TRUE(robot.start()) << robot.robots.fleet().error().toStdString();
+            PhoneMode mode;
+            mode.platform = ios ? OrvexTargetPlatform::IOS : OrvexTargetPlatform::Android;
+            SignInApp app(mode);
+            ASSERT_NE(openPhoneProductsTab(app, ios), nullptr);
+            ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-0")), nullptr);
+            QTest::qWait(450);
+            app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));
+            ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
+            QTest::qWait(450);
+            app.click(app.waitFor(QStringLiteral("mobile-header-back")));
+            ASSERT_NE(app.waitFor(QStringLiteral("mobile-connected-device-0")), nullptr);
+            shootProducts(app.window, QStringLiteral("mobile-products-") + look + "-connected");
         }
     }
     OrvexPlatformSettings::instance()->setSystemDark(false);

@@ -5,7 +5,6 @@
 // shows its page, after which its card is the connected one until it is disconnected.
 #include "mobile/mobile_products_rig.h"
 
-#include "hub/robot_fleet_rig.h"
 
 #include "support/quick_scene_driver.h"
 #include "support/sign_in_app_rig.h"
@@ -16,16 +15,6 @@ namespace {
 
 using sign_in_rig::PhoneMode;
 using sign_in_rig::SignInApp;
-
-// The products tab, offline, from the sign-in screen.
-QQuickItem *openProducts(SignInApp &app, bool ios)
-{
-    app.click(app.waitFor(QStringLiteral("mobile-auth-offline")));
-    if (!app.waitFor(QStringLiteral("mobile-home")))
-        return nullptr;
-    app.click(app.waitFor((ios ? QStringLiteral("ios-tab-") : QStringLiteral("android-tab-")) + QStringLiteral("1")));
-    return app.waitFor(QStringLiteral("mobile-products"));
-}
 
 QStringList cardTexts(QQuickItem *root, int index)
 {
@@ -41,7 +30,7 @@ TEST(MobileProducts, WithoutSavedDevicesTheTabOffersOnlyTheAddCardWhosePageLeads
         SCOPED_TRACE(ios ? "iOS look" : "Android look");
         SavedRobotsOnPhone none(false);
         SignInApp app(PhoneMode{platform});
-        QQuickItem *products = openProducts(app, ios);
+        QQuickItem *products = openPhoneProductsTab(app, ios);
         ASSERT_NE(products, nullptr);
         QStringList texts;
         QuickSceneDriver::collectTexts(products, texts);
@@ -71,7 +60,7 @@ TEST(MobileProducts, SavedDevicesShowTheirHostAndWhetherTheyCanBeReached)
         SCOPED_TRACE(ios ? "iOS look" : "Android look");
         SavedRobotsOnPhone robots;
         SignInApp app(PhoneMode{platform});
-        QQuickItem *products = openProducts(app, ios);
+        QQuickItem *products = openPhoneProductsTab(app, ios);
         ASSERT_NE(products, nullptr);
         ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 2).contains(QStringLiteral("192.168.31.51 · 离线")); }));
         EXPECT_EQ(cardTexts(products, 0), (QStringList{QStringLiteral("Dovrel"), QStringLiteral("192.168.31.20 · 离线"), QStringLiteral("连接")}));
@@ -96,53 +85,39 @@ TEST(MobileProducts, SavedDevicesShowTheirHostAndWhetherTheyCanBeReached)
 
 TEST(MobileProducts, ATapOpensASavedRobotWhichThenShowsAsConnectedUntilItIsDisconnected)
 {
-    RobotFleetRig robots;
-    ASSERT_TRUE(robots.start()) << robots.fleet().error().toStdString();
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("saved_devices.json"));
-    const SavedDevice robot = robots.savedDevices(true).at(RobotFleetRig::kMoved);
-    ASSERT_TRUE(writeSavedDevicesFile(path, {robot}));
-    SavedDeviceLocalStore store(path);
-    MobileDevicesController::setServicesMaker([&](MobileDevicesController *) {
-        MobileDevicesServices services;
-        services.store = [&] { return &store; };
-        services.token = [] { return QString(); };
-        services.clock = HubClock::system();
-        services.check = [](SavedDevice) -> QCoro::Task<bool> { co_return true; };
-        services.discovery.discoverer = robots.discoverer(std::chrono::milliseconds(300));
-        services.discovery.clock = HubClock::system();
-        services.connector = robots.connector();
-        services.resolveLocal = [](QString host) -> QCoro::Task<QString> { co_return host; };
-        return services;
-    });
+    RobotOnPhone robot;
+    ASSERT_TRUE(robot.start()) << robot.robots.fleet().error().toStdString();
 
-    SignInApp app(PhoneMode{OrvexTargetPlatform::Android});
-    QQuickItem *products = openProducts(app, false);
-    ASSERT_NE(products, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 0).contains(QStringLiteral("127.0.0.2 · 在线")); }));
-    QTest::qWait(450);
-    app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));
-    // The card's action turns into a spinner while the login runs.
-    ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-card-spinner")), nullptr);
-    ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
-    QTest::qWait(450);
-    app.click(app.waitFor(QStringLiteral("mobile-header-back")));
-    QQuickItem *connected = app.waitFor(QStringLiteral("mobile-connected-device-0"));
-    ASSERT_NE(connected, nullptr);
-    QStringList texts;
-    QuickSceneDriver::collectTexts(connected, texts);
-    EXPECT_EQ(texts.value(1), QStringLiteral("127.0.0.2"));
-    EXPECT_EQ(texts.value(2), QStringLiteral("打开"));
+    for (const auto platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {
+        const bool ios = platform == OrvexTargetPlatform::IOS;
+        SCOPED_TRACE(ios ? "iOS look" : "Android look");
+        SignInApp app(PhoneMode{platform});
+        QQuickItem *products = openPhoneProductsTab(app, ios);
+        ASSERT_NE(products, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 0).contains(QStringLiteral("127.0.0.2 · 在线")); }));
+        QTest::qWait(450);
+        app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));
+        // The card's action turns into a spinner while the login runs.
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-card-spinner")), nullptr);
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
+        QTest::qWait(450);
+        app.click(app.waitFor(QStringLiteral("mobile-header-back")));
+        QQuickItem *connected = app.waitFor(QStringLiteral("mobile-connected-device-0"));
+        ASSERT_NE(connected, nullptr);
+        QStringList texts;
+        QuickSceneDriver::collectTexts(connected, texts);
+        EXPECT_EQ(texts.value(1), QStringLiteral("127.0.0.2"));
+        EXPECT_EQ(texts.value(2), QStringLiteral("打开"));
 
-    // Opened again it shows its page at once; disconnecting there makes it a saved card again.
-    QTest::qWait(450);
-    app.click(connected);
-    ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
-    QTest::qWait(450);
-    app.click(app.waitFor(QStringLiteral("mobile-workspace-disconnect")));
-    ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-0")), nullptr);
-    EXPECT_EQ(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-connected-device-0")), nullptr);
-    MobileDevicesController::setServicesMaker({});
+        // Opened again it shows its page at once; disconnecting there makes it a saved card again.
+        QTest::qWait(450);
+        app.click(connected);
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
+        QTest::qWait(450);
+        app.click(app.waitFor(QStringLiteral("mobile-workspace-disconnect")));
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-0")), nullptr);
+        EXPECT_EQ(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-connected-device-0")), nullptr);
+    }
 }
 
 } // namespace
