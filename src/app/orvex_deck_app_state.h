@@ -101,7 +101,7 @@ public:
     const std::optional<AppUpdateInfo> &updateInfo() const { return updateInfo_; }
     AuthApi *authClient() const override { return authClient_.get(); }
     const std::shared_ptr<AuthLocalStore> &loginStore() const override { return localStore_; }
-    SavedDeviceLocalStore *savedDeviceStore() const { return config_.savedDeviceStore.get(); }
+    SavedDeviceLocalStore *savedDeviceStore() const override { return config_.savedDeviceStore.get(); }
 
     OrvexTargetPlatform targetPlatform() const { return targetPlatform_; }
     bool mobileLayout() const;

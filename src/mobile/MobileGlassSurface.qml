@@ -20,13 +20,18 @@ Item {
 
     implicitHeight: inner.childrenRect.height + 2 * padding
 
-    OrvexBackdropBlur {
-        objectName: "mobile-glass-blur"
+    // Made only over a backdrop: a surface without one (a card on the page) has nothing
+    // to blur and would pay for the blur's capture items all the same.
+    Loader {
         anchors.fill: parent
-        source: surface.backdrop
-        sigma: surface.sigma
-        cornerRadius: surface.radius
-        follows: surface.follows
+        active: surface.backdrop !== null
+        sourceComponent: OrvexBackdropBlur {
+            objectName: "mobile-glass-blur"
+            source: surface.backdrop
+            sigma: surface.sigma
+            cornerRadius: surface.radius
+            follows: surface.follows
+        }
     }
     Rectangle {
         objectName: "mobile-glass-fill"

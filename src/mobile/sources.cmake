@@ -1,8 +1,9 @@
 # The phone and tablet layout: its root and start-up phases, its two looks (theme, glass
 # and the controls of each look), its sign-in screen over the account area, the page
 # frame and navigation of its screens, the native shell bridge, the home with its tabs
-# and the explore feed, the iOS look's dialogs and the account pages.
-orvex_add_area(mobile USES common network host_channels ui auth products)
+# and the explore feed, the products tab's saved devices, the iOS look's dialogs, the
+# account pages and the community and resources tabs.
+orvex_add_area(mobile USES common network host_channels ui device_tools/ssh device_setup auth products hub)
 orvex_area_sources(mobile
   SOURCES
     mobile/mobile_material_color.h mobile/mobile_material_color.cpp
@@ -16,6 +17,7 @@ orvex_area_sources(mobile
     mobile/MobileAuthScreen.qml
     mobile/MobileAuthForm.qml
     mobile/controls/MobileActivityIndicator.qml
+    mobile/controls/MobilePullToRefresh.qml
     mobile/controls/MobileSwitch.qml
     mobile/controls/MobileSwitchRow.qml
     mobile/controls/MobileSegmentedControl.qml
@@ -25,10 +27,13 @@ orvex_area_sources(mobile
     mobile/controls/MobileTextField.qml
     mobile/controls/MobileCard.qml
     mobile/controls/MobileModalSheet.qml
+    mobile/controls/MobileFilterChip.qml
 )
 include(${CMAKE_CURRENT_LIST_DIR}/page/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/native_shell/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/explore/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/devices/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/home/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/dialogs/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/account/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/portals/sources.cmake)

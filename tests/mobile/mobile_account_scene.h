@@ -14,7 +14,6 @@
 #include "support/quick_scene_driver.h"
 
 #include <QTimer>
-#include <qcoro/qcorotimer.h>
 
 #include <chrono>
 #include <memory>
@@ -128,8 +127,15 @@ public:
 private:
     QCoro::Task<> hold()
     {
-        if (delay.count() > 0)
-            co_await QCoro::sleepFor(delay);
+        if (delay.count() > 0) {
+            // Precise: a coarse timer may end up to 5 % early or late, more than the
+            // differences a measurement over this delay looks for.
+            QTimer wait;
+            wait.setTimerType(Qt::PreciseTimer);
+            wait.setSingleShot(true);
+            wait.start(delay);
+            co_await nextSignal(&wait, &QTimer::timeout);
+        }
         if (holding)
             co_await nextSignal(&gate_, &QTimer::timeout);
     }

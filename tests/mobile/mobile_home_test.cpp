@@ -136,6 +136,84 @@ TEST(MobileHome, ALoadedForumShowsTheFeaturedCardAndElevenTopicsAndArticlesAreTi
     EXPECT_EQ(article->property("title").toString(), QStringLiteral("新品推荐"));
 }
 
+// A finger's pull down the page, from `from` to `to`, held still before it lets go.
+void pull(SignInApp &app, QPoint from, QPoint to)
+{
+    QTest::mousePress(&app.window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 20; ++step)
+        QTest::mouseMove(&app.window, from + (to - from) * step / 20, 16);
+    QTest::mouseRelease(&app.window, Qt::LeftButton, {}, to, 200);
+}
+
+TEST(MobileHome, PullingTheFeedDownReloadsItOnceUnderTheLooksRefreshControl)
+{
+    for (const auto platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {
+        const bool ios = platform == OrvexTargetPlatform::IOS;
+        SCOPED_TRACE(ios ? "iOS look" : "Android look");
+        HomeSites sites;
+        sites.serveTopics(3, true);
+        // The topics arrive in two halves 1.5 s apart: a load lasts long enough to be seen.
+        LoopbackHttpServer::Response slow;
+        slow.body = QByteArray::fromStdString(
+            json({{"topic_list", {{"topics", json::array({{{"id", 9}, {"title", "新话题"}, {"slug", "n"}}})}}}}).dump());
+        slow.chunkSize = int(slow.body.size() / 2 + 1);
+        slow.chunkInterval = std::chrono::milliseconds(1500);
+        SignInApp app(look(platform));
+        QQuickItem *home = openHome(app);
+        ASSERT_NE(home, nullptr);
+        ExploreFeedController *feed = controllerOf(home)->exploreFeed();
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-explore-item-2")), nullptr);
+        ASSERT_TRUE(spinUntil([&] { return !feed->loading(); }));
+        ASSERT_EQ(sites.forum.requestCount(QStringLiteral("/latest.json")), 1);
+        // The first load, started by the home, shows no refresh control.
+        EXPECT_EQ(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-explore-refresh")), nullptr);
+        settle();
+
+        QQuickItem *scroll = app.waitFor(QStringLiteral("mobile-explore-scroll"));
+        ASSERT_NE(scroll, nullptr);
+        if (!ios) {
+            // The Android indicator answers only a drag that starts at the top edge.
+            scroll->setProperty("contentY", 300);
+            pull(app, QPoint(195, 150), QPoint(195, 700));
+            settle();
+            EXPECT_EQ(scroll->property("contentY").toReal(), 0);
+            EXPECT_FALSE(feed->loading());
+            EXPECT_EQ(sites.forum.requestCount(QStringLiteral("/latest.json")), 1);
+        }
+
+        sites.forum.route(QStringLiteral("/latest.json"), slow);
+        pull(app, QPoint(195, 200), QPoint(195, 650));
+        ASSERT_TRUE(feed->loading());
+        QQuickItem *control = sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-explore-refresh"));
+        ASSERT_NE(control, nullptr);
+        if (ios) {
+            // The control keeps its room above the content while the load runs.
+            EXPECT_NE(sign_in_rig::shownNamed(control, QStringLiteral("mobile-refresh-control")), nullptr);
+            ASSERT_TRUE(spinUntil([&] { return scroll->property("contentY").toReal() == -60; }, 1000));
+        } else {
+            // The content stays; the disc rests at its displacement from the top.
+            QQuickItem *disc = sign_in_rig::shownNamed(control, QStringLiteral("mobile-refresh-indicator"));
+            ASSERT_NE(disc, nullptr);
+            EXPECT_EQ(scroll->property("contentY").toReal(), 0);
+            ASSERT_TRUE(spinUntil([&] { return disc->y() == 40; }, 1000));
+        }
+
+        // A second pull while the first load runs starts nothing.
+        settle();
+        pull(app, QPoint(195, 200), QPoint(195, 650));
+        ASSERT_TRUE(spinUntil([&] { return !feed->loading(); }, 10000));
+        EXPECT_EQ(sites.forum.requestCount(QStringLiteral("/latest.json")), 2);
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-explore-item-0")), nullptr);
+        EXPECT_EQ(shownTexts(app.root.get(), QStringLiteral("mobile-explore-item-0")).value(0), QStringLiteral("新话题"));
+        // The control goes once the load has ended, and the content is back at the top.
+        EXPECT_TRUE(spinUntil(
+            [&] { return sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-explore-refresh")) == nullptr; },
+            2000));
+        EXPECT_TRUE(spinUntil([&] { return scroll->property("contentY").toReal() == 0; }, 2000));
+        EXPECT_EQ(sites.forum.requestCount(QStringLiteral("/latest.json")), 2);
+    }
+}
+
 TEST(MobileHome, TabsKeepTheirPagesAndScrollPositions)
 {
     for (const auto platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {

@@ -1,18 +1,24 @@
 # The phone layout: its phone mode, theme (against the published Material colour
-# utilities, installed by ./dev with npm) and sign-in rules; then its root, walked from
+# utilities, installed by ./dev with npm) and sign-in rules, the explore feed over a
+# loopback forum and the saved devices (opened on robots on loopback addresses); then its root, walked from
 # the application's real root in a real window, and its sign-in screenshots.
 set(mobile_test_dir ${CMAKE_CURRENT_LIST_DIR})
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/http/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/robot_fleet/fixture.cmake)
 orvex_add_gtest(mobile_tests SOURCES
   ${mobile_test_dir}/mobile_phone_mode_test.cpp
   ${mobile_test_dir}/mobile_theme_test.cpp
   ${mobile_test_dir}/mobile_auth_test.cpp
   ${mobile_test_dir}/mobile_native_shell_test.cpp
   ${mobile_test_dir}/explore_feed_test.cpp
+  ${mobile_test_dir}/mobile_devices_test.cpp
+  ${mobile_test_dir}/mobile_device_opening_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/hub/robot_fleet_rig.h
+  ${PROJECT_SOURCE_DIR}/tests/hub/fake_hub_clock.h
   ${PROJECT_SOURCE_DIR}/tests/support/login_controller_rig.h
   ${PROJECT_SOURCE_DIR}/tests/support/await_task.h
   ${PROJECT_SOURCE_DIR}/tests/support/scripted_native_shell_peer.h
-  LIBRARIES fake_account_service orvex_loopback_http_server)
+  LIBRARIES fake_account_service orvex_loopback_http_server orvex_fake_robot_fleet)
 target_compile_definitions(mobile_tests PRIVATE
   MATERIAL_COLOR_CHECK_FOLDER="${CMAKE_BINARY_DIR}/material-color-check"
   MATERIAL_COLOR_CHECK_SCRIPT="${mobile_test_dir}/material_color_check/seed_schemes.mjs")
@@ -35,11 +41,13 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
     ${mobile_test_dir}/mobile_account_journey_test.cpp)
 
 # The home from the real root: tabs, navigation, the scripted native shell, the explore
-# tab over a loopback forum, the home's end; and the page frame's headers.
+# tab over a loopback forum, the products tab, the home's end; and the page frame's headers.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
-  SUITES MobileHome MobileHeader
+  SUITES MobileHome MobileHeader MobileProducts
   SOURCES ${mobile_test_dir}/mobile_home_test.cpp ${mobile_test_dir}/mobile_header_test.cpp
-  LIBRARIES orvex_loopback_http_server)
+    ${mobile_test_dir}/mobile_products_test.cpp ${mobile_test_dir}/mobile_products_rig.h
+    ${PROJECT_SOURCE_DIR}/tests/hub/robot_fleet_rig.h
+  LIBRARIES orvex_loopback_http_server orvex_fake_robot_fleet)
 
 # The home's pictures: build/screenshots/mobile-explore-*.png and mobile-home-tab-bar-*.png.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
@@ -48,6 +56,14 @@ add_test(NAME mobile_home_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileHomeScreenshots.*)
 set_tests_properties(mobile_home_screenshots PROPERTIES TIMEOUT 300)
+
+# The products tab's pictures: build/screenshots/mobile-products-*.png.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SOURCES ${mobile_test_dir}/mobile_products_screenshots_test.cpp)
+add_test(NAME mobile_products_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileProductsScreenshots.*)
+set_tests_properties(mobile_products_screenshots PROPERTIES TIMEOUT 300)
 
 # The sign-in pictures: build/screenshots/mobile-sign-in-*.png.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
@@ -64,3 +80,26 @@ add_test(NAME mobile_account_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileAccountScreenshots.*)
 set_tests_properties(mobile_account_screenshots PROPERTIES TIMEOUT 300)
+
+# The community and resources tabs from the real root on the real browser engine, over
+# the portals' loopback HTTPS sites (127.0.0.1 and 127.0.0.2); their own program, as the
+# engine needs the shared OpenGL context asked for before the application exists.
+set(mobile_portal_definitions
+  ORVEXDECK_PORTAL_SITE="${PROJECT_SOURCE_DIR}/tests/products/portals/web_engine/portal_site.py"
+  ORVEXDECK_LOOPBACK_CERT="${PROJECT_SOURCE_DIR}/tests/fixtures/account_service/loopback_tls.crt"
+  ORVEXDECK_LOOPBACK_KEY="${PROJECT_SOURCE_DIR}/tests/fixtures/account_service/loopback_tls.key")
+orvex_add_window_tests(mobile_portal_window_tests PREFIX mobile_
+  SUITES MobileCommunityPortal MobileResourcePortal
+  SOURCES ${mobile_test_dir}/mobile_portals_test.cpp ${mobile_test_dir}/mobile_portal_sites.h
+    ${mobile_test_dir}/mobile_course_catalogue_page.h
+  LIBRARIES orvex_loopback_http_server
+  DEFINITIONS ${mobile_portal_definitions})
+
+# The portal tabs' pictures: build/screenshots/mobile-community-*.png and
+# mobile-resources-*.png.
+orvex_add_window_tests(mobile_portal_window_tests PREFIX mobile_
+  SOURCES ${mobile_test_dir}/mobile_portals_screenshots_test.cpp)
+add_test(NAME mobile_portals_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_portal_window_tests> --gtest_filter=MobilePortalsScreenshots.*)
+set_tests_properties(mobile_portals_screenshots PROPERTIES TIMEOUT 300)

@@ -30,12 +30,13 @@
 // store over the given keychain.
 namespace sign_in_rig {
 
-// The phone home reads the forum and shows the featured picture as soon as it opens:
-// unless a test serves them itself, both point at a loopback port nobody listens on,
-// so no test reaches out to the built-in addresses.
+// The phone home reads the forum and shows the featured picture as soon as it opens, and
+// the resources tab reads the course catalogue: unless a test serves them itself, all
+// point at a loopback port nobody listens on, so no test reaches out to the built-in
+// addresses.
 inline void keepPhoneSitesOnLoopback(ScopedEnvironment &environment)
 {
-    for (const char *name : {"ORVEXDECK_FORUM_URL", "ORVEXDECK_FEATURED_PICTURE_URL"}) {
+    for (const char *name : {"ORVEXDECK_FORUM_URL", "ORVEXDECK_FEATURED_PICTURE_URL", "ORVEXDECK_COURSE_BASE_URL"}) {
         if (!qEnvironmentVariableIsSet(name))
             environment.set(name, QByteArray("http://127.0.0.1:1/"));
     }

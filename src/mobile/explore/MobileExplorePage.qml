@@ -2,9 +2,9 @@ import QtQuick
 import OrvexDeck
 
 // The explore tab: the large-title header, the featured card and the forum's latest
-// topics ("来自社区"), in a page that always scrolls. Pulling it down past the top
-// reloads the feed and shows a spinner until the load has ended; a pull during a load
-// starts nothing (the controller runs one load at a time).
+// topics ("来自社区"), in a page that always scrolls. Pulling it down reloads the feed
+// with the look's own refresh control, shown until the load has ended; a pull during a
+// load starts nothing (the controller runs one load at a time).
 Rectangle {
     id: page
 
@@ -16,9 +16,7 @@ Rectangle {
     property real bottomInset: 0
 
     readonly property var items: controller ? controller.items : []
-    readonly property bool refreshing: controller !== null && controller.loading
-    // How far the page must be pulled to refresh.
-    readonly property real pullDistance: 64
+    readonly property bool loading: controller !== null && controller.loading
 
     objectName: "mobile-explore"
     color: isIOS ? MobileTheme.ios.systemBackground : MobileTheme.material.pageBackground
@@ -34,9 +32,7 @@ Rectangle {
         anchors.fill: parent
         contentWidth: width
         contentHeight: Math.max(height + 1, content.implicitHeight + page.bottomInset + 24)
-        boundsBehavior: page.isIOS ? Flickable.DragAndOvershootBounds : Flickable.DragOverBounds
         flickableDirection: Flickable.VerticalFlick
-        onDragEnded: if (contentY < -page.pullDistance) page.refresh()
 
         Column {
             id: content
@@ -81,17 +77,12 @@ Rectangle {
         }
     }
 
-    // The refresh spinner above the content while pulled or loading.
-    Item {
+    MobilePullToRefresh {
         objectName: "mobile-explore-refresh"
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: page.refreshing ? 8 : Math.max(-40, -scroll.contentY - 40)
-        width: 32
-        height: 32
-        visible: page.refreshing || scroll.contentY < -4
-        MobileActivityIndicator {
-            anchors.centerIn: parent
-            isIOS: page.isIOS
-        }
+        anchors.fill: parent
+        isIOS: page.isIOS
+        flickable: scroll
+        busy: page.loading
+        onRefresh: page.refresh()
     }
 }

@@ -20,6 +20,7 @@ Item {
     property var accountAction: null
 
     readonly property MobileHomeController controller: homeState
+    readonly property MobileDevicesController devices: devicesState
     readonly property var tabNames: ["explore", "products", "community", "resources"]
 
     objectName: "mobile-home"
@@ -28,7 +29,17 @@ Item {
         id: homeState
         isIOS: home.isIOS
     }
-    Component.onCompleted: homeState.start()
+    // The products tab's saved devices, loaded and checked from the start.
+    MobileDevicesController {
+        id: devicesState
+        session: home.appState
+        token: home.appState ? home.appState.token : ""
+    }
+    Component.onCompleted: {
+        homeState.start()
+        devicesState.start()
+    }
+    Component.onDestruction: devicesState.dispose()
 
     // The account action for a page of the given look, or null.
     function accountFor(isIOS) {
@@ -76,35 +87,47 @@ Item {
             bottomInset: home.isIOS ? 90 : 0
         }
     }
-    // The products, community and resources tabs show their large-title pages.
     Component {
         id: productsPage
-        MobileAdaptivePage {
-            objectName: "mobile-products"
+        MobileProductsPage {
+            id: products
             isIOS: home.isIOS
-            largeTitle: true
-            title: "产品"
             onAccount: home.accountFor(home.isIOS)
+            devices: devicesState
+            onAddDevice: () => home.pushSectionPage(deviceSetupComing, { isIOS: home.isIOS }, products)
+            bottomInset: home.isIOS ? 90 : 0
+        }
+    }
+    Component {
+        id: deviceSetupComing
+        MobileDeviceSetupComingPage {}
+    }
+    Component {
+        id: deviceWorkspaceComing
+        MobileDeviceWorkspaceComingPage {}
+    }
+    // A device opened from the products tab shows its workspace.
+    Connections {
+        target: devicesState
+        function onWorkspaceRequested(key) {
+            home.pushSectionPage(deviceWorkspaceComing, { isIOS: home.isIOS, devices: devicesState, deviceKey: key }, home)
         }
     }
     Component {
         id: communityPage
-        MobileAdaptivePage {
-            objectName: "mobile-community"
+        MobileCommunityPortalPage {
             isIOS: home.isIOS
-            largeTitle: true
-            title: "社区"
+            controller: homeState.communityPortal
             onAccount: home.accountFor(home.isIOS)
         }
     }
     Component {
         id: resourcesPage
-        MobileAdaptivePage {
-            objectName: "mobile-resources"
+        MobileResourcePortalPage {
             isIOS: home.isIOS
-            largeTitle: true
-            title: "资料"
+            controller: homeState.resourcePortal
             onAccount: home.accountFor(home.isIOS)
+            bottomInset: home.isIOS ? 90 : 0
         }
     }
 

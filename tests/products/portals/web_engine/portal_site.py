@@ -19,12 +19,17 @@ body { margin: 0; font-family: sans-serif; background: #f4f5f7; }
 <div class="sidebar-wrapper">论坛侧栏</div>
 <div id="main-outlet-wrapper"><div id="main-outlet">
 <div class="topic">欢迎来到社区</div><div class="topic">ROS 小车入门问答</div><div class="topic">舵机调试经验分享</div>
+<p class="links"><a id="latest" href="/latest">最新</a> <a id="blank" target="_blank" href="/latest">新窗口</a>
+<a id="foreign" href="https://localhost:{port}/elsewhere.html">别处</a>
+<a id="login" href="https://127.0.0.2:{port}/login.html">登录</a></p>
 </div></div></body></html>"""
 
 COURSE_PAGE = """<html><head><title>course page</title><style>
-body { font-family: sans-serif; padding-top: 80px; } #header { height: 80px; background: #c33; }
+body { font-family: sans-serif; padding-top: 80px; background: #fff; } #header { height: 80px; background: #c33; }
 </style></head><body><div id="header">页眉</div><h1>ROS 小车入门</h1>
 <p>第一章：认识小车。第二章：连接与登录。</p><div id="footer">页脚</div></body></html>"""
+
+COURSE_TWO_PAGE = "<html><head><title>course two</title></head><body>第二门课</body></html>"
 
 CARD = ('<a href="/course-detail/{n}.html" data-product-id=""><p>{title}</p></a>')
 CATALOG_PAGE = ("<html><body><ul>"
@@ -58,7 +63,11 @@ PAGES = {
     "/latest": FORUM_PAGE.replace("{title}", "latest"),
     "/catalog.html": CATALOG_PAGE,
     "/course-detail/1.html": COURSE_PAGE,
+    "/course-detail/2.html": COURSE_TWO_PAGE,
 }
+
+# The forum's sections (the phone's shortcut chips) show the forum page too.
+FORUM_SECTIONS = ("/c/", "/categories")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -73,6 +82,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         # The catalogue page is the course site's "/course.html".
         page = PAGES.get("/catalog.html" if path == "/course.html" else path)
+        if page is None and path.startswith(FORUM_SECTIONS):
+            page = FORUM_PAGE.replace("{title}", "section")
         if page is None:
             self.send_error(404)
             return

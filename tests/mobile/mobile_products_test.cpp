@@ -1,0 +1,123 @@
+// The products tab from the application's real root in a real window: with no saved
+// devices it says so and offers only the card that leads into connecting a new device,
+// whose page leads back; with saved devices a card each, saying where and whether each
+// can be reached; a tap on a robot's card (a robot on a loopback address) logs in and
+// shows its page, after which its card is the connected one until it is disconnected.
+#include "mobile/mobile_products_rig.h"
+
+
+#include "support/quick_scene_driver.h"
+#include "support/sign_in_app_rig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sign_in_rig::PhoneMode;
+using sign_in_rig::SignInApp;
+
+QStringList cardTexts(QQuickItem *root, int index)
+{
+    QStringList texts;
+    QuickSceneDriver::collectTexts(sign_in_rig::shownNamed(root, QStringLiteral("mobile-saved-device-%1").arg(index)), texts);
+    return texts;
+}
+
+TEST(MobileProducts, WithoutSavedDevicesTheTabOffersOnlyTheAddCardWhosePageLeadsBack)
+{
+    for (const auto platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {
+        const bool ios = platform == OrvexTargetPlatform::IOS;
+        SCOPED_TRACE(ios ? "iOS look" : "Android look");
+        SavedRobotsOnPhone none(false);
+        SignInApp app(PhoneMode{platform});
+        QQuickItem *products = openPhoneProductsTab(app, ios);
+        ASSERT_NE(products, nullptr);
+        QStringList texts;
+        QuickSceneDriver::collectTexts(products, texts);
+        EXPECT_TRUE(texts.contains(QStringLiteral("产品")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("我的设备")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("尚未保存设备")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("连接新设备")));
+        EXPECT_EQ(sign_in_rig::shownNamed(products, QStringLiteral("mobile-saved-device-0")), nullptr);
+        EXPECT_EQ(sign_in_rig::shownNamed(products, QStringLiteral("mobile-products-loading")), nullptr);
+
+        QTest::qWait(450);
+        app.click(app.waitFor(QStringLiteral("my-devices-add-card")));
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-setup-coming")), nullptr);
+        QTest::qWait(450);
+        app.click(app.waitFor(QStringLiteral("mobile-header-back")));
+        ASSERT_TRUE(spinUntil([&] {
+            return sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-device-setup-coming")) == nullptr;
+        }));
+        EXPECT_NE(app.waitFor(QStringLiteral("my-devices-add-card")), nullptr);
+    }
+}
+
+TEST(MobileProducts, SavedDevicesShowTheirHostAndWhetherTheyCanBeReached)
+{
+    for (const auto platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {
+        const bool ios = platform == OrvexTargetPlatform::IOS;
+        SCOPED_TRACE(ios ? "iOS look" : "Android look");
+        SavedRobotsOnPhone robots;
+        SignInApp app(PhoneMode{platform});
+        QQuickItem *products = openPhoneProductsTab(app, ios);
+        ASSERT_NE(products, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 2).contains(QStringLiteral("192.168.31.51 · 离线")); }));
+        EXPECT_EQ(cardTexts(products, 0), (QStringList{QStringLiteral("Dovrel"), QStringLiteral("192.168.31.20 · 离线"), QStringLiteral("连接")}));
+        QStringList summary;
+        QuickSceneDriver::collectTexts(sign_in_rig::shownNamed(products, QStringLiteral("mobile-products-summary")), summary);
+        EXPECT_EQ(summary, QStringList{QStringLiteral("在线 1 台 · 已保存 3 台")});
+        // Checking one device again: it alone reads "检测中" until its answer.
+        auto *devices = app.waitFor(QStringLiteral("mobile-home"))->property("devices").value<MobileDevicesController *>();
+        ASSERT_NE(devices, nullptr);
+        SavedRobotsOnPhone::recheckFirst(devices);
+        ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 0).contains(QStringLiteral("192.168.31.20 · 检测中")); }));
+        // Newest first.
+        EXPECT_EQ(cardTexts(products, 0), (QStringList{QStringLiteral("Dovrel"), QStringLiteral("192.168.31.20 · 检测中"), QStringLiteral("连接")}));
+        EXPECT_EQ(cardTexts(products, 1), (QStringList{QStringLiteral("Halvek"), QStringLiteral("192.168.31.35 · 在线"), QStringLiteral("连接")}));
+        EXPECT_EQ(cardTexts(products, 2), (QStringList{QStringLiteral("Brevian"), QStringLiteral("192.168.31.51 · 离线"), QStringLiteral("连接")}));
+        summary.clear();
+        QuickSceneDriver::collectTexts(sign_in_rig::shownNamed(products, QStringLiteral("mobile-products-summary")), summary);
+        EXPECT_EQ(summary, QStringList{QStringLiteral("正在检测设备 · 已保存 3 台")});
+        EXPECT_NE(sign_in_rig::shownNamed(products, QStringLiteral("my-devices-add-card")), nullptr);
+    }
+}
+
+TEST(MobileProducts, ATapOpensASavedRobotWhichThenShowsAsConnectedUntilItIsDisconnected)
+{
+    RobotOnPhone robot;
+    ASSERT_TRUE(robot.start()) << robot.robots.fleet().error().toStdString();
+
+    for (const auto platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {
+        const bool ios = platform == OrvexTargetPlatform::IOS;
+        SCOPED_TRACE(ios ? "iOS look" : "Android look");
+        SignInApp app(PhoneMode{platform});
+        QQuickItem *products = openPhoneProductsTab(app, ios);
+        ASSERT_NE(products, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 0).contains(QStringLiteral("127.0.0.2 · 在线")); }));
+        QTest::qWait(450);
+        app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));
+        // The card's action turns into a spinner while the login runs.
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-card-spinner")), nullptr);
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
+        QTest::qWait(450);
+        app.click(app.waitFor(QStringLiteral("mobile-header-back")));
+        QQuickItem *connected = app.waitFor(QStringLiteral("mobile-connected-device-0"));
+        ASSERT_NE(connected, nullptr);
+        QStringList texts;
+        QuickSceneDriver::collectTexts(connected, texts);
+        EXPECT_EQ(texts.value(1), QStringLiteral("127.0.0.2"));
+        EXPECT_EQ(texts.value(2), QStringLiteral("打开"));
+
+        // Opened again it shows its page at once; disconnecting there makes it a saved card again.
+        QTest::qWait(450);
+        app.click(connected);
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
+        QTest::qWait(450);
+        app.click(app.waitFor(QStringLiteral("mobile-workspace-disconnect")));
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-0")), nullptr);
+        EXPECT_EQ(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-connected-device-0")), nullptr);
+    }
+}
+
+} // namespace
