@@ -380,6 +380,11 @@ TEST(BoardAgentJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWorkbenc
             seen.append(bar->value());
             followed = followed && bar->value() == controller->progress();
         });
+        // The celebration lasts a moment; on a busy machine the reply may end after it.
+        bool celebrated = false;
+        QObject::connect(chat->firmware(), &AgentFirmwareRailController::stateChanged, agent, [&] {
+            celebrated = celebrated || chat->firmware()->celebratingRecordId() == QStringLiteral("fw_blink");
+        });
         ASSERT_TRUE(journey.tap(QStringLiteral("agent-firmware-approve-fw_blink")));
         ASSERT_TRUE(spinUntil([&] {
             return !chat->running() && !chat->groups().isEmpty()
@@ -393,7 +398,7 @@ TEST(BoardAgentJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWorkbenc
         EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double v) { return v > 0 && v < 1; })) << "the bar moved";
         ASSERT_FALSE(seen.isEmpty());
         EXPECT_DOUBLE_EQ(seen.last(), 1.0);
-        EXPECT_TRUE(spinUntil([&] { return chat->firmware()->celebratingRecordId() == QStringLiteral("fw_blink"); }));
+        EXPECT_TRUE(spinUntil([&] { return celebrated; }));
     }
     qunsetenv("ORVEXDECK_EMBEDDED_CATALOG_URL");
     qunsetenv("ORVEXDECK_BUILD_SERVER_URL");
