@@ -25,6 +25,7 @@ orvex_area_sources(mobile
     mobile/controls/MobileTonalButton.qml
     mobile/controls/MobileTextField.qml
     mobile/controls/MobileCard.qml
+    mobile/controls/MobileInkRipple.qml
     mobile/controls/MobileModalSheet.qml
 )
 include(${CMAKE_CURRENT_LIST_DIR}/page/sources.cmake)
