@@ -12,6 +12,7 @@
 #include "support/quick_scene_driver.h"
 #include "support/sign_in_app_rig.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,13 +135,19 @@ TEST(MobileProducts, ATapOpensASavedRobotWhichThenShowsAsConnectedUntilItIsDisco
         QQuickItem *products = openPhoneProductsTab(app, ios);
         ASSERT_NE(products, nullptr);
         ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 0).contains(QStringLiteral("127.0.0.2 · 在线")); }));
+        auto *devices = app.waitFor(QStringLiteral("mobile-home"))->property("devices").value<MobileDevicesController *>();
+        ASSERT_NE(devices, nullptr);
         QTest::qWait(450);
         app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));
         // The card's action turns into a spinner while the login runs.
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-card-spinner")), nullptr);
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
+        // Going back tells the home's device state that the page has closed.
+        QSignalSpy closed(devices, &MobileDevicesController::workspaceClosed);
         QTest::qWait(450);
         app.click(app.waitFor(QStringLiteral("mobile-header-back")));
+        ASSERT_TRUE(spinUntil([&] { return closed.size() == 1; }));
+        EXPECT_EQ(closed.at(0).at(0).toString(), devices->connectedDevices().keys().value(0));
         QQuickItem *connected = app.waitFor(QStringLiteral("mobile-connected-device-0"));
         ASSERT_NE(connected, nullptr);
         QStringList texts;
