@@ -26,6 +26,7 @@ orvex_area_sources(mobile
     mobile/controls/MobileTonalButton.qml
     mobile/controls/MobileTextField.qml
     mobile/controls/MobileCard.qml
+    mobile/controls/MobileInkRipple.qml
     mobile/controls/MobileModalSheet.qml
     mobile/controls/MobileFilterChip.qml
 )

@@ -3,7 +3,7 @@
 // it; one that cannot be found or resolved, or refuses the login, says why; a changed
 // host key is shown before the old one is forgotten and the login is tried once more;
 // the home holds one session per device and closes what it holds, or what arrives, once
-// it has gone.
+// it has gone; an opening lasts until its workspace has closed.
 #include "mobile/devices/mobile_devices_controller.h"
 
 #include "device_setup/login/device_identity.h"
@@ -151,6 +151,45 @@ TEST(MobileDevices, AMovedRobotIsFoundByDiscoveryOpenedAndItsRecordFollowsIt)
     std::shared_ptr<DeviceSshSession> session = rig.connector->sessions.at(0);
     rig.devices->dispose();
     EXPECT_TRUE(spinUntil([&] { return session->isClosed(); }));
+}
+
+// Runs an opening to its end, marking when it has ended.
+QCoro::Task<> markEnd(QCoro::Task<> opening, std::shared_ptr<bool> ended)
+{
+    co_await std::move(opening);
+    *ended = true;
+}
+
+TEST(MobileDevices, AnOpeningLastsUntilItsWorkspaceHasClosedOrTheHomeHasGone)
+{
+    OpeningRig rig;
+    ASSERT_TRUE(rig.start()) << rig.robots.fleet().error().toStdString();
+    const SavedDevice robot = rig.saved(RobotFleetRig::kMoved, true);
+    const QString key = mobileSavedDeviceKey(robot);
+    rig.devices->setSavedDevices({robot});
+    QSignalSpy workspaces(rig.devices.get(), &MobileDevicesController::workspaceRequested);
+
+    // After the login: its workspace is shown, and the opening ends only with its pop.
+    auto loggedIn = std::make_shared<bool>(false);
+    markEnd(rig.devices->openSavedDeviceTask(robot), loggedIn);
+    ASSERT_TRUE(spinUntil([&] { return workspaces.size() == 1; }, 20000));
+    EXPECT_TRUE(rig.devices->openingDeviceId().isEmpty());
+    QTest::qWait(100);
+    EXPECT_FALSE(*loggedIn);
+    rig.devices->reportWorkspaceClosed(QStringLiteral("other:device"));
+    QTest::qWait(50);
+    EXPECT_FALSE(*loggedIn);
+    rig.devices->reportWorkspaceClosed(key);
+    EXPECT_TRUE(*loggedIn);
+
+    // Already connected: the same, without a login; the home's end ends it too.
+    auto reopened = std::make_shared<bool>(false);
+    markEnd(rig.devices->openSavedDeviceTask(robot), reopened);
+    EXPECT_EQ(workspaces.size(), 2);
+    EXPECT_FALSE(*reopened);
+    rig.devices->dispose();
+    EXPECT_TRUE(*reopened);
+    EXPECT_EQ(rig.connector->attempts, 1);
 }
 
 TEST(MobileDevices, AFailedOpenSaysWhyAndChangesNothing)

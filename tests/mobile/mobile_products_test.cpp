@@ -3,15 +3,55 @@
 // whose page leads back; with saved devices a card each, saying where and whether each
 // can be reached; a tap on a robot's card (a robot on a loopback address) logs in and
 // shows its page, after which its card is the connected one until it is disconnected.
+// A card alone: the Android look's ink ripple from the press point, none in the iOS look,
+// and the generic device icon where a picture cannot be drawn.
 #include "mobile/mobile_products_rig.h"
 
 
+#include "support/coro_test_support.h"
 #include "support/quick_scene_driver.h"
 #include "support/sign_in_app_rig.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
+
+constexpr const char *kCardScene = R"(
+import QtQuick
+import OrvexDeck
+
+Item {
+    id: scene
+    property bool isIOS: false
+    property int taps: 0
+
+    Column {
+        x: 20
+        y: 20
+        width: 350
+        spacing: 12
+        MobileDeviceCard {
+            objectName: "card"
+            width: parent.width
+            isIOS: scene.isIOS
+            name: "Dovrel"
+            subtitle: "192.168.31.20 · 在线"
+            picture: "assets/images/device_setup/products/dovrel.png"
+            onTap: () => scene.taps++
+        }
+        MobileDeviceCard {
+            objectName: "card-without-picture"
+            width: parent.width
+            isIOS: scene.isIOS
+            name: "Unknown"
+            subtitle: "192.168.31.21 · 离线"
+            picture: "assets/images/device_setup/products/no-such-product.png"
+            onTap: () => {}
+        }
+    }
+}
+)";
 
 using sign_in_rig::PhoneMode;
 using sign_in_rig::SignInApp;
@@ -95,13 +135,19 @@ TEST(MobileProducts, ATapOpensASavedRobotWhichThenShowsAsConnectedUntilItIsDisco
         QQuickItem *products = openPhoneProductsTab(app, ios);
         ASSERT_NE(products, nullptr);
         ASSERT_TRUE(spinUntil([&] { return cardTexts(products, 0).contains(QStringLiteral("127.0.0.2 · 在线")); }));
+        auto *devices = app.waitFor(QStringLiteral("mobile-home"))->property("devices").value<MobileDevicesController *>();
+        ASSERT_NE(devices, nullptr);
         QTest::qWait(450);
         app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));
         // The card's action turns into a spinner while the login runs.
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-card-spinner")), nullptr);
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
+        // Going back tells the home's device state that the page has closed.
+        QSignalSpy closed(devices, &MobileDevicesController::workspaceClosed);
         QTest::qWait(450);
         app.click(app.waitFor(QStringLiteral("mobile-header-back")));
+        ASSERT_TRUE(spinUntil([&] { return closed.size() == 1; }));
+        EXPECT_EQ(closed.at(0).at(0).toString(), devices->connectedDevices().keys().value(0));
         QQuickItem *connected = app.waitFor(QStringLiteral("mobile-connected-device-0"));
         ASSERT_NE(connected, nullptr);
         QStringList texts;
@@ -117,6 +163,43 @@ TEST(MobileProducts, ATapOpensASavedRobotWhichThenShowsAsConnectedUntilItIsDisco
         app.click(app.waitFor(QStringLiteral("mobile-workspace-disconnect")));
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-0")), nullptr);
         EXPECT_EQ(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-connected-device-0")), nullptr);
+    }
+}
+
+TEST(MobileProducts, AndroidCardsRippleFromThePressAndAPictureThatCannotBeDrawnLeavesTheGenericIcon)
+{
+    for (const bool ios : {true, false}) {
+        SCOPED_TRACE(ios ? "iOS look" : "Android look");
+        QuickSceneDriver scene([](const std::function<bool()> &met) { return spinUntil(met); });
+        ASSERT_TRUE(scene.loadScene(kCardScene, QStringLiteral("card_scene.qml"), {{QStringLiteral("isIOS"), ios}},
+                                    QSize(390, 400)));
+        // Only the card whose picture is missing shows the icon.
+        ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-device-card-generic-icon")));
+        EXPECT_EQ(scene.shownCount(QStringLiteral("mobile-device-card-generic-icon")), 1);
+        QQuickItem *missing = scene.shown(QStringLiteral("card-without-picture"));
+        ASSERT_NE(missing, nullptr);
+        EXPECT_FALSE(itemsNamed(missing, QStringLiteral("mobile-device-card-generic-icon")).isEmpty());
+
+        QQuickItem *card = scene.shown(QStringLiteral("card"));
+        ASSERT_NE(card, nullptr);
+        const QPointF pressAt(40, 30);
+        QTest::mousePress(&scene.window(), Qt::LeftButton, Qt::NoModifier, card->mapToScene(pressAt).toPoint());
+        if (ios) {
+            QTest::qWait(300);
+            EXPECT_EQ(scene.shown(QStringLiteral("mobile-ink-ripple")), nullptr);
+        } else {
+            // The ink grows from the press until it reaches the farthest corner.
+            ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-ink-ripple")));
+            QQuickItem *ink = scene.shown(QStringLiteral("mobile-ink-ripple"));
+            const qreal reach = 2 * std::hypot(card->width() - pressAt.x(), card->height() - pressAt.y());
+            ASSERT_TRUE(spinUntil([&] { return ink->width() >= reach - 0.5; }));
+            const QPointF centre = ink->mapToItem(card, QPointF(ink->width() / 2, ink->height() / 2));
+            EXPECT_NEAR(centre.x(), pressAt.x(), 1);
+            EXPECT_NEAR(centre.y(), pressAt.y(), 1);
+        }
+        QTest::mouseRelease(&scene.window(), Qt::LeftButton, Qt::NoModifier, card->mapToScene(pressAt).toPoint());
+        EXPECT_TRUE(scene.waitGone(QStringLiteral("mobile-ink-ripple")));
+        EXPECT_EQ(scene.root()->property("taps").toInt(), 1);
     }
 }
 

@@ -4,7 +4,8 @@ import OrvexDeck
 // A card of the products tab in either look: a 64 by 64 rounded product picture, the
 // product's name over a one-line subtitle, and a trailing control. The iOS look is a card
 // on the secondary grouped background that dims while pressed; the Android look a card
-// on the low surface container with an outline.
+// on the low surface container with an outline and an ink ripple. A picture that cannot
+// be drawn leaves the generic device icon.
 OrvexTapTarget {
     id: card
 
@@ -33,6 +34,25 @@ OrvexTapTarget {
                                            MobileTheme.material.scheme.outlineVariant.b, 0.7)
         opacity: card.isIOS && card.pressed ? 0.78 : 1
     }
+    MobileInkRipple {
+        anchors.fill: parent
+        radius: 18
+        pressed: !card.isIOS && card.pressed
+        origin: card.pressPoint
+    }
+    Component {
+        id: genericDeviceIcon
+        Item {
+            Text {
+                objectName: "mobile-device-card-generic-icon"
+                anchors.centerIn: parent
+                font.family: OrvexIcons.family
+                font.pixelSize: 30
+                text: OrvexIcons.glyph(0xE1BB)
+                color: card.secondaryText
+            }
+        }
+    }
     Row {
         anchors.fill: parent
         anchors.leftMargin: 12
@@ -49,6 +69,7 @@ OrvexTapTarget {
                 anchors.fill: parent
                 source: card.picture
                 fit: DeviceProductImageFit.Cover
+                fallback: genericDeviceIcon
             }
         }
         Column {

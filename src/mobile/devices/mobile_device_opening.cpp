@@ -2,6 +2,7 @@
 // phone's device state that logs in.
 #include "mobile/devices/mobile_devices_controller.h"
 
+#include "common/signal_await.h"
 #include "device_setup/login/device_identity.h"
 #include "ui/controls/orvex_toast_tone.h"
 #include "ui/feedback/orvex_toasts.h"
@@ -82,7 +83,7 @@ QCoro::Task<> MobileDevicesController::openSavedDeviceTask(SavedDevice saved)
 {
     const QString key = mobileSavedDeviceKey(saved);
     if (connected_.contains(key)) {
-        Q_EMIT workspaceRequested(key);
+        co_await showWorkspace(key);
         co_return;
     }
     if (!openingDeviceId_.isEmpty() || disposed_ || !services_.connector)
@@ -154,7 +155,23 @@ QCoro::Task<> MobileDevicesController::openSavedDeviceTask(SavedDevice saved)
     const std::optional<QHostAddress> address = foundAt ? foundAt : resolved;
     SavedDevice updated = saved.copyWith(address->toString(), target.port, services_.clock->now());
     recordConnection(MobileConnectedDevice{target, session->credentials(), session, address, updated});
+    co_await showWorkspace(key);
+}
+
+QCoro::Task<> MobileDevicesController::showWorkspace(QString key)
+{
     Q_EMIT workspaceRequested(key);
+    // The home reports the page's pop; its end wakes every wait.
+    QPointer<MobileDevicesController> self(this);
+    do {
+        co_await nextSignal(this, &MobileDevicesController::workspaceClosed);
+    } while (self && !self->disposed_ && self->closedWorkspace_ != key);
+}
+
+void MobileDevicesController::reportWorkspaceClosed(const QString &key)
+{
+    closedWorkspace_ = key;
+    Q_EMIT workspaceClosed(key);
 }
 
 void MobileDevicesController::handleDeviceConnected(DiscoveredDevice device, DeviceSshCredentials credentials,
@@ -212,4 +229,5 @@ void MobileDevicesController::dispose()
     for (const MobileConnectedDevice &connection : std::as_const(connected_))
         closeDetached(connection.session);
     connected_.clear();
+    Q_EMIT workspaceClosed(QString());
 }

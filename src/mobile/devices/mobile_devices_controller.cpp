@@ -140,10 +140,13 @@ QVariantList MobileDevicesController::savedDevicesValue() const
 {
     QVariantList list;
     for (const SavedDevice &device : savedDevices_) {
+        // A connected device shows as the device it was connected as.
+        const auto connection = connected_.constFind(mobileSavedDeviceKey(device));
         DiscoveredDevice described;
         described.productType = device.productType;
         described.serial = device.serial;
-        const DeviceProductPresentation presentation = presentationForDevice(described);
+        const DeviceProductPresentation presentation =
+            presentationForDevice(connection != connected_.constEnd() ? connection->device : described);
         const MobileDevicePresence presence = presenceOf(device);
         list.append(QVariantMap{{QStringLiteral("id"), device.id},
                                 {QStringLiteral("key"), mobileSavedDeviceKey(device)},

@@ -112,6 +112,8 @@ public:
     // same device is closed. After dispose() it is closed at once.
     void handleDeviceConnected(DiscoveredDevice device, DeviceSshCredentials credentials,
                                std::shared_ptr<DeviceSshSession> session);
+    // The home has popped the workspace of the device under this key.
+    Q_INVOKABLE void reportWorkspaceClosed(const QString &key);
     // The user disconnected the device: its session is closed and it is no longer
     // connected (its presence stays as it was).
     Q_INVOKABLE void disconnectDevice(const QString &key);
@@ -125,10 +127,14 @@ Q_SIGNALS:
     void changed();
     // The connected device under this key is to show its workspace.
     void workspaceRequested(const QString &key);
+    // Its workspace has closed (an empty key: the home is gone).
+    void workspaceClosed(const QString &key);
 
 private:
     void makeServices();
     void recordConnection(MobileConnectedDevice connection);
+    // Asks the home for the device's workspace and waits until it has closed.
+    QCoro::Task<> showWorkspace(QString key);
     QCoro::Task<std::shared_ptr<DeviceSshSession>> logIn(DiscoveredDevice target);
 
     MobileDevicesServices services_;
@@ -141,6 +147,7 @@ private:
     int generation_ = 0;
     QHash<QString, MobileConnectedDevice> connected_;
     QString openingDeviceId_;
+    QString closedWorkspace_;
     bool started_ = false;
     bool disposed_ = false;
 };

@@ -106,11 +106,17 @@ Item {
         id: deviceWorkspaceComing
         MobileDeviceWorkspaceComingPage {}
     }
-    // A device opened from the products tab shows its workspace.
+    // A device opened from the products tab shows its workspace; the opening lasts
+    // until the page has been popped.
     Connections {
         target: devicesState
         function onWorkspaceRequested(key) {
-            home.pushSectionPage(deviceWorkspaceComing, { isIOS: home.isIOS, devices: devicesState, deviceKey: key }, home)
+            const devices = devicesState
+            home.pushSectionPage(deviceWorkspaceComing, { isIOS: home.isIOS, devices: devices, deviceKey: key }, home)
+                .then(() => {
+                    if (devices)
+                        devices.reportWorkspaceClosed(key)
+                })
         }
     }
     Component {

@@ -34,6 +34,8 @@ Item {
     readonly property bool interactive: typeof onTap === "function"
     readonly property bool pressed: flags.pressed
     readonly property bool hovered: flags.hovered
+    // Where the last press landed, in the target's coordinates.
+    readonly property point pressPoint: flags.pressPoint
     readonly property bool focusHighlighted: activeFocus && OrvexFocusHighlight.active
     // The content, drawn at pressedScale while pressed.
     default property alias content: contentBox.data
@@ -78,6 +80,7 @@ Item {
         id: flags
         property bool pressed: false
         property bool hovered: false
+        property point pressPoint
     }
 
     // Beneath the content, along the inside edge of its unscaled box.
@@ -113,7 +116,10 @@ Item {
             if (target.pointerExitCancelsPress)
                 flags.pressed = false
         }
-        onPressed: flags.pressed = true
+        onPressed: mouse => {
+            flags.pressPoint = Qt.point(mouse.x, mouse.y)
+            flags.pressed = true
+        }
         onCanceled: flags.pressed = false
         onReleased: mouse => {
             const completed = flags.pressed && contains(Qt.point(mouse.x, mouse.y))
