@@ -372,7 +372,10 @@ TEST(MobileResourcePortal, ACourseOpensInPlaceOfTheCatalogueAndBackReturnsToItsC
     ASSERT_TRUE(waitForTitle(page, QStringLiteral("course page")));
 
     // window.open navigates the page itself, once replaced per page.
-    EXPECT_EQ(run(app, page, QStringLiteral("window.__orvexDeckEmbeddedWindowOpen === true")), true);
+    // The page script runs after the load; a busy engine may answer a while later.
+    EXPECT_TRUE(spinUntil(
+        [&] { return run(app, page, QStringLiteral("window.__orvexDeckEmbeddedWindowOpen === true")) == QVariant(true); },
+        30000));
     run(app, page, QStringLiteral("window.open('/course-detail/2.html', '_blank')"));
     ASSERT_TRUE(waitForTitle(page, QStringLiteral("course two")));
     EXPECT_EQ(page->property("url").toString(), sites.forum(QStringLiteral("/course-detail/2.html")));
