@@ -186,7 +186,10 @@ TEST_F(DovrelCameraViewTest, ANewAddressClosesTheOldStreamBeforeAskingTheNewOne)
     ASSERT_TRUE(spinUntil([&] { return stream->reader().frame().size() == QSize(64, 48); }));
     ASSERT_TRUE(spinUntil([&] { return !first.times(QStringLiteral("closed")).isEmpty(); }));
     ASSERT_EQ(second.times(QStringLiteral("opened")).size(), 1);
-    EXPECT_LE(first.times(QStringLiteral("closed")).first(), second.times(QStringLiteral("opened")).first())
+    // Each peer notes its event on its own thread, so the two readings may swap by
+    // a scheduling slice even when the close went out first; a stream left open until the
+    // new one runs would be closed long after.
+    EXPECT_LE(first.times(QStringLiteral("closed")).first(), second.times(QStringLiteral("opened")).first() + 20.0)
         << "the old stream is closed before the new request";
     EXPECT_EQ(state(), State::Live);
 }

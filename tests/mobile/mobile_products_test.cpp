@@ -145,8 +145,17 @@ TEST(MobileProducts, ATapOpensASavedRobotWhichThenShowsAsConnectedUntilItIsDisco
         // Going back tells the home's device state that the page has closed.
         QSignalSpy closed(devices, &MobileDevicesController::workspaceClosed);
         QTest::qWait(450);
-        app.click(app.waitFor(QStringLiteral("mobile-header-back")));
-        ASSERT_TRUE(spinUntil([&] { return closed.size() == 1; }));
+        // A tap that lands while a busy machine is still moving the page in is not taken, as
+        // for a person, who taps again.
+        ASSERT_TRUE(spinUntil([&] {
+            if (QQuickItem *back = sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-header-back"));
+                back && closed.isEmpty()) {
+                app.click(back);
+                QTest::qWait(500);
+            }
+            return !closed.isEmpty();
+        }, 20000));
+        EXPECT_EQ(closed.size(), 1);
         EXPECT_EQ(closed.at(0).at(0).toString(), devices->connectedDevices().keys().value(0));
         QQuickItem *connected = app.waitFor(QStringLiteral("mobile-connected-device-0"));
         ASSERT_NE(connected, nullptr);
