@@ -47,15 +47,7 @@ std::optional<LeRobotPermissionGuidance> LeRobotCameraStepState::recoveryGuidanc
 
 QVariantMap LeRobotCameraStepState::recovery() const
 {
-    const std::optional<LeRobotPermissionGuidance> guidance = recoveryGuidance();
-    if (!guidance)
-        return {};
-    return {{QStringLiteral("title"), guidance->title},
-            {QStringLiteral("message"), guidance->message},
-            {QStringLiteral("actionLabel"), guidance->actionLabel},
-            {QStringLiteral("terminalCommand"), guidance->terminalCommand.value_or(QString())},
-            {QStringLiteral("settingsLabel"), guidance->settingsLabel.value_or(QStringLiteral("打开系统设置"))},
-            {QStringLiteral("hasSettings"), guidance->settingsTarget.has_value()}};
+    return leRobotRecoveryCard(recoveryGuidance());
 }
 
 void LeRobotCameraStepState::openRecoverySettings()

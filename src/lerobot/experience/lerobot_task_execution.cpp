@@ -510,15 +510,7 @@ std::optional<LeRobotPermissionGuidance> LeRobotTaskExecution::serialRecoveryGui
 
 QVariantMap LeRobotTaskExecution::serialRecovery() const
 {
-    const std::optional<LeRobotPermissionGuidance> guidance = serialRecoveryGuidance();
-    if (!guidance)
-        return {};
-    return {{QStringLiteral("title"), guidance->title},
-            {QStringLiteral("message"), guidance->message},
-            {QStringLiteral("actionLabel"), guidance->actionLabel},
-            {QStringLiteral("terminalCommand"), guidance->terminalCommand.value_or(QString())},
-            {QStringLiteral("settingsLabel"), guidance->settingsLabel.value_or(QStringLiteral("打开系统设置"))},
-            {QStringLiteral("hasSettings"), guidance->settingsTarget.has_value()}};
+    return leRobotRecoveryCard(serialRecoveryGuidance());
 }
 
 bool LeRobotTaskExecution::copyToClipboard(const QString &text) const

@@ -111,3 +111,15 @@ LeRobotPermissionGuidance cameraPermissionGuidance(LeRobotHostPlatform platform)
             QStringLiteral("当前账户不能打开 /dev/video*。点击“打开终端并运行”，在终端中确认命令并输入登录密码；完成后注销并重新登录，再回到 OrvexDeck 重新探测。OrvexDeck 不会自动执行 sudo，只有点击按钮后才会打开可见终端。"),
             kReprobeCameras, QStringLiteral("sudo usermod -aG video \"$USER\""), std::nullopt, std::nullopt};
 }
+
+QVariantMap leRobotRecoveryCard(const std::optional<LeRobotPermissionGuidance> &guidance)
+{
+    if (!guidance)
+        return {};
+    return {{QStringLiteral("title"), guidance->title},
+            {QStringLiteral("message"), guidance->message},
+            {QStringLiteral("actionLabel"), guidance->actionLabel},
+            {QStringLiteral("terminalCommand"), guidance->terminalCommand.value_or(QString())},
+            {QStringLiteral("settingsLabel"), guidance->settingsLabel.value_or(QStringLiteral("打开系统设置"))},
+            {QStringLiteral("hasSettings"), guidance->settingsTarget.has_value()}};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -30,3 +31,6 @@ LeRobotPermissionGuidance serialPermissionGuidance(LeRobotHostPlatform platform)
 LeRobotPermissionGuidance cameraUnavailableGuidance(LeRobotHostPlatform platform);
 // The application may not use the camera.
 LeRobotPermissionGuidance cameraPermissionGuidance(LeRobotHostPlatform platform);
+
+// A recovery card as the views read it; empty without one.
+QVariantMap leRobotRecoveryCard(const std::optional<LeRobotPermissionGuidance> &guidance);
