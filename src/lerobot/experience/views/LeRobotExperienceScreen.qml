@@ -175,6 +175,15 @@ Item {
         }
     }
     Component {
+        id: recordPage
+        LeRobotRecordPage {
+            record: experience.recordStep
+            task: experience.task
+            onConfigure: () => experience.openNextIncompleteConfiguration()
+            onDataset: () => experience.selectSection(2)
+        }
+    }
+    Component {
         id: sectionPage
         LeRobotWorkbenchPage {
             title: experience.sectionTitle
@@ -192,7 +201,7 @@ Item {
         case "runtime": return runtimeGate
         case "dashboard": return dashboard
         case "detail": return detail
-        default: return sectionPage
+        default: return experience.section === "record" ? recordPage : sectionPage
         }
     }
 
