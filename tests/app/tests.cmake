@@ -48,6 +48,7 @@ orvex_add_window_tests(app_journey_tests PREFIX app_journey_
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_from_hub_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_arm_setup_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_camera_journey_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_journey_rig.h
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_record_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/board_agent_journey_test.cpp
   LIBRARIES orvex_loopback_http_server orvex_simavr_arduino orvex_serial_pty orvex_discovery_network orvex_fake_robot_fleet

@@ -3,6 +3,7 @@
 #include "lerobot/commands/lerobot_command_builder.h"
 #include "lerobot/experience/lerobot_dataset_verification.h"
 #include "lerobot/experience/lerobot_experience_state.h"
+#include "lerobot/experience/lerobot_hub_login.h"
 #include "lerobot/experience/lerobot_safety_dialogs.h"
 #include "lerobot/experience/lerobot_storage_check.h"
 #include "lerobot/paths/lerobot_workspace_paths.h"
@@ -314,6 +315,27 @@ QVariantMap LeRobotRecordStep::view() const
                     {QStringLiteral("datasetPrivate"), profile.datasetPrivate()},
                     {QStringLiteral("datasetRepoId"), profile.datasetRepoId()},
                     {QStringLiteral("taskDescription"), profile.taskDescription()}};
+    // The Hub row while upload is on.
+    QVariantMap hub;
+    if (profile.pushToHub()) {
+        const bool repository = isLeRobotHubRepositoryId(profile.datasetRepoId());
+        if (inputs.hubAuthenticated && repository)
+            hub = {{QStringLiteral("title"), QStringLiteral("Hub 上传已准备")},
+                   {QStringLiteral("text"), QStringLiteral("将上传到 ") + profile.datasetRepoId().trimmed()
+                                                + QStringLiteral("，登录凭据只保存在当前电脑。")},
+                   {QStringLiteral("tone"), QStringLiteral("success")}};
+        else if (inputs.hubAuthenticated)
+            hub = {{QStringLiteral("title"), QStringLiteral("需要填写 Hub 项目地址")},
+                   {QStringLiteral("text"), QStringLiteral("上传时需要填写 owner/name 格式的 Hub 项目地址。")},
+                   {QStringLiteral("tone"), QStringLiteral("warning")}};
+        else
+            hub = {{QStringLiteral("title"), QStringLiteral("需要登录 Hugging Face")},
+                   {QStringLiteral("text"),
+                    QStringLiteral("当前选择了上传。请先登录；Token 不会写入 OrvexDeck 数据库或任务日志。")},
+                   {QStringLiteral("tone"), QStringLiteral("warning")},
+                   {QStringLiteral("login"), true}};
+    }
+    view[QStringLiteral("hub")] = hub;
     view[QStringLiteral("status")] = task->statusMessage();
     view[QStringLiteral("error")] = task->statusIsError();
     return view;
@@ -497,6 +519,12 @@ void LeRobotRecordStep::stop()
         stopGracefully();
     else
         state_.task()->cancel();
+}
+
+void LeRobotRecordStep::login(const QString &token)
+{
+    if (!busy())
+        loginLeRobotHub(state_, token);
 }
 
 void LeRobotRecordStep::selectCamera(const QString &id)

@@ -63,6 +63,8 @@ public:
     Q_INVOKABLE void stop();
     void sendControl(const QString &line, const QString &message);
 
+    // The Hugging Face login with the token the login dialog returned.
+    Q_INVOKABLE void login(const QString &token);
     Q_INVOKABLE void selectCamera(const QString &id);
     // The step's fields: numbers by profile field name, switches and texts likewise.
     Q_INVOKABLE void setNumber(const QString &field, qint64 value);

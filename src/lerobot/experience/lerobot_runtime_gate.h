@@ -79,6 +79,8 @@ public:
     // After a task found the runtime incomplete, or a switch to SmolVLA without support.
     QCoro::Task<> offerRuntimeRepair();
     void inspectTrainingCapabilitiesInBackground(const LeRobotRuntimeReport &report);
+    // Inspects the runtime again (after a Hub login changed what it reports).
+    QCoro::Task<> reinspect() { return inspectRuntimeInBackground(); }
 
 Q_SIGNALS:
     void changed();

@@ -1,52 +1,33 @@
-#include "support/root_journey.h"
+#include "lerobot_journey_rig.h"
 
-#include "device_tools/serial/lib_serial_device_service.h"
 #include "lerobot/experience/lerobot_camera_preview_process.h"
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/profile/file_lerobot_profile_store.h"
 
 #include "fixtures/camera_sources/ffmpeg_camera_sources.h"
-#include "fixtures/lerobot_runtime/lerobot_test_runtime.h"
-#include "fixtures/serial_pty/termios_serial_port_api.h"
 #include "support/await_task.h"
-#include "support/scoped_environment.h"
 
 // From the real root, offline, for a user whose arms and camera are set up: the sidebar's
 // "采集", the record page with the desk camera live, "开始采集" (the preview let go) behind
 // the motion-safety dialog, one demonstration finished, the reset confirmed, "结束并保存",
-// the dataset verified, and "下一步：检查数据" on the page; "采集参数" and back.
+// the dataset verified, and "下一步：检查数据" on the page; "采集参数" and back. Upload is
+// on, so the Hugging Face login comes first.
 namespace {
 
 using namespace root_journey;
 
 TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
 {
-    FreshProfile fresh;
-    ASSERT_TRUE(fresh.isValid());
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    LeRobotTestRuntime runtime(QDir(home.path()).filePath("runtime"));
-    ASSERT_TRUE(runtime.ok());
-    QDir().mkpath(QDir(home.path()).filePath("bundle"));
-    ScopedEnvironment environment;
-    environment.set("ORVEXDECK_HOME", QFile::encodeName(QDir(home.path()).filePath("home")));
-    environment.set("ORVEXDECK_LEROBOT_RUNTIME", QFile::encodeName(runtime.root()));
-    environment.set("ORVEXDECK_RUNTIME_BUNDLE", QFile::encodeName(QDir(home.path()).filePath("bundle")));
-    ServoBusSimulator leaderBoard({QStringLiteral("--motion")});
-    ServoBusSimulator followerBoard;
-    ASSERT_FALSE(leaderBoard.port().isEmpty());
-    ASSERT_FALSE(followerBoard.port().isEmpty());
-    ScriptedUsbSerialListing usb;
-    usb.set({ScriptedUsbSerialListing::board(leaderBoard.port(), "LEAD0001"),
-             ScriptedUsbSerialListing::board(followerBoard.port(), "FOLL0002")});
-    LibSerialDeviceService::bindInstance(usb.api());
-    const QString desk = QDir(home.path()).filePath("desk-camera.avi");
+    LeRobotJourneyRig rig({QStringLiteral("--motion")});
+    ASSERT_TRUE(rig.ok());
+    const LeRobotTestRuntime &runtime = rig.runtime();
+    const QString desk = rig.file(QStringLiteral("desk-camera.avi"));
     ASSERT_TRUE(makePatternVideo(desk, QSize(640, 480), 60));
     runtime.setScenario({{"resetWaitSeconds", 60},
                          {"cameras", {{{"id", desk.toStdString()}, {"source", desk.toStdString()}}}}});
     awaitTask(FileLeRobotProfileStore().save(LeRobotProfile().copyWith({
-        .followerPort = followerBoard.port(),
-        .leaderPort = leaderBoard.port(),
+        .followerPort = rig.followerPort(),
+        .leaderPort = rig.leaderPort(),
         .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
         .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3},
         .cameras = QList<LeRobotCameraConfig>{{QStringLiteral("front"), QStringLiteral("opencv"), desk, 640, 480, 30}},
@@ -57,9 +38,11 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
         .followerCalibrated = true,
         .leaderCalibrated = true,
         .teleopVerified = true,
+        .datasetRepoId = QStringLiteral("owner/so101-demo"),
         .numEpisodes = 3,
         .episodeTimeSeconds = 20,
         .resetTimeSeconds = 10,
+        .pushToHub = true,
     })));
 
     Journey app;
@@ -93,6 +76,20 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
         auto *process = preview ? preview->property("process").value<LeRobotCameraPreviewProcess *>() : nullptr;
         return process && process->framesShown() >= 2;
     }, 30000));
+    // Upload is on: the Hugging Face login first, its token typed into the dialog.
+    EXPECT_EQ(state->recordStep()->view()["readiness"], "已开启上传，需要先登录 Hugging Face。");
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-hf-login")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-hf-login")) != nullptr; }, 15000));
+    const QString token = QStringLiteral("hf_JourneyToken0042");
+    app.type(QStringLiteral("lerobot-hf-token-input"), token);
+    app.shoot(QStringLiteral("journey-lerobot-hf-login"));
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-hf-login-submit")));
+    ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "Hugging Face 登录成功，可以上传数据集和策略。"; }, 60000))
+        << state->statusMessage().toStdString();
+    EXPECT_FALSE(state->logLines().join('\n').contains(token));
+    const QString tokenFile =
+        QDir(state->services().workspacePaths->huggingFaceHome()).filePath(QStringLiteral("token"));
+    EXPECT_EQ(QFile::permissions(tokenFile), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     EXPECT_EQ(state->recordStep()->view()["readiness"], "采集准备已完成。");
     app.shoot(QStringLiteral("journey-lerobot-record-idle"));
 
@@ -125,7 +122,6 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     app.shoot(QStringLiteral("journey-lerobot-record-saved"));
     ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-to-dataset")));
     ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("dataset"); }, 15000));
-    LibSerialDeviceService::bindInstance(libSerialPortApi());
 }
 
 } // namespace

@@ -19,6 +19,19 @@ LeRobotWorkbenchPage {
     readonly property bool busy: view.busy === true
     readonly property bool wide: width >= 760
 
+    // The login dialog's token goes straight to the login; nothing here keeps it.
+    function openLogin() {
+        OrvexModalHost.showOrvexDialog(loginDialog, { barrierDismissible: false }).whenFinished(token => {
+            if (typeof token === "string" && token.length > 0)
+                page.record.login(token)
+        })
+    }
+
+    Component {
+        id: loginDialog
+        LeRobotHubLoginDialog {}
+    }
+
     objectName: "lerobot-record-page"
     title: page.parametersOpen ? "采集参数" : "采集"
     trailing: Component {
@@ -67,6 +80,24 @@ LeRobotWorkbenchPage {
                 }
                 LeRobotMotionSafetyNotice {
                     width: parent.width
+                }
+                Column {
+                    objectName: "lerobot-record-hub-status"
+                    visible: page.view.hub !== undefined && page.view.hub.title !== undefined
+                    width: parent.width
+                    spacing: 8
+                    LeRobotStatusBlock {
+                        width: parent.width
+                        title: "Hub 项目地址 · " + (page.view.hub ? page.view.hub.title ?? "" : "")
+                        text: page.view.hub ? page.view.hub.text ?? "" : ""
+                        tone: page.view.hub ? page.view.hub.tone ?? "neutral" : "neutral"
+                    }
+                    LeRobotSecondaryActionButton {
+                        objectName: "lerobot-record-hf-login"
+                        visible: page.view.hub !== undefined && page.view.hub.login === true
+                        label: "登录"
+                        onPressed: page.busy ? null : () => page.openLogin()
+                    }
                 }
                 Column {
                     objectName: "lerobot-record-readiness"
