@@ -13,6 +13,34 @@ bool leRobotExpectsLocalDataset(const LeRobotProfile &profile)
         || profile.datasetRepoId().trimmed().startsWith(QLatin1String("local/")) || profile.resumeRecording();
 }
 
+bool ensureLeRobotDatasetAvailable(LeRobotExperienceState &state, const QString &label)
+{
+    const LeRobotExperienceServices &services = state.services();
+    const LeRobotProfile profile = state.profile();
+    LeRobotTaskExecution *task = state.task();
+    if (!profile.datasetReady()) {
+        task->setStatus(QStringLiteral("无法开始") + label + QStringLiteral("：请先完成并验证至少一条示范数据。"), true);
+        return false;
+    }
+    if (!leRobotExpectsLocalDataset(profile) || !services.runtimePaths || !services.workspacePaths)
+        return true;
+    const LeRobotDatasetDirectoryInspection found = inspectLeRobotDatasetDirectory(
+        LeRobotCommandBuilder(*services.runtimePaths, *services.workspacePaths).resolveDatasetStorageDirectory(profile));
+    if (found.status != LeRobotDatasetDirectoryStatus::ready) {
+        state.saveProfile(profile.copyWith({.datasetReady = false, .recordedEpisodes = 0, .resumeRecording = false}));
+        task->setStatus(QStringLiteral("无法开始") + label
+                            + (found.status == LeRobotDatasetDirectoryStatus::missing
+                                   ? QStringLiteral("：本地示范数据已被移动或删除。请前往“数据集”重新验证，或返回采集创建新数据。")
+                                   : QStringLiteral("：本地示范数据尚未完整保存。请前往“数据集”检查，原有文件不会被覆盖。")),
+                        true);
+        return false;
+    }
+    if (profile.recordedEpisodes() != found.totalEpisodes || !profile.hasValidReplayEpisode())
+        state.saveProfile(profile.copyWith({.recordedEpisodes = found.totalEpisodes})
+                              .copyWithClampedReplayEpisode(found.totalEpisodes));
+    return true;
+}
+
 QCoro::Task<bool> verifyLeRobotDataset(LeRobotExperienceState &state, bool afterRecording)
 {
     const LeRobotExperienceServices &services = state.services();

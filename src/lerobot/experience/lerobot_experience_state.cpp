@@ -28,7 +28,8 @@ LeRobotExperienceState::LeRobotExperienceState(QObject *parent)
       cameraStep_(new LeRobotCameraStepState(*this, this)),
       safety_(new LeRobotSafetyConfirmation(this)),
       armSteps_(createLeRobotArmSteps(*this)),
-      recordStep_(new LeRobotRecordStep(*this, this))
+      recordStep_(new LeRobotRecordStep(*this, this)),
+      datasetStep_(new LeRobotDatasetStep(*this, this))
 {
     connect(task_, &LeRobotTaskExecution::activeChanged, this, &LeRobotExperienceState::changed);
     connect(task_, &LeRobotTaskExecution::feedbackChanged, this, &LeRobotExperienceState::feedbackChanged);

@@ -2,6 +2,7 @@
 
 #include "lerobot/experience/lerobot_arm_steps.h"
 #include "lerobot/experience/lerobot_camera_step_state.h"
+#include "lerobot/experience/lerobot_dataset_step.h"
 #include "lerobot/experience/lerobot_experience_services.h"
 #include "lerobot/experience/lerobot_record_step.h"
 #include "lerobot/experience/lerobot_runtime_gate.h"
@@ -65,6 +66,7 @@ class LeRobotExperienceState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(LeRobotCalibrationStep *calibrationStep READ calibrationStep CONSTANT)
     Q_PROPERTY(LeRobotTeleoperationStep *teleopStep READ teleopStep CONSTANT)
     Q_PROPERTY(LeRobotRecordStep *recordStep READ recordStep CONSTANT)
+    Q_PROPERTY(LeRobotDatasetStep *datasetStep READ datasetStep CONSTANT)
 
 public:
     explicit LeRobotExperienceState(QObject *parent = nullptr);
@@ -188,6 +190,8 @@ public:
     LeRobotTeleoperationStep *teleopStep() const { return armSteps_.teleoperation; }
     // The recording and the record page.
     LeRobotRecordStep *recordStep() const { return recordStep_; }
+    // The dataset section: verification and the Hub upload.
+    LeRobotDatasetStep *datasetStep() const { return datasetStep_; }
 
 Q_SIGNALS:
     void startedChanged();
@@ -235,6 +239,7 @@ private:
     LeRobotSafetyConfirmation *safety_ = nullptr;
     LeRobotArmSteps armSteps_;
     LeRobotRecordStep *recordStep_ = nullptr;
+    LeRobotDatasetStep *datasetStep_ = nullptr;
 
     LeRobotWorkspaceSection section_ = LeRobotWorkspaceSection::config;
     int activeStep_ = -1;

@@ -41,8 +41,7 @@ QCoro::Task<bool> loginLeRobotHub(LeRobotExperienceState &state, QString token)
     co_await inspecting;
     if (!screen || state.disposed())
         co_return false;
-    const std::optional<LeRobotRuntimeReport> &report = state.runtimeGate()->report();
-    const bool authenticated = report && report->huggingFaceAuthenticated();
+    const bool authenticated = state.runtimeGate()->hubAuthenticated();
     if (authenticated)
         task->setStatus(QStringLiteral("Hugging Face 登录成功，可以上传数据集和策略。"), false);
     else

@@ -51,6 +51,8 @@ public:
     bool smolVlaAvailable() const;
     std::optional<QString> previewPython() const;
     const std::optional<LeRobotRuntimeReport> &report() const { return report_; }
+    // The latest report's Hugging Face check is ready (false without a report).
+    bool hubAuthenticated() const { return report_ && report_->huggingFaceAuthenticated(); }
     const QString &trainingDevice() const { return trainingDevice_; }
     const std::optional<LeRobotTrainingCapabilities> &trainingCapabilities() const { return capabilities_; }
     bool trainingCapabilitiesChecked() const { return capabilitiesChecked_; }

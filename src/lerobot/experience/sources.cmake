@@ -28,6 +28,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_record_readiness.h lerobot/experience/lerobot_record_readiness.cpp
     lerobot/experience/lerobot_record_step.h lerobot/experience/lerobot_record_step.cpp
     lerobot/experience/lerobot_hub_login.h lerobot/experience/lerobot_hub_login.cpp
+    lerobot/experience/lerobot_dataset_step.h lerobot/experience/lerobot_dataset_step.cpp
     lerobot/experience/lerobot_camera_step_view.h lerobot/experience/lerobot_camera_step_view.cpp
     lerobot/experience/lerobot_camera_step_state.h lerobot/experience/lerobot_camera_step_state.cpp
     lerobot/experience/lerobot_preview_frame_buffer.h lerobot/experience/lerobot_preview_frame_buffer.cpp
@@ -87,6 +88,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotRecordSidePanel.qml
     lerobot/experience/views/LeRobotHubLoginDialog.qml
     lerobot/experience/views/LeRobotRecordPage.qml
+    lerobot/experience/views/LeRobotDatasetPage.qml
 )
 # Pictures of the arms and the bus chain (tools/make_product_pictures.py) and the series
 # picture the cards and the sidebar show: :/OrvexDeck/assets/images/...

@@ -11,7 +11,7 @@
 // "采集", the record page with the desk camera live, "开始采集" (the preview let go) behind
 // the motion-safety dialog, one demonstration finished, the reset confirmed, "结束并保存",
 // the dataset verified, and "下一步：检查数据" on the page; "采集参数" and back. Upload is
-// on, so the Hugging Face login comes first.
+// on, so the Hugging Face login comes first; the dataset page then syncs to the Hub.
 namespace {
 
 using namespace root_journey;
@@ -122,6 +122,14 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     app.shoot(QStringLiteral("journey-lerobot-record-saved"));
     ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-to-dataset")));
     ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("dataset"); }, 15000));
+
+    // The dataset page: verified, and synced to the Hub with the login from before.
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-dataset-page")) != nullptr; }, 15000));
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-dataset-sync")));
+    ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "已将 1 条示范同步到 owner/so101-demo。本地副本仍会保留。"; },
+                          60000))
+        << state->statusMessage().toStdString();
+    app.shoot(QStringLiteral("journey-lerobot-dataset-synced"));
 }
 
 } // namespace

@@ -184,6 +184,15 @@ Item {
         }
     }
     Component {
+        id: datasetPage
+        LeRobotDatasetPage {
+            dataset: experience.datasetStep
+            task: experience.task
+            onRecord: () => experience.selectSection(1)
+            onTrain: () => experience.selectSection(3)
+        }
+    }
+    Component {
         id: sectionPage
         LeRobotWorkbenchPage {
             title: experience.sectionTitle
@@ -201,7 +210,8 @@ Item {
         case "runtime": return runtimeGate
         case "dashboard": return dashboard
         case "detail": return detail
-        default: return experience.section === "record" ? recordPage : sectionPage
+        default: return experience.section === "record" ? recordPage
+                        : experience.section === "dataset" ? datasetPage : sectionPage
         }
     }
 
