@@ -236,7 +236,9 @@ TEST_F(LeRobotRecordStepTest, TwentyRandomEpisodePressesSaveWhatTheCountsSay)
     int saved = 0;
     for (int press = 0; press < 20; ++press) {
         ASSERT_TRUE(spinUntil([&] { return record->view()["episodeControls"].toBool(); }, 30000))
-            << "press " << press << "\n" << state->logLines().join('\n').toStdString();
+            << "press " << press << " phase " << phaseOf(*state).toStdString() << " pending "
+            << record->view()["pendingLabel"].toString().toStdString() << "\n"
+            << state->logLines().join('\n').toStdString();
         const bool recording = phaseOf(*state) == QLatin1String("recording");
         if (random() % 3 == 0) {
             record->episodeRedo();
