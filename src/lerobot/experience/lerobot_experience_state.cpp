@@ -27,7 +27,9 @@ LeRobotExperienceState::LeRobotExperienceState(QObject *parent)
       task_(new LeRobotTaskExecution(*this, currentLeRobotHostPlatform(), this)),
       cameraStep_(new LeRobotCameraStepState(*this, this)),
       safety_(new LeRobotSafetyConfirmation(this)),
-      armSteps_(createLeRobotArmSteps(*this))
+      armSteps_(createLeRobotArmSteps(*this)),
+      recordStep_(new LeRobotRecordStep(*this, this)),
+      datasetStep_(new LeRobotDatasetStep(*this, this))
 {
     connect(task_, &LeRobotTaskExecution::activeChanged, this, &LeRobotExperienceState::changed);
     connect(task_, &LeRobotTaskExecution::feedbackChanged, this, &LeRobotExperienceState::feedbackChanged);

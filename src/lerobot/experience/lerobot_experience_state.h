@@ -2,7 +2,9 @@
 
 #include "lerobot/experience/lerobot_arm_steps.h"
 #include "lerobot/experience/lerobot_camera_step_state.h"
+#include "lerobot/experience/lerobot_dataset_step.h"
 #include "lerobot/experience/lerobot_experience_services.h"
+#include "lerobot/experience/lerobot_record_step.h"
 #include "lerobot/experience/lerobot_runtime_gate.h"
 #include "lerobot/experience/lerobot_safety_confirmation.h"
 #include "lerobot/experience/lerobot_task_execution.h"
@@ -63,6 +65,8 @@ class LeRobotExperienceState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(LeRobotMotorStep *motorStep READ motorStep CONSTANT)
     Q_PROPERTY(LeRobotCalibrationStep *calibrationStep READ calibrationStep CONSTANT)
     Q_PROPERTY(LeRobotTeleoperationStep *teleopStep READ teleopStep CONSTANT)
+    Q_PROPERTY(LeRobotRecordStep *recordStep READ recordStep CONSTANT)
+    Q_PROPERTY(LeRobotDatasetStep *datasetStep READ datasetStep CONSTANT)
 
 public:
     explicit LeRobotExperienceState(QObject *parent = nullptr);
@@ -184,6 +188,10 @@ public:
     LeRobotMotorStep *motorStep() const { return armSteps_.motors; }
     LeRobotCalibrationStep *calibrationStep() const { return armSteps_.calibration; }
     LeRobotTeleoperationStep *teleopStep() const { return armSteps_.teleoperation; }
+    // The recording and the record page.
+    LeRobotRecordStep *recordStep() const { return recordStep_; }
+    // The dataset section: verification and the Hub upload.
+    LeRobotDatasetStep *datasetStep() const { return datasetStep_; }
 
 Q_SIGNALS:
     void startedChanged();
@@ -230,6 +238,8 @@ private:
     LeRobotTeleoperationChecks teleopChecks_;
     LeRobotSafetyConfirmation *safety_ = nullptr;
     LeRobotArmSteps armSteps_;
+    LeRobotRecordStep *recordStep_ = nullptr;
+    LeRobotDatasetStep *datasetStep_ = nullptr;
 
     LeRobotWorkspaceSection section_ = LeRobotWorkspaceSection::config;
     int activeStep_ = -1;

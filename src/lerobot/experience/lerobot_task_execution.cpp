@@ -104,14 +104,20 @@ void LeRobotTaskExecution::answerPromptLine(bool secondary)
         runningCommand_->sendLine(*line);
 }
 
-void LeRobotTaskExecution::requestGracefulStop(const QString &controlLine)
+bool LeRobotTaskExecution::requestGracefulStop(const QString &controlLine)
 {
     if (!runningCommand_ || gracefulStopRequested_)
-        return;
+        return false;
     gracefulStopRequested_ = true;
     if (tracker_)
         tracker_->requestStop();
-    runningCommand_->sendLine(controlLine);
+    Q_EMIT feedbackChanged();
+    return runningCommand_->sendLine(controlLine);
+}
+
+bool LeRobotTaskExecution::sendControlLine(const QString &line)
+{
+    return runningCommand_ && runningCommand_->sendLine(line);
 }
 
 // ---- feedback

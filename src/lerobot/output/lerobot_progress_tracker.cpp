@@ -109,11 +109,20 @@ std::optional<LeRobotTaskProgress> LeRobotProgressTracker::add(const QString &ch
         pending_ = lastStart < text.size() ? chunk.sliced(lastStart) : QString();
         if (isRecording() || isEvaluation()) {
             // Recorder lines change the episode counts: every line counts, in order.
+            const auto notePhase = [this](const std::optional<LeRobotTaskProgress> &parsed) {
+                if (parsed && parsed->phase != linePhase_) {
+                    linePhase_ = parsed->phase;
+                    ++phaseChanges_;
+                }
+            };
             newest = parseLine(firstLine);
+            notePhase(newest);
             for (qsizetype start = afterFirst; start < lastStart;) {
                 const qsizetype end = nextLineBreak(text, start);
-                if (auto parsed = parseLine(text.sliced(start, end - start)))
+                if (auto parsed = parseLine(text.sliced(start, end - start))) {
+                    notePhase(parsed);
                     newest = std::move(parsed);
+                }
                 start = skipLineBreaks(text, end);
             }
         } else {

@@ -175,6 +175,24 @@ Item {
         }
     }
     Component {
+        id: recordPage
+        LeRobotRecordPage {
+            record: experience.recordStep
+            task: experience.task
+            onConfigure: () => experience.openNextIncompleteConfiguration()
+            onDataset: () => experience.selectSection(2)
+        }
+    }
+    Component {
+        id: datasetPage
+        LeRobotDatasetPage {
+            dataset: experience.datasetStep
+            task: experience.task
+            onRecord: () => experience.selectSection(1)
+            onTrain: () => experience.selectSection(3)
+        }
+    }
+    Component {
         id: sectionPage
         LeRobotWorkbenchPage {
             title: experience.sectionTitle
@@ -192,7 +210,8 @@ Item {
         case "runtime": return runtimeGate
         case "dashboard": return dashboard
         case "detail": return detail
-        default: return sectionPage
+        default: return experience.section === "record" ? recordPage
+                        : experience.section === "dataset" ? datasetPage : sectionPage
         }
     }
 
