@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -227,7 +228,17 @@ TEST(MobileHome, TabsKeepTheirPagesAndScrollPositions)
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-explore-item-10")), nullptr);
         QQuickItem *scroll = app.waitFor(QStringLiteral("mobile-explore-scroll"));
         ASSERT_NE(scroll, nullptr);
+        // The feed's rows and pictures settle first (a busy machine lays them out late), so
+        // the position set is the one the tab must keep.
+        double height = -1;
+        ASSERT_TRUE(spinUntil([&] {
+            settle();
+            const double now = scroll->property("contentHeight").toReal();
+            return std::exchange(height, now) == now;
+        }, 15000));
         scroll->setProperty("contentY", 300);
+        settle();
+        ASSERT_EQ(scroll->property("contentY").toReal(), 300);
 
         app.click(app.waitFor(tab + QStringLiteral("2")));
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-community")), nullptr);
