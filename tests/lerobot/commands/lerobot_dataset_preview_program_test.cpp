@@ -3,16 +3,11 @@
 #include "lerobot/commands/lerobot_dataset_preview_program.h"
 #include "lerobot/workflow/lerobot_dataset_preview_protocol.h"
 
-#include "fixtures/camera_sources/ffmpeg_camera_sources.h"
+#include "fixtures/lerobot_runtime/lerobot_recorded_dataset.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -23,52 +18,6 @@
 #include <functional>
 
 namespace {
-
-const QString kFront = QStringLiteral("observation.images.front");
-const QString kWrist = QStringLiteral("observation.images.wrist");
-
-void writeJson(const QString &path, const QJsonObject &object)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(object).toJson());
-}
-
-// A recorded dataset: episode 0 of `length` frames with joint values that name their
-// frame (state i.0…, action i.5…), one video per camera.
-class RecordedDataset {
-public:
-    bool make(const QStringList &cameras, int length, QSize size = QSize(320, 240))
-    {
-        QJsonObject features{{QStringLiteral("action"), QJsonObject{{QStringLiteral("dtype"), QStringLiteral("float32")}}},
-                             {QStringLiteral("observation.state"),
-                              QJsonObject{{QStringLiteral("dtype"), QStringLiteral("float32")}}}};
-        for (const QString &camera : cameras) {
-            features[camera] = QJsonObject{{QStringLiteral("dtype"), QStringLiteral("video")}};
-            const QString folder = root() + QStringLiteral("/videos/") + camera;
-            QDir().mkpath(folder);
-            if (!makePatternVideo(folder + QStringLiteral("/episode_000000.avi"), size, 1))
-                return false;
-        }
-        writeJson(root() + QStringLiteral("/meta/info.json"),
-                  {{QStringLiteral("features"), features}, {QStringLiteral("fps"), 29.7},
-                   {QStringLiteral("total_episodes"), 1}});
-        QJsonArray state, action;
-        for (int i = 0; i < length; ++i) {
-            state.append(QJsonArray{i + 0.123456, 1.0, 2.0});
-            action.append(QJsonArray{i + 0.5, 1.5, 2.5});
-        }
-        writeJson(root() + QStringLiteral("/meta/episodes/episode_000000.json"),
-                  {{QStringLiteral("episode_index"), 0}, {QStringLiteral("length"), length},
-                   {QStringLiteral("observation.state"), state}, {QStringLiteral("action"), action}});
-        return true;
-    }
-    QString root() const { return dir_.path() + QStringLiteral("/dataset"); }
-
-private:
-    QTemporaryDir dir_;
-};
 
 // The program under way: its markers as they come, its JPEGs, and the control lines.
 class PreviewRun {
@@ -101,6 +50,12 @@ public:
             collect();
         }
         return true;
+    }
+    // Takes what has arrived so far.
+    void drain()
+    {
+        process_.waitForReadyRead(100);
+        collect();
     }
     bool finished(int expectedCode)
     {
@@ -144,24 +99,26 @@ QList<qint64> indices(const QList<LeRobotDatasetPreviewFrameState> &frames)
 TEST(LeRobotEpisodePreviewProgram, PlaysWrapsSeeksWhilePausedAndStops)
 {
     RecordedDataset dataset;
-    ASSERT_TRUE(dataset.make({kFront, kWrist}, 3));
+    ASSERT_TRUE(dataset.make({kRecordedFrontCamera, kRecordedWristCamera}, 3));
     PreviewRun run(dataset.root(), QStringLiteral("  observation.images.wrist "), 1);
 
-    ASSERT_TRUE(run.readUntil([&] { return run.frames.size() >= 4; })) << run.error.toStdString();
+    // Each frame marker comes with its JPEG (the two streams arrive apart).
+    const QByteArray jpegStart("\xff\xd8\xff", 3);
+    ASSERT_TRUE(run.readUntil([&] { return run.frames.size() >= 4 && run.pictures.count(jpegStart) >= 4; }))
+        << run.error.toStdString();
     ASSERT_TRUE(run.metadata);
     EXPECT_EQ(run.metadata->totalFrames, 3);
     EXPECT_EQ(run.metadata->fps, 30);
-    EXPECT_EQ(run.metadata->cameraKeys, (QStringList{kFront, kWrist}));
-    EXPECT_EQ(run.metadata->selectedCamera, kWrist);
+    EXPECT_EQ(run.metadata->cameraKeys, (QStringList{kRecordedFrontCamera, kRecordedWristCamera}));
+    EXPECT_EQ(run.metadata->selectedCamera, kRecordedWristCamera);
     // From the start frame, past the last one back to the first.
     EXPECT_EQ(indices(run.frames.first(4)), (QList<qint64>{1, 2, 0, 1}));
     EXPECT_EQ(run.frames.first().state, (QList<double>{1.1235, 1.0, 2.0}));
     EXPECT_EQ(run.frames.first().action, (QList<double>{1.5, 1.5, 2.5}));
-    EXPECT_EQ(run.pictures.count(QByteArray("\xff\xd8\xff", 3)), run.frames.size());
 
     run.send("pause");
     QTest::qWait(400);
-    run.readUntil([] { return true; });
+    run.drain();
     const qsizetype beforeSeek = run.frames.size();
     run.send("SEEK 99");
     ASSERT_TRUE(run.readUntil([&] { return run.frames.size() > beforeSeek; }));
@@ -170,7 +127,7 @@ TEST(LeRobotEpisodePreviewProgram, PlaysWrapsSeeksWhilePausedAndStops)
     EXPECT_EQ(run.frames.at(beforeSeek).index, 2);
     run.send("seek x");
     QTest::qWait(600);
-    run.readUntil([] { return true; });
+    run.drain();
     const qsizetype shown = run.frames.size();
     EXPECT_EQ(shown, beforeSeek + 1);
     run.send("seek 0");
@@ -183,10 +140,10 @@ TEST(LeRobotEpisodePreviewProgram, PlaysWrapsSeeksWhilePausedAndStops)
 TEST(LeRobotEpisodePreviewProgram, AWideCameraIsSentAt720PixelsAndAnUnknownKeyFallsBackToTheFirst)
 {
     RecordedDataset dataset;
-    ASSERT_TRUE(dataset.make({kFront}, 1, QSize(1280, 720)));
+    ASSERT_TRUE(dataset.make({kRecordedFrontCamera}, 1, QSize(1280, 720)));
     PreviewRun run(dataset.root(), QStringLiteral("observation.images.side"), 5);
     ASSERT_TRUE(run.readUntil([&] { return run.frames.size() >= 2; })) << run.error.toStdString();
-    EXPECT_EQ(run.metadata->selectedCamera, kFront);
+    EXPECT_EQ(run.metadata->selectedCamera, kRecordedFrontCamera);
     // A one-frame episode shows its only frame again and again.
     EXPECT_EQ(indices(run.frames.first(2)), (QList<qint64>{0, 0}));
     const qsizetype end = run.pictures.indexOf(QByteArray("\xff\xd9", 2));
@@ -208,9 +165,9 @@ TEST(LeRobotEpisodePreviewProgram, EachFailureSendsItsCodeAndExitStatus)
         int status;
     };
     const QList<Case> cases{
-        {"no dataset folder", {kFront}, 3, true, QStringLiteral("dataset"), 2},
+        {"no dataset folder", {kRecordedFrontCamera}, 3, true, QStringLiteral("dataset"), 2},
         {"no camera", {}, 3, false, QStringLiteral("camera"), 3},
-        {"an empty episode", {kFront}, 0, false, QStringLiteral("empty"), 4},
+        {"an empty episode", {kRecordedFrontCamera}, 0, false, QStringLiteral("empty"), 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
