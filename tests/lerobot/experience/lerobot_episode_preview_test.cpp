@@ -1,5 +1,6 @@
 // The episode preview's process owner over a generated runtime's Python: the program it
 // runs reads an ffmpeg-made recording through the runtime's LeRobot stand-in.
+#include "lerobot/experience/lerobot_episode_preview_format.h"
 #include "lerobot/experience/lerobot_episode_preview_process.h"
 #include "lerobot/workflow/lerobot_dataset_preview_protocol.h"
 
@@ -129,6 +130,33 @@ TEST_F(LeRobotEpisodePreviewTest, ClosingDuringStartUpEndsTheNewProcess)
     EXPECT_TRUE(spinUntil([&] { return processGone(pid); }, 5000));
     EXPECT_FALSE(preview->hasFrame());
     EXPECT_TRUE(preview->errorMessage().isEmpty());
+}
+
+TEST(LeRobotEpisodePreviewFormat, ValuesTimesCameraLabelsAndJointRows)
+{
+    const QList<double> values{123.456, 0.5, -100.04, -0.004};
+    EXPECT_EQ(leRobotPreviewValue(values, 0), QStringLiteral("123.5"));
+    EXPECT_EQ(leRobotPreviewValue(values, 1), QStringLiteral("0.50"));
+    EXPECT_EQ(leRobotPreviewValue(values, 2), QStringLiteral("-100.0"));
+    EXPECT_EQ(leRobotPreviewValue(values, 3), QStringLiteral("-0.00"));
+    EXPECT_EQ(leRobotPreviewValue(values, 4), QStringLiteral("-"));
+
+    EXPECT_EQ(leRobotPreviewTime(5000), QStringLiteral("0:05"));
+    EXPECT_EQ(leRobotPreviewTime(90000), QStringLiteral("1:30"));
+    EXPECT_EQ(leRobotPreviewTime(727999), QStringLiteral("12:07"));
+
+    EXPECT_EQ(leRobotDatasetCameraLabel(QStringLiteral("observation.images.Front")), QStringLiteral("环境相机"));
+    EXPECT_EQ(leRobotDatasetCameraLabel(QStringLiteral("observation.images.wrist")), QStringLiteral("从臂相机"));
+    EXPECT_EQ(leRobotDatasetCameraLabel(QStringLiteral("observation.images.side")), QStringLiteral("side"));
+    EXPECT_EQ(leRobotDatasetCameraLabel(QStringLiteral("observation.images. ")), QStringLiteral("摄像机"));
+
+    EXPECT_EQ(leRobotPreviewJointNames(0, 0).size(), 6);
+    const QStringList seven = leRobotPreviewJointNames(7, 6);
+    ASSERT_EQ(seven.size(), 7);
+    EXPECT_EQ(seven.first(), QStringLiteral("底座"));
+    EXPECT_EQ(seven.at(5), QStringLiteral("夹爪"));
+    EXPECT_EQ(seven.at(6), QStringLiteral("通道 7"));
+    EXPECT_EQ(leRobotPreviewJointNames(12, 3).size(), 8);
 }
 
 } // namespace
