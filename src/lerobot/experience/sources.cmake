@@ -33,6 +33,9 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_camera_step_state.h lerobot/experience/lerobot_camera_step_state.cpp
     lerobot/experience/lerobot_preview_frame_buffer.h lerobot/experience/lerobot_preview_frame_buffer.cpp
     lerobot/experience/lerobot_camera_preview_process.h lerobot/experience/lerobot_camera_preview_process.cpp
+    lerobot/experience/lerobot_episode_preview_process.h lerobot/experience/lerobot_episode_preview_process.cpp
+    lerobot/experience/lerobot_episode_preview_format.h lerobot/experience/lerobot_episode_preview_format.cpp
+    lerobot/experience/lerobot_preview_process_launch.h lerobot/experience/lerobot_preview_process_launch.cpp
     lerobot/experience/lerobot_camera_frame.h lerobot/experience/lerobot_camera_frame.cpp
     lerobot/experience/lerobot_open_camera_preview.h
     lerobot/experience/lerobot_experience_state.h lerobot/experience/lerobot_experience_state.cpp
