@@ -229,7 +229,9 @@ TEST_F(LeRobotRecordStepTest, ADoublePressSendsOneControlAndTheStopGoesOnceThenF
 
 TEST_F(LeRobotRecordStepTest, TwentyRandomEpisodePressesSaveWhatTheCountsSay)
 {
-    auto state = startRecording({.numEpisodes = 20});
+    // Resets end only with a press: one ending by itself on a busy machine would change the
+    // phase under a press the test has already counted.
+    auto state = startRecording({.numEpisodes = 20, .resetTimeSeconds = 3600});
     LeRobotRecordStep *record = state->recordStep();
     auto run = record->runRecord();
     std::mt19937 random(75);
