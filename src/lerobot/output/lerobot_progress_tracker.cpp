@@ -109,12 +109,6 @@ std::optional<LeRobotTaskProgress> LeRobotProgressTracker::add(const QString &ch
         pending_ = lastStart < text.size() ? chunk.sliced(lastStart) : QString();
         if (isRecording() || isEvaluation()) {
             // Recorder lines change the episode counts: every line counts, in order.
-            const auto notePhase = [this](const std::optional<LeRobotTaskProgress> &parsed) {
-                if (parsed && parsed->phase != linePhase_) {
-                    linePhase_ = parsed->phase;
-                    ++phaseChanges_;
-                }
-            };
             newest = parseLine(firstLine);
             notePhase(newest);
             for (qsizetype start = afterFirst; start < lastStart;) {
@@ -145,13 +139,23 @@ std::optional<LeRobotTaskProgress> LeRobotProgressTracker::add(const QString &ch
         pending_ = pending_.right(kPendingLimit);
     if (!pending_.isEmpty()) {
         if (auto parsed = parseLine(pending_)) {
+            // Read before its line break arrives, so it is not read again: its phase counts now.
             pending_.clear();
+            notePhase(parsed);
             newest = std::move(parsed);
         }
     }
     if (newest)
         latest_ = newest;
     return newest;
+}
+
+void LeRobotProgressTracker::notePhase(const std::optional<LeRobotTaskProgress> &parsed)
+{
+    if ((isRecording() || isEvaluation()) && parsed && parsed->phase != linePhase_) {
+        linePhase_ = parsed->phase;
+        ++phaseChanges_;
+    }
 }
 
 std::optional<LeRobotTaskProgress> LeRobotProgressTracker::parseLine(QStringView rawLine)

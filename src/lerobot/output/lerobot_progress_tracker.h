@@ -34,6 +34,8 @@ public:
 private:
     bool isRecording() const;
     bool isEvaluation() const;
+    // Counts a recorder line's move to another phase.
+    void notePhase(const std::optional<LeRobotTaskProgress> &parsed);
     std::optional<LeRobotTaskProgress> parseLine(QStringView rawLine);
     std::optional<LeRobotTaskProgress> parseRecordingLine(const QString &line);
     std::optional<LeRobotTaskProgress> parseTrainingLine(const QString &line);
