@@ -27,6 +27,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_dataset_verification.h lerobot/experience/lerobot_dataset_verification.cpp
     lerobot/experience/lerobot_record_readiness.h lerobot/experience/lerobot_record_readiness.cpp
     lerobot/experience/lerobot_record_step.h lerobot/experience/lerobot_record_step.cpp
+    lerobot/experience/lerobot_training_outputs.h lerobot/experience/lerobot_training_outputs.cpp
     lerobot/experience/lerobot_hub_login.h lerobot/experience/lerobot_hub_login.cpp
     lerobot/experience/lerobot_dataset_step.h lerobot/experience/lerobot_dataset_step.cpp
     lerobot/experience/lerobot_camera_step_view.h lerobot/experience/lerobot_camera_step_view.cpp
