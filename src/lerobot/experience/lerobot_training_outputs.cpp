@@ -23,13 +23,6 @@ std::optional<bool> occupied(const QString &path)
     return std::filesystem::exists(status);
 }
 
-QString trimTrailingSeparators(QString path)
-{
-    while (path.endsWith(u'/') || path.endsWith(u'\\'))
-        path.chop(1);
-    return path;
-}
-
 } // namespace
 
 std::optional<QString> leRobotNextTrainingOutputDirectory(const QString &configured,
@@ -44,7 +37,7 @@ std::optional<QString> leRobotNextTrainingOutputDirectory(const QString &configu
     if (!*baseTaken)
         return base;
 
-    const QString withoutSeparators = trimTrailingSeparators(base);
+    const QString withoutSeparators = leRobotTrimTrailingSeparators(base);
     const qsizetype cut = std::max(withoutSeparators.lastIndexOf(u'/'), withoutSeparators.lastIndexOf(u'\\'));
     const QString parent = cut < 0 ? QString() : withoutSeparators.left(cut + 1);
     const QString name = withoutSeparators.mid(cut + 1);
@@ -63,7 +56,7 @@ std::optional<QString> leRobotNextTrainingOutputDirectory(const QString &configu
 
 QString leRobotTrainingCandidatePolicyFolder(const QString &directory)
 {
-    QStringList parts{trimTrailingSeparators(directory), QStringLiteral("checkpoints"), QStringLiteral("last"),
+    QStringList parts{leRobotTrimTrailingSeparators(directory), QStringLiteral("checkpoints"), QStringLiteral("last"),
                       QStringLiteral("pretrained_model")};
     parts.removeAll(QString());
     return parts.join(u'/');
@@ -96,4 +89,11 @@ std::optional<QString> leRobotFindTrainedPolicyPath(const QString &directory, co
     if (found.isEmpty())
         return std::nullopt;
     return *std::max_element(found.begin(), found.end());
+}
+
+QString leRobotTrimTrailingSeparators(QString path)
+{
+    while (path.endsWith(u'/') || path.endsWith(u'\\'))
+        path.chop(1);
+    return path;
 }

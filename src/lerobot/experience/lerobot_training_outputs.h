@@ -15,6 +15,9 @@ std::optional<QString> leRobotNextTrainingOutputDirectory(const QString &configu
                                                           const LeRobotWorkspacePaths &workspace,
                                                           const QDateTime &now = QDateTime::currentDateTime());
 
+// path without its trailing slashes and backslashes.
+QString leRobotTrimTrailingSeparators(QString path);
+
 // The folder the run's "checkpoints/last/pretrained_model" would be: trailing separators
 // of directory dropped, empty parts skipped.
 QString leRobotTrainingCandidatePolicyFolder(const QString &directory);

@@ -1,0 +1,23 @@
+#include "lerobot/experience/lerobot_step_formats.h"
+
+#include <algorithm>
+
+QString leRobotFormatWholeNumber(qint64 value)
+{
+    QString digits = QString::number(std::max<qint64>(value, 0));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    return digits;
+}
+
+QString leRobotFormatDuration(qint64 seconds)
+{
+    if (seconds < 60)
+        return QString::number(seconds) + u's';
+    if (seconds < 3600)
+        return seconds % 60 == 0 ? QString::number(seconds / 60) + QStringLiteral("min")
+                                 : QString::number(seconds / 60) + QStringLiteral("m ") + QString::number(seconds % 60) + u's';
+    const qint64 minutes = (seconds % 3600) / 60;
+    return minutes == 0 ? QString::number(seconds / 3600) + u'h'
+                        : QString::number(seconds / 3600) + QStringLiteral("h ") + QString::number(minutes) + QStringLiteral("min");
+}

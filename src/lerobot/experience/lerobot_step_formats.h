@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Whole numbers with thousands commas ("1,500"); negatives read as 0.
+QString leRobotFormatWholeNumber(qint64 value);
+// Seconds as "45s", "2min", "2m 5s", "1h", "1h 30min".
+QString leRobotFormatDuration(qint64 seconds);
