@@ -41,17 +41,6 @@ QString cameraLabel(const LeRobotCameraConfig &camera)
     return name.isEmpty() ? QStringLiteral("摄像机") : name;
 }
 
-QString datasetDisplayName(const LeRobotProfile &profile)
-{
-    const QString id = profile.datasetRepoId().trimmed();
-    if (id.isEmpty())
-        return QStringLiteral("未设置体验项目");
-    if (id == QLatin1String("local/soarm101-first-experience"))
-        return QStringLiteral("SO-ARM101 首次体验");
-    const QStringList parts = id.split(u'/', Qt::SkipEmptyParts);
-    return parts.isEmpty() ? id : parts.last();
-}
-
 QString phaseName(const std::optional<LeRobotTaskProgress> &progress)
 {
     if (!progress)
@@ -226,7 +215,7 @@ QVariantMap LeRobotRecordStep::view() const
     if (estimate.resetCount >= 1)
         line += QStringLiteral(" · 条目间复位 ") + QString::number(profile.resetTimeSeconds()) + QStringLiteral(" 秒");
     view[QStringLiteral("project")] =
-        QVariantMap{{QStringLiteral("name"), datasetDisplayName(profile)},
+        QVariantMap{{QStringLiteral("name"), leRobotDatasetDisplayName(profile)},
                     {QStringLiteral("line"), line},
                     {QStringLiteral("upload"), profile.pushToHub() ? QStringLiteral("本机 + 云端") : QStringLiteral("仅本机")},
                     {QStringLiteral("fps"), QString::number(profile.datasetFps()) + QStringLiteral(" fps")}};

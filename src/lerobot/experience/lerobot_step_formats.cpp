@@ -21,3 +21,14 @@ QString leRobotFormatDuration(qint64 seconds)
     return minutes == 0 ? QString::number(seconds / 3600) + u'h'
                         : QString::number(seconds / 3600) + QStringLiteral("h ") + QString::number(minutes) + QStringLiteral("min");
 }
+
+QString leRobotDatasetDisplayName(const LeRobotProfile &profile)
+{
+    const QString id = profile.datasetRepoId().trimmed();
+    if (id.isEmpty())
+        return QStringLiteral("未设置体验项目");
+    if (id == QLatin1String("local/soarm101-first-experience"))
+        return QStringLiteral("SO-ARM101 首次体验");
+    const QStringList parts = id.split(u'/', Qt::SkipEmptyParts);
+    return parts.isEmpty() ? id : parts.last();
+}

@@ -11,6 +11,7 @@
 #include "lerobot/workflow/lerobot_policy_artifacts.h"
 #include "lerobot/workflow/lerobot_training_guidance.h"
 #include "lerobot/workflow/lerobot_training_validation.h"
+#include "lerobot/profile/lerobot_training_preset.h"
 
 #include <QDir>
 #include <QPointer>
@@ -187,9 +188,56 @@ QVariantMap LeRobotTrainStep::view() const
         {QStringLiteral("startLabel"), startLabel},
         {QStringLiteral("policyReady"), !profile.policyPath().trimmed().isEmpty() && !policyIssue()},
         {QStringLiteral("saveFrequency"), leRobotFormatWholeNumber(profile.saveFrequency())},
+        {QStringLiteral("smolVla"), profile.policyType() == LeRobotPolicyType::smolVla},
+        {QStringLiteral("presetLabel"), label(leRobotTrainingPresetFromProfile(profile))},
+        {QStringLiteral("datasetConfigured"), profile.hasDatasetConfig()},
+        {QStringLiteral("datasetReady"), profile.datasetReady()},
+        {QStringLiteral("memory"), memoryRepair()},
+        {QStringLiteral("run"), runCard()},
         {QStringLiteral("status"), state_.statusMessage()},
         {QStringLiteral("error"), state_.statusIsError()},
     };
+}
+
+QVariantMap LeRobotTrainStep::memoryRepair() const
+{
+    const std::optional<LeRobotFailureHint> &hint = state_.task()->failureHint();
+    if (!hint || hint->kind != LeRobotFailureKind::acceleratorOutOfMemory)
+        return {};
+    const LeRobotProfile &profile = state_.profile();
+    return {{QStringLiteral("title"), hint->title},
+            {QStringLiteral("batch"), profile.batchSize()},
+            {QStringLiteral("reducedBatch"), profile.batchSize() > 1 ? (profile.batchSize() + 1) / 2 : profile.batchSize()},
+            {QStringLiteral("canReduce"), profile.batchSize() > 1},
+            {QStringLiteral("canSwitch"), profile.policyType() != LeRobotPolicyType::act}};
+}
+
+QVariantMap LeRobotTrainStep::runCard() const
+{
+    const LeRobotProfile &profile = state_.profile();
+    const std::optional<LeRobotTaskProgress> &progress = state_.task()->progress();
+    const bool preparing = progress && progress->phase == LeRobotTaskPhase::preparingModel;
+    const QString strategy = profile.policyType() == LeRobotPolicyType::smolVla ? QStringLiteral("视觉语言策略")
+                                                                                : QStringLiteral("基础模仿");
+    const QString dataset = leRobotDatasetDisplayName(profile);
+    const QString total = leRobotFormatWholeNumber(progress && progress->total ? *progress->total : profile.trainingSteps());
+    QString steps;
+    if (preparing)
+        steps = progress->title;
+    else if (!progress || !progress->current)
+        steps = (busy() ? QStringLiteral("正在准备 · ") : QStringLiteral("待启动 · ")) + total + QStringLiteral(" 步");
+    else
+        steps = (progress->phase == LeRobotTaskPhase::completed ? QStringLiteral("已完成") : QStringLiteral("运行中"))
+            + QStringLiteral(" · ") + leRobotFormatWholeNumber(*progress->current) + QStringLiteral(" / ") + total
+            + QStringLiteral(" 步");
+    const bool configured = profile.hasDatasetConfig();
+    return {{QStringLiteral("title"), configured ? strategy + QStringLiteral(" · ") + dataset : QStringLiteral("未设置训练任务")},
+            {QStringLiteral("line"), configured ? strategy + QStringLiteral(" · ") + dataset + QStringLiteral(" · ") + resolvedDeviceLabel()
+                                                : strategy + QStringLiteral(" · 未选择训练数据 · ") + resolvedDeviceLabel()},
+            {QStringLiteral("label"), preparing ? QStringLiteral("模型准备") : QStringLiteral("训练任务")},
+            {QStringLiteral("steps"), steps},
+            {QStringLiteral("fraction"), progress && progress->fraction() ? QVariant(*progress->fraction()) : QVariant()},
+            {QStringLiteral("detail"), progress && progress->detail ? *progress->detail : QString()}};
 }
 
 QCoro::Task<bool> LeRobotTrainStep::confirmRestart(std::optional<qint64> step)

@@ -38,7 +38,8 @@ public:
     bool busy() const;
 
     // deviceLabel, issue, warning, parameterIssue, guidance {title, message, longRun},
-    // canTrain, busy, recovery {status, step}, startLabel, policyReady, status, error.
+    // canTrain, busy, recovery {status, step}, startLabel, policyReady, saveFrequency, smolVla,
+    // presetLabel, datasetConfigured, datasetReady, memory {…}, run {…}, status, error.
     QVariantMap view() const;
 
     QCoro::Task<> runTraining(bool restart = false);
@@ -57,6 +58,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The out-of-memory card: empty without that failure.
+    QVariantMap memoryRepair() const;
+    // The page's run card: title, line, label, steps, fraction, detail.
+    QVariantMap runCard() const;
     QCoro::Task<bool> ensureSmolVlaModelPrepared();
     QCoro::Task<bool> confirmRestart(std::optional<qint64> step);
     void completeFailureRecovery(const QString &message);

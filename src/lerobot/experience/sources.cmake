@@ -92,6 +92,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotHubLoginDialog.qml
     lerobot/experience/views/LeRobotRecordPage.qml
     lerobot/experience/views/LeRobotDatasetPage.qml
+    lerobot/experience/views/LeRobotTrainPage.qml
 )
 # Pictures of the arms and the bus chain (tools/make_product_pictures.py) and the series
 # picture the cards and the sidebar show: :/OrvexDeck/assets/images/...
