@@ -1,4 +1,6 @@
 #include "lerobot/experience/lerobot_training_outputs.h"
+#include "lerobot/experience/lerobot_train_step.h"
+#include "lerobot/workflow/lerobot_training_validation.h"
 
 #include "lerobot_runtime_experience_test.h"
 
@@ -289,4 +291,61 @@ TEST_F(LeRobotTrainingRunTest, OutOfMemoryIsRepairedByHalvingTheBatchOrSwitching
     EXPECT_EQ(state->profile().policyType(), LeRobotPolicyType::act);
     EXPECT_EQ(state->profile().batchSize(), LeRobotProfile().copyWithPolicyDefaults(LeRobotPolicyType::act).batchSize());
     EXPECT_EQ(state->statusMessage(), "已改用 ACT 推荐参数。ACT 占用更少训练资源，可以直接重新开始首轮训练。");
+}
+
+TEST(LeRobotTrainStepRules, OnlyHubRepositoriesCountAsRemotePolicies)
+{
+    const struct {
+        const char *path;
+        bool remote;
+    } cases[] = {
+        {"owner/act-policy", true},   {" owner/act-policy ", true},   {"", false},
+        {"outputs/train/x", false},   {"outputs", false},             {"outputs\\train", false},
+        {"./owner/x", false},         {"../owner/x", false},          {"/abs/owner", false},
+        {"local/act-policy", false},  {"LOCAL/act-policy", false},    {"a/b/c", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isLeRobotRemotePolicyReference(QString::fromUtf8(c.path)), c.remote) << c.path;
+}
+
+TEST_F(LeRobotTrainingRunTest, TheFirstReasonTrainingCannotStartIsShown)
+{
+    // The runtime's torch has only the processor.
+    auto state = startTraining();
+    LeRobotTrainStep *step = state->trainStep();
+    EXPECT_EQ(step->resolvedDevice(), "cpu");
+    EXPECT_EQ(step->resolvedDeviceLabel(), "处理器（较慢）");
+    EXPECT_EQ(step->trainingIssue(), std::nullopt);
+    EXPECT_TRUE(step->trainingWarning().value_or("").endsWith(
+        "当前电脑只能使用处理器训练，速度会明显较慢。建议先使用“快速体验”完成首轮流程。"));
+
+    const struct {
+        const char *name;
+        LeRobotProfileChanges change;
+        const char *issue;
+    } cases[] = {
+        {"a device the computer lacks", {.deviceTarget = LeRobotDeviceTarget::cuda},
+         "当前电脑未检测到 CUDA。请选择“自动选择”或可用的训练设备。"},
+        {"settings the trainer refuses", {.saveFrequency = 4000},
+         nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        state->saveProfile(state->profile().copyWith(c.change));
+        if (c.issue)
+            EXPECT_EQ(step->trainingIssue(), QString::fromUtf8(c.issue));
+        else
+            EXPECT_EQ(step->trainingIssue(), validateLeRobotTrainingProfile(state->profile()));
+        EXPECT_TRUE(step->trainingIssue().has_value());
+        EXPECT_FALSE(step->canTrain());
+        state->saveProfile(state->profile().copyWith({.deviceTarget = LeRobotDeviceTarget::automatic,
+                                                      .saveFrequency = 500}));
+    }
+    EXPECT_TRUE(step->canTrain());
+    // A run refused by its issue says why and starts nothing.
+    state->saveProfile(state->profile().copyWith({.deviceTarget = LeRobotDeviceTarget::mps}));
+    awaitTask(step->runTraining());
+    EXPECT_EQ(state->statusMessage(), "当前电脑未检测到 Apple MPS。请选择“自动选择”或可用的训练设备。");
+    EXPECT_TRUE(state->statusIsError());
+    EXPECT_EQ(state->profile().activeTrainingDirectory(), QString());
 }
