@@ -29,7 +29,8 @@ LeRobotExperienceState::LeRobotExperienceState(QObject *parent)
       safety_(new LeRobotSafetyConfirmation(this)),
       armSteps_(createLeRobotArmSteps(*this)),
       recordStep_(new LeRobotRecordStep(*this, this)),
-      datasetStep_(new LeRobotDatasetStep(*this, this))
+      datasetStep_(new LeRobotDatasetStep(*this, this)),
+      trainStep_(new LeRobotTrainStep(*this, this))
 {
     connect(task_, &LeRobotTaskExecution::activeChanged, this, &LeRobotExperienceState::changed);
     connect(task_, &LeRobotTaskExecution::feedbackChanged, this, &LeRobotExperienceState::feedbackChanged);
@@ -365,6 +366,17 @@ void LeRobotExperienceState::saveProfile(const LeRobotProfile &next, bool persis
         persistProfile(profile_);
     if (outcome.switchesToSmolVla && gate_ && !gate_->smolVlaAvailable())
         gate_->offerRuntimeRepair();
+}
+
+void LeRobotExperienceState::refreshTrainingRecovery()
+{
+    if (!services_.workspacePaths)
+        return;
+    const LeRobotTrainingRecovery recovery = inspectLeRobotTrainingRecovery(profile_, *services_.workspacePaths);
+    if (recovery == trainingRecovery_)
+        return;
+    trainingRecovery_ = recovery;
+    Q_EMIT changed();
 }
 
 QCoro::Task<bool> LeRobotExperienceState::tryPersistProfile(LeRobotProfile profile)

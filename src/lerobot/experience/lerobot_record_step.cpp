@@ -5,6 +5,7 @@
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/experience/lerobot_hub_login.h"
 #include "lerobot/experience/lerobot_safety_dialogs.h"
+#include "lerobot/experience/lerobot_step_formats.h"
 #include "lerobot/experience/lerobot_storage_check.h"
 #include "lerobot/paths/lerobot_workspace_paths.h"
 #include "lerobot/workflow/lerobot_hub_repository_id.h"
@@ -38,37 +39,6 @@ QString cameraLabel(const LeRobotCameraConfig &camera)
     if (name == QLatin1String("wrist"))
         return QStringLiteral("从臂相机");
     return name.isEmpty() ? QStringLiteral("摄像机") : name;
-}
-
-QString datasetDisplayName(const LeRobotProfile &profile)
-{
-    const QString id = profile.datasetRepoId().trimmed();
-    if (id.isEmpty())
-        return QStringLiteral("未设置体验项目");
-    if (id == QLatin1String("local/soarm101-first-experience"))
-        return QStringLiteral("SO-ARM101 首次体验");
-    const QStringList parts = id.split(u'/', Qt::SkipEmptyParts);
-    return parts.isEmpty() ? id : parts.last();
-}
-
-QString wholeNumber(qint64 value)
-{
-    QString digits = QString::number(std::max<qint64>(value, 0));
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, u',');
-    return digits;
-}
-
-QString formatDuration(qint64 seconds)
-{
-    if (seconds < 60)
-        return QString::number(seconds) + u's';
-    if (seconds < 3600)
-        return seconds % 60 == 0 ? QString::number(seconds / 60) + QStringLiteral("min")
-                                 : QString::number(seconds / 60) + QStringLiteral("m ") + QString::number(seconds % 60) + u's';
-    const qint64 minutes = (seconds % 3600) / 60;
-    return minutes == 0 ? QString::number(seconds / 3600) + u'h'
-                        : QString::number(seconds / 3600) + QStringLiteral("h ") + QString::number(minutes) + QStringLiteral("min");
 }
 
 QString phaseName(const std::optional<LeRobotTaskProgress> &progress)
@@ -245,7 +215,7 @@ QVariantMap LeRobotRecordStep::view() const
     if (estimate.resetCount >= 1)
         line += QStringLiteral(" · 条目间复位 ") + QString::number(profile.resetTimeSeconds()) + QStringLiteral(" 秒");
     view[QStringLiteral("project")] =
-        QVariantMap{{QStringLiteral("name"), datasetDisplayName(profile)},
+        QVariantMap{{QStringLiteral("name"), leRobotDatasetDisplayName(profile)},
                     {QStringLiteral("line"), line},
                     {QStringLiteral("upload"), profile.pushToHub() ? QStringLiteral("本机 + 云端") : QStringLiteral("仅本机")},
                     {QStringLiteral("fps"), QString::number(profile.datasetFps()) + QStringLiteral(" fps")}};
@@ -262,16 +232,16 @@ QVariantMap LeRobotRecordStep::view() const
         : QString::number(profile.numEpisodes());
     view[QStringLiteral("metrics")] = QVariantList{
         QVariantMap{{QStringLiteral("label"), QStringLiteral("预计总用时")},
-                    {QStringLiteral("value"), formatDuration(estimate.estimatedElapsedSeconds())}},
+                    {QStringLiteral("value"), leRobotFormatDuration(estimate.estimatedElapsedSeconds())}},
         QVariantMap{{QStringLiteral("label"), QStringLiteral("帧率")},
                     {QStringLiteral("value"), QString::number(profile.datasetFps()) + QStringLiteral(" fps")}},
         QVariantMap{{QStringLiteral("label"), QStringLiteral("示范条数")}, {QStringLiteral("value"), episodes}},
         QVariantMap{{QStringLiteral("label"), QStringLiteral("预计录制帧数")},
-                    {QStringLiteral("value"), wholeNumber(estimate.recordedFrames())}}};
-    QString note = formatDuration(estimate.episodeSeconds * estimate.episodeCount) + QStringLiteral(" 动作录制");
+                    {QStringLiteral("value"), leRobotFormatWholeNumber(estimate.recordedFrames())}}};
+    QString note = leRobotFormatDuration(estimate.episodeSeconds * estimate.episodeCount) + QStringLiteral(" 动作录制");
     if (estimate.resetCount * estimate.resetSeconds >= 1)
         note += QStringLiteral(" + ") + QString::number(estimate.resetCount) + QStringLiteral(" 次复位（共 ")
-            + formatDuration(estimate.resetCount * estimate.resetSeconds) + QStringLiteral("）");
+            + leRobotFormatDuration(estimate.resetCount * estimate.resetSeconds) + QStringLiteral("）");
     view[QStringLiteral("idleNote")] = note + QStringLiteral("；不含重新采集和最终保存耗时。复位阶段不写入数据集。");
 
     // The camera monitor: the selection, else the first enabled camera.

@@ -157,6 +157,14 @@ void LeRobotTaskExecution::setFailureHint(std::optional<LeRobotFailureHint> hint
     Q_EMIT feedbackChanged();
 }
 
+void LeRobotTaskExecution::clearProgress()
+{
+    if (active() || !progress_)
+        return;
+    progress_.reset();
+    Q_EMIT feedbackChanged();
+}
+
 void LeRobotTaskExecution::clearFeedback()
 {
     if (active())

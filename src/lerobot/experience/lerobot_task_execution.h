@@ -107,6 +107,8 @@ public:
     void setFailureHint(std::optional<LeRobotFailureHint> hint);
     // Navigation while nothing runs: the last task's status, hints, progress and log go.
     void clearFeedback();
+    // A repaired failure: its progress goes, the log stays.
+    void clearProgress();
 
     // The serial recovery card for the current failure, or none.
     std::optional<LeRobotPermissionGuidance> serialRecoveryGuidance() const;

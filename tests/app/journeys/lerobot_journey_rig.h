@@ -2,6 +2,9 @@
 
 #include "device_tools/serial/lib_serial_device_service.h"
 
+#include "lerobot/experience/lerobot_experience_state.h"
+#include "lerobot/profile/lerobot_profile.h"
+
 #include "fixtures/lerobot_runtime/lerobot_test_runtime.h"
 #include "fixtures/serial_pty/termios_serial_port_api.h"
 #include "support/root_journey.h"
@@ -38,6 +41,23 @@ public:
     const LeRobotTestRuntime &runtime() const { return runtime_; }
     QString leaderPort() const { return leader_.port(); }
     QString followerPort() const { return follower_.port(); }
+    // Both arms bound to the rig's boards, paired, checked, calibrated and verified.
+    LeRobotProfile armsReadyProfile() const
+    {
+        return LeRobotProfile().copyWith({
+            .followerPort = followerPort(),
+            .leaderPort = leaderPort(),
+            .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
+            .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3},
+            .devicePairingConfirmed = true,
+            .camerasConfigured = true,
+            .followerMotorsConfigured = true,
+            .leaderMotorsConfigured = true,
+            .followerCalibrated = true,
+            .leaderCalibrated = true,
+            .teleopVerified = true,
+        });
+    }
 
 private:
     root_journey::FreshProfile fresh_;
@@ -48,3 +68,23 @@ private:
     ServoBusSimulator follower_;
     ScriptedUsbSerialListing usb_;
 };
+
+// From the root: "添加设备", the LeRobot series, SO-ARM101, and the screen's start-up
+// (profile, runtime, ports) finished; the screen's state, or null.
+inline LeRobotExperienceState *openLeRobotExperience(root_journey::Journey &app)
+{
+    if (!app.root || !app.startOffline() || !app.tap(QStringLiteral("my-devices-add-card"))
+        || !app.tap(QStringLiteral("product-series-lerobot-vla")))
+        return nullptr;
+    if (!spinUntil([&] { return app.shown(QStringLiteral("lerobot-product-selection")) != nullptr; }, 15000)
+        || !app.tap(QStringLiteral("lerobot-product-soarm101")))
+        return nullptr;
+    QQuickItem *screen = nullptr;
+    if (!spinUntil([&] { return (screen = app.shown(QStringLiteral("lerobot-experience-screen"))) != nullptr; }, 15000))
+        return nullptr;
+    auto *state = screen->property("experienceState").value<LeRobotExperienceState *>();
+    if (!state
+        || !spinUntil([&] { return state->profileLoaded() && state->runtimeChecked() && state->portsListed(); }, 120000))
+        return nullptr;
+    return state;
+}

@@ -193,6 +193,15 @@ Item {
         }
     }
     Component {
+        id: trainPage
+        LeRobotTrainPage {
+            train: experience.trainStep
+            task: experience.task
+            onDataset: () => experience.selectSection(2)
+            onRunArm: () => experience.selectSection(4)
+        }
+    }
+    Component {
         id: sectionPage
         LeRobotWorkbenchPage {
             title: experience.sectionTitle
@@ -211,7 +220,8 @@ Item {
         case "dashboard": return dashboard
         case "detail": return detail
         default: return experience.section === "record" ? recordPage
-                        : experience.section === "dataset" ? datasetPage : sectionPage
+                        : experience.section === "dataset" ? datasetPage
+                        : experience.section === "train" ? trainPage : sectionPage
         }
     }
 
