@@ -1,9 +1,7 @@
 #include "lerobot/experience/lerobot_camera_preview_process.h"
 
 #include "lerobot/commands/lerobot_camera_preview_program.h"
-#include "lerobot/paths/lerobot_process_environment.h"
-#include "lerobot/runner/lerobot_process_tree.h"
-#include "lerobot/runner/lerobot_process_wait.h"
+#include "lerobot/experience/lerobot_preview_process_launch.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -25,22 +23,6 @@ QImage decodedPreviewFrame(const QByteArray &picture)
     QImage image;
     image.loadFromData(picture, "JPEG");
     return image;
-}
-
-// A preview whose view is gone ends with its tree in the background; the process
-// object lives until then so that its end is reaped.
-QCoro::Task<> endPreviewProcessTree(std::shared_ptr<QProcess> process)
-{
-    const qint64 pid = process->processId();
-    if (pid > 0 && process->state() != QProcess::NotRunning) {
-        auto terminate = leRobotProcessTreeTerminator(std::chrono::seconds(2));
-        co_await terminate(QPointer<QProcess>(process.get()), pid);
-    }
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        auto ended = waitForLeRobotProcessEnd(process.get(), std::chrono::seconds(2));
-        co_await ended;
-    }
 }
 
 } // namespace
@@ -115,24 +97,12 @@ void LeRobotCameraPreviewProcess::launch()
     }
     process_ = std::make_unique<QProcess>();
     QProcess *process = process_.get();
-    // The task environment, not the application's: tokens and keys stay out.
-    const LeRobotEnvironment allowed = buildLeRobotProcessEnvironment(interpreter_);
-    QProcessEnvironment environment;
-    for (const auto &[name, value] : allowed.entries())
-        environment.insert(name, value);
-    process->setProcessEnvironment(environment);
-    process->setProgram(interpreter_);
-    process->setArguments({QStringLiteral("-c"), leRobotCameraPreviewProgram(), source_});
+    prepareLeRobotPreviewProcess(*process, interpreter_, {QStringLiteral("-c"), leRobotCameraPreviewProgram(), source_});
     process->setInputChannelMode(QProcess::ManagedInputChannel);
     connect(process, &QProcess::readyReadStandardOutput, this, &LeRobotCameraPreviewProcess::onOutput);
     connect(process, &QProcess::readyReadStandardError, this, &LeRobotCameraPreviewProcess::onErrorOutput);
     connect(process, &QProcess::finished, this, &LeRobotCameraPreviewProcess::onFinished);
     connect(process, &QProcess::errorOccurred, this, &LeRobotCameraPreviewProcess::onProcessError);
-    // A quitting application waits for the preview to end: it must not hold the camera on.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process, [process] {
-        if (process->state() != QProcess::NotRunning)
-            terminateLeRobotProcessTreeNow(process->processId());
-    });
     process->start();
     process->closeWriteChannel();
     Q_EMIT processChanged();
@@ -147,7 +117,7 @@ void LeRobotCameraPreviewProcess::stopProcess()
     Q_EMIT processChanged();
     if (process->state() == QProcess::NotRunning)
         return;
-    endPreviewProcessTree(std::move(process));
+    endLeRobotPreviewProcessTree(std::move(process));
 }
 
 void LeRobotCameraPreviewProcess::onOutput()

@@ -27,7 +27,10 @@ LeRobotExperienceState::LeRobotExperienceState(QObject *parent)
       task_(new LeRobotTaskExecution(*this, currentLeRobotHostPlatform(), this)),
       cameraStep_(new LeRobotCameraStepState(*this, this)),
       safety_(new LeRobotSafetyConfirmation(this)),
-      armSteps_(createLeRobotArmSteps(*this))
+      armSteps_(createLeRobotArmSteps(*this)),
+      recordStep_(new LeRobotRecordStep(*this, this)),
+      datasetStep_(new LeRobotDatasetStep(*this, this)),
+      trainStep_(new LeRobotTrainStep(*this, this))
 {
     connect(task_, &LeRobotTaskExecution::activeChanged, this, &LeRobotExperienceState::changed);
     connect(task_, &LeRobotTaskExecution::feedbackChanged, this, &LeRobotExperienceState::feedbackChanged);
@@ -363,6 +366,17 @@ void LeRobotExperienceState::saveProfile(const LeRobotProfile &next, bool persis
         persistProfile(profile_);
     if (outcome.switchesToSmolVla && gate_ && !gate_->smolVlaAvailable())
         gate_->offerRuntimeRepair();
+}
+
+void LeRobotExperienceState::refreshTrainingRecovery()
+{
+    if (!services_.workspacePaths)
+        return;
+    const LeRobotTrainingRecovery recovery = inspectLeRobotTrainingRecovery(profile_, *services_.workspacePaths);
+    if (recovery == trainingRecovery_)
+        return;
+    trainingRecovery_ = recovery;
+    Q_EMIT changed();
 }
 
 QCoro::Task<bool> LeRobotExperienceState::tryPersistProfile(LeRobotProfile profile)

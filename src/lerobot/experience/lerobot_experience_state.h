@@ -2,8 +2,11 @@
 
 #include "lerobot/experience/lerobot_arm_steps.h"
 #include "lerobot/experience/lerobot_camera_step_state.h"
+#include "lerobot/experience/lerobot_dataset_step.h"
 #include "lerobot/experience/lerobot_experience_services.h"
+#include "lerobot/experience/lerobot_record_step.h"
 #include "lerobot/experience/lerobot_runtime_gate.h"
+#include "lerobot/experience/lerobot_train_step.h"
 #include "lerobot/experience/lerobot_safety_confirmation.h"
 #include "lerobot/experience/lerobot_task_execution.h"
 #include "lerobot/experience/lerobot_teleoperation_checks.h"
@@ -63,6 +66,9 @@ class LeRobotExperienceState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(LeRobotMotorStep *motorStep READ motorStep CONSTANT)
     Q_PROPERTY(LeRobotCalibrationStep *calibrationStep READ calibrationStep CONSTANT)
     Q_PROPERTY(LeRobotTeleoperationStep *teleopStep READ teleopStep CONSTANT)
+    Q_PROPERTY(LeRobotRecordStep *recordStep READ recordStep CONSTANT)
+    Q_PROPERTY(LeRobotDatasetStep *datasetStep READ datasetStep CONSTANT)
+    Q_PROPERTY(LeRobotTrainStep *trainStep READ trainStep CONSTANT)
 
 public:
     explicit LeRobotExperienceState(QObject *parent = nullptr);
@@ -114,6 +120,8 @@ public:
     const LeRobotProfile &profile() const { return profile_; }
     const QList<SerialPortInfo> &ports() const { return ports_; }
     const LeRobotTrainingRecovery &trainingRecovery() const { return trainingRecovery_; }
+    // Reads the active training folder again (a run started or ended).
+    void refreshTrainingRecovery();
     bool selectedPortsAvailable() const;
     bool selectedPortIdentityIssue() const;
     bool configurationReady() const;
@@ -184,6 +192,12 @@ public:
     LeRobotMotorStep *motorStep() const { return armSteps_.motors; }
     LeRobotCalibrationStep *calibrationStep() const { return armSteps_.calibration; }
     LeRobotTeleoperationStep *teleopStep() const { return armSteps_.teleoperation; }
+    // The recording and the record page.
+    LeRobotRecordStep *recordStep() const { return recordStep_; }
+    // The dataset section: verification and the Hub upload.
+    LeRobotDatasetStep *datasetStep() const { return datasetStep_; }
+    // The training and the train page.
+    LeRobotTrainStep *trainStep() const { return trainStep_; }
 
 Q_SIGNALS:
     void startedChanged();
@@ -230,6 +244,9 @@ private:
     LeRobotTeleoperationChecks teleopChecks_;
     LeRobotSafetyConfirmation *safety_ = nullptr;
     LeRobotArmSteps armSteps_;
+    LeRobotRecordStep *recordStep_ = nullptr;
+    LeRobotDatasetStep *datasetStep_ = nullptr;
+    LeRobotTrainStep *trainStep_ = nullptr;
 
     LeRobotWorkspaceSection section_ = LeRobotWorkspaceSection::config;
     int activeStep_ = -1;

@@ -12,9 +12,9 @@ std::optional<QByteArray> LeRobotPreviewFrameBuffer::append(QByteArrayView chunk
         newest = QByteArray(found.frames.last().data(), found.frames.last().size());
     }
     const qsizetype rest = found.rest.size();
-    if (rest > kLimit) {
+    if (rest > limit_) {
         pending_.clear();
-        if (pending_.capacity() > 2 * kLimit)
+        if (pending_.capacity() > 2 * limit_)
             pending_.squeeze();
     } else {
         pending_.remove(0, pending_.size() - rest);

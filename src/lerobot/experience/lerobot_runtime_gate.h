@@ -51,6 +51,8 @@ public:
     bool smolVlaAvailable() const;
     std::optional<QString> previewPython() const;
     const std::optional<LeRobotRuntimeReport> &report() const { return report_; }
+    // The latest report's Hugging Face check is ready (false without a report).
+    bool hubAuthenticated() const { return report_ && report_->huggingFaceAuthenticated(); }
     const QString &trainingDevice() const { return trainingDevice_; }
     const std::optional<LeRobotTrainingCapabilities> &trainingCapabilities() const { return capabilities_; }
     bool trainingCapabilitiesChecked() const { return capabilitiesChecked_; }
@@ -79,6 +81,8 @@ public:
     // After a task found the runtime incomplete, or a switch to SmolVLA without support.
     QCoro::Task<> offerRuntimeRepair();
     void inspectTrainingCapabilitiesInBackground(const LeRobotRuntimeReport &report);
+    // Inspects the runtime again (after a Hub login changed what it reports).
+    QCoro::Task<> reinspect() { return inspectRuntimeInBackground(); }
 
 Q_SIGNALS:
     void changed();

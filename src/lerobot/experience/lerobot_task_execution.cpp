@@ -104,14 +104,20 @@ void LeRobotTaskExecution::answerPromptLine(bool secondary)
         runningCommand_->sendLine(*line);
 }
 
-void LeRobotTaskExecution::requestGracefulStop(const QString &controlLine)
+bool LeRobotTaskExecution::requestGracefulStop(const QString &controlLine)
 {
     if (!runningCommand_ || gracefulStopRequested_)
-        return;
+        return false;
     gracefulStopRequested_ = true;
     if (tracker_)
         tracker_->requestStop();
-    runningCommand_->sendLine(controlLine);
+    Q_EMIT feedbackChanged();
+    return runningCommand_->sendLine(controlLine);
+}
+
+bool LeRobotTaskExecution::sendControlLine(const QString &line)
+{
+    return runningCommand_ && runningCommand_->sendLine(line);
 }
 
 // ---- feedback
@@ -148,6 +154,14 @@ void LeRobotTaskExecution::setFailureHint(std::optional<LeRobotFailureHint> hint
     if (disposed_)
         return;
     failureHint_ = std::move(hint);
+    Q_EMIT feedbackChanged();
+}
+
+void LeRobotTaskExecution::clearProgress()
+{
+    if (active() || !progress_)
+        return;
+    progress_.reset();
     Q_EMIT feedbackChanged();
 }
 

@@ -52,9 +52,15 @@ public:
     // The stop control of every step; a stop already asked for is not asked again.
     QCoro::Task<> cancelRunningCommand();
     Q_INVOKABLE void cancel() { cancelRunningCommand(); }
-    // Writes a recorder's or a policy run's own stop line; pressing stop after it forces
-    // the end.
-    void requestGracefulStop(const QString &controlLine);
+    // Writes a recorder's or a policy run's own stop line, once per task; pressing stop
+    // after it forces the end. Whether the line reached the task.
+    bool requestGracefulStop(const QString &controlLine);
+    bool gracefulStopRequested() const { return gracefulStopRequested_; }
+    // The running recorder's phase changes so far (0 for other tasks).
+    qint64 recorderPhaseChanges() const { return tracker_ ? tracker_->phaseChanges() : 0; }
+    // A control line for the running task (a recorder's episode controls); whether the
+    // task took it.
+    bool sendControlLine(const QString &line);
     // Enter for the running task's prompt, when the prompt asks for a line.
     Q_INVOKABLE void answerPrompt();
     // The prompt's own line (secondary false) or its alternative answer (true), when the
@@ -101,6 +107,8 @@ public:
     void setFailureHint(std::optional<LeRobotFailureHint> hint);
     // Navigation while nothing runs: the last task's status, hints, progress and log go.
     void clearFeedback();
+    // A repaired failure: its progress goes, the log stays.
+    void clearProgress();
 
     // The serial recovery card for the current failure, or none.
     std::optional<LeRobotPermissionGuidance> serialRecoveryGuidance() const;

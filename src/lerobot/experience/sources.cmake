@@ -23,10 +23,22 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_calibration_step.h lerobot/experience/lerobot_calibration_step.cpp
     lerobot/experience/lerobot_teleoperation_step.h lerobot/experience/lerobot_teleoperation_step.cpp
     lerobot/experience/lerobot_arm_steps.h lerobot/experience/lerobot_arm_steps.cpp
+    lerobot/experience/lerobot_step_formats.h lerobot/experience/lerobot_step_formats.cpp
+    lerobot/experience/lerobot_storage_check.h lerobot/experience/lerobot_storage_check.cpp
+    lerobot/experience/lerobot_dataset_verification.h lerobot/experience/lerobot_dataset_verification.cpp
+    lerobot/experience/lerobot_record_readiness.h lerobot/experience/lerobot_record_readiness.cpp
+    lerobot/experience/lerobot_record_step.h lerobot/experience/lerobot_record_step.cpp
+    lerobot/experience/lerobot_training_outputs.h lerobot/experience/lerobot_training_outputs.cpp
+    lerobot/experience/lerobot_train_step.h lerobot/experience/lerobot_train_step.cpp
+    lerobot/experience/lerobot_hub_login.h lerobot/experience/lerobot_hub_login.cpp
+    lerobot/experience/lerobot_dataset_step.h lerobot/experience/lerobot_dataset_step.cpp
     lerobot/experience/lerobot_camera_step_view.h lerobot/experience/lerobot_camera_step_view.cpp
     lerobot/experience/lerobot_camera_step_state.h lerobot/experience/lerobot_camera_step_state.cpp
     lerobot/experience/lerobot_preview_frame_buffer.h lerobot/experience/lerobot_preview_frame_buffer.cpp
     lerobot/experience/lerobot_camera_preview_process.h lerobot/experience/lerobot_camera_preview_process.cpp
+    lerobot/experience/lerobot_episode_preview_process.h lerobot/experience/lerobot_episode_preview_process.cpp
+    lerobot/experience/lerobot_episode_preview_format.h lerobot/experience/lerobot_episode_preview_format.cpp
+    lerobot/experience/lerobot_preview_process_launch.h lerobot/experience/lerobot_preview_process_launch.cpp
     lerobot/experience/lerobot_camera_frame.h lerobot/experience/lerobot_camera_frame.cpp
     lerobot/experience/lerobot_open_camera_preview.h
     lerobot/experience/lerobot_experience_state.h lerobot/experience/lerobot_experience_state.cpp
@@ -77,6 +89,13 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotTeleoperationGuidePanel.qml
     lerobot/experience/views/LeRobotTeleoperationStep.qml
     lerobot/experience/views/LeRobotArmStepViews.qml
+    lerobot/experience/views/LeRobotRecordStep.qml
+    lerobot/experience/views/LeRobotRecordCameraMonitor.qml
+    lerobot/experience/views/LeRobotRecordSidePanel.qml
+    lerobot/experience/views/LeRobotHubLoginDialog.qml
+    lerobot/experience/views/LeRobotRecordPage.qml
+    lerobot/experience/views/LeRobotDatasetPage.qml
+    lerobot/experience/views/LeRobotTrainPage.qml
 )
 # Pictures of the arms and the bus chain (tools/make_product_pictures.py) and the series
 # picture the cards and the sidebar show: :/OrvexDeck/assets/images/...

@@ -110,10 +110,13 @@ std::optional<LeRobotTaskProgress> LeRobotProgressTracker::add(const QString &ch
         if (isRecording() || isEvaluation()) {
             // Recorder lines change the episode counts: every line counts, in order.
             newest = parseLine(firstLine);
+            notePhase(newest);
             for (qsizetype start = afterFirst; start < lastStart;) {
                 const qsizetype end = nextLineBreak(text, start);
-                if (auto parsed = parseLine(text.sliced(start, end - start)))
+                if (auto parsed = parseLine(text.sliced(start, end - start))) {
+                    notePhase(parsed);
                     newest = std::move(parsed);
+                }
                 start = skipLineBreaks(text, end);
             }
         } else {
@@ -136,13 +139,23 @@ std::optional<LeRobotTaskProgress> LeRobotProgressTracker::add(const QString &ch
         pending_ = pending_.right(kPendingLimit);
     if (!pending_.isEmpty()) {
         if (auto parsed = parseLine(pending_)) {
+            // Read before its line break arrives, so it is not read again: its phase counts now.
             pending_.clear();
+            notePhase(parsed);
             newest = std::move(parsed);
         }
     }
     if (newest)
         latest_ = newest;
     return newest;
+}
+
+void LeRobotProgressTracker::notePhase(const std::optional<LeRobotTaskProgress> &parsed)
+{
+    if ((isRecording() || isEvaluation()) && parsed && parsed->phase != linePhase_) {
+        linePhase_ = parsed->phase;
+        ++phaseChanges_;
+    }
 }
 
 std::optional<LeRobotTaskProgress> LeRobotProgressTracker::parseLine(QStringView rawLine)

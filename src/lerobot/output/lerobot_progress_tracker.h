@@ -26,10 +26,16 @@ public:
     std::optional<LeRobotTaskProgress> finish(bool success);
 
     const std::optional<LeRobotTaskProgress> &latest() const { return latest_; }
+    // How often a recorder's line moved it to another phase, counting the lines inside a
+    // chunk too: a control waits for the next one even when the recorder passes through
+    // a phase and back within one chunk.
+    qint64 phaseChanges() const { return phaseChanges_; }
 
 private:
     bool isRecording() const;
     bool isEvaluation() const;
+    // Counts a recorder line's move to another phase.
+    void notePhase(const std::optional<LeRobotTaskProgress> &parsed);
     std::optional<LeRobotTaskProgress> parseLine(QStringView rawLine);
     std::optional<LeRobotTaskProgress> parseRecordingLine(const QString &line);
     std::optional<LeRobotTaskProgress> parseTrainingLine(const QString &line);
@@ -54,4 +60,6 @@ private:
     bool stopRequested_ = false;
     QString pending_;
     std::optional<LeRobotTaskProgress> latest_;
+    std::optional<LeRobotTaskPhase> linePhase_;
+    qint64 phaseChanges_ = 0;
 };

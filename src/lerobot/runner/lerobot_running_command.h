@@ -18,9 +18,9 @@ public:
     // with LeRobotCommandException when the task could not run. May be awaited by
     // several callers.
     virtual QCoro::Task<LeRobotCommandResult> result() = 0;
-    // Writes text and a line break to the task's standard input; ignored until the
-    // process exists.
-    virtual void sendLine(const QString &text) = 0;
+    // Writes text and a line break to the task's standard input; whether the process
+    // took the line (false before it exists or after it ended).
+    virtual bool sendLine(const QString &text) = 0;
     // Stops the whole process tree; a second call waits for the same stop.
     virtual QCoro::Task<> cancel() = 0;
     virtual bool isClosed() const = 0;

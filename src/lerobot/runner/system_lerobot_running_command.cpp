@@ -191,11 +191,12 @@ QCoro::Task<LeRobotCommandResult> SystemLeRobotRunningCommand::result()
     return SharedOutcome<LeRobotCommandResult>::wait(outcome_);
 }
 
-void SystemLeRobotRunningCommand::sendLine(const QString &text)
+bool SystemLeRobotRunningCommand::sendLine(const QString &text)
 {
     if (!process_ || !started_ || process_->state() != QProcess::Running)
-        return;
-    process_->write((text + u'\n').toUtf8());
+        return false;
+    const QByteArray line = (text + u'\n').toUtf8();
+    return process_->write(line) == line.size();
 }
 
 void SystemLeRobotRunningCommand::startTermination()

@@ -25,7 +25,7 @@ public:
     void begin();
 
     QCoro::Task<LeRobotCommandResult> result() override;
-    void sendLine(const QString &text) override;
+    bool sendLine(const QString &text) override;
     QCoro::Task<> cancel() override;
     bool isClosed() const override { return closed_; }
 

@@ -1,14 +1,10 @@
-#include "support/root_journey.h"
+#include "lerobot_journey_rig.h"
 
-#include "device_tools/serial/lib_serial_device_service.h"
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/profile/file_lerobot_profile_store.h"
 
 #include "fixtures/camera_sources/ffmpeg_camera_sources.h"
-#include "fixtures/lerobot_runtime/lerobot_test_runtime.h"
-#include "fixtures/serial_pty/termios_serial_port_api.h"
 #include "support/await_task.h"
-#include "support/scoped_environment.h"
 
 // From the real root, offline, for a user whose pairing, ports and cameras are done: the
 // dashboard's "机械臂检查" card, both arms' servo checks on two servo-bus simulators,
@@ -22,34 +18,18 @@ using namespace root_journey;
 
 TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardToRecording)
 {
-    FreshProfile fresh;
-    ASSERT_TRUE(fresh.isValid());
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    LeRobotTestRuntime runtime(QDir(home.path()).filePath("runtime"));
-    ASSERT_TRUE(runtime.ok());
-    QDir().mkpath(QDir(home.path()).filePath("bundle"));
-    ScopedEnvironment environment;
-    environment.set("ORVEXDECK_HOME", QFile::encodeName(QDir(home.path()).filePath("home")));
-    environment.set("ORVEXDECK_LEROBOT_RUNTIME", QFile::encodeName(runtime.root()));
-    environment.set("ORVEXDECK_RUNTIME_BUNDLE", QFile::encodeName(QDir(home.path()).filePath("bundle")));
     // Both arms are moved by hand while they calibrate; the follower then copies the leader.
-    ServoBusSimulator leaderBoard({QStringLiteral("--motion")});
-    ServoBusSimulator followerBoard({QStringLiteral("--motion")});
-    ASSERT_FALSE(leaderBoard.port().isEmpty());
-    ASSERT_FALSE(followerBoard.port().isEmpty());
-    ScriptedUsbSerialListing usb;
-    usb.set({ScriptedUsbSerialListing::board(leaderBoard.port(), "LEAD0001"),
-             ScriptedUsbSerialListing::board(followerBoard.port(), "FOLL0002")});
-    LibSerialDeviceService::bindInstance(usb.api());
+    LeRobotJourneyRig rig({QStringLiteral("--motion")}, {QStringLiteral("--motion")});
+    ASSERT_TRUE(rig.ok());
+    const LeRobotTestRuntime &runtime = rig.runtime();
     // The desk camera the camera step found and assigned: an ffmpeg-made video the
     // runtime's finder opens.
-    const QString desk = QDir(home.path()).filePath("desk-camera.avi");
+    const QString desk = rig.file(QStringLiteral("desk-camera.avi"));
     ASSERT_TRUE(makePatternVideo(desk, QSize(640, 480), 1));
     runtime.setScenario({{"cameras", {{{"id", desk.toStdString()}, {"source", desk.toStdString()}}}}});
     awaitTask(FileLeRobotProfileStore().save(LeRobotProfile().copyWith({
-        .followerPort = followerBoard.port(),
-        .leaderPort = leaderBoard.port(),
+        .followerPort = rig.followerPort(),
+        .leaderPort = rig.leaderPort(),
         .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
         .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3},
         .cameras = QList<LeRobotCameraConfig>{{QStringLiteral("front"), QStringLiteral("opencv"), desk, 640, 480, 30}},
@@ -148,7 +128,6 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
         << state->continueLabel().toStdString();
     ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("record"); }, 15000));
-    LibSerialDeviceService::bindInstance(libSerialPortApi());
 }
 
 } // namespace

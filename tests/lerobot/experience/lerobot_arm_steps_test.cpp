@@ -483,13 +483,9 @@ protected:
     }
     // The runtime's scenario, its camera finder seeing the cameras given (the desk camera
     // unless told otherwise).
-    void setScenario(nlohmann::ordered_json scenario, const QStringList &cameras = {})
+    void setScenario(const nlohmann::ordered_json &scenario, const QStringList &cameras = {})
     {
-        nlohmann::ordered_json found = nlohmann::ordered_json::array();
-        for (const QString &camera : cameras.isEmpty() ? QStringList{desk_} : cameras)
-            found.push_back({{"id", camera.toStdString()}, {"source", camera.toStdString()}});
-        scenario["cameras"] = found;
-        runtime_->setScenario(scenario);
+        runtime_->setScenario(withCameras(scenario, cameras.isEmpty() ? QStringList{desk_} : cameras));
     }
     LeRobotProfile teleopProfile(bool verified = false) const
     {

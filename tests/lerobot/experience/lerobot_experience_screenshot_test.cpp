@@ -26,7 +26,9 @@
 // three gates with the runtime gate's four faces, the dashboard fresh, partial and
 // complete, the pairing step, the connection guide, the ports step in each of its
 // binding states, the serial permission card, the open advanced settings, and the arm
-// steps (motors, calibration, joint limits, teleoperation) with the safety dialog.
+// steps (motors, calibration, joint limits, teleoperation) with the safety dialog, the
+// record page before it may start and while an episode records, the dataset page before
+// and after verification, and the Hugging Face login.
 namespace {
 
 struct Shot {
@@ -162,6 +164,132 @@ QList<Shot> armStepShots(const LeRobotProfile &bound)
     };
 }
 
+// The record page's view as the record step draws it: the project, the estimate and the
+// camera rows are shared; `overrides` gives the face being shown.
+QVariantMap recordPage(const QVariantMap &overrides, const QStringList &log)
+{
+    const auto metric = [](const char *label, const QString &value) {
+        return QVariantMap{{QStringLiteral("label"), QString::fromUtf8(label)}, {QStringLiteral("value"), value}};
+    };
+    QVariantMap view{
+        {QStringLiteral("ready"), true},
+        {QStringLiteral("busy"), false},
+        {QStringLiteral("canRecord"), true},
+        {QStringLiteral("phaseWord"), QStringLiteral("待启动")},
+        {QStringLiteral("primaryEpisodeLabel"), QStringLiteral("完成当前示范")},
+        {QStringLiteral("stopLabel"), QStringLiteral("安全结束并保存")},
+        {QStringLiteral("guide"),
+         QVariantMap{{QStringLiteral("title"), QStringLiteral("开始后按这个顺序操作")},
+                     {QStringLiteral("text"), QStringLiteral("点击“开始采集”后完成一次任务，保存当前示范，再复位物体和机械臂。后续示范重复相同步骤。")},
+                     {QStringLiteral("tone"), QStringLiteral("neutral")}}},
+        {QStringLiteral("project"),
+         QVariantMap{{QStringLiteral("name"), QStringLiteral("SO-ARM101 首次体验")},
+                     {QStringLiteral("line"), QStringLiteral("10 条示范 · 每条录制 20 秒 · 条目间复位 10 秒")},
+                     {QStringLiteral("upload"), QStringLiteral("仅本机")},
+                     {QStringLiteral("fps"), QStringLiteral("30 fps")}}},
+        {QStringLiteral("taskText"), QStringLiteral("“抓取方块放入盒子”")},
+        {QStringLiteral("metrics"),
+         QVariantList{metric("预计总用时", QStringLiteral("4m 50s")), metric("帧率", QStringLiteral("30 fps")),
+                      metric("示范条数", QStringLiteral("10")), metric("预计录制帧数", QStringLiteral("6,000"))}},
+        {QStringLiteral("idleNote"),
+         QStringLiteral("3m 20s 动作录制 + 9 次复位（共 1m 30s）；不含重新采集和最终保存耗时。复位阶段不写入数据集。")},
+        {QStringLiteral("cameras"),
+         QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("/dev/video0")},
+                                  {QStringLiteral("label"), QStringLiteral("环境相机")},
+                                  {QStringLiteral("detail"), QStringLiteral("1280×720 · 30 fps")},
+                                  {QStringLiteral("selected"), true}}}},
+        {QStringLiteral("camera"),
+         QVariantMap{{QStringLiteral("id"), QStringLiteral("/dev/video0")},
+                     {QStringLiteral("label"), QStringLiteral("环境相机")},
+                     {QStringLiteral("status"), QStringLiteral("内置运行环境就绪后会显示实时画面。")},
+                     {QStringLiteral("accent"), false}}},
+        {QStringLiteral("progress"), QVariantMap()},
+    };
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        view[it.key()] = it.value();
+    return {{QStringLiteral("record"), QVariantMap{{QStringLiteral("view"), view}}},
+            {QStringLiteral("task"), QVariantMap{{QStringLiteral("shownLog"), log}}}};
+}
+
+QList<Shot> recordAndDatasetShots()
+{
+    const QVariantMap blocked{
+        {QStringLiteral("ready"), false},
+        {QStringLiteral("canRecord"), false},
+        {QStringLiteral("blockAction"), QStringLiteral("configure")},
+        {QStringLiteral("readiness"),
+         QStringLiteral("需要先绑定至少一路能覆盖完整工作区的环境相机。\n需要先完成遥操作验证，确认主从臂联动正常。")},
+        {QStringLiteral("cameras"), QVariantList()},
+        {QStringLiteral("camera"),
+         QVariantMap{{QStringLiteral("status"), QStringLiteral("请先在配置中绑定至少一路环境相机。")}}},
+    };
+    const QVariantMap recording{
+        {QStringLiteral("busy"), true},
+        {QStringLiteral("canRecord"), false},
+        {QStringLiteral("recorderActive"), true},
+        {QStringLiteral("episodeControls"), true},
+        {QStringLiteral("canStopGracefully"), true},
+        {QStringLiteral("phase"), QStringLiteral("recording")},
+        {QStringLiteral("phaseWord"), QStringLiteral("采集中")},
+        {QStringLiteral("status"), QStringLiteral("正在录制第 4 条示范。")},
+        {QStringLiteral("guide"),
+         QVariantMap{{QStringLiteral("title"), QStringLiteral("正在录制第 4 条示范")},
+                     {QStringLiteral("text"), QStringLiteral("用主臂从起始位置完整演示一次任务。动作完成后先保持物体和机械臂不动，再点击“完成当前示范”。")},
+                     {QStringLiteral("tone"), QStringLiteral("neutral")}}},
+        {QStringLiteral("progress"),
+         QVariantMap{{QStringLiteral("fraction"), 0.35}, {QStringLiteral("detail"), QStringLiteral("第 4/10 条 · 已录制 7 秒")}}},
+        {QStringLiteral("hub"),
+         QVariantMap{{QStringLiteral("title"), QStringLiteral("Hub 上传已准备")},
+                     {QStringLiteral("text"), QStringLiteral("将上传到 lab-user/soarm101-pick-cube，登录凭据只保存在当前电脑。")},
+                     {QStringLiteral("tone"), QStringLiteral("success")}}},
+        {QStringLiteral("camera"),
+         QVariantMap{{QStringLiteral("id"), QStringLiteral("/dev/video0")},
+                     {QStringLiteral("label"), QStringLiteral("环境相机")},
+                     {QStringLiteral("status"), QStringLiteral("采集进程正在使用摄像机，结束后会恢复预览。")},
+                     {QStringLiteral("accent"), true}}},
+    };
+    const QVariantMap unverified{
+        {QStringLiteral("status"),
+         QVariantMap{{QStringLiteral("title"), QStringLiteral("数据集尚未验证")},
+                     {QStringLiteral("text"), QStringLiteral("首次体验请先完成至少一条示范采集。如果本机已有数据，可使用“验证已有数据”检查。")},
+                     {QStringLiteral("tone"), QStringLiteral("warning")}}},
+        {QStringLiteral("ready"), false},
+        {QStringLiteral("configured"), true},
+        {QStringLiteral("source"), QStringLiteral("数据仅保存在本机，不会上传到云端。")},
+        {QStringLiteral("pushToHub"), false},
+        {QStringLiteral("canTrain"), false},
+    };
+    const QVariantMap verified{
+        {QStringLiteral("status"),
+         QVariantMap{{QStringLiteral("title"), QStringLiteral("数据集已验证")},
+                     {QStringLiteral("text"), QStringLiteral("已验证 · 10 条示范，可以开始训练。")},
+                     {QStringLiteral("tone"), QStringLiteral("success")}}},
+        {QStringLiteral("ready"), true},
+        {QStringLiteral("configured"), true},
+        {QStringLiteral("source"), QStringLiteral("采集完成后会同步到你登录的云端项目，同时保留本地副本。")},
+        {QStringLiteral("pushToHub"), true},
+        {QStringLiteral("hubAuthenticated"), false},
+        {QStringLiteral("syncLabel"), QStringLiteral("登录后同步")},
+        {QStringLiteral("canTrain"), true},
+        {QStringLiteral("statusText"), QStringLiteral("数据已验证，共 10 条示范。")},
+    };
+    const auto dataset = [](const QVariantMap &view, const QStringList &log) {
+        return QVariantMap{{QStringLiteral("dataset"), QVariantMap{{QStringLiteral("view"), view}}},
+                           {QStringLiteral("task"), QVariantMap{{QStringLiteral("shownLog"), log}}}};
+    };
+    return {
+        {"record-page-blocked", "LeRobotRecordPage {}", recordPage(blocked, {})},
+        {"record-page-recording", "LeRobotRecordPage {}",
+         recordPage(recording, {QStringLiteral("开始采集 已提交。"), QStringLiteral("Recording episode 3"),
+                                QStringLiteral("Recording episode 4")})},
+        {"dataset-page-unverified", "LeRobotDatasetPage {}", dataset(unverified, {})},
+        {"dataset-page-verified", "LeRobotDatasetPage {}",
+         dataset(verified, {QStringLiteral("验证已有数据 已提交。")})},
+        // The whole dialog card, as the guide.
+        {"hf-login", "LeRobotHubLoginDialog {}", {}},
+    };
+}
+
 QList<Shot> shots()
 {
     RuntimePackage remote;
@@ -226,7 +354,7 @@ QList<Shot> shots()
          "LeRobotProfileTextField { width: (parent.width - 14) / 2; label: \"主臂 ID\"; value: \"soarm101_leader\" } } }",
          {}},
     };
-    return views + armStepShots(bound);
+    return views + armStepShots(bound) + recordAndDatasetShots();
 }
 
 TEST(LeRobotExperienceScreenshots, EveryViewInLightAndDark)

@@ -35,6 +35,17 @@ inline LeRobotProfile boundProfile(const QString &leader, const QString &followe
     });
 }
 
+// The scenario with the runtime's camera finder seeing these cameras (video files or
+// paths it opens), each listed by its path.
+inline nlohmann::ordered_json withCameras(nlohmann::ordered_json scenario, const QStringList &cameras)
+{
+    nlohmann::ordered_json found = nlohmann::ordered_json::array();
+    for (const QString &camera : cameras)
+        found.push_back({{"id", camera.toStdString()}, {"source", camera.toStdString()}});
+    scenario["cameras"] = found;
+    return scenario;
+}
+
 // The state over a generated runtime (made once for the suite) and two arm boards: servo
 // bus simulators on pseudo-terminals, listed with their USB identities.
 class LeRobotRuntimeExperienceTest : public ::testing::Test {

@@ -13,6 +13,11 @@ orvex_add_gtest(lerobot_experience_tests LIBRARIES orvex_serial_pty update_feed_
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_arm_steps_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_camera_step_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_camera_preview_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_episode_preview_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_record_step_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_hub_login_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_dataset_step_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_training_run_test.cpp
 )
 target_compile_definitions(lerobot_experience_tests PRIVATE
   ORVEXDECK_RUNTIME_ARCHIVES_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/runtime_archives"

@@ -188,6 +188,25 @@ TEST(LeRobotProgressTrackerTest, ChunksReadLineByLineWhereverTheyAreCut)
     EXPECT_EQ(joined->current, 30);
 }
 
+TEST(LeRobotProgressTrackerTest, ARedoCountsItsPhasesWhereverTheOutputIsCut)
+{
+    // An unbuffered recorder writes a line and its break apart: a control waiting for the
+    // recorder's next phase must see the discard and the new recording however the
+    // output was cut, also when the discard line was read before its break.
+    const QString redo = QStringLiteral("ORVEXDECK_RECORD_STATE phase=discarding\nRe-record episode\n"
+                                        "ORVEXDECK_RECORD_STATE phase=recording episode=3 total=3\n");
+    for (qsizetype cut = 0; cut <= redo.size(); ++cut) {
+        LeRobotProgressTracker split = recording();
+        split.add(QStringLiteral("ORVEXDECK_RECORD_STATE phase=recording episode=3 total=3\n"));
+        const qint64 before = split.phaseChanges();
+        split.add(redo.first(cut));
+        split.add(redo.sliced(cut));
+        EXPECT_EQ(split.phaseChanges() - before, 2) << "cut at " << cut;
+        ASSERT_TRUE(split.latest());
+        EXPECT_EQ(split.latest()->phase, LeRobotTaskPhase::recording) << "cut at " << cut;
+    }
+}
+
 TEST(LeRobotProgressTrackerTest, ModelPreparation)
 {
     LeRobotProgressTracker model(QStringLiteral("model.smolvla.prepare"));

@@ -175,6 +175,33 @@ Item {
         }
     }
     Component {
+        id: recordPage
+        LeRobotRecordPage {
+            record: experience.recordStep
+            task: experience.task
+            onConfigure: () => experience.openNextIncompleteConfiguration()
+            onDataset: () => experience.selectSection(2)
+        }
+    }
+    Component {
+        id: datasetPage
+        LeRobotDatasetPage {
+            dataset: experience.datasetStep
+            task: experience.task
+            onRecord: () => experience.selectSection(1)
+            onTrain: () => experience.selectSection(3)
+        }
+    }
+    Component {
+        id: trainPage
+        LeRobotTrainPage {
+            train: experience.trainStep
+            task: experience.task
+            onDataset: () => experience.selectSection(2)
+            onRunArm: () => experience.selectSection(4)
+        }
+    }
+    Component {
         id: sectionPage
         LeRobotWorkbenchPage {
             title: experience.sectionTitle
@@ -192,7 +219,9 @@ Item {
         case "runtime": return runtimeGate
         case "dashboard": return dashboard
         case "detail": return detail
-        default: return sectionPage
+        default: return experience.section === "record" ? recordPage
+                        : experience.section === "dataset" ? datasetPage
+                        : experience.section === "train" ? trainPage : sectionPage
         }
     }
 

@@ -1,0 +1,122 @@
+#include "lerobot/experience/lerobot_dataset_step.h"
+
+#include "lerobot/commands/lerobot_command_builder.h"
+#include "lerobot/experience/lerobot_dataset_verification.h"
+#include "lerobot/experience/lerobot_experience_state.h"
+#include "lerobot/experience/lerobot_hub_login.h"
+#include "lerobot/workflow/lerobot_dataset_directory_inspection.h"
+#include "lerobot/workflow/lerobot_hub_repository_id.h"
+
+#include <QPointer>
+
+namespace {
+
+bool hubAuthenticated(const LeRobotExperienceState &state)
+{
+    return state.runtimeGate() && state.runtimeGate()->hubAuthenticated();
+}
+
+} // namespace
+
+LeRobotDatasetStep::LeRobotDatasetStep(LeRobotExperienceState &state, QObject *parent) : QObject(parent), state_(state)
+{
+    connect(&state_, &LeRobotExperienceState::changed, this, &LeRobotDatasetStep::changed);
+    connect(&state_, &LeRobotExperienceState::feedbackChanged, this, &LeRobotDatasetStep::changed);
+}
+
+QVariantMap LeRobotDatasetStep::view() const
+{
+    const LeRobotProfile &profile = state_.profile();
+    const bool configured = profile.hasDatasetConfig();
+    const bool ready = profile.datasetReady();
+    QVariantMap status;
+    if (ready)
+        status = {{QStringLiteral("title"), QStringLiteral("数据集已验证")},
+                  {QStringLiteral("text"), QStringLiteral("已验证 · ") + QString::number(profile.recordedEpisodes())
+                                               + QStringLiteral(" 条示范，可以开始训练。")},
+                  {QStringLiteral("tone"), QStringLiteral("success")}};
+    else if (!configured)
+        status = {{QStringLiteral("title"), QStringLiteral("未设置数据集")},
+                  {QStringLiteral("text"), QStringLiteral("请先选择体验任务")},
+                  {QStringLiteral("tone"), QStringLiteral("warning")}};
+    else
+        status = {{QStringLiteral("title"), QStringLiteral("数据集尚未验证")},
+                  {QStringLiteral("text"),
+                   QStringLiteral("首次体验请先完成至少一条示范采集。如果本机已有数据，可使用“验证已有数据”检查。")},
+                  {QStringLiteral("tone"), QStringLiteral("warning")}};
+    const bool authenticated = hubAuthenticated(state_);
+    return {{QStringLiteral("status"), status},
+            {QStringLiteral("ready"), ready},
+            {QStringLiteral("configured"), configured},
+            {QStringLiteral("busy"), state_.task()->active()},
+            {QStringLiteral("source"), profile.pushToHub()
+                                           ? QStringLiteral("采集完成后会同步到你登录的云端项目，同时保留本地副本。")
+                                           : QStringLiteral("数据仅保存在本机，不会上传到云端。")},
+            {QStringLiteral("pushToHub"), profile.pushToHub()},
+            {QStringLiteral("hubAuthenticated"), authenticated},
+            {QStringLiteral("syncLabel"), authenticated ? QStringLiteral("同步到 Hub") : QStringLiteral("登录后同步")},
+            {QStringLiteral("canTrain"), profile.canTrain()},
+            {QStringLiteral("statusText"), state_.task()->statusMessage()},
+            {QStringLiteral("error"), state_.task()->statusIsError()}};
+}
+
+void LeRobotDatasetStep::verify()
+{
+    if (!state_.task()->active())
+        verifyLeRobotDataset(state_, false);
+}
+
+QCoro::Task<> LeRobotDatasetStep::syncToHub()
+{
+    LeRobotTaskExecution *task = state_.task();
+    const LeRobotExperienceServices &services = state_.services();
+    if (task->active() || !services.runtimePaths || !services.workspacePaths)
+        co_return;
+    const LeRobotProfile profile = state_.profile();
+    if (!profile.pushToHub()) {
+        task->setStatus(QStringLiteral("请先在采集参数中开启 Hub 同步并填写 owner/name 格式的数据集地址。"), true);
+        co_return;
+    }
+    if (!isLeRobotHubRepositoryId(profile.datasetRepoId())) {
+        task->setStatus(QStringLiteral("Hub 数据集地址需要使用 owner/name 格式，请检查采集参数后重试。"), true);
+        co_return;
+    }
+    if (!ensureLeRobotDatasetAvailable(state_, QStringLiteral("Hub 同步")))
+        co_return;
+    const LeRobotCommandBuilder commands(*services.runtimePaths, *services.workspacePaths);
+    const LeRobotDatasetDirectoryInspection found =
+        inspectLeRobotDatasetDirectory(commands.resolveDatasetStorageDirectory(state_.profile()));
+    if (found.status != LeRobotDatasetDirectoryStatus::ready || found.totalEpisodes < 1) {
+        task->setStatus(QStringLiteral("没有找到可同步的本地示范。请先验证已有数据，或返回采集完成至少一条示范。"), true);
+        co_return;
+    }
+    // Without a login the page asks for one first.
+    if (!hubAuthenticated(state_))
+        co_return;
+    QPointer<LeRobotDatasetStep> self(this);
+    auto running = task->run(commands.uploadDataset(state_.profile()));
+    const std::optional<LeRobotCommandResult> result = co_await running;
+    if (!self || state_.disposed() || !result)
+        co_return;
+    const QString episodes = QString::number(found.totalEpisodes);
+    if (result->exitCode == 0) {
+        task->setStatus(QStringLiteral("已将 ") + episodes + QStringLiteral(" 条示范同步到 ")
+                            + profile.datasetRepoId().trimmed() + QStringLiteral("。本地副本仍会保留。"),
+                        false);
+        co_return;
+    }
+    const std::optional<LeRobotFailureHint> &hint = task->failureHint();
+    if (hint && (hint->kind == LeRobotFailureKind::repositoryAccess || hint->kind == LeRobotFailureKind::networkUnavailable))
+        task->appendFailureRecoveryDetail(QStringLiteral("本机的 ") + episodes
+                                          + QStringLiteral(" 条示范保持完整，可以修复登录或网络后再次点击同步，无需重新录制。"));
+}
+
+QCoro::Task<> LeRobotDatasetStep::loginThenSync(QString token)
+{
+    QPointer<LeRobotDatasetStep> self(this);
+    auto login = loginLeRobotHub(state_, std::move(token));
+    if (!co_await login || !self)
+        co_return;
+    auto syncing = syncToHub();
+    co_await syncing;
+}

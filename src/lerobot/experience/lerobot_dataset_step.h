@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+class LeRobotExperienceState;
+
+// The dataset section: what the project holds, its verification and the upload of the
+// local dataset to the Hub.
+class LeRobotDatasetStep : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+    // status {title, text, tone}, name, detail, source, ready, configured, busy,
+    // pushToHub, hubAuthenticated, syncLabel, canTrain, status text and error flag.
+    Q_PROPERTY(QVariantMap view READ view NOTIFY changed)
+
+public:
+    LeRobotDatasetStep(LeRobotExperienceState &state, QObject *parent = nullptr);
+
+    QVariantMap view() const;
+
+    Q_INVOKABLE void verify();
+    // Uploads the verified local dataset to the project's Hub repository; the page logs
+    // in first when the Hub does not count as logged in.
+    QCoro::Task<> syncToHub();
+    Q_INVOKABLE void sync() { syncToHub(); }
+    // "登录后同步": the login with the dialog's token, then the upload once logged in.
+    QCoro::Task<> loginThenSync(QString token);
+    Q_INVOKABLE void loginAndSync(const QString &token) { loginThenSync(token); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    LeRobotExperienceState &state_;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class LeRobotExperienceState;
+
+// Whether a policy path names a Hub repository rather than a folder on this computer.
+bool isLeRobotRemotePolicyReference(const QString &text);
+
+// The step "训练" and the train page: on which device training runs and whether it may
+// start, a fresh run in its own output folder or the last run resumed from its
+// checkpoint, the SmolVLA base model prepared first, the trained policy found and kept
+// (also after a failure), and the one-click repairs of an out-of-memory failure.
+class LeRobotTrainStep : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+    Q_PROPERTY(QVariantMap view READ view NOTIFY changed)
+
+public:
+    explicit LeRobotTrainStep(LeRobotExperienceState &state, QObject *parent = nullptr);
+
+    // "cuda", "mps" or "cpu": what the run uses and the estimates assume.
+    QString resolvedDevice() const;
+    QString resolvedDeviceLabel() const;
+    // The first reason training cannot start; advice when it can.
+    std::optional<QString> trainingIssue() const;
+    std::optional<QString> trainingWarning() const;
+    bool canTrain() const;
+    // Why the saved policy cannot be run; a Hub reference is not inspected.
+    std::optional<QString> policyIssue() const;
+    bool busy() const;
+
+    // deviceLabel, issue, warning, parameterIssue, guidance {title, message, longRun},
+    // canTrain, busy, recovery {status, step}, startLabel, policyReady, saveFrequency, smolVla,
+    // presetLabel, datasetConfigured, datasetReady, memory {…}, run {…}, status, error.
+    QVariantMap view() const;
+
+    QCoro::Task<> runTraining(bool restart = false);
+    Q_INVOKABLE void start() { runTraining(false); }
+    Q_INVOKABLE void restart() { runTraining(true); }
+
+    // The out-of-memory repairs: halve the batch (rounding up), or ACT's parameters.
+    Q_INVOKABLE void reduceBatchAfterMemoryFailure();
+    Q_INVOKABLE void switchToActAfterMemoryFailure();
+
+    // The policy folder a failed run left, saved when complete; a Hub failure also ends
+    // the run's resumability since training itself finished.
+    std::optional<QString> preserveLocalPolicyAfterFailedTraining(const QString &directory, bool hubFailure);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    // The out-of-memory card: empty without that failure.
+    QVariantMap memoryRepair() const;
+    // The page's run card: title, line, label, steps, fraction, detail.
+    QVariantMap runCard() const;
+    QCoro::Task<bool> ensureSmolVlaModelPrepared();
+    QCoro::Task<bool> confirmRestart(std::optional<qint64> step);
+    void completeFailureRecovery(const QString &message);
+
+    LeRobotExperienceState &state_;
+    bool storageCheckActive_ = false;
+};

@@ -1,0 +1,164 @@
+import QtQuick
+import OrvexDeck
+
+// The record section: the task feedback with the safe stop, what is still missing, a
+// live view of the configured cameras (given up while recording is prepared or runs),
+// the project, the log, and beside them the operator's guide with the episode controls.
+// "采集参数" swaps the body for the record step's settings. It only shows the record
+// step and calls it.
+LeRobotWorkbenchPage {
+    id: page
+
+    property var record: null // LeRobotRecordStep
+    property var task: null   // LeRobotTaskExecution
+    property var onConfigure: null
+    property var onDataset: null
+    property bool parametersOpen: false
+
+    readonly property var view: record ? record.view : ({})
+    readonly property bool busy: view.busy === true
+    readonly property bool wide: width >= 760
+
+    // The login dialog's token goes straight to the login; nothing here keeps it.
+    function openLogin() {
+        OrvexModalHost.showOrvexDialog(loginDialog, { barrierDismissible: false }).whenFinished(token => {
+            if (typeof token === "string" && token.length > 0)
+                page.record.login(token)
+        })
+    }
+
+    Component {
+        id: loginDialog
+        LeRobotHubLoginDialog {}
+    }
+
+    objectName: "lerobot-record-page"
+    title: page.parametersOpen ? "采集参数" : "采集"
+    trailing: Component {
+        LeRobotSecondaryActionButton {
+            objectName: page.parametersOpen ? "lerobot-record-parameters-back" : "lerobot-record-parameters"
+            label: page.parametersOpen ? "返回采集" : "采集参数"
+            onPressed: page.busy && !page.parametersOpen ? null : () => page.parametersOpen = !page.parametersOpen
+        }
+    }
+
+    Loader {
+        width: parent.width
+        sourceComponent: page.parametersOpen ? parameters : workbench
+    }
+
+    Component {
+        id: parameters
+        LeRobotRecordStep {
+            width: parent ? parent.width : 0
+            record: page.record
+            task: page.task
+        }
+    }
+
+    Component {
+        id: workbench
+        Grid {
+            width: parent ? parent.width : 0
+            columns: page.wide ? 2 : 1
+            columnSpacing: 24
+            rowSpacing: 24
+
+            Column {
+                id: main
+                width: page.wide ? parent.width - 260 - 24 : parent.width
+                spacing: 16
+
+                LeRobotTaskFeedback {
+                    width: parent.width
+                    running: page.busy
+                    message: page.view.status ?? ""
+                    error: page.view.error === true
+                    showStop: page.view.recorderActive === true
+                    stopLabel: page.view.stopLabel ?? ""
+                    onStop: () => page.record.stop()
+                }
+                LeRobotMotionSafetyNotice {
+                    width: parent.width
+                }
+                Column {
+                    objectName: "lerobot-record-hub-status"
+                    visible: page.view.hub !== undefined && page.view.hub.title !== undefined
+                    width: parent.width
+                    spacing: 8
+                    LeRobotStatusBlock {
+                        width: parent.width
+                        title: "Hub 项目地址 · " + (page.view.hub ? page.view.hub.title ?? "" : "")
+                        text: page.view.hub ? page.view.hub.text ?? "" : ""
+                        tone: page.view.hub ? page.view.hub.tone ?? "neutral" : "neutral"
+                    }
+                    LeRobotSecondaryActionButton {
+                        objectName: "lerobot-record-hf-login"
+                        visible: page.view.hub !== undefined && page.view.hub.login === true
+                        label: "登录"
+                        onPressed: page.busy ? null : () => page.openLogin()
+                    }
+                }
+                Column {
+                    objectName: "lerobot-record-readiness"
+                    visible: page.view.ready !== true
+                    width: parent.width
+                    spacing: 10
+                    LeRobotStatusBlock {
+                        width: parent.width
+                        glyph: 0xE1F5
+                        title: "采集准备未完成"
+                        text: page.view.readiness ?? ""
+                        tone: "warning"
+                    }
+                    LeRobotSecondaryActionButton {
+                        objectName: "lerobot-record-repair"
+                        visible: page.view.blockAction === "repair"
+                        label: page.view.repairLabel ?? ""
+                        onPressed: page.busy ? null : () => page.record.repairIssue()
+                    }
+                    LeRobotSecondaryActionButton {
+                        objectName: "lerobot-record-hub-address"
+                        visible: page.view.blockAction === "hub"
+                        label: "修改 Hub 地址"
+                        onPressed: page.busy ? null : () => page.parametersOpen = true
+                    }
+                    LeRobotPrimaryActionButton {
+                        objectName: "lerobot-record-continue-configuration"
+                        visible: page.view.blockAction === "configure"
+                        label: "继续完成配置"
+                        onPressed: page.busy ? null : page.onConfigure
+                    }
+                }
+                LeRobotRecordCameraMonitor {
+                    width: parent.width
+                    record: page.record
+                    view: page.view
+                }
+                LeRobotStatusBlock {
+                    width: parent.width
+                    glyph: 0xE0F4
+                    title: "一条合格示范的标准"
+                    text: "相机和工作台始终固定；目标物体在画面中完整可见；每条从相近起始姿势开始并完整完成；出现失误、碰撞或遮挡时立即重新采集本条。首次体验可先采集 10 条，想获得较稳定效果建议至少 50 条。"
+                }
+                Text {
+                    text: "采集日志"
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: OrvexTheme.palette.textPrimary
+                }
+                ProductLogPanel {
+                    objectName: "record-log"
+                    width: parent.width
+                    lines: page.task ? page.task.shownLog : []
+                }
+            }
+            LeRobotRecordSidePanel {
+                width: page.wide ? 260 : parent.width
+                record: page.record
+                view: page.view
+                onDataset: page.onDataset
+            }
+        }
+    }
+}

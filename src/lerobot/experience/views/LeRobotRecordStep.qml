@@ -1,0 +1,119 @@
+import QtQuick
+import OrvexDeck
+
+// The record step's settings: the project, what to demonstrate, the episode plan and
+// the Hub upload; every edit is saved at once. Its start button and task feedback are
+// those of the record page. Inputs are off while a task runs.
+Column {
+    id: step
+
+    property var record: null // LeRobotRecordStep
+    property var task: null
+
+    readonly property var view: record ? record.view : ({})
+    readonly property var fields: view.fields ?? ({})
+    readonly property bool busy: view.busy === true
+
+    objectName: "lerobot-record-step"
+    spacing: 14
+
+    LeRobotStatusBlock {
+        width: parent.width
+        glyph: 0xE226
+        title: "数据采集"
+        text: "选择机械臂要学习的任务，然后用主臂示范。数据默认保存在本机。"
+    }
+    LeRobotStatusBlock {
+        objectName: "lerobot-record-project-status"
+        width: parent.width
+        tone: (step.fields.datasetRepoId ?? "").length > 0 ? "success" : "warning"
+        title: (step.fields.datasetRepoId ?? "").length > 0 ? "首次体验项目已创建" : "体验项目需要恢复"
+        text: (step.fields.datasetRepoId ?? "").length > 0
+              ? "当前数据会保存到“" + (step.view.project ? step.view.project.name : "") + "”。完成首轮体验前无需设置账号或云端仓库。"
+              : "点击下方任务模板即可恢复本机首体验项目，不需要理解数据集仓库设置。"
+    }
+    Column {
+        visible: (step.view.issue ?? "").length > 0
+        width: parent.width
+        spacing: 8
+        LeRobotStatusBlock {
+            width: parent.width
+            tone: "error"
+            title: "当前参数无法开始采集"
+            text: step.view.issue ?? ""
+        }
+        LeRobotSecondaryActionButton {
+            objectName: "lerobot-record-step-repair"
+            label: step.view.repairLabel ?? ""
+            onPressed: step.busy ? null : () => step.record.repairIssue()
+        }
+    }
+    Text {
+        text: "示范任务"
+        font.pixelSize: 13
+        color: OrvexTheme.palette.textSecondary
+    }
+    LeRobotProfileTextField {
+        objectName: "lerobot-record-task-description"
+        width: parent.width
+        enabled: !step.busy
+        value: step.fields.taskDescription ?? ""
+        onValueEdited: text => step.record.setText("taskDescription", text)
+    }
+    Row {
+        width: parent.width
+        spacing: 12
+        Repeater {
+            model: [{ key: "numEpisodes", label: "示范条数" }, { key: "episodeTimeSeconds", label: "单次时长" },
+                    { key: "resetTimeSeconds", label: "复位时长" }, { key: "datasetFps", label: "采集帧率" }]
+            delegate: Column {
+                required property var modelData
+                width: (step.width - 36) / 4
+                spacing: 6
+                Text {
+                    text: modelData.label
+                    font.pixelSize: 13
+                    color: OrvexTheme.palette.textSecondary
+                }
+                LeRobotNumberField {
+                    objectName: "lerobot-record-field-" + modelData.key
+                    width: parent.width
+                    enabled: !step.busy
+                    number: step.fields[modelData.key] ?? 0
+                    onNumberEdited: value => step.record.setNumber(modelData.key, value)
+                }
+            }
+        }
+    }
+    OrvexCheckbox {
+        objectName: "lerobot-record-push-to-hub"
+        enabled: !step.busy
+        value: step.fields.pushToHub === true
+        label: "采集完成后上传 Hugging Face Hub（关闭时仅保存在本机。）"
+        onChanged: on => step.record.setFlag("pushToHub", on)
+    }
+    OrvexCheckbox {
+        objectName: "lerobot-record-private"
+        enabled: !step.busy && step.fields.pushToHub === true
+        value: step.fields.datasetPrivate === true
+        label: "Hub 数据集设为私有（仅在开启上传时生效。）"
+        onChanged: on => step.record.setFlag("datasetPrivate", on)
+    }
+    Text {
+        text: step.fields.pushToHub === true ? "Hub 数据集地址（owner/name）" : "本地项目 ID"
+        font.pixelSize: 13
+        color: OrvexTheme.palette.textSecondary
+    }
+    LeRobotProfileTextField {
+        objectName: "lerobot-record-repo-id"
+        width: parent.width
+        enabled: !step.busy
+        value: step.fields.datasetRepoId ?? ""
+        onValueEdited: text => step.record.setText("datasetRepoId", text)
+    }
+    LeRobotPrimaryActionButton {
+        objectName: "lerobot-record-step-start"
+        label: "开始采集"
+        onPressed: step.view.canRecord ? () => step.record.start() : null
+    }
+}

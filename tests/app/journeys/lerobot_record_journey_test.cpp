@@ -1,0 +1,135 @@
+#include "lerobot_journey_rig.h"
+
+#include "lerobot/experience/lerobot_camera_preview_process.h"
+#include "lerobot/experience/lerobot_experience_state.h"
+#include "lerobot/profile/file_lerobot_profile_store.h"
+
+#include "fixtures/camera_sources/ffmpeg_camera_sources.h"
+#include "support/await_task.h"
+
+// From the real root, offline, for a user whose arms and camera are set up: the sidebar's
+// "采集", the record page with the desk camera live, "开始采集" (the preview let go) behind
+// the motion-safety dialog, one demonstration finished, the reset confirmed, "结束并保存",
+// the dataset verified, and "下一步：检查数据" on the page; "采集参数" and back. Upload is
+// on, so the Hugging Face login comes first; the dataset page then syncs to the Hub.
+namespace {
+
+using namespace root_journey;
+
+TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
+{
+    LeRobotJourneyRig rig({QStringLiteral("--motion")});
+    ASSERT_TRUE(rig.ok());
+    const LeRobotTestRuntime &runtime = rig.runtime();
+    const QString desk = rig.file(QStringLiteral("desk-camera.avi"));
+    ASSERT_TRUE(makePatternVideo(desk, QSize(640, 480), 60));
+    runtime.setScenario({{"resetWaitSeconds", 60},
+                         {"cameras", {{{"id", desk.toStdString()}, {"source", desk.toStdString()}}}}});
+    awaitTask(FileLeRobotProfileStore().save(LeRobotProfile().copyWith({
+        .followerPort = rig.followerPort(),
+        .leaderPort = rig.leaderPort(),
+        .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
+        .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3},
+        .cameras = QList<LeRobotCameraConfig>{{QStringLiteral("front"), QStringLiteral("opencv"), desk, 640, 480, 30}},
+        .devicePairingConfirmed = true,
+        .camerasConfigured = true,
+        .followerMotorsConfigured = true,
+        .leaderMotorsConfigured = true,
+        .followerCalibrated = true,
+        .leaderCalibrated = true,
+        .teleopVerified = true,
+        .datasetRepoId = QStringLiteral("owner/so101-demo"),
+        .numEpisodes = 3,
+        .episodeTimeSeconds = 20,
+        .resetTimeSeconds = 10,
+        .pushToHub = true,
+    })));
+
+    Journey app;
+    ASSERT_TRUE(app.root);
+    ASSERT_TRUE(app.startOffline());
+    ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
+    ASSERT_TRUE(app.tap(QStringLiteral("product-series-lerobot-vla")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-product-selection")) != nullptr; }, 15000));
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-product-soarm101")));
+    QQuickItem *screen = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (screen = app.shown(QStringLiteral("lerobot-experience-screen"))) != nullptr; },
+                          15000));
+    auto *state = screen->property("experienceState").value<LeRobotExperienceState *>();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return state->profileLoaded() && state->runtimeChecked() && state->portsListed(); },
+                          120000));
+    const auto tapShown = [&](const QString &name) { return app.reveal(name) && app.tap(name, 30000); };
+    const auto phase = [&](const char *name) {
+        return spinUntil([&] {
+            const QVariantMap view = state->recordStep()->view();
+            return view["phase"] == QLatin1String(name) && view["episodeControls"].toBool();
+        }, 30000);
+    };
+
+    // The sidebar's "采集": the record page with the desk camera live.
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-nav-record")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-record-page")) != nullptr; }, 15000));
+    QQuickItem *preview = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        preview = app.shown(QStringLiteral("record-preview-") + desk);
+        auto *process = preview ? preview->property("process").value<LeRobotCameraPreviewProcess *>() : nullptr;
+        return process && process->framesShown() >= 2;
+    }, 30000));
+    // Upload is on: the Hugging Face login first, its token typed into the dialog.
+    EXPECT_EQ(state->recordStep()->view()["readiness"], "已开启上传，需要先登录 Hugging Face。");
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-hf-login")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-hf-login")) != nullptr; }, 15000));
+    const QString token = QStringLiteral("hf_JourneyToken0042");
+    app.type(QStringLiteral("lerobot-hf-token-input"), token);
+    app.shoot(QStringLiteral("journey-lerobot-hf-login"));
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-hf-login-submit")));
+    ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "Hugging Face 登录成功，可以上传数据集和策略。"; }, 60000))
+        << state->statusMessage().toStdString();
+    EXPECT_FALSE(state->logLines().join('\n').contains(token));
+    const QString tokenFile =
+        QDir(state->services().workspacePaths->huggingFaceHome()).filePath(QStringLiteral("token"));
+    EXPECT_EQ(QFile::permissions(tokenFile), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(state->recordStep()->view()["readiness"], "采集准备已完成。");
+    app.shoot(QStringLiteral("journey-lerobot-record-idle"));
+
+    // "采集参数" swaps in the settings; "返回采集" brings the page back.
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-record-parameters")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-record-step")) != nullptr; }, 15000));
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-record-parameters-back")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-record-side-panel")) != nullptr; }, 15000));
+
+    // "开始采集": the preview goes before the safety question.
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-start")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 30000))
+        << state->statusMessage().toStdString();
+    EXPECT_EQ(app.shown(QStringLiteral("record-preview-") + desk), nullptr) << "the recorder needs the camera";
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));
+    ASSERT_TRUE(phase("recording")) << state->logLines().join('\n').toStdString();
+    app.shoot(QStringLiteral("journey-lerobot-record-recording"));
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-episode-done")));
+    ASSERT_TRUE(phase("resetting"));
+    app.shoot(QStringLiteral("journey-lerobot-record-resetting"));
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-episode-done")));
+    ASSERT_TRUE(phase("recording"));
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-finish")));
+    ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "采集已保存并验证，共 1 条示范。可以继续训练。"; }, 60000))
+        << state->statusMessage().toStdString();
+    EXPECT_EQ(state->profile().recordedEpisodes(), 1);
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-record-to-dataset")) != nullptr; }, 15000));
+    // The preview is back once the recording has ended.
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("record-preview-") + desk) != nullptr; }, 15000));
+    app.shoot(QStringLiteral("journey-lerobot-record-saved"));
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-to-dataset")));
+    ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("dataset"); }, 15000));
+
+    // The dataset page: verified, and synced to the Hub with the login from before.
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-dataset-page")) != nullptr; }, 15000));
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-dataset-sync")));
+    ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "已将 1 条示范同步到 owner/so101-demo。本地副本仍会保留。"; },
+                          60000))
+        << state->statusMessage().toStdString();
+    app.shoot(QStringLiteral("journey-lerobot-dataset-synced"));
+}
+
+} // namespace

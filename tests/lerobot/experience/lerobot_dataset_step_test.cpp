@@ -1,0 +1,112 @@
+// The dataset section over the generated runtime: the verification of what the recorder
+// left (or of a dataset only on the Hub) and the upload, whose failure leaves the local
+// dataset as it was.
+#include "lerobot_runtime_experience_test.h"
+
+#include "lerobot/experience/lerobot_dataset_verification.h"
+#include "lerobot/experience/lerobot_hub_login.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+class LeRobotDatasetStepTest : public LeRobotRuntimeExperienceTest {
+protected:
+    QString folderOf(const QString &repoId) const
+    {
+        return QDir(setup_->services().workspacePaths->lerobotHome()).filePath(repoId);
+    }
+    // A dataset as the recorder writes it, declaring episodes (none: no info.json).
+    void writeDataset(const QString &repoId, std::optional<int> episodes)
+    {
+        const QString meta = QDir(folderOf(repoId)).filePath(QStringLiteral("meta"));
+        QDir().mkpath(QDir(meta).filePath(QStringLiteral("episodes")));
+        QFile tasks(QDir(meta).filePath(QStringLiteral("tasks.parquet")));
+        ASSERT_TRUE(tasks.open(QIODevice::WriteOnly));
+        if (!episodes)
+            return;
+        QFile info(QDir(meta).filePath(QStringLiteral("info.json")));
+        ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+        info.write(QJsonDocument(QJsonObject{{"features", QJsonObject{{"action", QJsonObject()}}},
+                                             {"fps", 30},
+                                             {"total_episodes", *episodes}})
+                       .toJson());
+    }
+};
+
+TEST_F(LeRobotDatasetStepTest, VerificationSaysWhatItFoundAndOnlyACountMakesItReady)
+{
+    struct Case {
+        const char *name;
+        const char *repoId;
+        std::optional<int> written; // none with folder false: nothing on disk
+        bool folder;
+        nlohmann::ordered_json scenario;
+        const char *status;
+        bool ready;
+        qint64 episodes;
+    };
+    const Case cases[] = {
+        {"missing", "local/missing", std::nullopt, false, nlohmann::ordered_json::object(),
+         "没有找到当前项目的本地示范数据。请确认保存磁盘已连接，或返回采集创建新数据。", false, 0},
+        {"incomplete", "local/incomplete", std::nullopt, true, nlohmann::ordered_json::object(),
+         "当前项目的数据尚未完整保存，不能用于训练。请返回采集继续完成，原有文件不会被覆盖。", false, 0},
+        {"N episodes", "local/five", 5, true, nlohmann::ordered_json::object(), "数据已验证，共 5 条示范。", true, 5},
+        {"Hub only, not inspected", "owner/hub-only", std::nullopt, false, {{"datasetInfoOutput", "Total episodes: 7"}},
+         "数据已验证，共 7 条示范。", true, 7},
+        {"no count", "owner/no-count", std::nullopt, false, {{"datasetInfoOutput", "features: action"}},
+         "未能读取已保存的示范数量，请确认采集已正常结束后重试验证。", false, 0},
+        {"zero", "owner/empty", std::nullopt, false, {{"datasetInfoOutput", "Total episodes: 0"}},
+         "当前项目还没有完整保存的示范，请返回采集并至少完成一条。", false, 0},
+    };
+    auto state = start(boundProfile(leader(), follower()).copyWith({.lastStepId = QStringLiteral("dataset")}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString repoId = QString::fromUtf8(c.repoId);
+        if (c.folder)
+            writeDataset(repoId, c.written);
+        runtime_->setScenario(c.scenario);
+        state->saveProfile(state->profile().copyWith({.datasetRepoId = repoId, .datasetReady = true,
+                                                      .recordedEpisodes = 3, .resumeRecording = false}));
+        EXPECT_EQ(awaitTask(verifyLeRobotDataset(*state, false), 60000), c.ready);
+        EXPECT_EQ(state->statusMessage(), QString::fromUtf8(c.status));
+        EXPECT_EQ(state->statusIsError(), !c.ready);
+        EXPECT_EQ(state->profile().datasetReady(), c.ready);
+        if (c.ready)
+            EXPECT_EQ(state->profile().recordedEpisodes(), c.episodes);
+    }
+}
+
+TEST_F(LeRobotDatasetStepTest, AFailedUploadKeepsTheLocalDatasetAndSaysSo)
+{
+    auto state = start(boundProfile(leader(), follower())
+                           .copyWith({.datasetRepoId = QStringLiteral("owner/demo"), .datasetReady = true,
+                                      .recordedEpisodes = 4, .pushToHub = true, .resumeRecording = true,
+                                      .lastStepId = QStringLiteral("dataset")}));
+    writeDataset(QStringLiteral("owner/demo"), 4);
+    ASSERT_TRUE(awaitTask(loginLeRobotHub(*state, QStringLiteral("hf_DatasetStepToken")), 60000));
+
+    runtime_->setScenario({{"uploadFailure", "429 Too Many Requests: rate limit"}});
+    awaitTask(state->datasetStep()->syncToHub(), 60000);
+    EXPECT_TRUE(state->statusIsError());
+    EXPECT_TRUE(state->profile().datasetReady());
+    EXPECT_EQ(state->profile().recordedEpisodes(), 4);
+    const LeRobotProfile before = state->profile();
+
+    runtime_->setScenario({{"uploadFailure", "401 Unauthorized: Invalid user token"}});
+    awaitTask(state->datasetStep()->syncToHub(), 60000);
+    EXPECT_TRUE(state->statusMessage().endsWith("本机的 4 条示范保持完整，可以修复登录或网络后再次点击同步，无需重新录制。"))
+        << state->statusMessage().toStdString();
+    EXPECT_EQ(state->profile(), before);
+
+    runtime_->setScenario(nlohmann::ordered_json::object());
+    awaitTask(state->datasetStep()->syncToHub(), 60000);
+    EXPECT_EQ(state->statusMessage(), "已将 4 条示范同步到 owner/demo。本地副本仍会保留。");
+    EXPECT_FALSE(state->statusIsError());
+
+    // Upload off: nothing runs.
+    state->saveProfile(state->profile().copyWith({.pushToHub = false}));
+    awaitTask(state->datasetStep()->syncToHub(), 60000);
+    EXPECT_EQ(state->statusMessage(), "请先在采集参数中开启 Hub 同步并填写 owner/name 格式的数据集地址。");
+}

@@ -1,0 +1,282 @@
+// The recording: what it waits for, the dataset folder continued, refused or replaced by
+// a fresh project, and over the generated runtime's recorder the episode controls, the
+// safe stop, the dataset verified afterwards and kept when the Hub upload fails.
+#include "lerobot/experience/lerobot_record_readiness.h"
+#include "lerobot/experience/lerobot_safety_dialogs.h"
+#include "lerobot/experience/lerobot_storage_check.h"
+
+#include "lerobot_runtime_experience_test.h"
+
+#include "fixtures/camera_sources/ffmpeg_camera_sources.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+LeRobotRecordConditions readyConditions()
+{
+    LeRobotRecordConditions conditions;
+    conditions.profile = boundProfile(QStringLiteral("/dev/ttyACM1"), QStringLiteral("/dev/ttyACM0"));
+    conditions.portsAvailable = true;
+    return conditions;
+}
+
+TEST(LeRobotRecordStepReadiness, EachMissingPieceHasItsLineInSetUpOrder)
+{
+    const LeRobotRecordConditions ready = readyConditions();
+    EXPECT_EQ(leRobotRecordReadinessMessage(ready), "采集准备已完成。");
+    EXPECT_TRUE(leRobotCanRecord(ready, false));
+    EXPECT_FALSE(leRobotCanRecord(ready, true)) << "not while a task or a check runs";
+
+    struct Case {
+        const char *name;
+        LeRobotProfileChanges change;
+        bool portsAvailable;
+        bool identityIssue;
+        bool hubAuthenticated;
+        const char *lines;
+    };
+    const Case cases[] = {
+        {"unpaired, uncalibrated", {.devicePairingConfirmed = false, .leaderCalibrated = false}, true, false, false,
+         "需要先确认 SO-ARM101 主臂与从臂已经完成安装。\n需要先完成从臂和主臂校准。"},
+        {"unplugged", {}, false, false, false, "已保存的主臂或从臂串口当前未连接，请重新连接 USB 线。"},
+        {"another board", {}, false, true, false, "当前端口上的 USB 设备与已保存绑定不一致，请重新识别主臂和从臂。"},
+        {"one port twice", {.followerPort = QStringLiteral("/dev/ttyACM1")}, true, false, false,
+         "主臂和从臂不能使用同一个串口。"},
+        {"cameras, motors, teleoperation",
+         {.camerasConfigured = false, .followerMotorsConfigured = false, .teleopVerified = false}, true, false, false,
+         "需要先绑定至少一路能覆盖完整工作区的环境相机。\n需要先检查从臂和主臂的舵机连接。\n"
+         "需要先完成遥操作验证，确认主从臂联动正常。"},
+        {"no project", {.datasetRepoId = QStringLiteral(" ")}, true, false, false, "需要选择体验任务并恢复本地项目。"},
+        {"upload without login", {.datasetRepoId = QStringLiteral("soarm101-demo"), .pushToHub = true}, true, false, false,
+         "已开启上传，需要先登录 Hugging Face。\n上传时需要填写 owner/name 格式的 Hub 项目地址。"},
+        {"upload, logged in", {.datasetRepoId = QStringLiteral("owner/demo"), .pushToHub = true}, true, false, true,
+         "采集准备已完成。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LeRobotRecordConditions conditions = ready;
+        conditions.profile = ready.profile.copyWith(c.change);
+        conditions.portsAvailable = c.portsAvailable;
+        conditions.portIdentityIssue = c.identityIssue;
+        conditions.hubAuthenticated = c.hubAuthenticated;
+        EXPECT_EQ(leRobotRecordReadinessMessage(conditions), QString::fromUtf8(c.lines));
+        EXPECT_EQ(leRobotCanRecord(conditions, false), QString::fromUtf8(c.lines) == "采集准备已完成。");
+    }
+
+    // Everything else ready, upload on and not logged in: that line alone, no recording.
+    LeRobotRecordConditions upload = ready;
+    upload.profile = ready.profile.copyWith({.datasetRepoId = QStringLiteral("owner/demo"), .pushToHub = true});
+    EXPECT_EQ(leRobotRecordReadinessMessage(upload), "已开启上传，需要先登录 Hugging Face。");
+    EXPECT_FALSE(leRobotCanRecord(upload, false));
+}
+
+TEST(LeRobotRecordStepReadiness, AnInterruptedDatasetBlocksRecordingUntilANewProject)
+{
+    LeRobotRecordConditions interrupted = readyConditions();
+    interrupted.destination = LeRobotDatasetDirectoryInspection::kIncomplete;
+    EXPECT_EQ(leRobotRecordIssue(interrupted), "检测到上次中断留下的未完成数据。请创建新项目后继续；OrvexDeck 会保留原文件。");
+    EXPECT_EQ(leRobotRecordRepairLabel(interrupted.profile), "创建新项目");
+    EXPECT_FALSE(leRobotCanRecord(interrupted, false));
+    // Settings the recorder cannot use come first and are repaired with the defaults.
+    interrupted.profile = interrupted.profile.copyWith({.numEpisodes = 0});
+    EXPECT_NE(leRobotRecordIssue(interrupted), leRobotRecordDestinationIssue(interrupted.destination));
+    EXPECT_EQ(leRobotRecordRepairLabel(interrupted.profile), "恢复推荐参数");
+}
+
+TEST(LeRobotRecordStepReadiness, FreeSpaceIsShownInGigabytes)
+{
+    EXPECT_EQ(leRobotFormatStorageGigabytes(kLeRobotRecordingStorageBytes), "2.0");
+    EXPECT_EQ(leRobotFormatStorageGigabytes(3LL * 512 * 1024 * 1024), "1.5");
+    EXPECT_EQ(leRobotFormatStorageGigabytes(qint64(12.3 * 1024 * 1024 * 1024)), "12");
+}
+
+} // namespace
+
+// The state over the generated runtime with a desk camera the finder opens and the
+// motion-safety question answered yes; resets wait for the user unless told otherwise.
+class LeRobotRecordStepTest : public LeRobotRuntimeExperienceTest {
+protected:
+    void SetUp() override
+    {
+        LeRobotRuntimeExperienceTest::SetUp();
+        ASSERT_TRUE(makePatternVideo(desk_, QSize(640, 480), 1));
+        setScenario({{"resetWaitSeconds", 60}});
+    }
+    void setScenario(const nlohmann::ordered_json &scenario) { runtime_->setScenario(withCameras(scenario, {desk_})); }
+    std::unique_ptr<LeRobotExperienceState> startRecording(LeRobotProfileChanges change = {})
+    {
+        auto state = start(boundProfile(leader(), follower())
+                               .copyWith({.cameras = QList<LeRobotCameraConfig>{{QStringLiteral("front"),
+                                                                                 QStringLiteral("opencv"), desk_, 640,
+                                                                                 480, 30}},
+                                          .datasetRepoId = QStringLiteral("local/demo"),
+                                          .lastStepId = QStringLiteral("record")})
+                               .copyWith(change));
+        QObject::connect(state->safety(), &LeRobotSafetyConfirmation::requested, state.get(),
+                         [this, raw = state.get()](const QVariantMap &dialog) {
+                             dialogs_.append(dialog);
+                             raw->safety()->answer(true);
+                         });
+        return state;
+    }
+    QString lerobotHome() const { return setup_->services().workspacePaths->lerobotHome(); }
+    QString datasetFolder(const QString &repoId) const { return QDir(lerobotHome()).filePath(repoId); }
+    // The episode count the recorder wrote.
+    qint64 writtenEpisodes(const QString &repoId) const
+    {
+        QFile file(QDir(datasetFolder(repoId)).filePath(QStringLiteral("meta/info.json")));
+        return file.open(QIODevice::ReadOnly)
+            ? QJsonDocument::fromJson(file.readAll()).object()[QStringLiteral("total_episodes")].toInteger(-1)
+            : -1;
+    }
+    static QString phaseOf(LeRobotExperienceState &state) { return state.recordStep()->view()["phase"].toString(); }
+    bool controlsIn(LeRobotExperienceState &state, const char *phase)
+    {
+        return spinUntil([&] {
+            const QVariantMap view = state.recordStep()->view();
+            return view["episodeControls"].toBool() && view["phase"] == QLatin1String(phase);
+        }, 30000);
+    }
+
+    QTemporaryDir media_;
+    QString desk_ = QDir(media_.path()).filePath(QStringLiteral("desk-camera.avi"));
+    QList<QVariantMap> dialogs_;
+};
+
+TEST_F(LeRobotRecordStepTest, AnInterruptedDatasetGetsANewProjectBesideIt)
+{
+    auto state = startRecording();
+    LeRobotRecordStep *record = state->recordStep();
+    QDir().mkpath(QDir(datasetFolder("local/demo")).filePath("meta"));
+    EXPECT_EQ(record->view()["issue"], "检测到上次中断留下的未完成数据。请创建新项目后继续；OrvexDeck 会保留原文件。");
+    EXPECT_EQ(record->view()["repairLabel"], "创建新项目");
+    EXPECT_FALSE(record->view()["canRecord"].toBool());
+    awaitTask(record->runRecord(), 60000);
+    EXPECT_TRUE(state->statusIsError());
+    EXPECT_TRUE(dialogs_.isEmpty()) << "refused before anything else";
+
+    record->repairIssue();
+    EXPECT_EQ(state->profile().datasetRepoId(), "local/demo-new");
+    EXPECT_EQ(state->statusMessage(), "已创建新的本地体验项目，上次未完成的文件仍保留。");
+    EXPECT_TRUE(state->logLines().contains("保留未完成数据：" + datasetFolder("local/demo")));
+    EXPECT_TRUE(QDir(datasetFolder("local/demo")).exists("meta")) << "the old files stay";
+    EXPECT_TRUE(record->view()["issue"].toString().isEmpty());
+    EXPECT_TRUE(record->view()["canRecord"].toBool());
+
+    // Taken folders are skipped: local/demo-new exists, so local/demo-new-2.
+    state->saveProfile(state->profile().copyWith({.datasetRepoId = QStringLiteral("local/demo")}));
+    QDir().mkpath(datasetFolder("local/demo-new"));
+    record->repairIssue();
+    EXPECT_EQ(state->profile().datasetRepoId(), "local/demo-new-2");
+    EXPECT_FALSE(state->profile().datasetReady());
+    EXPECT_FALSE(state->profile().resumeRecording());
+}
+
+TEST_F(LeRobotRecordStepTest, ADoublePressSendsOneControlAndTheStopGoesOnceThenForces)
+{
+    auto state = startRecording({.numEpisodes = 3});
+    LeRobotRecordStep *record = state->recordStep();
+    auto run = record->runRecord();
+    ASSERT_TRUE(controlsIn(*state, "recording")) << state->logLines().join('\n').toStdString();
+    EXPECT_EQ(dialogs_.value(0)["title"], leRobotMotionSafetyDialog(QStringLiteral("开始数据采集")).title);
+    EXPECT_TRUE(record->view()["busy"].toBool());
+    EXPECT_EQ(record->view()["primaryEpisodeLabel"], "完成当前示范");
+
+    record->episodeDone();
+    EXPECT_EQ(record->view()["primaryEpisodeLabel"], "正在结束当前示范");
+    EXPECT_FALSE(record->view()["episodeControls"].toBool());
+    record->episodeDone(); // ignored: one action at a time
+    ASSERT_TRUE(controlsIn(*state, "resetting"));
+    EXPECT_EQ(record->view()["primaryEpisodeLabel"], "复位完成，继续");
+    // A second "episode.done" would have ended the reset at once.
+    QTest::qWait(800);
+    EXPECT_EQ(phaseOf(*state), "resetting");
+
+    record->stop();
+    EXPECT_EQ(record->view()["stopLabel"], "强制停止");
+    record->stopGracefully(); // not sent again
+    EXPECT_EQ(state->logLines().count("正在安全结束采集：当前未完成片段会被丢弃，已完成的示范将保存。"), 1);
+    awaitTask(std::move(run), 60000);
+    EXPECT_EQ(writtenEpisodes("local/demo"), 1);
+    EXPECT_EQ(state->statusMessage(), "采集已保存并验证，共 1 条示范。可以继续训练。");
+    EXPECT_TRUE(state->profile().datasetReady());
+    EXPECT_EQ(state->profile().recordedEpisodes(), 1);
+    EXPECT_TRUE(state->profile().resumeRecording());
+    EXPECT_FALSE(record->view()["busy"].toBool());
+
+    // The next run continues the same dataset.
+    QStringList statuses;
+    const auto resumed = QObject::connect(state->task(), &LeRobotTaskExecution::feedbackChanged,
+                                          [&] { statuses.append(state->statusMessage()); });
+    auto again = record->runRecord();
+    ASSERT_TRUE(controlsIn(*state, "recording"));
+    QObject::disconnect(resumed);
+    EXPECT_TRUE(statuses.contains("检测到已有 1 条示范，本次将安全续录。"));
+    record->episodeDone();
+    ASSERT_TRUE(controlsIn(*state, "resetting"));
+    record->stopGracefully();
+    awaitTask(std::move(again), 60000);
+    EXPECT_EQ(writtenEpisodes("local/demo"), 2);
+    EXPECT_EQ(state->profile().recordedEpisodes(), 2);
+}
+
+TEST_F(LeRobotRecordStepTest, TwentyRandomEpisodePressesSaveWhatTheCountsSay)
+{
+    // Resets end only with a press: one ending by itself on a busy machine would change the
+    // phase under a press the test has already counted.
+    auto state = startRecording({.numEpisodes = 20, .resetTimeSeconds = 3600});
+    LeRobotRecordStep *record = state->recordStep();
+    auto run = record->runRecord();
+    std::mt19937 random(75);
+    int saved = 0;
+    for (int press = 0; press < 20; ++press) {
+        ASSERT_TRUE(spinUntil([&] { return record->view()["episodeControls"].toBool(); }, 30000))
+            << "press " << press << " phase " << phaseOf(*state).toStdString() << " pending "
+            << record->view()["pendingLabel"].toString().toStdString() << "\n"
+            << state->logLines().join('\n').toStdString();
+        const bool recording = phaseOf(*state) == QLatin1String("recording");
+        if (random() % 3 == 0) {
+            record->episodeRedo();
+        } else {
+            record->episodeDone();
+            saved += recording ? 1 : 0;
+        }
+    }
+    ASSERT_TRUE(spinUntil([&] { return record->view()["episodeControls"].toBool(); }, 30000));
+    record->stopGracefully();
+    awaitTask(std::move(run), 60000);
+    ASSERT_GT(saved, 0);
+    EXPECT_EQ(writtenEpisodes("local/demo"), saved);
+    EXPECT_EQ(state->profile().recordedEpisodes(), saved);
+}
+
+TEST_F(LeRobotRecordStepTest, AHubFailureKeepsTheLocalDatasetReady)
+{
+    setScenario({{"resetWaitSeconds", 60}, {"uploadFailure", "401 Unauthorized: Invalid user token"}});
+    auto state = startRecording({.datasetRepoId = QStringLiteral("owner/demo"), .numEpisodes = 2, .pushToHub = true});
+    LeRobotRecordStep *record = state->recordStep();
+    auto run = record->runRecord();
+    ASSERT_TRUE(controlsIn(*state, "recording"));
+    record->episodeDone();
+    ASSERT_TRUE(controlsIn(*state, "resetting"));
+    record->episodeDone();
+    ASSERT_TRUE(controlsIn(*state, "recording"));
+    record->episodeDone();
+    awaitTask(std::move(run), 60000);
+    EXPECT_TRUE(state->statusIsError());
+    ASSERT_TRUE(state->task()->failureHint());
+    EXPECT_EQ(state->task()->failureHint()->kind, LeRobotFailureKind::repositoryAccess);
+    EXPECT_TRUE(state->statusMessage().contains(
+        "云端同步未完成，但本机已完整保存 2 条示范。可以先继续训练；前往“数据集”点击“同步到 Hub”即可重试，无需重新录制。"))
+        << state->statusMessage().toStdString();
+    EXPECT_TRUE(state->profile().datasetReady());
+    EXPECT_EQ(state->profile().recordedEpisodes(), 2);
+    EXPECT_TRUE(state->profile().resumeRecording());
+}
