@@ -6,22 +6,10 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QtConcurrent/QtConcurrentRun>
-
-namespace {
-
-QImage decodedJpeg(const QByteArray &picture)
-{
-    QImage image;
-    image.loadFromData(picture, "JPEG");
-    return image;
-}
-
-} // namespace
 
 MjpegStreamReader::MjpegStreamReader(QObject *parent) : QObject(parent)
 {
-    connect(&decoding_, &QFutureWatcher<QImage>::finished, this, &MjpegStreamReader::onDecoded);
+    connect(&decoder_, &NewestJpegDecoder::decoded, this, &MjpegStreamReader::onDecoded);
 }
 
 MjpegStreamReader::~MjpegStreamReader()
@@ -37,7 +25,6 @@ void MjpegStreamReader::start(const QUrl &url)
     stop();
     // A client per attempt: nothing of a dropped stream's connection is reused.
     http_ = createOrvexHttpClient();
-    ++generation_;
     receivedBytes_ = 0;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -53,8 +40,7 @@ void MjpegStreamReader::start(const QUrl &url)
 
 void MjpegStreamReader::stop()
 {
-    ++generation_;
-    waiting_.reset();
+    decoder_.reset();
     tail_.clear();
     if (reply_) {
         QNetworkReply *reply = reply_;
@@ -90,7 +76,7 @@ void MjpegStreamReader::onReadyRead()
     if (!found.frames.isEmpty()) {
         QByteArray newest(found.frames.last().data(), found.frames.last().size());
         tail_.remove(0, tail_.size() - found.rest.size());
-        takeNewest(std::move(newest));
+        decoder_.decode(std::move(newest));
     }
     boundTail();
 }
@@ -125,32 +111,8 @@ void MjpegStreamReader::onFinished()
     setState(failed ? State::Failed : State::Ended);
 }
 
-void MjpegStreamReader::takeNewest(QByteArray picture)
+void MjpegStreamReader::onDecoded(const QImage &image)
 {
-    if (decoding_.isRunning()) {
-        waiting_ = std::move(picture);
-        return;
-    }
-    decode(std::move(picture));
-}
-
-void MjpegStreamReader::decode(QByteArray picture)
-{
-    decodingGeneration_ = generation_;
-    decoding_.setFuture(QtConcurrent::run(decodedJpeg, std::move(picture)));
-}
-
-void MjpegStreamReader::onDecoded()
-{
-    const QImage image = decoding_.result();
-    const bool current = decodingGeneration_ == generation_;
-    if (waiting_) {
-        QByteArray next = std::move(*waiting_);
-        waiting_.reset();
-        decode(std::move(next));
-    }
-    if (!current || image.isNull())
-        return;
     frame_ = image;
     ++decodedFrames_;
     if (state_ == State::Loading)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "media/newest_jpeg_decoder.h"
+
 #include <QByteArray>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -59,21 +60,16 @@ Q_SIGNALS:
 private:
     void onReadyRead();
     void onFinished();
-    void takeNewest(QByteArray picture);
-    void decode(QByteArray picture);
-    void onDecoded();
+    void onDecoded(const QImage &image);
     void setState(State state);
     void boundTail();
 
     std::unique_ptr<QNetworkAccessManager> http_;
     QPointer<QNetworkReply> reply_;
     QByteArray tail_;
-    QFutureWatcher<QImage> decoding_;
-    std::optional<QByteArray> waiting_; // the newest picture while a decode runs
+    NewestJpegDecoder decoder_;
     QImage frame_;
     int decodedFrames_ = 0;
     qint64 receivedBytes_ = 0;
     State state_ = State::Idle;
-    quint64 generation_ = 0;
-    quint64 decodingGeneration_ = 0;
 };

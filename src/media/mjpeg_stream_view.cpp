@@ -1,8 +1,8 @@
 #include "media/mjpeg_stream_view.h"
 
-#include <QQuickWindow>
+#include "media/frame_texture_node.h"
+
 #include <QSGImageNode>
-#include <QSGTexture>
 
 MjpegStreamView::MjpegStreamView(QQuickItem *parent) : QQuickItem(parent)
 {
@@ -100,21 +100,9 @@ void MjpegStreamView::geometryChange(const QRectF &newGeometry, const QRectF &ol
 QSGNode *MjpegStreamView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     const QImage &frame = reader_.frame();
-    if (frame.isNull() || width() <= 0 || height() <= 0) {
-        delete old;
+    QSGImageNode *node = frameTextureNode(*this, old, frame, frameDirty_);
+    if (!node)
         return nullptr;
-    }
-    auto *node = static_cast<QSGImageNode *>(old);
-    if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        frameDirty_ = true;
-    }
-    if (frameDirty_) {
-        node->setTexture(window()->createTextureFromImage(frame));
-        frameDirty_ = false;
-    }
     const QSizeF fitted = QSizeF(frame.size()).scaled(size(), Qt::KeepAspectRatio);
     node->setRect(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted));
     return node;

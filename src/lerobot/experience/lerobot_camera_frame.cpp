@@ -1,7 +1,8 @@
 #include "lerobot/experience/lerobot_camera_frame.h"
 
+#include "media/frame_texture_node.h"
+
 #include <QMetaObject>
-#include <QQuickWindow>
 #include <QSGImageNode>
 
 LeRobotCameraFrame::LeRobotCameraFrame(QQuickItem *parent) : QQuickItem(parent)
@@ -38,20 +39,11 @@ void LeRobotCameraFrame::geometryChange(const QRectF &newGeometry, const QRectF 
 QSGNode *LeRobotCameraFrame::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     const QImage frame = preview_ ? preview_->frame() : QImage();
-    if (frame.isNull() || width() <= 0 || height() <= 0) {
-        delete old;
+    const bool painting = frameDirty_ || !old; // a new node gets the frame too
+    QSGImageNode *node = frameTextureNode(*this, old, frame, frameDirty_);
+    if (!node)
         return nullptr;
-    }
-    auto *node = static_cast<QSGImageNode *>(old);
-    if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        frameDirty_ = true;
-    }
-    if (frameDirty_) {
-        node->setTexture(window()->createTextureFromImage(frame));
-        frameDirty_ = false;
+    if (painting) {
         ++framesPainted_;
         QMetaObject::invokeMethod(this, &LeRobotCameraFrame::framePainted, Qt::QueuedConnection);
     }

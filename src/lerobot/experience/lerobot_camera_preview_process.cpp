@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorotask.h>
 
 namespace {
@@ -18,26 +17,17 @@ const QString kPreviewNoFrame = QStringLiteral("摄像头长时间未输出画�
 const QString kPreviewStreamBroken = QStringLiteral("预览连接中断。");
 const QString kPreviewEnded = QStringLiteral("预览已中断，相机可能被拔出或被其他程序占用。");
 
-QImage decodedPreviewFrame(const QByteArray &picture)
-{
-    QImage image;
-    image.loadFromData(picture, "JPEG");
-    return image;
-}
-
 } // namespace
 
 LeRobotCameraPreviewProcess::LeRobotCameraPreviewProcess(QObject *parent) : QObject(parent)
 {
-    connect(&decoding_, &QFutureWatcher<QImage>::finished, this, &LeRobotCameraPreviewProcess::onDecoded);
+    connect(&decoder_, &NewestJpegDecoder::decoded, this, &LeRobotCameraPreviewProcess::onDecoded);
 }
 
 LeRobotCameraPreviewProcess::~LeRobotCameraPreviewProcess()
 {
     ++generation_;
     stopProcess();
-    decoding_.disconnect(this);
-    decoding_.waitForFinished();
 }
 
 void LeRobotCameraPreviewProcess::componentComplete()
@@ -71,7 +61,7 @@ void LeRobotCameraPreviewProcess::retry()
     ++generation_;
     stopProcess();
     buffer_.clear();
-    waiting_.reset();
+    decoder_.reset();
     frame_ = QImage();
     error_.reset();
     Q_EMIT changed();
@@ -125,31 +115,12 @@ void LeRobotCameraPreviewProcess::onOutput()
     if (!process_)
         return;
     const QByteArray chunk = process_->readAllStandardOutput();
-    if (std::optional<QByteArray> newest = buffer_.append(chunk)) {
-        if (decoding_.isRunning())
-            waiting_ = std::move(*newest);
-        else
-            decode(std::move(*newest));
-    }
+    if (std::optional<QByteArray> newest = buffer_.append(chunk))
+        decoder_.decode(std::move(*newest));
 }
 
-void LeRobotCameraPreviewProcess::decode(QByteArray picture)
+void LeRobotCameraPreviewProcess::onDecoded(const QImage &image)
 {
-    decodingGeneration_ = generation_;
-    decoding_.setFuture(QtConcurrent::run(decodedPreviewFrame, std::move(picture)));
-}
-
-void LeRobotCameraPreviewProcess::onDecoded()
-{
-    const QImage image = decoding_.result();
-    const bool current = decodingGeneration_ == generation_;
-    if (waiting_) {
-        QByteArray next = std::move(*waiting_);
-        waiting_.reset();
-        decode(std::move(next));
-    }
-    if (!current || image.isNull())
-        return;
     frame_ = image;
     // A frame decoded after the program ended leaves the message of its end.
     if (process_ && process_->state() == QProcess::Running)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "lerobot/experience/lerobot_preview_frame_buffer.h"
+#include "media/newest_jpeg_decoder.h"
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
 #include <QProcess>
@@ -69,8 +69,7 @@ private:
     void onErrorOutput();
     void onFinished();
     void onProcessError(QProcess::ProcessError error);
-    void decode(QByteArray picture);
-    void onDecoded();
+    void onDecoded(const QImage &image);
     void showError(const QString &message);
 
     QString interpreter_;
@@ -79,9 +78,7 @@ private:
     quint64 generation_ = 0;
     std::unique_ptr<QProcess> process_;
     LeRobotPreviewFrameBuffer buffer_;
-    QFutureWatcher<QImage> decoding_;
-    quint64 decodingGeneration_ = 0;
-    std::optional<QByteArray> waiting_; // the newest frame while a decode runs
+    NewestJpegDecoder decoder_;
     QImage frame_;
     int framesShown_ = 0;
     std::optional<QString> error_;
