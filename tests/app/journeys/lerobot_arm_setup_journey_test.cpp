@@ -38,16 +38,7 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
     })));
 
     Journey app;
-    ASSERT_TRUE(app.root);
-    ASSERT_TRUE(app.startOffline());
-    ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
-    ASSERT_TRUE(app.tap(QStringLiteral("product-series-lerobot-vla")));
-    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-product-selection")) != nullptr; }, 15000));
-    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-product-soarm101")));
-    QQuickItem *screen = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (screen = app.shown(QStringLiteral("lerobot-experience-screen"))) != nullptr; },
-                          15000));
-    auto *state = screen->property("experienceState").value<LeRobotExperienceState *>();
+    LeRobotExperienceState *state = openLeRobotExperience(app);
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-configuration-dashboard")) != nullptr; },
                           120000))
