@@ -102,7 +102,12 @@ TEST(FlashOverSerialPty, AvrEngineResetsOptibootAndWritesByteExact)
     ASSERT_TRUE(board.isOpen());
     AvrFlashEngine engine(std::make_shared<LibSerialDeviceService>(board.serialPortApi()));
 
-    const QByteArray image = randomImage(4096, 33);
+    // The chip starts the upload as its sketch when the bootloader leaves; it must not run
+    // random instructions (simavr lets them reach SPM and rewrite the flash being checked),
+    // so the image begins with a jump to itself ("rjmp .-2").
+    QByteArray image = randomImage(4096, 33);
+    image[0] = char(0xFF);
+    image[1] = char(0xCF);
     auto stream = engine.flash(jobFor(board, EmbeddedChipFamily::avr, {{0, image}}));
     const FlashRunRecord record = runFlashToEnd(*stream);
 
