@@ -4,6 +4,7 @@
 #include "device_setup/discovery/discovered_device_stream.h"
 #include "device_setup/wifi/wifi_network.h"
 #include "hub/setup_wizard/jetson_setup_controller.h"
+#include "mobile/devices/mobile_devices_controller.h"
 #include "mobile/setup/mobile_network_access.h"
 
 #include <QList>
@@ -18,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-class MobileDevicesController;
+
 
 // What the phone's onboarding talks to. Left empty, the system's: the phone's Wi-Fi
 // channel for the platform shown, the wizard's own UDP discovery (one 6 s run) and the
