@@ -94,7 +94,8 @@ Item {
             isIOS: home.isIOS
             onAccount: home.accountFor(home.isIOS)
             devices: devicesState
-            onAddDevice: () => home.pushSectionPage(deviceSetup, { isIOS: home.isIOS, deviceState: devicesState }, products)
+            onAddDevice: () => home.pushSectionPage(deviceSetup, {
+                isIOS: home.isIOS, deviceState: devicesState, bottomInset: home.isIOS ? 70 : 0 }, products)
             bottomInset: home.isIOS ? 90 : 0
         }
     }

@@ -11,6 +11,8 @@ MobileAdaptivePage {
 
     // The home's device state, which receives the open login.
     property MobileDevicesController deviceState: null
+    // Room kept under the footer for a tab bar floating above the page.
+    property real bottomInset: 0
     readonly property MobileDeviceSetupController setup: controller
 
     objectName: "mobile-power-guide-page"
@@ -80,7 +82,7 @@ MobileAdaptivePage {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 20
-        anchors.bottomMargin: 28
+        anchors.bottomMargin: 28 + page.bottomInset
         isIOS: page.isIOS
         step: controller.step
         busy: controller.busy

@@ -28,14 +28,14 @@ OrvexTapTarget {
 
     Rectangle {
         anchors.fill: parent
-        radius: parent.borderRadius
+        radius: button.borderRadius
         visible: button.filled
         color: MobileTheme.material.buttonColor
         opacity: button.enabled ? (button.pressed ? 0.85 : 1) : 0.5
     }
     MobileInkRipple {
         anchors.fill: parent
-        radius: parent.borderRadius
+        radius: button.borderRadius
         pressed: !button.isIOS && button.pressed
         origin: button.pressPoint
     }
