@@ -49,6 +49,15 @@ MobileSetupPressable {
         source: pictureBox
         radius: 32
         visible: tile.connecting
+        // Keeps to the card's rounded corners.
+        layer.enabled: visible
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: pictureBox.width
+                height: pictureBox.height
+                radius: tile.radius
+            }
+        }
     }
     Rectangle {
         anchors.fill: parent
