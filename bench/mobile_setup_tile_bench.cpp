@@ -3,6 +3,7 @@
 // replies (each the first reply of a fresh run), against one 16.7 ms frame of a 60 Hz
 // screen (bar <= 3).
 #include "bench_median.h"
+#include "hand_fed_discovery.h"
 #include "mobile/setup/mobile_device_setup_controller.h"
 #include "support/scripted_mobile_network_peer.h"
 
@@ -17,32 +18,6 @@
 #include <memory>
 
 namespace {
-
-// Hands out streams the benchmark feeds by hand; a run ends only when told.
-class HandFedDiscoverer : public DeviceDiscoverer {
-public:
-    std::vector<std::shared_ptr<DiscoveredDeviceStream>> streams;
-    std::shared_ptr<DiscoveredDeviceStream> discoverStream() override
-    {
-        streams.push_back(std::make_shared<DiscoveredDeviceStream>());
-        return streams.back();
-    }
-    QCoro::Task<QList<DiscoveredDevice>> discoverTargets(QList<QHostAddress>) override { co_return {}; }
-    std::shared_ptr<DiscoveredDeviceStream> discoverTargetsStream(QList<QHostAddress>) override
-    {
-        return discoverStream();
-    }
-};
-
-void spinFor(QQuickWindow &window, int ms)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < ms) {
-        window.requestUpdate();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 
 // An item counts as shown when it and its ancestors are visible and opaque.
 bool shown(QQuickItem *item, const QString &name)
@@ -99,7 +74,7 @@ int main(int argc, char **argv)
     auto *setup = page->property("setup").value<MobileDeviceSetupController *>();
     setup->nextStep();
     setup->scanWifi();
-    spinFor(window, 400);
+    spinFramesFor(window, 400);
     if (!setup->networkReady()) {
         std::fprintf(stderr, "the scripted hotspot was not joined\n");
         return 1;
@@ -110,9 +85,9 @@ int main(int argc, char **argv)
         // A fresh run: back to the network step, then forward again, and the fade settles.
         if (setup->step() == 2)
             setup->goBack();
-        spinFor(window, 300);
+        spinFramesFor(window, 300);
         setup->nextStep();
-        spinFor(window, 400);
+        spinFramesFor(window, 400);
         if (setup->step() != 2 || !setup->discovering()) {
             std::fprintf(stderr, "no fresh discovery run (step %d)\n", setup->step());
             return 1;
@@ -135,7 +110,7 @@ int main(int argc, char **argv)
         }
         QObject::disconnect(connection);
         discoverer->streams.back()->close();
-        spinFor(window, 50);
+        spinFramesFor(window, 50);
         if (drawnAt < 0) {
             std::fprintf(stderr, "the tile of reply %d was never drawn\n", reply);
             return 1;
