@@ -114,10 +114,12 @@ orvex_add_gtest(mobile_setup_tests SOURCES
   ${PROJECT_SOURCE_DIR}/tests/hub/setup_wizard/setup_wizard_rig.h)
 
 # Onboarding from the real root in a real window, over the loopback robot fleet and the
-# scripted native Wi-Fi side; and its pictures: build/screenshots/mobile-setup-*.png.
+# scripted native Wi-Fi side; its questions (password, network warning) and back during
+# a login; and its pictures: build/screenshots/mobile-setup-*.png.
 orvex_add_window_tests(mobile_setup_window_tests PREFIX mobile_
-  SUITES MobileSetupJourney
-  SOURCES ${mobile_test_dir}/mobile_setup_journey_test.cpp ${mobile_test_dir}/mobile_setup_rig.h
+  SUITES MobileSetupJourney MobileSetupDialogs
+  SOURCES ${mobile_test_dir}/mobile_setup_journey_test.cpp ${mobile_test_dir}/mobile_setup_dialogs_test.cpp
+    ${mobile_test_dir}/mobile_setup_rig.h
     ${mobile_test_dir}/mobile_products_rig.h ${PROJECT_SOURCE_DIR}/tests/hub/robot_fleet_rig.h
     ${PROJECT_SOURCE_DIR}/tests/support/scripted_mobile_network_peer.h
   LIBRARIES orvex_loopback_http_server orvex_fake_robot_fleet)
