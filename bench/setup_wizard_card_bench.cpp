@@ -3,42 +3,12 @@
 // replies (each the first reply of a fresh scan). Prints the median as a ratio to the
 // 3-frame bar.
 #include "bench_median.h"
+#include "hand_fed_discovery.h"
 #include "hub/setup_wizard/setup_wizard_view_driver.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
-
-namespace {
-
-// Hands out streams the benchmark feeds by hand; a run ends only when told.
-class HandFedDiscoverer : public DeviceDiscoverer {
-public:
-    std::vector<std::shared_ptr<DiscoveredDeviceStream>> streams;
-    std::shared_ptr<DiscoveredDeviceStream> discoverStream() override
-    {
-        streams.push_back(std::make_shared<DiscoveredDeviceStream>());
-        return streams.back();
-    }
-    QCoro::Task<QList<DiscoveredDevice>> discoverTargets(QList<QHostAddress>) override { co_return {}; }
-    std::shared_ptr<DiscoveredDeviceStream> discoverTargetsStream(QList<QHostAddress>) override
-    {
-        return discoverStream();
-    }
-};
-
-// Keeps frames coming for a while (the step cross-fade takes 250 ms).
-void spinFor(QQuickWindow &window, int ms)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < ms) {
-        window.requestUpdate();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -56,16 +26,16 @@ int main(int argc, char **argv)
     if (!wizard)
         return 1;
     rig.toScanStep(*wizard);
-    spinFor(view.window(), 400);
+    spinFramesFor(view.window(), 400);
 
     std::vector<double> frames;
     for (int reply = 0; reply < 51; ++reply) {
         // A fresh scan step: leave it and come back, then let its cross-fade settle.
         wizard->previousStep();
-        spinFor(view.window(), 400);
+        spinFramesFor(view.window(), 400);
         const size_t runsBefore = discoverer->streams.size();
         wizard->handlePrimaryAction();
-        spinFor(view.window(), 400);
+        spinFramesFor(view.window(), 400);
         if (discoverer->streams.size() <= runsBefore) {
             std::fprintf(stderr, "the scan step did not start a run (step %d, runs %zu then %zu)\n", wizard->stepIndex(),
                          runsBefore, discoverer->streams.size());

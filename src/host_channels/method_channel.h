@@ -72,4 +72,5 @@ namespace OrvexChannels {
 inline const QString window = QStringLiteral("orvexdeck/window");
 inline const QString wifi = QStringLiteral("orvexdeck/wifi");
 inline const QString nativeShell = QStringLiteral("orvexdeck/native_shell");
+inline const QString mobileNetwork = QStringLiteral("orvexdeck/mobile_network");
 } // namespace OrvexChannels

@@ -83,11 +83,11 @@ TEST(MobileProducts, WithoutSavedDevicesTheTabOffersOnlyTheAddCardWhosePageLeads
 
         QTest::qWait(450);
         app.click(app.waitFor(QStringLiteral("my-devices-add-card")));
-        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-setup-coming")), nullptr);
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-power-guide-page")), nullptr);
         QTest::qWait(450);
         app.click(app.waitFor(QStringLiteral("mobile-header-back")));
         ASSERT_TRUE(spinUntil([&] {
-            return sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-device-setup-coming")) == nullptr;
+            return sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-power-guide-page")) == nullptr;
         }));
         EXPECT_NE(app.waitFor(QStringLiteral("my-devices-add-card")), nullptr);
     }

@@ -103,3 +103,29 @@ add_test(NAME mobile_portals_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:mobile_portal_window_tests> --gtest_filter=MobilePortalsScreenshots.*)
 set_tests_properties(mobile_portals_screenshots PROPERTIES TIMEOUT 300)
+
+# Onboarding a new robot from the phone: the phone's Wi-Fi access over a scripted native
+# side, and the three steps over it with the connect wizard's discovery and login fakes
+# (a program of its own: the wizard's fakes share names with the products tab's).
+orvex_add_gtest(mobile_setup_tests SOURCES
+  ${mobile_test_dir}/mobile_network_access_test.cpp
+  ${mobile_test_dir}/mobile_setup_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/scripted_mobile_network_peer.h
+  ${PROJECT_SOURCE_DIR}/tests/hub/setup_wizard/setup_wizard_rig.h)
+
+# Onboarding from the real root in a real window, over the loopback robot fleet and the
+# scripted native Wi-Fi side; its questions (password, network warning) and back during
+# a login; and its pictures: build/screenshots/mobile-setup-*.png.
+orvex_add_window_tests(mobile_setup_window_tests PREFIX mobile_
+  SUITES MobileSetupJourney MobileSetupDialogs
+  SOURCES ${mobile_test_dir}/mobile_setup_journey_test.cpp ${mobile_test_dir}/mobile_setup_dialogs_test.cpp
+    ${mobile_test_dir}/mobile_setup_rig.h
+    ${mobile_test_dir}/mobile_products_rig.h ${PROJECT_SOURCE_DIR}/tests/hub/robot_fleet_rig.h
+    ${PROJECT_SOURCE_DIR}/tests/support/scripted_mobile_network_peer.h
+  LIBRARIES orvex_loopback_http_server orvex_fake_robot_fleet)
+orvex_add_window_tests(mobile_setup_window_tests PREFIX mobile_
+  SOURCES ${mobile_test_dir}/mobile_setup_screenshots_test.cpp)
+add_test(NAME mobile_setup_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_setup_window_tests> --gtest_filter=MobileSetupScreenshots.*)
+set_tests_properties(mobile_setup_screenshots PROPERTIES TIMEOUT 300)

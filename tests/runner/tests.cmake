@@ -7,7 +7,8 @@ orvex_add_gtest(runner_host_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/host/window_actions_channel_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host/wifi_scan_channel_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host/wifi_scan_schedules_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/platform/linux/host_channels_linux_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/platform/linux/host_channels_linux_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/linux/mobile_network_channel_linux_test.cpp)
 target_link_libraries(runner_host_tests PRIVATE orvex_host)
 
 # The real OrvexDeck under an Xvfb the test starts itself, with a window manager: the

@@ -26,7 +26,12 @@ QCoro::Task<> closeDropped(std::shared_ptr<DeviceSshSession> session)
 JetsonSetupController::JetsonSetupController(QObject *parent) : JetsonSetupController(SetupWizardServices{}, parent) {}
 
 JetsonSetupController::JetsonSetupController(SetupWizardServices services, QObject *parent)
-    : QObject(parent), services_(std::move(services))
+    : JetsonSetupController(std::move(services), SetupWizardOptions{}, parent)
+{
+}
+
+JetsonSetupController::JetsonSetupController(SetupWizardServices services, SetupWizardOptions options, QObject *parent)
+    : QObject(parent), services_(std::move(services)), options_(std::move(options))
 {
 }
 
@@ -267,6 +272,15 @@ void JetsonSetupController::selectDevice(const DiscoveredDevice &device)
     Q_EMIT changed();
 }
 
+void JetsonSetupController::clearSelectedDevice()
+{
+    if (closed_ || (!selectedDevice_ && !deviceNotice_))
+        return;
+    selectedDevice_.reset();
+    deviceNotice_.reset();
+    Q_EMIT changed();
+}
+
 void JetsonSetupController::selectDevice(const QVariantMap &device)
 {
     selectDevice(discoveredDeviceFromValue(device));
@@ -312,15 +326,16 @@ QCoro::Task<> JetsonSetupController::runLogin(DiscoveredDevice device, std::opti
     } catch (const DeviceSshConnectionException &error) {
         failure = error.message();
     } catch (...) {
-        failure = QString::fromUtf8(kLoginFailedText);
+        failure = options_.loginFailedText.value_or(QString::fromUtf8(kLoginFailedText));
     }
     if (!session && failure.isEmpty())
-        failure = QString::fromUtf8(kLoginFailedText);
+        failure = options_.loginFailedText.value_or(QString::fromUtf8(kLoginFailedText));
     // The connecting state stays up long enough to be seen, also after a quick failure
     // (not when nothing shows it any more).
     const qint64 elapsed = started.msecsTo(timer->now());
-    if (self && !closed_ && elapsed < kMinimumConnectingTime.count()) {
-        auto waiting = timer->sleep(std::chrono::milliseconds(kMinimumConnectingTime.count() - elapsed));
+    const qint64 leastShown = options_.minimumConnectingTime.value_or(kMinimumConnectingTime).count();
+    if (self && !closed_ && elapsed < leastShown) {
+        auto waiting = timer->sleep(std::chrono::milliseconds(leastShown - elapsed));
         co_await waiting;
     }
     // A login that the wizard no longer wants (closed, or another login started) is
@@ -343,6 +358,8 @@ QCoro::Task<> JetsonSetupController::runLogin(DiscoveredDevice device, std::opti
         deviceNotice_ = DeviceConnectionNotice{failure, true};
     }
     Q_EMIT changed();
+    if (session_ && options_.handOverOnLogin && self && !closed_)
+        handOver();
 }
 
 void JetsonSetupController::manualConnect(const DiscoveredDevice &device)

@@ -62,6 +62,7 @@ public:
 
     explicit JetsonSetupController(QObject *parent = nullptr);
     explicit JetsonSetupController(SetupWizardServices services, QObject *parent = nullptr);
+    JetsonSetupController(SetupWizardServices services, SetupWizardOptions options, QObject *parent = nullptr);
     // Closes a login the wizard still holds.
     ~JetsonSetupController() override;
 
@@ -105,6 +106,8 @@ public:
     Q_INVOKABLE void selectWifiNetwork(const QVariantMap &network);
     Q_INVOKABLE void connectSelectedWifi();
     void selectDevice(const DiscoveredDevice &device);
+    // No device chosen any more (a fresh discovery run); a login still running goes on.
+    void clearSelectedDevice();
     Q_INVOKABLE void selectDevice(const QVariantMap &device);
     void connectDevice(const DiscoveredDevice &device, std::optional<DeviceSshCredentials> credentials = std::nullopt);
     Q_INVOKABLE void connectDevice(const QVariantMap &device);
@@ -142,6 +145,7 @@ private:
     QCoro::Task<bool> confirmNonDeviceWifi();
 
     SetupWizardServices services_;
+    SetupWizardOptions options_;
     ConnectedHandler onConnected_;
 
     int stepIndex_ = 0;

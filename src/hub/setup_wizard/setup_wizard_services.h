@@ -10,6 +10,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,4 +31,17 @@ struct SetupWizardServices {
     std::function<QCoro::Task<std::optional<DeviceSshCredentials>>(QString address, QString initialUsername)>
         askManualLogin;
     std::function<QCoro::Task<bool>()> confirmNonDeviceWifi;
+};
+
+// How the wizard's login behaves; the defaults are the desktop wizard's. The phone's
+// onboarding hands the login over as soon as it is open, with its own failure text and
+// no least showing time of the connecting state.
+struct SetupWizardOptions {
+    // The connecting state stays up at least this long, also after a quick failure; none:
+    // the wizard's own.
+    std::optional<std::chrono::milliseconds> minimumConnectingTime;
+    // A login failure that carries no message of its own; none: the wizard's own text.
+    std::optional<QString> loginFailedText;
+    // An open login goes to the receiver at once, not on the last step's primary action.
+    bool handOverOnLogin = false;
 };

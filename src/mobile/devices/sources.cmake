@@ -13,6 +13,5 @@ orvex_area_sources(mobile
     mobile/devices/MobileDeviceCard.qml
     mobile/devices/MobileAddDeviceCard.qml
     mobile/devices/MobileDeviceCardAction.qml
-    mobile/devices/MobileDeviceSetupComingPage.qml
     mobile/devices/MobileDeviceWorkspaceComingPage.qml
 )

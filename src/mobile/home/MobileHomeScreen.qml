@@ -94,13 +94,15 @@ Item {
             isIOS: home.isIOS
             onAccount: home.accountFor(home.isIOS)
             devices: devicesState
-            onAddDevice: () => home.pushSectionPage(deviceSetupComing, { isIOS: home.isIOS }, products)
+            onAddDevice: () => home.pushSectionPage(deviceSetup, {
+                isIOS: home.isIOS, deviceState: devicesState, bottomInset: home.isIOS ? 70 : 0 }, products)
             bottomInset: home.isIOS ? 90 : 0
         }
     }
+    // Onboarding a new robot; the open login it ends with goes to the device state.
     Component {
-        id: deviceSetupComing
-        MobileDeviceSetupComingPage {}
+        id: deviceSetup
+        MobileDeviceSetupScreen {}
     }
     Component {
         id: deviceWorkspaceComing

@@ -1,0 +1,105 @@
+#include "platform/linux/mobile_network_channel_linux.h"
+
+#include "device_setup/wifi/wifi_connector.h"
+#include "device_setup/wifi/wifi_scan_parsers.h"
+#include "device_setup/wifi/wifi_scanner.h"
+#include "host_channels/method_channel.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace {
+
+constexpr std::chrono::milliseconds kReadTimeout{10000};
+
+QVariantMap networkRecord(const WifiNetwork &network)
+{
+    return QVariantMap{{QStringLiteral("ssid"), network.ssid},
+                       {QStringLiteral("signalPercent"), network.signalPercent ? QVariant(*network.signalPercent) : QVariant()},
+                       {QStringLiteral("secure"), network.secure},
+                       {QStringLiteral("connected"), network.connected}};
+}
+
+MethodCallResult failure(const char *code, QString message = {})
+{
+    return MethodCallResult::failure(MethodCallError{QString::fromLatin1(code), std::move(message), {}});
+}
+
+QCoro::Task<MethodCallResult> scanNetworks(WifiCommandRunner runner)
+{
+    // Wi-Fi only: the phone's list has no place for the laptop's wired connections.
+    SystemWifiScanner scanner(WifiSystemPlatform::linux, nullptr, std::move(runner), {});
+    auto scanning = scanner.scan();
+    const QList<WifiNetwork> networks = co_await std::move(scanning);
+    QVariantList records;
+    for (const WifiNetwork &network : networks)
+        records.append(networkRecord(network));
+    co_return MethodCallResult::success(records);
+}
+
+QCoro::Task<MethodCallResult> currentNetwork(WifiCommandRunner runner)
+{
+    auto reading = runner(WifiCommand{QStringLiteral("nmcli"),
+                                      {QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("ACTIVE,SSID,SECURITY,SIGNAL"),
+                                       QStringLiteral("dev"), QStringLiteral("wifi"), QStringLiteral("list"),
+                                       QStringLiteral("--rescan"), QStringLiteral("no")},
+                                      kReadTimeout});
+    const WifiCommandResult result = co_await std::move(reading);
+    if (result.exitCode != 0)
+        co_return failure("wifi_unavailable");
+    for (const WifiNetwork &network : parseNmcliScan(result.standardOutput)) {
+        if (network.connected)
+            co_return MethodCallResult::success(networkRecord(network));
+    }
+    co_return MethodCallResult::success(QVariant());
+}
+
+QCoro::Task<MethodCallResult> joinNetwork(WifiCommandRunner runner, QVariant arguments)
+{
+    const QVariantMap map = arguments.toMap();
+    WifiConnectionRequest request;
+    request.ssid = map.value(QStringLiteral("ssid")).toString();
+    const QVariant secure = map.value(QStringLiteral("secure"));
+    request.secure = secure.typeId() == QMetaType::Bool ? secure.toBool() : true;
+    const QVariant password = map.value(QStringLiteral("password"));
+    if (password.isValid() && !password.isNull())
+        request.password = password.toString();
+    SystemWifiConnector connector(WifiSystemPlatform::linux, std::move(runner));
+    auto joining = connector.connect(std::move(request));
+    co_await std::move(joining);
+    co_return MethodCallResult::success();
+}
+
+QCoro::Task<MethodCallResult> answer(WifiCommandRunner runner, QString method, QVariant arguments)
+{
+    try {
+        if (method == QStringLiteral("scanWifiNetworks")) {
+            auto scanning = scanNetworks(std::move(runner));
+            co_return co_await std::move(scanning);
+        }
+        if (method == QStringLiteral("currentWifiNetwork")) {
+            auto reading = currentNetwork(std::move(runner));
+            co_return co_await std::move(reading);
+        }
+        if (method == QStringLiteral("connectWifi")) {
+            auto joining = joinNetwork(std::move(runner), std::move(arguments));
+            co_return co_await std::move(joining);
+        }
+    } catch (const WifiConnectionException &error) {
+        co_return failure("wifi_connect_failed", error.message());
+    } catch (const WifiCommandTimeoutException &error) {
+        co_return failure("wifi_timeout", error.message());
+    } catch (...) {
+        co_return failure("wifi_failed");
+    }
+    co_return MethodCallResult::notImplemented();
+}
+
+} // namespace
+
+void registerLinuxMobileNetworkChannel(MethodChannelRegistry &registry, WifiCommandRunner runner)
+{
+    registry.setHandler(OrvexChannels::mobileNetwork, [runner](const QString &method, const QVariant &arguments) {
+        return answer(runner, method, arguments);
+    });
+}

@@ -1,0 +1,8 @@
+#include "mobile/setup/mobile_permissions.h"
+
+MobilePermissions::~MobilePermissions() = default;
+
+QCoro::Task<MobilePermissionStatus> SystemMobilePermissions::request(MobilePermission)
+{
+    co_return MobilePermissionStatus::granted;
+}
