@@ -3,6 +3,8 @@ import OrvexDeck
 
 // A one-line text entry: closes its route with the entered text, trimmed, and only
 // when something is left after trimming; "取消" (or a dismissal) closes it with none.
+// An obscured entry is a secret (a Wi-Fi password may begin or end with a space): it
+// is returned as typed.
 // Opened by OrvexModalHost.showOrvexTextPrompt.
 OrvexDialog {
     id: prompt
@@ -12,11 +14,11 @@ OrvexDialog {
     property string initialValue
     property bool obscureText: false
 
-    readonly property string trimmed: editing.text.trim()
+    readonly property string trimmed: obscureText ? editing.text : editing.text.trim()
     readonly property OrvexTextEditingController controller: editing
 
     function submit() {
-        const value = editing.text.trim()
+        const value = prompt.trimmed
         if (value.length > 0)
             OrvexModalRoute.close(value)
     }
@@ -38,8 +40,8 @@ OrvexDialog {
             hintText: prompt.hint
             autofocus: true
             obscureText: prompt.obscureText
-            enableSuggestions: true
-            autocorrect: true
+            enableSuggestions: !prompt.obscureText
+            autocorrect: !prompt.obscureText
             maxLines: 1
             textInputAction: Qt.EnterKeyDone
             textAlign: Text.AlignLeft

@@ -158,6 +158,21 @@ TestCase {
         compare(answer(), "ab")
     }
 
+    function test_obscuredPromptReturnsTheSecretAsTyped() {
+        const route = OrvexModalHost.showOrvexTextPrompt({ title: "Lab", hint: "Wi-Fi 密码", confirmLabel: "连接",
+                                                          obscureText: true })
+        const answer = closedWith(route)
+        const view = opened(route)
+        const input = findChild(view, "orvex-text-prompt-input")
+        tryVerify(() => input.activeFocus, 2000)
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_A)
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Return)
+        tryCompare(OrvexModalHost, "count", 0)
+        compare(answer(), " a ", "a password keeps its spaces")
+    }
+
     function test_textPromptCancelOrDismissGivesNone_data() {
         return [ { tag: "cancel" }, { tag: "escape" }, { tag: "scrim" } ]
     }
