@@ -2,6 +2,7 @@
 
 #include "mobile/devices/mobile_devices_controller.h"
 #include "mobile/workspace/mobile_workspace_product_controller.h"
+#include "mobile/terminal/mobile_ssh_terminal.h"
 #include "mobile/workspace/mobile_workspace_sections.h"
 
 #include "device_setup/catalog/device_product_presentation.h"
@@ -93,7 +94,7 @@ void MobileDeviceWorkspace::buildTools()
     login.sharedConnection = device_.session ? device_.session->connection() : nullptr;
     login.port = device_.device.port;
 
-    terminal_ = new SshTerminalSession(login, QString(), this);
+    terminal_ = new SshTerminalSession(login, MobileSshTerminal::options(), this);
 
     ProductConnection connection;
     connection.host = login.host;
@@ -196,6 +197,8 @@ QCoro::Task<> MobileDeviceWorkspace::disconnectTask()
     QPointer<MobileDeviceWorkspace> self(this);
     const std::shared_ptr<DeviceSshSession> session = device_.session;
     const auto onDisconnected = services_.onDisconnected;
+    if (terminal_)
+        co_await awaitQuietly(terminal_->closeShell());
     if (session)
         co_await awaitQuietly(session->close());
     if (onDisconnected)

@@ -13,7 +13,7 @@ const QList<MobileWorkspaceSection> &mobileWorkspaceSections()
          QString(), true},
 
         {QStringLiteral("terminal"), QStringLiteral("终端"), 0xE09A, // command
-         QString()},
+         QStringLiteral("MobileSshTerminalPanel.qml")},
 
         {QStringLiteral("files"), QStringLiteral("文件"), 0xE0D7, // folder
          QString()},

@@ -11,4 +11,5 @@ orvex_area_sources(mobile
     mobile/workspace/MobileWorkspaceSurface.qml
     mobile/workspace/MobileWorkspaceInfoRow.qml
     mobile/workspace/MobileDeviceOverviewPanel.qml
+    mobile/workspace/MobileWorkspaceStatus.qml
 )
