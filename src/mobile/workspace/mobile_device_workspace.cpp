@@ -2,13 +2,18 @@
 
 #include "mobile/devices/mobile_devices_controller.h"
 #include "mobile/workspace/mobile_workspace_product_controller.h"
+#include "mobile/files/mobile_file_transfer_controller.h"
 #include "mobile/terminal/mobile_ssh_terminal.h"
 #include "mobile/workspace/mobile_workspace_sections.h"
 
 #include "device_setup/catalog/device_product_presentation.h"
 #include "products/product_connection.h"
 #include "products/product_controller.h"
+#include "workbench/session/workbench_connection_rule.h"
 #include "workbench/terminal/ssh_terminal_session.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
 
 namespace {
 
@@ -94,6 +99,13 @@ void MobileDeviceWorkspace::buildTools()
     login.sharedConnection = device_.session ? device_.session->connection() : nullptr;
     login.port = device_.device.port;
 
+    filePicker_ = services_.filePicker;
+    if (!filePicker_) {
+        auto *item = qobject_cast<QQuickItem *>(parent());
+        filePicker_ = MobileFilePickers::forEngine(qmlEngine(this), item ? item->window() : nullptr);
+    }
+    fileTransfer_ = new MobileFileTransferController(WorkbenchConnectionRule::sharedClientConnection(login), filePicker_,
+                                                     this);
     terminal_ = new SshTerminalSession(login, MobileSshTerminal::options(), this);
 
     ProductConnection connection;
@@ -234,8 +246,10 @@ void MobileDeviceWorkspace::dispose()
     if (disposed_)
         return;
     disposed_ = true;
-    if (fileTransfer_)
+    if (fileTransfer_) {
+        fileTransfer_->dispose();
         fileTransfer_->deleteLater();
+    }
     if (terminal_) {
         terminal_->dispose();
         terminal_->deleteLater();

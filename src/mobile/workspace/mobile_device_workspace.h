@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mobile/devices/mobile_connected_device.h"
+#include "mobile/files/mobile_file_transfer_controller.h"
 #include "products/workbench/product_session_factory.h"
 #include "workbench/terminal/ssh_terminal_session.h"
 
@@ -22,6 +23,8 @@ class ProductController;
 // What the workspace builds its tools with and whom it tells after a disconnect.
 struct MobileWorkspaceServices {
     std::shared_ptr<ProductSessionFactory> factory;
+    // None: the phone's own file dialogs.
+    std::shared_ptr<MobileFilePicker> filePicker;
     // Called once the device's session is closed; the home forgets the device.
     std::function<QCoro::Task<>()> onDisconnected;
 };
@@ -49,7 +52,7 @@ class MobileDeviceWorkspace : public QObject {
     Q_PROPERTY(QString conversationKey READ conversationKey NOTIFY changed)
 
     // The tools the section views are given; none before start() and after dispose().
-    Q_PROPERTY(QObject *fileTransfer READ fileTransfer NOTIFY changed)
+    Q_PROPERTY(MobileFileTransferController *fileTransfer READ fileTransfer NOTIFY changed)
     Q_PROPERTY(SshTerminalSession *terminal READ terminal NOTIFY changed)
     Q_PROPERTY(QObject *codeWorkspace READ codeWorkspace NOTIFY changed)
     Q_PROPERTY(QObject *remoteDesktop READ remoteDesktop NOTIFY changed)
@@ -94,7 +97,9 @@ public:
     QString conversationKey() const { return conversationKey_; }
     const MobileConnectedDevice &device() const { return device_; }
 
-    QObject *fileTransfer() const { return fileTransfer_; }
+    MobileFileTransferController *fileTransfer() const { return fileTransfer_; }
+    // The phone's file dialogs, for the sections that open or save files.
+    const std::shared_ptr<MobileFilePicker> &filePicker() const { return filePicker_; }
     SshTerminalSession *terminal() const { return terminal_; }
     QObject *codeWorkspace() const { return codeWorkspace_.object; }
     QObject *remoteDesktop() const { return remoteDesktop_.object; }
@@ -119,7 +124,8 @@ private:
     bool hasDevice_ = false;
     QString conversationKey_;
     QString section_ = QStringLiteral("overview");
-    QPointer<QObject> fileTransfer_;
+    std::shared_ptr<MobileFilePicker> filePicker_;
+    QPointer<MobileFileTransferController> fileTransfer_;
     QPointer<SshTerminalSession> terminal_;
     ProductCodeWorkspaceSession codeWorkspace_;
     ProductToolSession remoteDesktop_;

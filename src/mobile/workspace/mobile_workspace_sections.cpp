@@ -16,7 +16,7 @@ const QList<MobileWorkspaceSection> &mobileWorkspaceSections()
          QStringLiteral("MobileSshTerminalPanel.qml")},
 
         {QStringLiteral("files"), QStringLiteral("文件"), 0xE0D7, // folder
-         QString()},
+         QStringLiteral("MobileFileTransferPanel.qml")},
 
         {QStringLiteral("code"), QStringLiteral("Code"), 0xE1F9, // pencil
          QString()},
