@@ -19,6 +19,14 @@ orvex_add_gtest(mobile_tests SOURCES
   ${PROJECT_SOURCE_DIR}/tests/support/await_task.h
   ${PROJECT_SOURCE_DIR}/tests/support/scripted_native_shell_peer.h
   LIBRARIES fake_account_service orvex_loopback_http_server orvex_fake_robot_fleet)
+# The device workspace, its terminal and its file section over a private sshd.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
+orvex_add_gtest(mobile_tests SOURCES
+  ${mobile_test_dir}/mobile_workspace_rig.h
+  ${mobile_test_dir}/mobile_workspace_test.cpp
+  ${mobile_test_dir}/mobile_terminal_test.cpp
+  ${mobile_test_dir}/mobile_file_transfer_test.cpp
+  LIBRARIES orvex_sshd_fixture)
 target_compile_definitions(mobile_tests PRIVATE
   MATERIAL_COLOR_CHECK_FOLDER="${CMAKE_BINARY_DIR}/material-color-check"
   MATERIAL_COLOR_CHECK_SCRIPT="${mobile_test_dir}/material_color_check/seed_schemes.mjs")

@@ -26,6 +26,18 @@ SftpConnectionException unreadablePick()
     return SftpConnectionException(QStringLiteral("无法读取所选文件。"));
 }
 
+// The next piece of a picked file; a plain coroutine, so the file is held by its frame.
+QCoro::Task<std::optional<QByteArray>> readPickedChunk(std::shared_ptr<QFile> file)
+{
+    const QByteArray chunk = file->read(SystemMobileFilePicker::kChunkBytes);
+    if (chunk.isEmpty()) {
+        if (file->error() != QFileDevice::NoError)
+            throw unreadablePick();
+        co_return std::nullopt;
+    }
+    co_return chunk;
+}
+
 } // namespace
 
 namespace MobileFilePickers {
@@ -55,15 +67,7 @@ MobilePickedFile SystemMobileFilePicker::localFile(const QString &path)
         auto file = std::make_shared<QFile>(path);
         if (!file->open(QIODevice::ReadOnly))
             throw unreadablePick();
-        return [file]() -> QCoro::Task<std::optional<QByteArray>> {
-            const QByteArray chunk = file->read(kChunkBytes);
-            if (chunk.isEmpty()) {
-                if (file->error() != QFileDevice::NoError)
-                    throw unreadablePick();
-                co_return std::nullopt;
-            }
-            co_return chunk;
-        };
+        return [file] { return readPickedChunk(file); };
     };
     return picked;
 }
@@ -74,7 +78,8 @@ QCoro::Task<std::optional<MobilePickedFile>> SystemMobileFilePicker::pickUpload(
     if (!dialog.dialog())
         throw unreadablePick();
     dialog.dialog()->setProperty("title", QStringLiteral("选择要上传的文件"));
-    if (!co_await dialog.exec())
+    auto choosing = dialog.exec();
+    if (!co_await std::move(choosing))
         co_return std::nullopt;
     const QString path = dialog.dialog()->property("selectedFile").toUrl().toLocalFile();
     if (path.isEmpty())
@@ -94,7 +99,8 @@ QCoro::Task<bool> SystemMobileFilePicker::saveDownload(QByteArray bytes, QString
     dialog.dialog()->setProperty("currentFolder", QUrl::fromLocalFile(folder));
     dialog.dialog()->setProperty("selectedFile",
                                  QUrl::fromLocalFile(QDir(folder).filePath(codeSafeLocalDownloadName(suggestedName))));
-    if (!co_await dialog.exec())
+    auto choosing = dialog.exec();
+    if (!co_await std::move(choosing))
         co_return false;
     const QString path = dialog.dialog()->property("selectedFile").toUrl().toLocalFile();
     if (path.isEmpty())

@@ -135,7 +135,8 @@ QCoro::Task<QList<SftpEntry>> MobileFileTransferController::listFolder(QString p
     const std::shared_ptr<SftpConnection> sftp = sftp_;
     if (!sftp)
         throw SftpConnectionException(QStringLiteral("SFTP 通道已关闭。"));
-    QList<SftpEntry> listed = co_await sftp->listDirectory(path);
+    auto listing = sftp->listDirectory(std::move(path));
+    QList<SftpEntry> listed = co_await std::move(listing);
     listed.removeIf([](const SftpEntry &entry) { return !FileTransferPaths::isSingleComponent(entry.name); });
     co_return listed;
 }
@@ -145,7 +146,8 @@ QCoro::Task<> MobileFileTransferController::startTask()
     if (started_ || disposed_)
         co_return;
     started_ = true;
-    co_await connectChannel();
+    auto connecting = connectChannel();
+    co_await std::move(connecting);
 }
 
 QCoro::Task<> MobileFileTransferController::retryTask()
@@ -156,7 +158,8 @@ QCoro::Task<> MobileFileTransferController::retryTask()
     stage_ = Stage::connecting;
     message_.clear();
     notify();
-    co_await connectChannel();
+    auto connecting = connectChannel();
+    co_await std::move(connecting);
 }
 
 QCoro::Task<> MobileFileTransferController::connectChannel()
@@ -165,17 +168,20 @@ QCoro::Task<> MobileFileTransferController::connectChannel()
     try {
         if (!connection_)
             throw SftpConnectionException(QStringLiteral("SFTP 通道已关闭。"));
-        std::unique_ptr<SftpConnection> opened = co_await connection_->openSftp();
+        auto opening = connection_->openSftp();
+        std::unique_ptr<SftpConnection> opened = co_await std::move(opening);
         if (!self || disposed_) {
             opened->close();
             co_return;
         }
         sftp_ = std::move(opened);
         const std::shared_ptr<SftpConnection> sftp = sftp_;
-        const QString home = co_await sftp->canonicalize(QStringLiteral("."));
+        auto resolving = sftp->canonicalize(QStringLiteral("."));
+        const QString home = co_await std::move(resolving);
         if (!self || disposed_)
             co_return;
-        QList<SftpEntry> listed = co_await listFolder(home);
+        auto listing = listFolder(home);
+        QList<SftpEntry> listed = co_await std::move(listing);
         if (!self || disposed_)
             co_return;
         currentPath_ = home;
@@ -204,9 +210,12 @@ QCoro::Task<> MobileFileTransferController::loadTask(QString path, bool canonica
     try {
         const std::shared_ptr<SftpConnection> sftp = sftp_;
         QString target = currentPath_;
-        if (canonicalize)
-            target = co_await sftp->canonicalize(path);
-        QList<SftpEntry> listed = co_await listFolder(target);
+        if (canonicalize) {
+            auto resolving = sftp->canonicalize(path);
+            target = co_await std::move(resolving);
+        }
+        auto listing = listFolder(target);
+        QList<SftpEntry> listed = co_await std::move(listing);
         if (!self)
             co_return;
         if (!disposed_) {
@@ -231,8 +240,10 @@ void MobileFileTransferController::goUp()
 
 QCoro::Task<> MobileFileTransferController::goUpTask()
 {
-    if (canGoUp())
-        co_await loadTask(parentRemote(currentPath_), true);
+    if (canGoUp()) {
+        auto loading = loadTask(parentRemote(currentPath_), true);
+        co_await std::move(loading);
+    }
 }
 
 QCoro::Task<> MobileFileTransferController::enterTask(QString name)
@@ -240,7 +251,8 @@ QCoro::Task<> MobileFileTransferController::enterTask(QString name)
     const SftpEntry *entry = entryNamed(name);
     if (!entry || !entry->isDirectory)
         co_return;
-    co_await loadTask(joinRemote(currentPath_, name), true);
+    auto loading = loadTask(joinRemote(currentPath_, name), true);
+    co_await std::move(loading);
 }
 
 void MobileFileTransferController::beginOperation(const QString &label, std::optional<double> progress)
@@ -282,8 +294,10 @@ QCoro::Task<> MobileFileTransferController::createDirectoryTask(QString name)
     try {
         const std::shared_ptr<SftpConnection> sftp = sftp_;
         const QString folder = currentPath_;
-        co_await sftp->createDirectory(joinRemote(folder, name));
-        QList<SftpEntry> listed = co_await listFolder(folder);
+        auto creating = sftp->createDirectory(joinRemote(folder, name));
+        co_await std::move(creating);
+        auto listing = listFolder(folder);
+        QList<SftpEntry> listed = co_await std::move(listing);
         if (!self)
             co_return;
         entries_ = std::move(listed);
@@ -305,7 +319,8 @@ QCoro::Task<> MobileFileTransferController::uploadTask()
     QPointer<MobileFileTransferController> self(this);
     std::optional<MobilePickedFile> picked;
     try {
-        picked = co_await picker_->pickUpload();
+        auto picking = picker_->pickUpload();
+        picked = co_await std::move(picking);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self && !disposed_) {
@@ -330,12 +345,14 @@ QCoro::Task<> MobileFileTransferController::uploadTask()
         const std::shared_ptr<SftpConnection> sftp = sftp_;
         const QString folder = currentPath_;
         SshChunkSource chunks = picked->open();
-        co_await sftp->uploadStream(joinRemote(folder, name), picked->size, std::move(chunks),
-                                    [self](qint64 done, qint64 total) {
-                                        if (self)
-                                            self->updateProgress(done, total);
-                                    });
-        QList<SftpEntry> listed = co_await listFolder(folder);
+        SshProgress progress = [self](qint64 done, qint64 total) {
+            if (self)
+                self->updateProgress(done, total);
+        };
+        auto uploading = sftp->uploadStream(joinRemote(folder, name), picked->size, std::move(chunks), std::move(progress));
+        co_await std::move(uploading);
+        auto listing = listFolder(folder);
+        QList<SftpEntry> listed = co_await std::move(listing);
         if (!self)
             co_return;
         entries_ = std::move(listed);
@@ -367,14 +384,16 @@ QCoro::Task<> MobileFileTransferController::downloadTask(QString name)
     try {
         const std::shared_ptr<SftpConnection> sftp = sftp_;
         const std::shared_ptr<MobileFilePicker> picker = picker_;
-        const QByteArray bytes = co_await sftp->downloadBytes(joinRemote(currentPath_, entry.name), kDownloadLimit,
-                                                              [self](qint64 done, qint64 total) {
-                                                                  if (self)
-                                                                      self->updateProgress(done, total);
-                                                              });
+        SshProgress progress = [self](qint64 done, qint64 total) {
+            if (self)
+                self->updateProgress(done, total);
+        };
+        auto downloading = sftp->downloadBytes(joinRemote(currentPath_, entry.name), kDownloadLimit, std::move(progress));
+        const QByteArray bytes = co_await std::move(downloading);
         if (!self || disposed_)
             co_return;
-        const bool saved = co_await picker->saveDownload(bytes, entry.name);
+        auto saving = picker->saveDownload(bytes, entry.name);
+        const bool saved = co_await std::move(saving);
         if (!self)
             co_return;
         if (saved)

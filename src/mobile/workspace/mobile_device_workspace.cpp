@@ -25,6 +25,25 @@ QCoro::Task<> awaitQuietly(QCoro::Task<> task)
     }
 }
 
+// Plain coroutines rather than capturing lambdas: a coroutine's frame holds its
+// parameters, while a lambda's captures live in the closure, which may be gone first.
+QCoro::Task<> forgetDevice(QPointer<MobileDevicesController> devices, QString key)
+{
+    if (devices)
+        devices->disconnectDevice(key);
+    co_return;
+}
+
+QCoro::Task<AgentSettings> agentSettingsAfterStart(std::function<QCoro::Task<>()> initialize,
+                                                   std::function<AgentSettings()> settings)
+{
+    if (initialize) {
+        auto starting = initialize();
+        co_await std::move(starting);
+    }
+    co_return settings ? settings() : AgentSettings{};
+}
+
 void disposeTool(ProductToolSession &tool)
 {
     if (tool.object && tool.dispose)
@@ -75,11 +94,7 @@ void MobileDeviceWorkspace::start()
         hasDevice_ = true;
         QPointer<MobileDevicesController> devices = devices_;
         const QString key = deviceKey_;
-        services_.onDisconnected = [devices, key]() -> QCoro::Task<> {
-            if (devices)
-                devices->disconnectDevice(key);
-            co_return;
-        };
+        services_.onDisconnected = [devices, key] { return forgetDevice(devices, key); };
     }
     if (!services_.factory)
         services_.factory = std::make_shared<ProductSessionFactory>();
@@ -129,11 +144,7 @@ void MobileDeviceWorkspace::buildTools()
     agent_ = factory.agent(login, conversationKey_);
     const auto initialize = agent_.initialize;
     const auto settings = agent_.settings;
-    codeCompletion_ = factory.codeCompletion([initialize, settings]() -> QCoro::Task<AgentSettings> {
-        if (initialize)
-            co_await initialize();
-        co_return settings ? settings() : AgentSettings{};
-    });
+    codeCompletion_ = factory.codeCompletion([initialize, settings] { return agentSettingsAfterStart(initialize, settings); });
     if (initialize)
         awaitQuietly(initialize());
 }
@@ -209,12 +220,19 @@ QCoro::Task<> MobileDeviceWorkspace::disconnectTask()
     QPointer<MobileDeviceWorkspace> self(this);
     const std::shared_ptr<DeviceSshSession> session = device_.session;
     const auto onDisconnected = services_.onDisconnected;
-    if (terminal_)
-        co_await awaitQuietly(terminal_->closeShell());
-    if (session)
-        co_await awaitQuietly(session->close());
-    if (onDisconnected)
-        co_await awaitQuietly(onDisconnected());
+    // Each step runs even when the one before failed: a dead session still ends here.
+    if (terminal_) {
+        auto ending = awaitQuietly(terminal_->closeShell());
+        co_await std::move(ending);
+    }
+    if (session) {
+        auto closing = awaitQuietly(session->close());
+        co_await std::move(closing);
+    }
+    if (onDisconnected) {
+        auto telling = awaitQuietly(onDisconnected());
+        co_await std::move(telling);
+    }
     if (self)
         Q_EMIT self->left();
 }
@@ -232,7 +250,8 @@ QCoro::Task<> MobileDeviceWorkspace::openAgentFromCodeTask()
     const QString root = codeWorkspace_.rootPath ? codeWorkspace_.rootPath().trimmed() : QString();
     if (!root.isEmpty() && agent_.changeWorkingDirectory) {
         try {
-            co_await agent_.changeWorkingDirectory(root);
+            auto changing = agent_.changeWorkingDirectory(root);
+            co_await std::move(changing);
         } catch (...) {
         }
     }
