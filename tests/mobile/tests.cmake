@@ -57,6 +57,22 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
     ${PROJECT_SOURCE_DIR}/tests/hub/robot_fleet_rig.h
   LIBRARIES orvex_loopback_http_server orvex_fake_robot_fleet)
 
+# A connected robot's workspace from the real root: its terminal and files over the
+# robot's sshd, switching sections, and "断开连接".
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SUITES MobileWorkspaceJourney
+  SOURCES ${mobile_test_dir}/mobile_workspace_journey_test.cpp ${mobile_test_dir}/mobile_workspace_rig_window.h
+  LIBRARIES orvex_loopback_http_server orvex_fake_robot_fleet)
+
+# The workspace's pictures: build/screenshots/mobile-workspace-*.png, mobile-terminal-*.png
+# (vim running) and mobile-files-*.png.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SOURCES ${mobile_test_dir}/mobile_workspace_screenshots_test.cpp)
+add_test(NAME mobile_workspace_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileWorkspaceScreenshots.*)
+set_tests_properties(mobile_workspace_screenshots PROPERTIES TIMEOUT 300)
+
 # The home's pictures: build/screenshots/mobile-explore-*.png and mobile-home-tab-bar-*.png.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_home_screenshots_test.cpp)

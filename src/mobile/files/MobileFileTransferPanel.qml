@@ -184,7 +184,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             wrapMode: Text.Wrap
                             text: panel.controller ? panel.controller.message : ""
-                            font.pixelSize: 12.5
+                            font.pointSize: 12.5 * 0.75 // 12.5 pixels
                             color: parent.parent.tone
                         }
                         OrvexTapTarget {
