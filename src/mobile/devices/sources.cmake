@@ -13,5 +13,4 @@ orvex_area_sources(mobile
     mobile/devices/MobileDeviceCard.qml
     mobile/devices/MobileAddDeviceCard.qml
     mobile/devices/MobileDeviceCardAction.qml
-    mobile/devices/MobileDeviceWorkspaceComingPage.qml
 )

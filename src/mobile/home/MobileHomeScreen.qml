@@ -105,8 +105,8 @@ Item {
         MobileDeviceSetupScreen {}
     }
     Component {
-        id: deviceWorkspaceComing
-        MobileDeviceWorkspaceComingPage {}
+        id: deviceWorkspace
+        MobileDeviceWorkspacePage {}
     }
     // A device opened from the products tab shows its workspace; the opening lasts
     // until the page has been popped.
@@ -114,7 +114,7 @@ Item {
         target: devicesState
         function onWorkspaceRequested(key) {
             const devices = devicesState
-            home.pushSectionPage(deviceWorkspaceComing, { isIOS: home.isIOS, devices: devices, deviceKey: key }, home)
+            home.pushSectionPage(deviceWorkspace, { isIOS: home.isIOS, devices: devices, deviceKey: key }, home)
                 .then(() => {
                     if (devices)
                         devices.reportWorkspaceClosed(key)
