@@ -54,6 +54,7 @@ Item {
         }
         Item { visible: status.canRetry; width: 1; height: 16 }
         OrvexTapTarget {
+            id: retryButton
             objectName: "mobile-remote-status-retry"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: status.canRetry
@@ -66,9 +67,9 @@ Item {
 
             Rectangle {
                 anchors.fill: parent
-                radius: parent.borderRadius
+                radius: retryButton.borderRadius
                 color: status.isIOS ? MobileTheme.ios.systemBlue : MobileTheme.material.scheme.primary
-                opacity: parent.pressed ? 0.85 : 1
+                opacity: retryButton.pressed ? 0.85 : 1
             }
             Row {
                 id: retryRow

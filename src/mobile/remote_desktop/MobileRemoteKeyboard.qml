@@ -129,6 +129,7 @@ Rectangle {
         }
 
         Flickable {
+            objectName: "mobile-remote-keyboard-keys"
             width: parent.width
             height: keyRow.height
             contentWidth: keyRow.width

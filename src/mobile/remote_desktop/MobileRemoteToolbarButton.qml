@@ -26,7 +26,7 @@ OrvexTapTarget {
 
     Rectangle {
         anchors.fill: parent
-        radius: parent.borderRadius
+        radius: button.borderRadius
         visible: !button.isIOS
         color: button.highlighted ? MobileTheme.material.scheme.secondaryContainer : "transparent"
     }
