@@ -9,7 +9,9 @@ Item {
     id: panel
 
     property bool isIOS: false
-    property RemoteDesktopSession session: null
+    // The device's workspace (MobileDeviceWorkspace), whose remote desktop this shows.
+    property QtObject workspace: null
+    property RemoteDesktopSession session: panel.workspace ? panel.workspace.remoteDesktop : null
     property bool keyboardVisible: false
 
     readonly property int sessionState: panel.session ? panel.session.state : RemoteDesktopSessionState.Preparing
