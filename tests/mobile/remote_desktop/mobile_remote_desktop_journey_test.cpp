@@ -156,7 +156,16 @@ TEST_F(MobileRemoteDesktopEndToEnd, FromThePhoneRootTouchesAndTheKeyboardRowDriv
                   << [&] {
                          QStringList texts;
                          QuickSceneDriver::collectTexts(app.root.get(), texts);
-                         return texts.join(QStringLiteral(" | ")).right(400).toStdString();
+                         QProcess sockets;
+                         sockets.start(QStringLiteral("ss"), {QStringLiteral("-tnap")});
+                         sockets.waitForFinished(5000);
+                         QStringList vnc;
+                         for (const QString &line : QString::fromLocal8Bit(sockets.readAllStandardOutput()).split(QLatin1Char('\n')))
+                             if (line.contains(QStringLiteral(":%1").arg(options.vncPort)) || line.contains(QStringLiteral("x11vnc")))
+                                 vnc << line.simplified();
+                         return (texts.join(QStringLiteral(" | ")).right(300) + QStringLiteral("; VNC sockets: ")
+                                 + vnc.join(QStringLiteral("; ")))
+                             .toStdString();
                      }();
     auto *client = framebuffer->property("client").value<RfbClient *>();
     EXPECT_EQ(client->screenSize(), QSize(800, 600));
