@@ -4,7 +4,8 @@
 // photo-like pictures, while a small animation keeps frames coming. Over five seconds it
 // records every frame's length (from one frame's end to the next, wall clock) and
 // prints the longest against one 60 Hz frame (16.7 ms), with the frames and the remote
-// pictures shown per second.
+// pictures shown per second; the same five seconds over a still remote screen, measured
+// first, show what the machine's own load does to frames.
 
 #include "bench_ui_frame_times.h"
 #include "fixtures/vnc_servers/vnc_server_process.h"
@@ -85,12 +86,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_mobile_remote_desktop_frame: x11vnc: %s\n", qPrintable(unavailable + error));
         return 1;
     }
-    XScreenRepainter repainter;
-    if (!repainter.start(server.display(), changingPictures(), &error)) {
-        std::fprintf(stderr, "bench_mobile_remote_desktop_frame: %s\n", qPrintable(error));
-        return 1;
-    }
-
     RfbClient client(QString(), server.port());
     client.connect();
     if (!waitUntil([&] { return client.hasFrame(); }, 30000)) {
@@ -131,29 +126,56 @@ int main(int argc, char **argv)
         ends.push_back(double(wall.nsecsElapsed()) / 1e6);
     }, Qt::DirectConnection);
     waitUntil([] { return false; }, 1500); // the fade to the desktop settles
-    pictures = 0;
-    measuring = true;
-    const double start = double(wall.nsecsElapsed()) / 1e6;
-    waitUntil([] { return false; }, kMeasureMs);
-    measuring = false;
-    const double seconds = (double(wall.nsecsElapsed()) / 1e6 - start) / 1e3;
 
-    std::vector<double> lengths;
-    {
+    struct Turn {
+        std::vector<double> lengths;
+        double seconds = 0;
+        int pictures = 0;
+    };
+    const auto measure = [&] {
+        Turn turn;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ends.clear();
+        }
+        pictures = 0;
+        measuring = true;
+        const double start = double(wall.nsecsElapsed()) / 1e6;
+        waitUntil([] { return false; }, kMeasureMs);
+        measuring = false;
+        turn.seconds = (double(wall.nsecsElapsed()) / 1e6 - start) / 1e3;
+        turn.pictures = pictures;
         std::lock_guard<std::mutex> guard(lock);
         for (size_t i = 1; i < ends.size(); ++i)
-            lengths.push_back(ends[i] - ends[i - 1]);
-    }
-    if (lengths.size() < 10) {
-        std::fprintf(stderr, "bench_mobile_remote_desktop_frame: only %zu frames\n", lengths.size());
+            turn.lengths.push_back(ends[i] - ends[i - 1]);
+        return turn;
+    };
+    const auto print = [](const char *name, const Turn &turn) {
+        std::printf("%s: remote pictures %.1f per second, frames %.1f per second; frame length p50 %.2f ms, "
+                    "p99 %.2f ms, longest %.2f ms\n",
+                    name, turn.pictures / turn.seconds, double(turn.lengths.size()) / turn.seconds,
+                    bench_ui_frame_times::percentile(turn.lengths, 50), bench_ui_frame_times::percentile(turn.lengths, 99),
+                    bench_ui_frame_times::percentile(turn.lengths, 100));
+    };
+    // The same window over a still remote screen first: what this machine's load alone
+    // does to frames; then the screen changing all the time.
+    const Turn still = measure();
+    XScreenRepainter repainter;
+    if (!repainter.start(server.display(), changingPictures(), &error)) {
+        std::fprintf(stderr, "bench_mobile_remote_desktop_frame: %s\n", qPrintable(error));
         return 1;
     }
-    const double longest = bench_ui_frame_times::percentile(lengths, 100);
-    std::printf("remote pictures shown: %.1f per second; frames: %.1f per second\n", pictures / seconds,
-                double(lengths.size()) / seconds);
-    std::printf("frame length: p50 %.2f ms, p99 %.2f ms, longest %.2f ms\n", bench_ui_frame_times::percentile(lengths, 50),
-                bench_ui_frame_times::percentile(lengths, 99), longest);
-    std::printf("ratio (longest frame / 16.7 ms frame, bar <= 2): %.3f\n", longest / bench_ui_frame_times::kFrameMs);
+    waitUntil([] { return false; }, 500);
+    const Turn changing = measure();
+    if (still.lengths.size() < 10 || changing.lengths.size() < 10) {
+        std::fprintf(stderr, "bench_mobile_remote_desktop_frame: too few frames\n");
+        return 1;
+    }
+    print("still remote screen", still);
+    print("changing remote screen", changing);
+    const double longest = bench_ui_frame_times::percentile(changing.lengths, 100);
+    std::printf("ratio (longest frame while the screen changes / 16.7 ms frame, bar <= 2): %.3f\n",
+                longest / bench_ui_frame_times::kFrameMs);
     client.dispose();
     return 0;
 }
