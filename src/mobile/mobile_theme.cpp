@@ -56,6 +56,7 @@ MobileIosColors MobileIosColors::of(OrvexBrightness brightness)
         c.separator = QColor::fromRgba(0x99545458);
         c.systemRed = QColor::fromRgba(0xFFFF453A);
         c.systemGreen = QColor::fromRgba(0xFF30D158);
+        c.systemBlue = QColor::fromRgba(0xFF0A84FF);
     } else {
         c.systemBackground = QColor::fromRgba(0xFFFFFFFF);
         c.secondarySystemBackground = QColor::fromRgba(0xFFF2F2F7);
@@ -67,6 +68,7 @@ MobileIosColors MobileIosColors::of(OrvexBrightness brightness)
         c.separator = QColor::fromRgba(0x4A3C3C43);
         c.systemRed = QColor::fromRgba(0xFFFF3B30);
         c.systemGreen = QColor::fromRgba(0xFF34C759);
+        c.systemBlue = QColor::fromRgba(0xFF007AFF);
     }
     return c;
 }

@@ -87,6 +87,7 @@ struct MobileIosColors {
     Q_PROPERTY(QColor separator MEMBER separator CONSTANT)
     Q_PROPERTY(QColor systemRed MEMBER systemRed CONSTANT)
     Q_PROPERTY(QColor systemGreen MEMBER systemGreen CONSTANT)
+    Q_PROPERTY(QColor systemBlue MEMBER systemBlue CONSTANT)
 
 public:
     QColor tint;
@@ -100,6 +101,7 @@ public:
     QColor separator;
     QColor systemRed;
     QColor systemGreen;
+    QColor systemBlue;
 
     static MobileIosColors of(OrvexBrightness brightness);
 };

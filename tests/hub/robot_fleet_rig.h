@@ -34,6 +34,7 @@ public:
                              {QStringLiteral("127.0.0.4"), QStringLiteral("RPI_4"), QStringLiteral("LOCKED3"), false}});
     }
     const FakeRobotFleet &fleet() const { return fleet_; }
+    FakeRobotFleet &fleet() { return fleet_; }
 
     // The robots as the account lists them; the moved one at its old address unless
     // savedAtCurrentAddress.

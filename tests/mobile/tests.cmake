@@ -153,3 +153,5 @@ add_test(NAME mobile_setup_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:mobile_setup_window_tests> --gtest_filter=MobileSetupScreenshots.*)
 set_tests_properties(mobile_setup_screenshots PROPERTIES TIMEOUT 300)
+
+include(${CMAKE_CURRENT_LIST_DIR}/remote_desktop/tests.cmake)

@@ -22,7 +22,7 @@ const QList<MobileWorkspaceSection> &mobileWorkspaceSections()
          QString()},
 
         {QStringLiteral("remoteDesktop"), QStringLiteral("桌面"), 0xE11D, // monitor
-         QString()},
+         QStringLiteral("MobileRemoteDesktopPanel.qml")},
 
         {QStringLiteral("agent"), QStringLiteral("OrvexCode AI"), 0xE412, // sparkles
          QString()},

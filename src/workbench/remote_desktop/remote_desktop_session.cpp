@@ -10,6 +10,18 @@ QCoro::Task<> closeTunnelInBackground(std::unique_ptr<VncSshTunnel> tunnel)
 
 } // namespace
 
+namespace {
+std::optional<RemoteDesktopSession::Options> &rigOptions()
+{
+    static std::optional<RemoteDesktopSession::Options> options;
+    return options;
+}
+} // namespace
+
+RemoteDesktopSession::Options RemoteDesktopSession::defaultOptions() { return rigOptions().value_or(Options{}); }
+
+void RemoteDesktopSession::setDefaultOptions(std::optional<Options> options) { rigOptions() = std::move(options); }
+
 RemoteDesktopSession::RemoteDesktopSession(WorkbenchDeviceLogin login, Options options, QObject *parent)
     : QObject(parent), login_(std::move(login)), options_(std::move(options))
 {

@@ -11,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 // The remote desktop of one connected device: prepares the device's VNC server, opens
 // the SSH tunnel to it and owns the RFB client that connects through it. The product
@@ -33,11 +34,16 @@ public:
     };
 
     explicit RemoteDesktopSession(WorkbenchDeviceLogin login, QObject *parent = nullptr)
-        : RemoteDesktopSession(std::move(login), Options{}, parent)
+        : RemoteDesktopSession(std::move(login), defaultOptions(), parent)
     {
     }
     RemoteDesktopSession(WorkbenchDeviceLogin login, Options options, QObject *parent = nullptr);
     ~RemoteDesktopSession() override;
+
+    // What sessions made without options use: the device's own port and folders, unless
+    // a test rig has set others (it sets none again when it ends).
+    static Options defaultOptions();
+    static void setDefaultOptions(std::optional<Options> options);
 
     // The first call prepares the device; later calls do nothing.
     Q_INVOKABLE void start();

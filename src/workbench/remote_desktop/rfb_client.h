@@ -2,6 +2,7 @@
 
 #include "workbench/remote_desktop/rfb_connection_state.h"
 #include "workbench/remote_desktop/rfb_framebuffer.h"
+#include "workbench/remote_desktop/rfb_input_sink.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -25,7 +26,7 @@ class SocketReader;
 //
 // The object must not be deleted from inside one of its own notifications; use
 // deleteLater(). dispose() (also run by the destructor) silences it for good.
-class RfbClient : public QObject {
+class RfbClient : public QObject, public RfbInputSink {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The remote desktop session makes its RFB clients.")
@@ -52,13 +53,13 @@ public:
 
     // A pointer event at (x, y) on the remote screen (clamped to it) with the buttons
     // of `buttonMask` held: 1 left, 2 middle, 4 right, 8 wheel up, 16 wheel down.
-    Q_INVOKABLE void sendPointer(int x, int y, int buttonMask);
+    Q_INVOKABLE void sendPointer(int x, int y, int buttonMask) override;
     // A key press or release of an X keysym; 0 sends nothing.
-    Q_INVOKABLE void sendKey(quint32 keysym, bool down);
+    Q_INVOKABLE void sendKey(quint32 keysym, bool down) override;
     // One wheel step at (x, y), the buttons held so far staying held.
-    Q_INVOKABLE void sendScroll(int x, int y, bool up);
+    Q_INVOKABLE void sendScroll(int x, int y, bool up) override;
     // Types `text` as key presses and releases (rfbKeysymsForText).
-    Q_INVOKABLE void sendText(const QString &text);
+    Q_INVOKABLE void sendText(const QString &text) override;
     // Closes the connection and drops the picture; no listener is called after it.
     Q_INVOKABLE void dispose();
 
@@ -66,6 +67,8 @@ public:
     QString errorMessage() const { return errorMessage_; }
     int framebufferWidth() const { return framebufferWidth_; }
     int framebufferHeight() const { return framebufferHeight_; }
+    bool acceptsInput() const override { return state_ == RfbConnectionState::Connected && !disposed_; }
+    QSize screenSize() const override { return QSize(framebufferWidth_, framebufferHeight_); }
     int port() const { return port_; }
     // The latest complete update, or a null image before the first.
     QImage frame() const { return frame_; }

@@ -16,6 +16,7 @@ set(RFB_CLIENT_SOURCES
   ${REMOTE_DESKTOP_DIR}/vnc_auth_response.h ${REMOTE_DESKTOP_DIR}/vnc_auth_response.cpp
   ${REMOTE_DESKTOP_DIR}/rfb_client_messages.h ${REMOTE_DESKTOP_DIR}/rfb_client_messages.cpp
   ${REMOTE_DESKTOP_DIR}/rfb_framebuffer.h ${REMOTE_DESKTOP_DIR}/rfb_framebuffer.cpp
+  ${REMOTE_DESKTOP_DIR}/rfb_input_sink.h
   ${REMOTE_DESKTOP_DIR}/rfb_client.h ${REMOTE_DESKTOP_DIR}/rfb_client.cpp
 )
 orvex_area_sources(workbench SOURCES ${RFB_CLIENT_SOURCES})
@@ -25,6 +26,7 @@ orvex_area_sources(workbench
   SOURCES
   ${REMOTE_DESKTOP_DIR}/vnc_key_mapping.h ${REMOTE_DESKTOP_DIR}/vnc_key_mapping.cpp
   ${REMOTE_DESKTOP_DIR}/vnc_pointer_mapping.h ${REMOTE_DESKTOP_DIR}/vnc_pointer_mapping.cpp
+  ${REMOTE_DESKTOP_DIR}/vnc_pointer_state.h ${REMOTE_DESKTOP_DIR}/vnc_pointer_state.cpp
   ${REMOTE_DESKTOP_DIR}/vnc_framebuffer_item.h ${REMOTE_DESKTOP_DIR}/vnc_framebuffer_item.cpp
   # Preparing the device, the tunnel to it and the session that ties them to the client.
   ${REMOTE_DESKTOP_DIR}/remote_desktop_progress.h

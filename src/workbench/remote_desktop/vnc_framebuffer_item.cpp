@@ -15,6 +15,7 @@ VncFramebufferItem::VncFramebufferItem(QQuickItem *parent) : QQuickItem(parent)
     setActiveFocusOnTab(false);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::MiddleButton | Qt::RightButton);
     setAcceptHoverEvents(true);
+    setAcceptTouchEvents(true);
     setCursor(Qt::ArrowCursor);
 }
 
@@ -26,8 +27,17 @@ void VncFramebufferItem::setClient(RfbClient *client)
         return;
     QObject::disconnect(clientChanges_);
     client_ = client;
-    if (client)
+    // A new client starts from no touch and no button held.
+    pointer_ = VncPointerState();
+    pointer_.setViewportSize(size());
+    pointer_.setSink(client);
+    if (client) {
         clientChanges_ = connect(client, &RfbClient::changed, this, &QQuickItem::update);
+        connect(client, &QObject::destroyed, this, [this, client] {
+            if (client_ == nullptr || client_ == client)
+                pointer_.setSink(nullptr);
+        });
+    }
     update();
     Q_EMIT clientChanged();
 }
@@ -80,6 +90,7 @@ void VncFramebufferItem::takeFocusOnFirstShow()
 void VncFramebufferItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
+    pointer_.setViewportSize(newGeometry.size());
     update();
 }
 
@@ -89,23 +100,24 @@ void VncFramebufferItem::sendPointerAt(const QPointF &position, bool onlyIfMoved
         return;
     const QPoint remote = VncPointerMapping::toFramebuffer(position, size(), client_->framebufferWidth(),
                                                            client_->framebufferHeight());
-    if (onlyIfMoved && lastPointer_ && lastPointer_->first == remote && lastPointer_->second == buttonMask_)
+    const int buttonMask = pointer_.buttonMask();
+    if (onlyIfMoved && lastPointer_ && lastPointer_->first == remote && lastPointer_->second == buttonMask)
         return;
-    lastPointer_ = std::make_pair(remote, buttonMask_);
-    client_->sendPointer(remote.x(), remote.y(), buttonMask_);
+    lastPointer_ = std::make_pair(remote, buttonMask);
+    client_->sendPointer(remote.x(), remote.y(), buttonMask);
 }
 
 void VncFramebufferItem::mousePressEvent(QMouseEvent *event)
 {
     forceActiveFocus(Qt::MouseFocusReason);
-    buttonMask_ = VncPointerMapping::buttonMask(event->buttons());
+    pointer_.noteMouse(event->position(), VncPointerMapping::buttonMask(event->buttons()));
     sendPointerAt(event->position());
     event->accept();
 }
 
 void VncFramebufferItem::mouseMoveEvent(QMouseEvent *event)
 {
-    buttonMask_ = VncPointerMapping::buttonMask(event->buttons());
+    pointer_.noteMouse(event->position(), VncPointerMapping::buttonMask(event->buttons()));
     sendPointerAt(event->position());
     event->accept();
 }
@@ -113,7 +125,7 @@ void VncFramebufferItem::mouseMoveEvent(QMouseEvent *event)
 void VncFramebufferItem::mouseReleaseEvent(QMouseEvent *event)
 {
     // buttons() no longer holds the released button.
-    buttonMask_ = VncPointerMapping::buttonMask(event->buttons());
+    pointer_.noteMouse(event->position(), VncPointerMapping::buttonMask(event->buttons()));
     sendPointerAt(event->position());
     event->accept();
 }
@@ -122,6 +134,7 @@ void VncFramebufferItem::hoverMoveEvent(QHoverEvent *event)
 {
     // Qt Quick repeats hover events on every animated frame without any movement;
     // only a pointer that moved is sent.
+    pointer_.noteMouse(event->position(), pointer_.buttonMask());
     sendPointerAt(event->position(), true);
     event->accept();
 }
@@ -138,6 +151,36 @@ void VncFramebufferItem::wheelEvent(QWheelEvent *event)
     client_->sendScroll(remote.x(), remote.y(), vertical > 0);
     event->accept();
 }
+
+void VncFramebufferItem::touchEvent(QTouchEvent *event)
+{
+    if (event->type() == QEvent::TouchCancel) {
+        pointer_.cancelAll();
+        event->accept();
+        return;
+    }
+    // Every touch is ours, also on the bands beside the picture; none becomes a mouse.
+    for (const QEventPoint &point : event->points()) {
+        switch (point.state()) {
+        case QEventPoint::Pressed:
+            pointer_.down(point.id(), point.position(), 1);
+            break;
+        case QEventPoint::Updated:
+            pointer_.move(point.id(), point.position());
+            break;
+        case QEventPoint::Released:
+            pointer_.up(point.id(), point.position());
+            break;
+        default:
+            break;
+        }
+    }
+    event->accept();
+}
+
+void VncFramebufferItem::touchUngrabEvent() { pointer_.cancelAll(); }
+
+void VncFramebufferItem::rightClick() { pointer_.rightClick(); }
 
 bool VncFramebufferItem::settleUnsentKey(QKeyEvent *event, quint64 key)
 {

@@ -7,15 +7,18 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include "workbench/remote_desktop/vnc_pointer_state.h"
+
 #include <optional>
 #include <utility>
 
 class RfbClient;
 
 // The drawing area of the desktop view: paints the client's latest picture fitted
-// whole into the item ("contain", centred, low-quality filtering) and sends the mouse
-// and the keyboard over it to the client as RFB pointer and key events. It takes
-// keyboard focus when first shown and on every press.
+// whole into the item ("contain", centred, low-quality filtering) and sends the mouse,
+// touches and the keyboard over it to the client as RFB pointer and key events. It
+// takes keyboard focus when first shown and on every mouse press (a touch leaves the
+// focus where it is: a phone's text field keeps its soft keyboard).
 class VncFramebufferItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -27,6 +30,9 @@ public:
 
     RfbClient *client() const { return client_; }
     void setClient(RfbClient *client);
+
+    // The right button pressed and released where the last pointer event was.
+    Q_INVOKABLE void rightClick();
 
 Q_SIGNALS:
     void clientChanged();
@@ -40,6 +46,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void hoverMoveEvent(QHoverEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void touchEvent(QTouchEvent *event) override;
+    void touchUngrabEvent() override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
@@ -53,8 +61,8 @@ private:
 
     QPointer<RfbClient> client_;
     QMetaObject::Connection clientChanges_;
-    // The buttons held, as last seen from the pointer.
-    int buttonMask_ = 0;
+    // The touches down, the buttons held and the last position.
+    VncPointerState pointer_;
     // The remote position and buttons of the last pointer event sent.
     std::optional<std::pair<QPoint, int>> lastPointer_;
     // Physical key -> the keysym its press sent, so its release sends the same.
