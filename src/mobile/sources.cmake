@@ -2,8 +2,8 @@
 # and the controls of each look), its sign-in screen over the account area, the page
 # frame and navigation of its screens, the native shell bridge, the home with its tabs
 # and the explore feed, the products tab's saved devices, the iOS look's dialogs, the
-# account pages and the community and resources tabs.
-orvex_add_area(mobile USES common network host_channels ui device_tools/ssh device_setup auth products hub)
+# account pages, the community and resources tabs and the robot controls.
+orvex_add_area(mobile USES common network host_channels ui device_tools/ssh device_setup auth products brevian dovrel hub)
 orvex_area_sources(mobile
   SOURCES
     mobile/mobile_material_color.h mobile/mobile_material_color.cpp
@@ -29,6 +29,7 @@ orvex_area_sources(mobile
     mobile/controls/MobileInkRipple.qml
     mobile/controls/MobileModalSheet.qml
     mobile/controls/MobileFilterChip.qml
+    mobile/controls/MobileSlider.qml
 )
 include(${CMAKE_CURRENT_LIST_DIR}/page/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/native_shell/sources.cmake)
@@ -38,3 +39,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/home/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/dialogs/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/account/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/portals/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/product_controls/sources.cmake)

@@ -103,3 +103,20 @@ add_test(NAME mobile_portals_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:mobile_portal_window_tests> --gtest_filter=MobilePortalsScreenshots.*)
 set_tests_properties(mobile_portals_screenshots PROPERTIES TIMEOUT 300)
+
+# The device workspace's controls section over the scripted arm gateway and humanoid
+# server, in a phone-sized window, both looks.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/brevian_gateway/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/dovrel_rpc/fixture.cmake)
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SUITES MobileProductControls MobileProductControlsReadout
+  SOURCES ${mobile_test_dir}/mobile_product_controls_test.cpp ${mobile_test_dir}/mobile_controls_scene.h
+  LIBRARIES orvex_fake_brevian_gateway orvex_fake_dovrel_rpc)
+
+# The controls section's pictures: build/screenshots/mobile-controls-*.png.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SOURCES ${mobile_test_dir}/mobile_controls_screenshots_test.cpp)
+add_test(NAME mobile_controls_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileControlsScreenshots.*)
+set_tests_properties(mobile_controls_screenshots PROPERTIES TIMEOUT 300)
