@@ -120,3 +120,10 @@ add_test(NAME mobile_controls_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileControlsScreenshots.*)
 set_tests_properties(mobile_controls_screenshots PROPERTIES TIMEOUT 300)
+
+# From the real root in phone mode to the controls of an arm and a humanoid on loopback
+# addresses, with the arm's gateway and the humanoid's server as scripted stand-ins.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SUITES MobileProductControlsJourney
+  SOURCES ${mobile_test_dir}/mobile_controls_journey_test.cpp
+  LIBRARIES orvex_fake_brevian_gateway orvex_fake_dovrel_rpc orvex_fake_robot_fleet)

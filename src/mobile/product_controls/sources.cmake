@@ -4,7 +4,9 @@ orvex_area_sources(mobile
   SOURCES
     mobile/product_controls/mobile_brevian_control.h mobile/product_controls/mobile_brevian_control.cpp
     mobile/product_controls/mobile_dovrel_catalog.h mobile/product_controls/mobile_dovrel_catalog.cpp
+    mobile/product_controls/mobile_product_controller_kind.h
   QML_FILES
+    mobile/product_controls/MobileProductControlsSection.qml
     mobile/product_controls/MobileProductControlsPanel.qml
     mobile/product_controls/MobileProductUnavailable.qml
     mobile/product_controls/MobileBrevianControls.qml
