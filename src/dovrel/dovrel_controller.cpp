@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString kDovrelStartFailed = QStringLiteral("操作失败，请重试。");
+const QString kDovrelOperationFailed = QStringLiteral("操作失败，请重试。");
 
 // Sends one heartbeat; its answer and any failure do not matter.
 QCoro::Task<> dovrelBeat(DovrelRpc *rpc)
@@ -66,7 +66,7 @@ QCoro::Task<> DovrelController::toggleFunction(DovrelFunction function)
     } catch (const DovrelRpcException &error) {
         failure = error.message();
     } catch (...) {
-        failure = kDovrelStartFailed;
+        failure = kDovrelOperationFailed;
     }
     if (!self || disposed_)
         co_return;
@@ -157,7 +157,21 @@ QVariantList DovrelController::actionsIn(int category) const
 
 void DovrelController::runActionNamed(const QString &name)
 {
-    runAction(name); // not awaited: the panel follows `changed`
+    runActionKeepingFailure(name); // not awaited: the panel follows `changed`
+}
+
+QCoro::Task<> DovrelController::runActionKeepingFailure(QString name)
+{
+    QPointer<DovrelController> self(this);
+    try {
+        auto running = runAction(std::move(name));
+        co_await running;
+    } catch (...) {
+        if (!self || disposed_)
+            co_return;
+        error_ = kDovrelOperationFailed;
+        notify();
+    }
 }
 
 void DovrelController::stopActionNow()

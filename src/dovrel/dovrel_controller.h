@@ -55,7 +55,8 @@ public:
     // The catalog's actions of a DovrelActionCategory, in order: [{name, label}].
     Q_INVOKABLE QVariantList actionsIn(int category) const;
 
-    // For the panels: the same calls, not awaited.
+    // For the panels: the same calls, not awaited. A tap has no caller to take a
+    // failure, so every failure of the action ends as the kept message.
     Q_INVOKABLE void runActionNamed(const QString &name);
     Q_INVOKABLE void stopActionNow();
     // A function row by the function's name: its label, and its start or stop.
@@ -70,6 +71,7 @@ private:
     void notify();
     void startHeartbeat();
     QCoro::Task<> afterRobotCall(QCoro::Task<> call);
+    QCoro::Task<> runActionKeepingFailure(QString name);
 
     std::unique_ptr<DovrelRpc> rpc_;
     std::optional<DovrelFunction> running_;

@@ -3,7 +3,7 @@
 # frame and navigation of its screens, the native shell bridge, the home with its tabs
 # and the explore feed, the products tab's saved devices, the iOS look's dialogs, the
 # account pages and the community and resources tabs, and the workspace of a connected
-# device with its sections.
+# device with its sections (the robot controls among them).
 orvex_add_area(mobile
   USES common network host_channels ui device_tools/ssh device_setup auth agent workbench code products
     brevian dovrel hub)
@@ -32,6 +32,7 @@ orvex_area_sources(mobile
     mobile/controls/MobileInkRipple.qml
     mobile/controls/MobileModalSheet.qml
     mobile/controls/MobileFilterChip.qml
+    mobile/controls/MobileSlider.qml
 )
 include(${CMAKE_CURRENT_LIST_DIR}/page/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/native_shell/sources.cmake)
@@ -44,7 +45,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/account/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/portals/sources.cmake)
 # The device workspace and its sections, each section a folder of its own; a section's
 # folder is taken in once it exists.
-foreach(feature workspace terminal files remote_desktop code agent controls)
+foreach(feature workspace terminal files remote_desktop code agent product_controls)
   if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${feature}/sources.cmake)
     include(${CMAKE_CURRENT_LIST_DIR}/${feature}/sources.cmake)
   endif()

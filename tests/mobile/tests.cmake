@@ -155,3 +155,27 @@ add_test(NAME mobile_setup_screenshots
 set_tests_properties(mobile_setup_screenshots PROPERTIES TIMEOUT 300)
 
 include(${CMAKE_CURRENT_LIST_DIR}/remote_desktop/tests.cmake)
+
+# The device workspace's controls section over the scripted arm gateway and humanoid
+# server, in a phone-sized window, both looks.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/brevian_gateway/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/dovrel_rpc/fixture.cmake)
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SUITES MobileProductControls MobileProductControlsReadout
+  SOURCES ${mobile_test_dir}/mobile_product_controls_test.cpp ${mobile_test_dir}/mobile_controls_scene.h
+  LIBRARIES orvex_fake_brevian_gateway orvex_fake_dovrel_rpc)
+
+# The controls section's pictures: build/screenshots/mobile-controls-*.png.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SOURCES ${mobile_test_dir}/mobile_controls_screenshots_test.cpp)
+add_test(NAME mobile_controls_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileControlsScreenshots.*)
+set_tests_properties(mobile_controls_screenshots PROPERTIES TIMEOUT 300)
+
+# From the real root in phone mode to the controls of an arm and a humanoid on loopback
+# addresses, with the arm's gateway and the humanoid's server as scripted stand-ins.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SUITES MobileProductControlsJourney
+  SOURCES ${mobile_test_dir}/mobile_controls_journey_test.cpp
+  LIBRARIES orvex_fake_brevian_gateway orvex_fake_dovrel_rpc orvex_fake_robot_fleet)

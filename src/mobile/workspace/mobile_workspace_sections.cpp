@@ -10,7 +10,7 @@ const QList<MobileWorkspaceSection> &mobileWorkspaceSections()
          QStringLiteral("MobileDeviceOverviewPanel.qml")},
 
         {QStringLiteral("controls"), QStringLiteral("控制"), 0xE29A, // sliders-horizontal
-         QString(), true},
+         QStringLiteral("MobileProductControlsSection.qml"), true},
 
         {QStringLiteral("terminal"), QStringLiteral("终端"), 0xE09A, // command
          QStringLiteral("MobileSshTerminalPanel.qml")},
