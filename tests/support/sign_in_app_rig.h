@@ -12,6 +12,7 @@
 
 #include "fake_account_service.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
@@ -135,10 +137,25 @@ struct SignInApp {
         return found;
     }
 
+    // Clicks the item's centre once it stays put and takes input: a page still sliding in
+    // on a busy machine would not take the click where it was aimed. Nothing to click is
+    // a failure.
     void click(QQuickItem *item)
     {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+        if (!item) {
+            ADD_FAILURE() << "nothing shown to click";
+            return;
+        }
+        const QPointer<QQuickItem> target(item);
+        const auto centre = [&] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
+        for (int check = 0; check < 40 && target; ++check) {
+            const QPointF before = centre();
+            QTest::qWait(40);
+            if (target && centre() == before && item->isEnabled())
+                break;
+        }
+        if (target)
+            QTest::mouseClick(&window, Qt::LeftButton, {}, centre().toPoint());
     }
 
     void type(const QString &inputName, const QString &text)
