@@ -415,9 +415,18 @@ TEST_F(LeRobotCalibrationStepTest, JointLimitsAreSampledFromTheFollowerBehindThe
     awaitTask(state->calibrationStep()->runJointLimits(), 60000);
     ASSERT_EQ(dialogs_.size(), 1);
     EXPECT_EQ(dialogs_[0], leRobotMotionSafetyDialog(QStringLiteral("采样机械臂活动范围")).toMap());
-    const std::optional<LeRobotJointLimitsResult> result =
-        parseLeRobotJointLimitsResult(state->logLines().filter(QStringLiteral("ORVEXDECK_JOINT_LIMITS_RESULT")).join('\n'));
-    ASSERT_TRUE(result);
+    // The log keeps the output in the pieces it arrived in, and a long line may be cut:
+    // the result line is its piece with as many of the next as make it whole.
+    std::optional<LeRobotJointLimitsResult> result;
+    const QStringList log = state->logLines();
+    for (qsizetype first = 0; first < log.size() && !result; ++first) {
+        if (!log[first].contains(QStringLiteral("ORVEXDECK_JOINT_LIMITS_RESULT")))
+            continue;
+        QString line;
+        for (qsizetype next = first; next < log.size() && next < first + 4 && !result; ++next)
+            result = parseLeRobotJointLimitsResult(line += log[next]);
+    }
+    ASSERT_TRUE(result) << state->statusMessage().toStdString() << "\n" << state->logLines().join('|').toStdString();
     EXPECT_EQ(state->statusMessage(), result->summary());
     EXPECT_FALSE(state->statusIsError());
     // The follower moved with the leader while it was sampled.
