@@ -103,3 +103,6 @@ add_test(NAME mobile_portals_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:mobile_portal_window_tests> --gtest_filter=MobilePortalsScreenshots.*)
 set_tests_properties(mobile_portals_screenshots PROPERTIES TIMEOUT 300)
+
+# The phone agent section (mobile/agent).
+include(${CMAKE_CURRENT_LIST_DIR}/agent/tests.cmake)

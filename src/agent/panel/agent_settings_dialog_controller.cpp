@@ -104,9 +104,9 @@ QVariantList AgentSettingsDialogController::protocolOptions() const
 
 QString AgentSettingsDialogController::protocolDescription() const { return agentApiProtocolDescription(protocol_); }
 
-QString AgentSettingsDialogController::endpointHint() const
+QString agentEndpointHint(AgentApiProtocol protocol)
 {
-    switch (protocol_) {
+    switch (protocol) {
     case AgentApiProtocol::openAiChat:
         return QStringLiteral("例如 http://localhost:11434/v1");
     case AgentApiProtocol::openAiResponses:
@@ -116,6 +116,8 @@ QString AgentSettingsDialogController::endpointHint() const
     }
     return QString();
 }
+
+QString AgentSettingsDialogController::endpointHint() const { return agentEndpointHint(protocol_); }
 
 bool AgentSettingsDialogController::reasoningShown() const
 {

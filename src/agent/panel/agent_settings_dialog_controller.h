@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/panel/agent_settings_dialog_opener.h"
+#include "agent/settings/agent_api_protocol.h"
 
 #include <QList>
 #include <QObject>
@@ -17,6 +18,8 @@ QString agentContextWindowLabel(int tokens);
 // Pieces between commas and line feeds, trimmed, empty ones dropped, each kept once in
 // the order first seen.
 QStringList parseAgentModelOptions(const QString &text);
+// "例如 " and an example base address of the protocol's service.
+QString agentEndpointHint(AgentApiProtocol protocol);
 
 // The settings dialog's draft over a copy of the session's settings: every edit stays
 // here until "保存" takes draftSettings(); a connection test runs on the draft.
