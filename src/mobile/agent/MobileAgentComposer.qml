@@ -178,7 +178,7 @@ Column {
                 Rectangle {
                     anchors.fill: parent
                     radius: plan.borderRadius
-                    color: plan.selected ? (composer.isIOS ? composer.colors.accent : MobileTheme.material.scheme.secondaryContainer)
+                    color: plan.selected ? (composer.isIOS ? composer.colors.accent : Qt.alpha(composer.colors.accent, 0.2))
                                          : (composer.isIOS ? composer.colors.chipFill : "transparent")
                     border.width: composer.isIOS || plan.selected ? 0 : 1
                     border.color: composer.colors.separator
@@ -190,7 +190,7 @@ Column {
                     text: "计划"
                     font.pixelSize: 12
                     color: plan.selected && composer.isIOS ? "white"
-                         : plan.selected ? MobileTheme.material.scheme.onSecondaryContainer : composer.colors.secondary
+                         : plan.selected ? composer.colors.label : composer.colors.secondary
                 }
             }
             MobileAgentOptionButton {

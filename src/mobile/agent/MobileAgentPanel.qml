@@ -20,17 +20,17 @@ Item {
         readonly property bool dark: MobileTheme.dark
         readonly property color accent: panel.isIOS ? (dark ? "#0A84FF" : "#007AFF") : MobileTheme.material.scheme.primary
         readonly property color label: panel.isIOS ? MobileTheme.ios.label : MobileTheme.material.scheme.onSurface
-        readonly property color secondary: panel.isIOS ? MobileTheme.ios.secondaryLabel : MobileTheme.material.scheme.onSurfaceVariant
+        readonly property color secondary: panel.isIOS ? MobileTheme.ios.secondaryLabel : MobileTheme.material.navigationLabel
         readonly property color lowContainer: panel.isIOS ? MobileTheme.ios.secondarySystemBackground
-                                                          : MobileTheme.material.scheme.surfaceContainerLow
-        readonly property color separator: panel.isIOS ? MobileTheme.ios.separator : MobileTheme.material.scheme.outlineVariant
+                                                          : MobileTheme.material.cardColor
+        readonly property color separator: panel.isIOS ? MobileTheme.ios.separator : MobileTheme.material.inputBorder
         readonly property color error: panel.isIOS ? MobileTheme.ios.systemRed : MobileTheme.material.scheme.error
         readonly property color errorFill: panel.isIOS ? Qt.alpha(MobileTheme.ios.systemRed, 0.10)
-                                                       : MobileTheme.material.scheme.errorContainer
+                                                       : MobileTheme.material.errorFill
         readonly property color warning: panel.isIOS ? (dark ? "#FF9F0A" : "#FF9500") : (dark ? "#FFD60A" : "#9A6700")
         readonly property color success: panel.isIOS ? MobileTheme.ios.systemGreen : MobileTheme.material.scheme.primary
         readonly property color chipFill: panel.isIOS ? MobileTheme.ios.tertiarySystemFill
-                                                      : MobileTheme.material.scheme.surfaceContainerHighest
+                                                      : MobileTheme.material.containerHighest
         readonly property color background: panel.isIOS ? MobileTheme.ios.systemBackground : MobileTheme.material.scheme.surface
     }
 

@@ -20,14 +20,14 @@ Item {
         id: box
         y: 7
         width: parent.width
-        height: content.implicitHeight + 17
+        height: cardContent.implicitHeight + 17
         radius: 11
         color: Qt.alpha(card.colors.accent, 0.09)
         border.width: 1
         border.color: Qt.alpha(card.colors.accent, 0.32)
 
         Column {
-            id: content
+            id: cardContent
             x: 10
             y: 9
             width: parent.width - 18
@@ -64,7 +64,7 @@ Item {
                 delegate: Column {
                     id: block
                     required property var modelData
-                    width: content.width
+                    width: cardContent.width
                     topPadding: 10
                     spacing: 0
                     Text {
@@ -100,7 +100,7 @@ Item {
                                     anchors.fill: parent
                                     radius: 8
                                     color: option.modelData.chosen
-                                           ? (card.isIOS ? card.colors.accent : MobileTheme.material.scheme.secondaryContainer)
+                                           ? (card.isIOS ? card.colors.accent : Qt.alpha(card.colors.accent, 0.2))
                                            : (card.isIOS ? card.colors.chipFill : "transparent")
                                     border.width: card.isIOS || option.modelData.chosen ? 0 : 1
                                     border.color: card.colors.separator
@@ -116,12 +116,12 @@ Item {
                                     id: optionText
                                     x: 9
                                     y: 6
-                                    width: Math.min(optionMeasure.implicitWidth, content.width - 18)
+                                    width: Math.min(optionMeasure.implicitWidth, cardContent.width - 18)
                                     text: option.shownText
                                     font.pixelSize: 12
                                     wrapMode: Text.Wrap
                                     color: option.modelData.chosen && card.isIOS ? "white"
-                                         : option.modelData.chosen ? MobileTheme.material.scheme.onSecondaryContainer
+                                         : option.modelData.chosen ? card.colors.label
                                          : card.colors.label
                                 }
                             }

@@ -12,8 +12,8 @@ Item {
     property MobileAgentSettingsSheetController controller: null
 
     readonly property color labelColor: isIOS ? MobileTheme.ios.label : MobileTheme.material.scheme.onSurface
-    readonly property color secondary: isIOS ? MobileTheme.ios.secondaryLabel : MobileTheme.material.scheme.onSurfaceVariant
-    readonly property color rowFill: isIOS ? MobileTheme.ios.tertiarySystemFill : MobileTheme.material.scheme.surfaceContainerHighest
+    readonly property color secondary: isIOS ? MobileTheme.ios.secondaryLabel : MobileTheme.material.navigationLabel
+    readonly property color rowFill: isIOS ? MobileTheme.ios.tertiarySystemFill : MobileTheme.material.containerHighest
     readonly property color success: isIOS ? MobileTheme.ios.systemGreen : MobileTheme.material.scheme.primary
     readonly property color error: isIOS ? MobileTheme.ios.systemRed : MobileTheme.material.scheme.error
     readonly property color accent: isIOS ? (MobileTheme.dark ? "#0A84FF" : "#007AFF") : MobileTheme.material.scheme.primary
