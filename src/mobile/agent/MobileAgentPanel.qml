@@ -9,8 +9,10 @@ Item {
     id: panel
 
     property bool isIOS: false
+    // The device workspace (MobileDeviceWorkspace) that owns the session.
+    property QtObject workspace: null
     // The device's AgentChatSession (or a stand-in with the same reading).
-    property QtObject session: null
+    property QtObject session: workspace ? workspace.agent : null
     // Where links open; none: the system browser.
     property AccountSession appState: null
     readonly property alias controller: controller

@@ -1,9 +1,9 @@
-# The phone's agent section over the device's chat session: the section's state and its
-# session adapter, the timeline's rows and picture thumbnails, the settings sheet's draft,
-# and their views in both looks.
-orvex_add_area(mobile/agent USES agent/panel mobile)
+# The workspace's agent section over the device's chat session: the section's state and
+# its session adapter, the timeline's rows and picture thumbnails, the settings sheet's
+# draft, and their views in both looks. It reads the desktop agent panel's rules
+# (question card, links, composer rules, Markdown).
 set(MOBILE_AGENT_DIR mobile/agent)
-orvex_area_sources(mobile/agent SOURCES
+orvex_area_sources(mobile SOURCES
   ${MOBILE_AGENT_DIR}/mobile_agent_session_controls.h
   ${MOBILE_AGENT_DIR}/mobile_agent_chat_session_source.h ${MOBILE_AGENT_DIR}/mobile_agent_chat_session_source.cpp
   ${MOBILE_AGENT_DIR}/mobile_agent_texts.h ${MOBILE_AGENT_DIR}/mobile_agent_texts.cpp
@@ -12,7 +12,7 @@ orvex_area_sources(mobile/agent SOURCES
   ${MOBILE_AGENT_DIR}/mobile_agent_settings_sheet_controller.h ${MOBILE_AGENT_DIR}/mobile_agent_settings_sheet_controller.cpp
   ${MOBILE_AGENT_DIR}/mobile_agent_panel_controller.h ${MOBILE_AGENT_DIR}/mobile_agent_panel_controller.cpp
 )
-orvex_area_sources(mobile/agent QML_FILES
+orvex_area_sources(mobile QML_FILES
   ${MOBILE_AGENT_DIR}/MobileAgentPanel.qml
   ${MOBILE_AGENT_DIR}/MobileAgentHeader.qml
   ${MOBILE_AGENT_DIR}/MobileAgentIconButton.qml
