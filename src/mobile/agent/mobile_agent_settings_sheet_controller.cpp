@@ -1,6 +1,5 @@
 #include "mobile/agent/mobile_agent_settings_sheet_controller.h"
 
-#include "agent/panel/agent_settings_dialog_controller.h"
 #include "mobile/agent/mobile_agent_texts.h"
 
 #include <QPointer>
@@ -25,9 +24,8 @@ const QList<std::pair<AgentProviderTool, QString>> &mobileAgentProviderTools()
 
 MobileAgentSettingsSheetController::MobileAgentSettingsSheetController(const AgentSettings &settings, Test test,
                                                                        QObject *parent)
-    : QObject(parent), test_(std::move(test)), endpoint_(settings.endpoint), model_(settings.model),
-      key_(settings.apiKey), vectorStores_(settings.fileSearchVectorStoreIds.join(QStringLiteral(", "))),
-      protocol_(settings.protocol), effort_(settings.reasoningEffort), contextTokens_(settings.contextWindowTokens),
+    : QObject(parent), test_(std::move(test)), text_(AgentSettingsFormText::of(settings)), protocol_(settings.protocol),
+      effort_(settings.reasoningEffort), contextTokens_(settings.contextWindowTokens),
       providerTools_(settings.providerTools)
 {
 }
@@ -38,38 +36,22 @@ void MobileAgentSettingsSheetController::clearTestMessage()
     Q_EMIT changed();
 }
 
-void MobileAgentSettingsSheetController::setEndpoint(const QString &text)
+bool MobileAgentSettingsSheetController::editText(QString AgentSettingsFormText::*field, const QString &text)
 {
-    if (text == endpoint_)
-        return;
-    endpoint_ = text;
+    if (text_.*field == text)
+        return false;
+    text_.*field = text;
     clearTestMessage();
+    return true;
 }
 
 void MobileAgentSettingsSheetController::setModel(const QString &text)
 {
-    if (text == model_)
+    if (text == text_.model)
         return;
-    model_ = text;
-    if (const std::optional<AgentReasoningEffort> effective = effectiveAgentReasoningEffort(model_, effort_))
+    if (const std::optional<AgentReasoningEffort> effective = effectiveAgentReasoningEffort(text, effort_))
         effort_ = *effective;
-    clearTestMessage();
-}
-
-void MobileAgentSettingsSheetController::setApiKey(const QString &text)
-{
-    if (text == key_)
-        return;
-    key_ = text;
-    clearTestMessage();
-}
-
-void MobileAgentSettingsSheetController::setVectorStores(const QString &text)
-{
-    if (text == vectorStores_)
-        return;
-    vectorStores_ = text;
-    clearTestMessage();
+    editText(&AgentSettingsFormText::model, text);
 }
 
 void MobileAgentSettingsSheetController::setShowKey(bool show)
@@ -97,12 +79,12 @@ void MobileAgentSettingsSheetController::setProtocol(AgentApiProtocol protocol)
 
 bool MobileAgentSettingsSheetController::effortShown() const
 {
-    return !supportedAgentReasoningEfforts(model_).isEmpty();
+    return !supportedAgentReasoningEfforts(text_.model).isEmpty();
 }
 
 QString MobileAgentSettingsSheetController::effortLabel() const
 {
-    return agentReasoningEffortLabel(MobileAgentTexts::shownEffort(model_, effort_));
+    return agentReasoningEffortLabel(MobileAgentTexts::shownEffort(text_.model, effort_));
 }
 
 void MobileAgentSettingsSheetController::setReasoningEffort(AgentReasoningEffort effort)
@@ -186,14 +168,14 @@ void MobileAgentSettingsSheetController::chooseReasoning() { chooseReasoningNow(
 
 QCoro::Task<> MobileAgentSettingsSheetController::chooseReasoningNow()
 {
-    const QList<AgentReasoningEffort> efforts = supportedAgentReasoningEfforts(model_);
+    const QList<AgentReasoningEffort> efforts = supportedAgentReasoningEfforts(text_.model);
     if (!choose || efforts.isEmpty())
         co_return;
     QPointer<MobileAgentSettingsSheetController> self(this);
     QStringList labels;
     for (AgentReasoningEffort effort : efforts)
         labels.append(agentReasoningEffortLabel(effort));
-    const std::optional<AgentReasoningEffort> current = effectiveAgentReasoningEffort(model_, effort_);
+    const std::optional<AgentReasoningEffort> current = effectiveAgentReasoningEffort(text_.model, effort_);
     const std::optional<int> chosen =
         co_await choose(QStringLiteral("思考强度"), labels, current ? int(efforts.indexOf(*current)) : -1);
     if (self && chosen && *chosen >= 0 && *chosen < efforts.size())
@@ -217,16 +199,5 @@ QCoro::Task<> MobileAgentSettingsSheetController::chooseContextWindowNow()
 
 AgentSettings MobileAgentSettingsSheetController::draft() const
 {
-    AgentSettings settings;
-    settings.endpoint = endpoint_.trimmed();
-    settings.model = model_.trimmed();
-    settings.modelOptions = {};
-    settings.apiKey = key_;
-    settings.protocol = protocol_;
-    settings.providerTools = providerTools_;
-    settings.fileSearchVectorStoreIds = parseAgentModelOptions(vectorStores_);
-    settings.contextWindowTokens = contextTokens_;
-    settings.permissionMode = AgentPermissionMode::fullAccess;
-    settings.reasoningEffort = MobileAgentTexts::shownEffort(model_, effort_);
-    return settings;
+    return text_.settings(protocol_, providerTools_, contextTokens_, MobileAgentTexts::shownEffort(text_.model, effort_));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent/panel/agent_settings_dialog_controller.h"
 #include "agent/settings/agent_settings.h"
 
 #include <QObject>
@@ -47,15 +48,15 @@ public:
 
     MobileAgentSettingsSheetController(const AgentSettings &settings, Test test, QObject *parent = nullptr);
 
-    QString endpoint() const { return endpoint_; }
-    void setEndpoint(const QString &text);
-    QString model() const { return model_; }
+    QString endpoint() const { return text_.endpoint; }
+    void setEndpoint(const QString &text) { editText(&AgentSettingsFormText::endpoint, text); }
+    QString model() const { return text_.model; }
     // Also moves the chosen effort to what the typed model runs with, when it runs with one.
     void setModel(const QString &text);
-    QString apiKey() const { return key_; }
-    void setApiKey(const QString &text);
-    QString vectorStores() const { return vectorStores_; }
-    void setVectorStores(const QString &text);
+    QString apiKey() const { return text_.key; }
+    void setApiKey(const QString &text) { editText(&AgentSettingsFormText::key, text); }
+    QString vectorStores() const { return text_.vectorStores; }
+    void setVectorStores(const QString &text) { editText(&AgentSettingsFormText::vectorStores, text); }
     bool showKey() const { return showKey_; }
     void setShowKey(bool show);
     QString endpointHint() const;
@@ -98,12 +99,11 @@ Q_SIGNALS:
 
 private:
     void clearTestMessage();
+    // Takes an edit of one of the texts; any edit clears the test's result.
+    bool editText(QString AgentSettingsFormText::*field, const QString &text);
 
     Test test_;
-    QString endpoint_;
-    QString model_;
-    QString key_;
-    QString vectorStores_;
+    AgentSettingsFormText text_;
     AgentApiProtocol protocol_;
     AgentReasoningEffort effort_;
     int contextTokens_;
