@@ -387,9 +387,13 @@ TEST_F(MobileAgent, TheTimelineShowsItsStatesBubblesAndAttachments)
                         imageAttachment(QStringLiteral("broken.png"), QByteArray("@@not base64@@")),
                         imageAttachment(QStringLiteral("text.png"), QByteArray("aGVsbG8=")),
                         textAttachment(QStringLiteral("log.txt"))};
+    // A reply's raw HTML shows as text and a picture it names shows as its link text:
+    // nothing in a reply makes the phone fetch an address.
+    AgentChatMessage reply = message(QStringLiteral("a1"), AgentMessageRole::assistant,
+                                     QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\"> 看 ![机器人照片](http://127.0.0.1:9/p.png)"));
     AgentChatMessage tool = message(QStringLiteral("t1"), AgentMessageRole::tool, QStringLiteral("   "));
     tool.toolName = QStringLiteral("get_device_info");
-    session.messageList = {user, tool};
+    session.messageList = {user, reply, tool};
     session.notify();
     EXPECT_FALSE(rig.scene.shown(QStringLiteral("mobile-agent-retry"))) << "messages: no retry button";
     ASSERT_TRUE(rig.scene.waitShown(QStringLiteral("mobile-agent-user-text")));
@@ -409,6 +413,16 @@ TEST_F(MobileAgent, TheTimelineShowsItsStatesBubblesAndAttachments)
         if (item->isVisible())
             titles.append(item->property("text").toString());
     EXPECT_EQ(titles, QStringList{QStringLiteral("get_device_info")}) << "only the tool message has a title";
+    QQuickItem *replyText = nullptr;
+    for (QQuickItem *item : itemsNamed(rig.scene.window().contentItem(), QStringLiteral("agent-markdown-text")))
+        if (item->isVisible())
+            replyText = item;
+    ASSERT_TRUE(replyText);
+    const QString shownHtml = replyText->property("text").toString();
+    EXPECT_TRUE(shownHtml.contains(QStringLiteral("&lt;img"))) << shownHtml.toStdString();
+    EXPECT_TRUE(shownHtml.contains(QStringLiteral("机器人照片"))) << shownHtml.toStdString();
+    EXPECT_TRUE(shownHtml.contains(QStringLiteral("href=\"http://127.0.0.1:9/p.png\""))) << "a link, opened only by a tap";
+    EXPECT_FALSE(shownHtml.contains(QStringLiteral("<img"))) << shownHtml.toStdString();
 
     // The working line stands between the user's message and the turn's first output.
     session.messageList = {user};
@@ -613,9 +627,25 @@ TEST_F(MobileAgent, TheSettingsSheetOpensFromTheHeaderAndSavesThroughTheSession)
         sheetRig.scene.settle();
         EXPECT_EQ(sheetRig.scene.texts(QStringLiteral("mobile-agent-settings-context-value")), QStringList{QStringLiteral("128K")});
         EXPECT_EQ(sheetRig.scene.shown(QStringLiteral("mobile-agent-settings-close")) != nullptr, isIOS);
+        QQuickItem *sheet = sheetRig.scene.shown(QStringLiteral("mobile-agent-settings-sheet"));
+        const auto message = [&] { return sheetRig.scene.shown(QStringLiteral("mobile-agent-settings-message")); };
+
+        // While the test runs, "保存", "测试连接" and the switches wait; its failure shows in red.
+        scripted.testAnswer = QStringLiteral("请先填写模型地址和模型名称。");
+        scripted.testDelay = std::chrono::milliseconds(400);
         sheetRig.scene.tap(QStringLiteral("mobile-agent-settings-test"));
-        ASSERT_TRUE(sheetRig.scene.waitShown(QStringLiteral("mobile-agent-settings-message")));
-        EXPECT_EQ(sheetRig.scene.texts(QStringLiteral("mobile-agent-settings-message")), QStringList{QStringLiteral("模型连接成功。")});
+        EXPECT_FALSE(sheetRig.scene.isEnabled(QStringLiteral("mobile-agent-settings-save")));
+        EXPECT_FALSE(sheetRig.scene.isEnabled(QStringLiteral("mobile-agent-settings-test")));
+        ASSERT_TRUE(spinUntil([&] { return message() != nullptr; }));
+        EXPECT_EQ(message()->property("text").toString(), QStringLiteral("请先填写模型地址和模型名称。"));
+        EXPECT_EQ(message()->property("color").value<QColor>(), sheet->property("error").value<QColor>());
+
+        scripted.testAnswer.reset();
+        scripted.testDelay = {};
+        sheetRig.scene.tap(QStringLiteral("mobile-agent-settings-test"));
+        ASSERT_TRUE(spinUntil([&] { return message() && message()->property("text").toString() == QStringLiteral("模型连接成功。"); }));
+        EXPECT_EQ(message()->property("color").value<QColor>(), sheet->property("success").value<QColor>());
+        EXPECT_TRUE(sheetRig.scene.isEnabled(QStringLiteral("mobile-agent-settings-save")));
         sheetRig.scene.tap(QStringLiteral("mobile-agent-settings-save"));
         ASSERT_TRUE(spinUntil([&] { return scripted.saved.size() == 1; })) << isIOS;
         EXPECT_EQ(scripted.saved.first().model, QStringLiteral("vx-7.1-cinder"));
