@@ -29,7 +29,7 @@ Column {
             id: row
             required property string modelData
             required property int index
-            objectName: "mobile-agent-choice-row"
+            objectName: "mobile-agent-choice-" + index
             width: sheet.width
             implicitHeight: 52
             semanticLabel: modelData

@@ -491,7 +491,7 @@ QCoro::Task<std::optional<int>> MobileAgentPanelController::chooseInView(QString
     if (isIOS_) {
         QList<MobileSheetAction> actions;
         for (int i = 0; i < labels.size(); ++i)
-            actions.append(MobileSheetAction{labels[i], i, false, i == current, QString()});
+            actions.append(MobileSheetAction{labels[i], i, false, i == current, QStringLiteral("mobile-agent-choice-%1").arg(i)});
         const QVariant chosen = co_await showMobileActionSheet(view_, title, actions);
         co_return chosen.isValid() ? std::optional<int>(chosen.toInt()) : std::nullopt;
     }

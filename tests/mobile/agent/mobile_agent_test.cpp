@@ -653,4 +653,35 @@ TEST_F(MobileAgent, TheSettingsSheetOpensFromTheHeaderAndSavesThroughTheSession)
     }
 }
 
+TEST_F(MobileAgent, TheChoosersAndTheClearConfirmationOpenInEachLook)
+{
+    for (const bool isIOS : {false, true}) {
+        ScriptedMobileAgentSession scripted;
+        scripted.settingsValue = configuredSettings(QStringLiteral("vx-7.1-cinder"));
+        MobileAgentRig lookRig;
+        ASSERT_TRUE(lookRig.show(&scripted, isIOS));
+        lookRig.scene.tap(QStringLiteral("mobile-agent-model-menu"));
+        ASSERT_TRUE(lookRig.scene.waitShown(QStringLiteral("mobile-agent-choice-2"))) << isIOS;
+        lookRig.scene.settle();
+        lookRig.scene.tap(QStringLiteral("mobile-agent-choice-2"));
+        ASSERT_TRUE(spinUntil([&] { return scripted.saved.size() == 1; })) << isIOS;
+        EXPECT_EQ(scripted.saved.first().model, QStringLiteral("vx-7.1-flint"));
+        ASSERT_TRUE(spinUntil([] { return OrvexModalHost::instance()->count() == 0; }));
+
+        // Dismissing the confirmation clears nothing; confirming clears.
+        lookRig.scene.tap(QStringLiteral("mobile-agent-clear"));
+        ASSERT_TRUE(lookRig.scene.waitShown(QStringLiteral("mobile-agent-clear-confirm"))) << isIOS;
+        lookRig.scene.settle();
+        OrvexModalHost::instance()->topRoute()->close();
+        ASSERT_TRUE(spinUntil([] { return OrvexModalHost::instance()->count() == 0; }));
+        lookRig.scene.settle();
+        EXPECT_FALSE(scripted.calls.contains(QStringLiteral("clear")));
+        lookRig.scene.tap(QStringLiteral("mobile-agent-clear"));
+        ASSERT_TRUE(lookRig.scene.waitShown(QStringLiteral("mobile-agent-clear-confirm")));
+        lookRig.scene.settle();
+        lookRig.scene.tap(QStringLiteral("mobile-agent-clear-confirm"));
+        EXPECT_TRUE(spinUntil([&] { return scripted.calls.contains(QStringLiteral("clear")); })) << isIOS;
+    }
+}
+
 } // namespace
