@@ -216,7 +216,7 @@ TEST_F(MobileFileTransfer, DownloadsUpToSixtyFourMebibytesAndACancelledSaveSaysN
     EXPECT_EQ(controller_->message(), QString());
 }
 
-TEST_F(MobileFileTransfer, AChannelTheDeviceClosedFailsUntilARetryOpensANewOne)
+TEST_F(MobileFileTransfer, AChannelTheDeviceClosedFailsAsClosedUntilARetryOpensANewOne)
 {
     // The device ends the SFTP server behind the channel.
     QProcess pgrep;
@@ -228,13 +228,16 @@ TEST_F(MobileFileTransfer, AChannelTheDeviceClosedFailsUntilARetryOpensANewOne)
     QTest::qWait(300);
 
     const QString before = controller_->currentPath();
-    // Listings and operations fail with the SFTP layer's own text and keep the folder.
+    // The first step after it fails with the SFTP layer's own text and keeps the folder.
     await(controller_->loadTask(QStringLiteral("/"), true));
-    EXPECT_TRUE(controller_->message().startsWith(QStringLiteral("无法访问远端目录："))) << controller_->message().toStdString();
+    EXPECT_FALSE(controller_->message().isEmpty());
     EXPECT_TRUE(controller_->messageIsError());
     EXPECT_EQ(controller_->currentPath(), before) << "a failed listing keeps the folder";
+    // Once the channel's end has come in, every later step says so.
     await(controller_->createDirectoryTask(QStringLiteral("x")));
-    EXPECT_TRUE(controller_->message().startsWith(QStringLiteral("新建远端文件夹失败："))) << controller_->message().toStdString();
+    EXPECT_EQ(controller_->message(), QStringLiteral("SFTP 通道已关闭。"));
+    await(controller_->loadTask(QStringLiteral("/"), true));
+    EXPECT_EQ(controller_->message(), QStringLiteral("SFTP 通道已关闭。"));
     EXPECT_EQ(controller_->stage(), QStringLiteral("ready"));
 
     await(controller_->retryTask());

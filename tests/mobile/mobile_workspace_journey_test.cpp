@@ -8,6 +8,8 @@
 #include "support/sshd_rig_connector.h"
 #include "workbench/terminal/terminal_test_support.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,10 +69,23 @@ TEST(MobileWorkspaceJourney, FromTheRootToTheTerminalAndTheFilesOfAConnectedRobo
         ASSERT_NE(showWorkspaceSection(app, QStringLiteral("files"), QStringLiteral("mobile-file-transfer")), nullptr);
         EXPECT_EQ(workspace->fileTransfer()->currentPath(), QStringLiteral("/home"));
 
-        // "断开连接" leaves the page, and the robot is a saved card again.
+        // "断开连接" (tapped twice) or the header's back button leaves the page after one
+        // disconnect, and the robot is a saved card again.
+        QPointer<MobileDevicesController> devices = workspace->devices();
+        ASSERT_NE(devices, nullptr);
+        QSignalSpy closed(devices, &MobileDevicesController::workspaceClosed);
         QTest::qWait(300);
-        app.click(app.waitFor(QStringLiteral("mobile-workspace-disconnect")));
+        if (ios) {
+            QQuickItem *disconnect = app.waitFor(QStringLiteral("mobile-workspace-disconnect"));
+            app.click(disconnect);
+            app.click(disconnect);
+        } else {
+            app.click(app.waitFor(QStringLiteral("mobile-header-back")));
+        }
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-0")), nullptr);
+        QTest::qWait(300);
+        EXPECT_EQ(closed.size(), 1);
+        EXPECT_TRUE(devices->connectedDevices().isEmpty());
         EXPECT_EQ(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-connected-device-0")), nullptr);
     }
 }

@@ -14,6 +14,12 @@ const QString kClosedMessage = QStringLiteral("SFTP 通道已关闭。");
 
 SftpConnectionException wrapped(const QString &prefix, const std::exception_ptr &error)
 {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SftpChannelClosedFailure &) {
+        return SftpConnectionException(kClosedMessage);
+    } catch (...) {
+    }
     return SftpConnectionException(prefix + sshFailureText(error));
 }
 

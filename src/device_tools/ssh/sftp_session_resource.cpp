@@ -64,6 +64,9 @@ sftp_session SftpSessionResource::sftp()
 {
     if (!sftp_)
         throw SshLibraryFailure(QStringLiteral("SFTP session is closed"));
+    // A channel the device closed answers nothing more; say so rather than try.
+    if (sftp_->channel && (ssh_channel_is_closed(sftp_->channel) || ssh_channel_is_eof(sftp_->channel)))
+        throw SftpChannelClosedFailure();
     writes_.settle();
     answerAllReads();
     return sftp_;

@@ -26,6 +26,7 @@ QString SshHostKeyChangedException::className() const { return QStringLiteral("S
 QString SftpConnectionException::className() const { return QStringLiteral("SftpConnectionException"); }
 
 QString SshLibraryFailure::className() const { return QStringLiteral("SshLibraryFailure"); }
+QString SftpChannelClosedFailure::className() const { return QStringLiteral("SftpChannelClosedFailure"); }
 
 QString sshFailureText(const std::exception_ptr &error)
 {

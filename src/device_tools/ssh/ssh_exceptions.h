@@ -55,5 +55,13 @@ public:
     QString className() const override;
 };
 
+// The device closed an SFTP channel (its server ended): every later request on it fails
+// alike, and the SFTP layer reports it as "SFTP 通道已关闭。".
+class SftpChannelClosedFailure : public SshLibraryFailure {
+public:
+    SftpChannelClosedFailure() : SshLibraryFailure(QStringLiteral("SFTP channel closed")) {}
+    QString className() const override;
+};
+
 // The text form of whatever the current exception is, for "prefix：cause" messages.
 QString sshFailureText(const std::exception_ptr &error);
