@@ -33,6 +33,8 @@ MobileMaterialTheme orvexMobileMaterialTheme(OrvexBrightness brightness, std::op
     theme.navigationSelectedLabel = scheme.onSurface;
     theme.cardColor = mobileOr(scheme.surfaceContainerLow, scheme.surface);
     theme.cardBorder = mobileWithAlpha(scheme.outlineVariant, 0.7);
+    theme.containerHighest = mobileOr(scheme.surfaceContainerHighest, scheme.surface);
+    theme.errorFill = mobileOr(scheme.errorContainer, scheme.error);
     theme.inputFill = mobileWithAlpha(mobileOr(scheme.surfaceContainerHighest, scheme.surface), 0.62);
     theme.inputBorder = mobileOr(scheme.outlineVariant, scheme.onBackground);
     theme.inputFocusedBorder = scheme.primary;

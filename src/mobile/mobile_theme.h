@@ -33,6 +33,9 @@ struct MobileMaterialTheme {
     Q_PROPERTY(QColor navigationSelectedLabel MEMBER navigationSelectedLabel CONSTANT)
     Q_PROPERTY(QColor cardColor MEMBER cardColor CONSTANT)
     Q_PROPERTY(QColor cardBorder MEMBER cardBorder CONSTANT)
+    // The highest surface container and the error container, each else its plain colour.
+    Q_PROPERTY(QColor containerHighest MEMBER containerHighest CONSTANT)
+    Q_PROPERTY(QColor errorFill MEMBER errorFill CONSTANT)
     Q_PROPERTY(QColor inputFill MEMBER inputFill CONSTANT)
     Q_PROPERTY(QColor inputBorder MEMBER inputBorder CONSTANT)
     Q_PROPERTY(QColor inputFocusedBorder MEMBER inputFocusedBorder CONSTANT)
@@ -58,6 +61,8 @@ public:
     QColor navigationSelectedLabel;
     QColor cardColor;
     QColor cardBorder;
+    QColor containerHighest;
+    QColor errorFill;
     QColor inputFill;
     QColor inputBorder;
     QColor inputFocusedBorder;

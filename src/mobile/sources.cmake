@@ -5,7 +5,7 @@
 # account pages and the community and resources tabs, and the workspace of a connected
 # device with its sections (the robot controls among them).
 orvex_add_area(mobile
-  USES common network host_channels ui device_tools/ssh device_setup auth agent workbench code products
+  USES common network host_channels ui device_tools/ssh device_setup auth agent workbench code agent/panel products
     brevian dovrel hub)
 orvex_area_sources(mobile
   SOURCES

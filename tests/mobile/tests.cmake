@@ -179,3 +179,6 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SUITES MobileProductControlsJourney
   SOURCES ${mobile_test_dir}/mobile_controls_journey_test.cpp
   LIBRARIES orvex_fake_brevian_gateway orvex_fake_dovrel_rpc orvex_fake_robot_fleet)
+
+# The phone agent section (mobile/agent).
+include(${CMAKE_CURRENT_LIST_DIR}/agent/tests.cmake)

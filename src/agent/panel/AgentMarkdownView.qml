@@ -11,6 +11,8 @@ Column {
     // Blocks kept elsewhere (a streaming reply's, fed from C++); none: the text's own.
     property QtObject document: null
     property color bodyColor: OrvexTheme.palette.textSecondary
+    property color headingColor: OrvexTheme.palette.textPrimary
+    property color linkColor: OrvexTheme.dark ? "#7fb2ff" : "#2563eb"
     // Called with the link target when a link is clicked (blank targets are ignored).
     property var onOpenLink: null
     readonly property QtObject blocks: document ? document : own
@@ -29,7 +31,7 @@ Column {
     }
 
     // The style the blocks are written in, on whichever document is shown.
-    Binding { target: view.blocks; property: "linkColor"; value: OrvexTheme.dark ? "#7fb2ff" : "#2563eb" }
+    Binding { target: view.blocks; property: "linkColor"; value: view.linkColor }
     Binding { target: view.blocks; property: "inlineCodeColor"; value: OrvexTheme.dark ? "#f4b183" : "#b4461a" }
     Binding { target: view.blocks; property: "inlineCodeBackground"; value: OrvexTheme.dark ? "#2a2b2f" : "#f1f2f4" }
     Binding { target: view.blocks; property: "mutedColor"; value: OrvexTheme.palette.textTertiary }
@@ -83,7 +85,7 @@ Column {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
-                    color: blockItem.headingLevel > 0 ? OrvexTheme.palette.textPrimary
+                    color: blockItem.headingLevel > 0 ? view.headingColor
                          : blockItem.quoteDepth > 0 ? OrvexTheme.palette.textTertiary : view.bodyColor
                     font.pixelSize: [14, 19, 17, 15, 14, 14, 14][blockItem.headingLevel]
                     font.weight: blockItem.headingLevel > 0 ? Font.ExtraBold : Font.Normal

@@ -104,9 +104,31 @@ QVariantList AgentSettingsDialogController::protocolOptions() const
 
 QString AgentSettingsDialogController::protocolDescription() const { return agentApiProtocolDescription(protocol_); }
 
-QString AgentSettingsDialogController::endpointHint() const
+AgentSettingsFormText AgentSettingsFormText::of(const AgentSettings &settings)
 {
-    switch (protocol_) {
+    return {settings.endpoint, settings.model, settings.apiKey, settings.fileSearchVectorStoreIds.join(QStringLiteral(", "))};
+}
+
+AgentSettings AgentSettingsFormText::settings(AgentApiProtocol protocol, const QList<AgentProviderTool> &providerTools,
+                                              int contextWindowTokens, AgentReasoningEffort reasoningEffort) const
+{
+    AgentSettings settings;
+    settings.endpoint = endpoint.trimmed();
+    settings.model = model.trimmed();
+    settings.modelOptions = {};
+    settings.apiKey = key;
+    settings.protocol = protocol;
+    settings.providerTools = providerTools;
+    settings.fileSearchVectorStoreIds = parseAgentModelOptions(vectorStores);
+    settings.contextWindowTokens = contextWindowTokens;
+    settings.permissionMode = AgentPermissionMode::fullAccess;
+    settings.reasoningEffort = reasoningEffort;
+    return settings;
+}
+
+QString agentEndpointHint(AgentApiProtocol protocol)
+{
+    switch (protocol) {
     case AgentApiProtocol::openAiChat:
         return QStringLiteral("例如 http://localhost:11434/v1");
     case AgentApiProtocol::openAiResponses:
@@ -116,6 +138,8 @@ QString AgentSettingsDialogController::endpointHint() const
     }
     return QString();
 }
+
+QString AgentSettingsDialogController::endpointHint() const { return agentEndpointHint(protocol_); }
 
 bool AgentSettingsDialogController::reasoningShown() const
 {
@@ -228,16 +252,6 @@ QCoro::Task<> AgentSettingsDialogController::testConnection()
 
 AgentSettings AgentSettingsDialogController::draftSettings() const
 {
-    AgentSettings settings;
-    settings.endpoint = endpoint_.trimmed();
-    settings.model = model_.trimmed();
-    settings.modelOptions = {};
-    settings.apiKey = key_;
-    settings.protocol = protocol_;
-    settings.providerTools = providerTools_;
-    settings.fileSearchVectorStoreIds = parseAgentModelOptions(vectorStores_);
-    settings.contextWindowTokens = contextWindowTokens_;
-    settings.permissionMode = AgentPermissionMode::fullAccess;
-    settings.reasoningEffort = agentShownReasoningEffort(model_, reasoningEffort_);
-    return settings;
+    return AgentSettingsFormText{endpoint_, model_, key_, vectorStores_}.settings(
+        protocol_, providerTools_, contextWindowTokens_, agentShownReasoningEffort(model_, reasoningEffort_));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/panel/agent_settings_dialog_opener.h"
+#include "agent/settings/agent_api_protocol.h"
 
 #include <QList>
 #include <QObject>
@@ -17,6 +18,22 @@ QString agentContextWindowLabel(int tokens);
 // Pieces between commas and line feeds, trimmed, empty ones dropped, each kept once in
 // the order first seen.
 QStringList parseAgentModelOptions(const QString &text);
+// "例如 " and an example base address of the protocol's service.
+QString agentEndpointHint(AgentApiProtocol protocol);
+
+// The texts of a settings form as typed, and the settings the form stands for: address
+// and model trimmed, the key as typed, the vector-store ids parsed, no model options,
+// full access, with the protocol, tools, window and effort the form holds.
+struct AgentSettingsFormText {
+    QString endpoint;
+    QString model;
+    QString key;
+    QString vectorStores;
+
+    static AgentSettingsFormText of(const AgentSettings &settings);
+    AgentSettings settings(AgentApiProtocol protocol, const QList<AgentProviderTool> &providerTools,
+                           int contextWindowTokens, AgentReasoningEffort reasoningEffort) const;
+};
 
 // The settings dialog's draft over a copy of the session's settings: every edit stays
 // here until "保存" takes draftSettings(); a connection test runs on the draft.

@@ -53,12 +53,13 @@ Item {
             follows: sheet.dragOffset
         }
         Rectangle {
-            // The Android bottom sheet: the rounded top on the low surface container.
+            // The Android bottom sheet: the rounded top on the low surface container (else
+            // the surface).
             anchors.fill: parent
             anchors.bottomMargin: -radius
             visible: !sheet.isIOS
             radius: 28
-            color: MobileTheme.material.scheme.surfaceContainerLow
+            color: MobileTheme.material.cardColor
         }
 
         // Taps on the sheet stay on it; a drag that starts on it moves it.

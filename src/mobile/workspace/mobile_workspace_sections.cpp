@@ -25,7 +25,7 @@ const QList<MobileWorkspaceSection> &mobileWorkspaceSections()
          QStringLiteral("MobileRemoteDesktopPanel.qml")},
 
         {QStringLiteral("agent"), QStringLiteral("OrvexCode AI"), 0xE412, // sparkles
-         QString()},
+         QStringLiteral("MobileAgentPanel.qml")},
     };
     return sections;
 }
