@@ -2,8 +2,8 @@
 # and the controls of each look), its sign-in screen over the account area, the page
 # frame and navigation of its screens, the native shell bridge, the home with its tabs
 # and the explore feed, the products tab's saved devices, the iOS look's dialogs, the
-# account pages and the community and resources tabs.
-orvex_add_area(mobile USES common network host_channels ui device_tools/ssh device_setup auth products hub)
+# account pages, the community and resources tabs and the device workspace's Code section.
+orvex_add_area(mobile USES common network host_channels ui device_tools/ssh device_setup auth agent workbench code products hub)
 orvex_area_sources(mobile
   SOURCES
     mobile/mobile_material_color.h mobile/mobile_material_color.cpp
@@ -38,3 +38,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/home/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/dialogs/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/account/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/portals/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/code/sources.cmake)

@@ -86,11 +86,15 @@ void CodeEditorState::replaceCompletionController(CodeCompletionProvider *provid
         completion_.reset();
     }
     if (provider) {
-        completion_ = std::make_unique<CodeCompletionController>(provider);
+        completion_ = phoneMode_ ? std::make_unique<CodeCompletionController>(provider, std::chrono::milliseconds(0))
+                                 : std::make_unique<CodeCompletionController>(provider);
         connect(completion_.get(), &CodeCompletionController::changed, this, &CodeEditorState::completionChanged);
     }
     Q_EMIT completionChanged();
 }
+
+// The phone's editor is plain text: no language, so no colours.
+QString CodeEditorState::stylingPath(const QString &path) const { return phoneMode_ ? QString() : path; }
 
 std::optional<CodeWorkspaceDocument> CodeEditorState::active() const
 {
@@ -110,18 +114,21 @@ void CodeEditorState::sessionChangedNow()
 }
 
 // Puts the active document's text into the editor unless it already holds it: the same
-// file keeps its caret offset (a reload), another file starts at 0.
+// file keeps its caret offset (a reload), another file starts at 0 (at its end on the phone).
 void CodeEditorState::syncEditor()
 {
     const auto document = active();
     if (document) {
         if (editorPath_ == document->path && editor_.text() == document->content)
             return;
-        const int kept = editorPath_ == document->path ? editor_.selectionStart() : 0;
+        const bool sameFile = editorPath_ == document->path;
+        const int kept = sameFile ? editor_.selectionStart() : phoneMode_ ? int(document->content.size()) : 0;
+        if (!sameFile && phoneMode_ && completion_)
+            completion_->cancel();
         editorPath_ = document->path;
         const int caret = std::clamp(kept, 0, int(document->content.size()));
         setEditorValue(document->content, caret, caret);
-        editor_.configure(dark_, document->path);
+        editor_.configure(dark_, stylingPath(document->path));
         cancelCompletionLater();
     } else if (editorPath_) {
         editorPath_.reset();
@@ -173,7 +180,7 @@ void CodeEditorState::configure(bool dark)
 {
     dark_ = dark;
     const auto document = active();
-    editor_.configure(dark, document ? document->path : QString());
+    editor_.configure(dark, document ? stylingPath(document->path) : QString());
     Q_EMIT caretChanged();
 }
 
@@ -198,7 +205,7 @@ void CodeEditorState::handleEditorChanged(const QString &text)
     if (!session_ || !document)
         return;
     session_->updateDocument(document->path, text);
-    if (!completion_)
+    if (!completion_ || phoneMode_)
         return;
     const int caret = editor_.selectionEnd();
     const bool collapsed = editor_.selectionStart() == editor_.selectionEnd();
@@ -364,6 +371,39 @@ bool CodeEditorState::applyCompletion()
     Q_EMIT editorFocusRequested();
     Q_EMIT revealRequested();
     return true;
+}
+
+void CodeEditorState::setPhoneMode(bool phoneMode)
+{
+    if (phoneMode_ == phoneMode)
+        return;
+    phoneMode_ = phoneMode;
+    replaceCompletionController(provider_);
+}
+
+bool CodeEditorState::completionLoading() const
+{
+    return completion_ && completion_->status() == CodeCompletionStatus::loading;
+}
+
+QString CodeEditorState::completionInsertText() const
+{
+    const auto preview = activePreview();
+    return preview ? preview->suggestion.insertText : QString();
+}
+
+void CodeEditorState::requestCompletion()
+{
+    const auto document = active();
+    if (!completion_ || !document || document->kind != CodeWorkspaceDocumentKind::text)
+        return;
+    const QString text = editor_.text();
+    const auto cursor = codeEditorCompletionCursor(editor_.selectionStart(), editor_.selectionEnd(), int(text.size()));
+    if (!cursor) {
+        completion_->cancel();
+        return;
+    }
+    completion_->schedule(requestFor(*document, text, *cursor));
 }
 
 void CodeEditorState::dismissCompletion()

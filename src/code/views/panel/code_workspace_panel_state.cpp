@@ -155,17 +155,7 @@ QString CodeWorkspacePanelState::activePath() const
 QString CodeWorkspacePanelState::activeKind() const
 {
     const auto document = session_ ? session_->activeDocument() : std::nullopt;
-    if (!document)
-        return QString();
-    switch (document->kind) {
-    case CodeWorkspaceDocumentKind::text: return QStringLiteral("text");
-    case CodeWorkspaceDocumentKind::rasterImage: return QStringLiteral("rasterImage");
-    case CodeWorkspaceDocumentKind::svgImage: return QStringLiteral("svgImage");
-    case CodeWorkspaceDocumentKind::pdf: return QStringLiteral("pdf");
-    case CodeWorkspaceDocumentKind::office: return QStringLiteral("office");
-    case CodeWorkspaceDocumentKind::unsupported: return QStringLiteral("unsupported");
-    }
-    return QString();
+    return document ? codeDocumentKindName(document->kind) : QString();
 }
 
 QString CodeWorkspacePanelState::creationParent() const
@@ -226,12 +216,7 @@ void CodeWorkspacePanelState::clearNotice()
 
 std::optional<CodeWorkspaceEntry> CodeWorkspacePanelState::entryAt(const QString &path) const
 {
-    if (!session_)
-        return std::nullopt;
-    for (const CodeWorkspaceEntry &entry : session_->visibleEntries())
-        if (entry.path == path)
-            return entry;
-    return std::nullopt;
+    return session_ ? session_->visibleEntry(path) : std::nullopt;
 }
 
 bool CodeWorkspacePanelState::tapEntry(const QString &path)

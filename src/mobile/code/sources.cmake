@@ -1,0 +1,25 @@
+# The Code section of a device's workspace: the panel's controller over the device's
+# code workspace, its views in both looks, the folder picker and the phone's file dialogs.
+orvex_area_sources(mobile
+  SOURCES
+    mobile/code/mobile_code_rules.h mobile/code/mobile_code_rules.cpp
+    mobile/code/mobile_code_file_picker.h
+    mobile/code/system_mobile_code_file_picker.h mobile/code/system_mobile_code_file_picker.cpp
+    mobile/code/mobile_code_directory_picker.h mobile/code/mobile_code_directory_picker.cpp
+    mobile/code/mobile_code_panel_controller.h mobile/code/mobile_code_panel_controller.cpp
+  QML_FILES
+    mobile/code/MobileCodeColors.qml
+    mobile/code/MobileCodeIconButton.qml
+    mobile/code/MobileCodePanel.qml
+    mobile/code/MobileCodeToolbar.qml
+    mobile/code/MobileCodeStatus.qml
+    mobile/code/MobileCodeMessage.qml
+    mobile/code/MobileCodeExplorer.qml
+    mobile/code/MobileCodeProjectBar.qml
+    mobile/code/MobileCodeFileTree.qml
+    mobile/code/MobileCodeEntryRow.qml
+    mobile/code/MobileCodeDocumentView.qml
+    mobile/code/MobileCodeConflictNotice.qml
+    mobile/code/MobileCodeCompletionBar.qml
+    mobile/code/MobileCodeDirectoryPicker.qml
+)
