@@ -2,8 +2,11 @@
 # and the controls of each look), its sign-in screen over the account area, the page
 # frame and navigation of its screens, the native shell bridge, the home with its tabs
 # and the explore feed, the products tab's saved devices, the iOS look's dialogs, the
-# account pages, the community and resources tabs and the device workspace's Code section.
-orvex_add_area(mobile USES common network host_channels ui device_tools/ssh device_setup auth agent workbench code products hub)
+# account pages and the community and resources tabs, and the workspace of a connected
+# device with its sections.
+orvex_add_area(mobile
+  USES common network host_channels ui device_tools/ssh device_setup auth agent workbench code products
+    brevian dovrel hub)
 orvex_area_sources(mobile
   SOURCES
     mobile/mobile_material_color.h mobile/mobile_material_color.cpp
@@ -38,4 +41,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/home/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/dialogs/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/account/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/portals/sources.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/code/sources.cmake)
+# The device workspace and its sections, each section a folder of its own; a section's
+# folder is taken in once it exists.
+foreach(feature workspace terminal files remote_desktop code agent controls)
+  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${feature}/sources.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/${feature}/sources.cmake)
+  endif()
+endforeach()

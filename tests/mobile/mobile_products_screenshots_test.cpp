@@ -57,9 +57,10 @@ TEST(MobileProductsScreenshots, NoneThreeSavedAndAConnectedDeviceInBothLooksLigh
             ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-0")), nullptr);
             QTest::qWait(450);
             app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));
-            ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
+            ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace")), nullptr);
             QTest::qWait(450);
-            app.click(app.waitFor(QStringLiteral("mobile-header-back")));
+            // The system back keeps the device connected.
+            QTest::keyClick(&app.window, Qt::Key_Back);
             ASSERT_NE(app.waitFor(QStringLiteral("mobile-connected-device-0")), nullptr);
             shootProducts(app.window, QStringLiteral("mobile-products-") + look + "-connected");
         }

@@ -141,16 +141,16 @@ TEST(MobileProducts, ATapOpensASavedRobotWhichThenShowsAsConnectedUntilItIsDisco
         app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));
         // The card's action turns into a spinner while the login runs.
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-card-spinner")), nullptr);
-        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
-        // Going back tells the home's device state that the page has closed.
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace")), nullptr);
+        // The system back leaves the page and tells the home's device state that it has
+        // closed; the device stays connected.
         QSignalSpy closed(devices, &MobileDevicesController::workspaceClosed);
         QTest::qWait(450);
-        // A tap that lands while a busy machine is still moving the page in is not taken, as
-        // for a person, who taps again.
+        // A key that lands while a busy machine is still moving the page in is not taken,
+        // as for a person, who presses again.
         ASSERT_TRUE(spinUntil([&] {
-            if (QQuickItem *back = sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-header-back"));
-                back && closed.isEmpty()) {
-                app.click(back);
+            if (sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-device-workspace")) && closed.isEmpty()) {
+                QTest::keyClick(&app.window, Qt::Key_Back);
                 QTest::qWait(500);
             }
             return !closed.isEmpty();
@@ -167,7 +167,7 @@ TEST(MobileProducts, ATapOpensASavedRobotWhichThenShowsAsConnectedUntilItIsDisco
         // Opened again it shows its page at once; disconnecting there makes it a saved card again.
         QTest::qWait(450);
         app.click(connected);
-        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace-coming")), nullptr);
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace")), nullptr);
         QTest::qWait(450);
         app.click(app.waitFor(QStringLiteral("mobile-workspace-disconnect")));
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-0")), nullptr);

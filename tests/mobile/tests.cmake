@@ -19,6 +19,14 @@ orvex_add_gtest(mobile_tests SOURCES
   ${PROJECT_SOURCE_DIR}/tests/support/await_task.h
   ${PROJECT_SOURCE_DIR}/tests/support/scripted_native_shell_peer.h
   LIBRARIES fake_account_service orvex_loopback_http_server orvex_fake_robot_fleet)
+# The device workspace, its terminal and its file section over a private sshd.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
+orvex_add_gtest(mobile_tests SOURCES
+  ${mobile_test_dir}/mobile_workspace_rig.h
+  ${mobile_test_dir}/mobile_workspace_test.cpp
+  ${mobile_test_dir}/mobile_terminal_test.cpp
+  ${mobile_test_dir}/mobile_file_transfer_test.cpp
+  LIBRARIES orvex_sshd_fixture)
 target_compile_definitions(mobile_tests PRIVATE
   MATERIAL_COLOR_CHECK_FOLDER="${CMAKE_BINARY_DIR}/material-color-check"
   MATERIAL_COLOR_CHECK_SCRIPT="${mobile_test_dir}/material_color_check/seed_schemes.mjs")
@@ -48,6 +56,22 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
     ${mobile_test_dir}/mobile_products_test.cpp ${mobile_test_dir}/mobile_products_rig.h
     ${PROJECT_SOURCE_DIR}/tests/hub/robot_fleet_rig.h
   LIBRARIES orvex_loopback_http_server orvex_fake_robot_fleet)
+
+# A connected robot's workspace from the real root: its terminal and files over the
+# robot's sshd, switching sections, and "断开连接".
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SUITES MobileWorkspaceJourney
+  SOURCES ${mobile_test_dir}/mobile_workspace_journey_test.cpp ${mobile_test_dir}/mobile_workspace_rig_window.h
+  LIBRARIES orvex_loopback_http_server orvex_fake_robot_fleet)
+
+# The workspace's pictures: build/screenshots/mobile-workspace-*.png, mobile-terminal-*.png
+# (vim running) and mobile-files-*.png.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SOURCES ${mobile_test_dir}/mobile_workspace_screenshots_test.cpp)
+add_test(NAME mobile_workspace_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileWorkspaceScreenshots.*)
+set_tests_properties(mobile_workspace_screenshots PROPERTIES TIMEOUT 300)
 
 # The home's pictures: build/screenshots/mobile-explore-*.png and mobile-home-tab-bar-*.png.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
@@ -117,3 +141,9 @@ add_test(NAME mobile_code_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:mobile_code_window_tests> --gtest_filter=MobileCodeScreenshots.*)
 set_tests_properties(mobile_code_screenshots PROPERTIES TIMEOUT 300)
+
+# The Code section of a connected robot's workspace, walked to from the real root.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SUITES MobileCodeJourney
+  SOURCES ${mobile_test_dir}/code/mobile_code_journey_test.cpp ${mobile_test_dir}/mobile_workspace_rig_window.h
+  LIBRARIES orvex_loopback_http_server orvex_fake_robot_fleet)

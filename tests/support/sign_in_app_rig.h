@@ -115,6 +115,8 @@ struct SignInApp {
         window.resize(phone ? phone->windowSize : QSize(1440, 900));
         QString error;
         root = createOrvexRootView(engine, state.get(), window.contentItem(), &error);
+        if (!root)
+            qWarning("The root view did not load: %s", qPrintable(error));
         state->initialize();
         window.show();
         QTest::qWaitForWindowExposed(&window);

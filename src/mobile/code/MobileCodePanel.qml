@@ -10,21 +10,17 @@ Item {
 
     property bool isIOS: false
     property QtObject session: null
-    property QtObject filePicker: null
     property QtObject completionProvider: null
     property var onOpenAgent: null
 
     readonly property MobileCodePanelController controller: panelController
     readonly property MobileCodeColors colors: MobileCodeColors { isIOS: panel.isIOS }
 
-    objectName: "mobile-code-section"
-
     MobileCodePanelController {
         id: panelController
         isIOS: panel.isIOS
         view: panel
         session: panel.session
-        filePicker: panel.filePicker
         completionProvider: panel.completionProvider
     }
 

@@ -4,9 +4,11 @@
 #include "code/code_workspace_exception.h"
 #include "code/code_workspace_session.h"
 #include "mobile/code/mobile_code_directory_picker.h"
-#include "mobile/code/mobile_code_file_picker.h"
 #include "mobile/code/mobile_code_rules.h"
+#include "mobile/files/mobile_file_picker.h"
 
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QVariantMap>
 
 const QString MobileCodePanelController::kTransferFailedText = QStringLiteral("文件传输未完成，请检查设备连接后重试。");
@@ -67,15 +69,10 @@ void MobileCodePanelController::setCompletionProvider(QObject *provider)
     Q_EMIT sessionChanged();
 }
 
-QObject *MobileCodePanelController::filePicker() const { return filePicker_; }
-
-void MobileCodePanelController::setFilePicker(QObject *picker)
+std::shared_ptr<MobileFilePicker> MobileCodePanelController::filePicker() const
 {
-    auto *typed = qobject_cast<MobileCodeFilePicker *>(picker);
-    if (filePicker_ == typed)
-        return;
-    filePicker_ = typed;
-    Q_EMIT sessionChanged();
+    QQmlEngine *engine = view_ ? qmlEngine(view_) : nullptr;
+    return engine ? MobileFilePickers::forEngine(engine, view_->window()) : nullptr;
 }
 
 void MobileCodePanelController::setView(QQuickItem *view)
@@ -332,9 +329,9 @@ void MobileCodePanelController::downloadPreview() { downloadPreviewNow(); }
 QCoro::Task<> MobileCodePanelController::downloadPreviewNow()
 {
     const auto document = session_ ? session_->activeDocument() : std::nullopt;
-    if (!document || !document->bytes || !filePicker_)
+    std::shared_ptr<MobileFilePicker> picker = filePicker();
+    if (!document || !document->bytes || !picker)
         co_return;
-    QPointer<MobileCodeFilePicker> picker = filePicker_;
     const QByteArray bytes = *document->bytes;
     const QString name = CodeRemotePaths::basename(document->path);
     Step step = [picker, bytes, name]() -> QCoro::Task<std::optional<Outcome>> {

@@ -14,7 +14,7 @@
 #include <optional>
 
 class CodeWorkspaceSession;
-class MobileCodeFilePicker;
+class MobileFilePicker;
 
 // The phone's Code section over the device's workspace session: the view state the
 // session does not hold (editing or browsing, the panel's busy and creating flags, its
@@ -28,8 +28,8 @@ class MobileCodePanelController : public QObject {
     Q_PROPERTY(QObject *session READ sessionObject WRITE setSessionObject NOTIFY sessionChanged)
     Q_PROPERTY(QObject *completionProvider READ completionProvider WRITE setCompletionProvider NOTIFY
                    sessionChanged)
-    Q_PROPERTY(QObject *filePicker READ filePicker WRITE setFilePicker NOTIFY sessionChanged)
-    // The section's view: the owner of its dialogs and sheets.
+    // The section's view: the owner of its dialogs and sheets, and the window of the phone's
+    // file dialogs.
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY sessionChanged)
     Q_PROPERTY(bool isIOS READ isIOS WRITE setIsIOS NOTIFY sessionChanged)
     Q_PROPERTY(CodeEditorState *editorState READ editorState CONSTANT)
@@ -80,8 +80,6 @@ public:
     CodeWorkspaceSession *session() const;
     QObject *completionProvider() const { return editor_.completionProvider(); }
     void setCompletionProvider(QObject *provider);
-    QObject *filePicker() const;
-    void setFilePicker(QObject *picker);
     QQuickItem *view() const { return view_; }
     void setView(QQuickItem *view);
     bool isIOS() const { return isIOS_; }
@@ -158,6 +156,7 @@ private:
     using Step = std::function<QCoro::Task<std::optional<Outcome>>()>;
 
     void sessionNotified();
+    std::shared_ptr<MobileFilePicker> filePicker() const;
     void setMessage(std::optional<QString> text, bool isError);
     std::optional<CodeWorkspaceEntry> entryAt(const QString &path) const;
     std::optional<QString> completionPreviewText() const;
@@ -165,7 +164,6 @@ private:
     QCoro::Task<> runOperation(Step step, bool transfer);
 
     QPointer<CodeWorkspaceSession> session_;
-    QPointer<MobileCodeFilePicker> filePicker_;
     QPointer<QQuickItem> view_;
     CodeEditorState editor_;
     bool isIOS_ = false;

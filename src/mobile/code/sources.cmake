@@ -1,13 +1,12 @@
 # The Code section of a device's workspace: the panel's controller over the device's
-# code workspace, its views in both looks, the folder picker and the phone's file dialogs.
+# code workspace, its views in both looks and the folder picker.
 orvex_area_sources(mobile
   SOURCES
     mobile/code/mobile_code_rules.h mobile/code/mobile_code_rules.cpp
-    mobile/code/mobile_code_file_picker.h
-    mobile/code/system_mobile_code_file_picker.h mobile/code/system_mobile_code_file_picker.cpp
     mobile/code/mobile_code_directory_picker.h mobile/code/mobile_code_directory_picker.cpp
     mobile/code/mobile_code_panel_controller.h mobile/code/mobile_code_panel_controller.cpp
   QML_FILES
+    mobile/code/MobileCodeSection.qml
     mobile/code/MobileCodeColors.qml
     mobile/code/MobileCodeIconButton.qml
     mobile/code/MobileCodePanel.qml

@@ -14,5 +14,4 @@ orvex_area_sources(mobile
     mobile/devices/MobileAddDeviceCard.qml
     mobile/devices/MobileDeviceCardAction.qml
     mobile/devices/MobileDeviceSetupComingPage.qml
-    mobile/devices/MobileDeviceWorkspaceComingPage.qml
 )

@@ -103,8 +103,8 @@ Item {
         MobileDeviceSetupComingPage {}
     }
     Component {
-        id: deviceWorkspaceComing
-        MobileDeviceWorkspaceComingPage {}
+        id: deviceWorkspace
+        MobileDeviceWorkspacePage {}
     }
     // A device opened from the products tab shows its workspace; the opening lasts
     // until the page has been popped.
@@ -112,7 +112,7 @@ Item {
         target: devicesState
         function onWorkspaceRequested(key) {
             const devices = devicesState
-            home.pushSectionPage(deviceWorkspaceComing, { isIOS: home.isIOS, devices: devices, deviceKey: key }, home)
+            home.pushSectionPage(deviceWorkspace, { isIOS: home.isIOS, devices: devices, deviceKey: key }, home)
                 .then(() => {
                     if (devices)
                         devices.reportWorkspaceClosed(key)

@@ -10,29 +10,41 @@
 namespace {
 
 // Ends a dropped shell and, when this session opened it, its connection. Runs on by
-// itself: the session does not wait for a shell to go away.
+// itself unless awaited; a failure to end either is of no use to anyone and is dropped.
 QCoro::Task<> endInBackground(std::unique_ptr<SshProcessSession> process,
                               std::shared_ptr<ClientSshConnection> ownedConnection)
 {
     if (process) {
-        auto terminating = process->terminate();
-        co_await terminating;
+        try {
+            auto terminating = process->terminate();
+            co_await terminating;
+        } catch (...) {
+        }
     }
     if (ownedConnection) {
-        auto closing = ownedConnection->close();
-        co_await closing;
+        try {
+            auto closing = ownedConnection->close();
+            co_await closing;
+        } catch (...) {
+        }
     }
 }
 
 } // namespace
 
 SshTerminalSession::SshTerminalSession(WorkbenchDeviceLogin login, const QString &workingDirectory, QObject *parent)
+    : SshTerminalSession(std::move(login), Options{}, parent)
+{
+    workingDirectory_ = workingDirectory.trimmed();
+}
+
+SshTerminalSession::SshTerminalSession(WorkbenchDeviceLogin login, Options options, QObject *parent)
     : QObject(parent),
       login_(std::move(login)),
-      terminal_(new TerminalEmulator(24, 80, TerminalEmulator::kDefaultScrollbackLines, this)),
+      options_(std::move(options)),
+      terminal_(new TerminalEmulator(24, 80, options_.scrollbackLines, this)),
       controller_(new TerminalController(terminal_, this)),
-      output_(new TerminalOutputFeeder(terminal_, this)),
-      workingDirectory_(workingDirectory.trimmed())
+      output_(new TerminalOutputFeeder(terminal_, this))
 {
     QObject::connect(terminal_, &TerminalEmulator::input, this, [this](const QByteArray &bytes) {
         if (process_ && !bytes.isEmpty())
@@ -62,45 +74,60 @@ void SshTerminalSession::startConnect()
 
 QCoro::Task<> SshTerminalSession::connect()
 {
-    if (disposed_ || connecting_ || process_)
+    if (disposed_ || process_ || isConnecting())
         co_return;
     const int generation = ++generation_;
-    connecting_ = true;
+    connectingAttempt_ = generation;
     stage_ = SshTerminalStage::Connecting;
     errorMessage_.clear();
     notify();
 
     QPointer<SshTerminalSession> self(this);
     const WorkbenchDeviceLogin login = login_;
+    const QString command = options_.command;
+    // A close or a newer connect while this one waited: what it brought is ended.
+    const auto superseded = [self, generation] { return !self || self->disposed_ || self->generation_ != generation; };
     try {
         std::unique_ptr<SshProcessSession> process;
         std::shared_ptr<ClientSshConnection> connection = WorkbenchConnectionRule::sharedClientConnection(login);
-        if (connection) {
+        if (options_.sharedConnectionOnly) {
+            if (!connection)
+                throw SshConnectionException(QStringLiteral("设备连接已关闭。"));
+            auto starting = connection->startCommand(command, true);
+            process = co_await starting;
+            if (superseded()) {
+                endInBackground(std::move(process), nullptr);
+                co_return;
+            }
+        } else if (connection) {
             try {
-                auto starting = connection->startCommand(kShellCommand, true);
+                auto starting = connection->startCommand(command, true);
                 process = co_await starting;
             } catch (...) {
                 // The shared connection refused: this attempt goes on with its own.
                 connection.reset();
             }
-            if (!self)
+            if (superseded()) {
+                endInBackground(std::move(process), nullptr);
                 co_return;
+            }
         }
         if (!process) {
             auto opening = WorkbenchConnectionRule::openOwnConnection(
                 login, WorkbenchConnectionRule::kToolConnectTimeout,
                 std::make_exception_ptr(SshConnectionException(QStringLiteral("当前设备连接不支持交互式 SSH 终端。"))));
             connection = co_await opening;
-            if (!self) {
+            if (superseded()) {
                 endInBackground(nullptr, connection);
                 co_return;
             }
             connection_ = connection;
             ownsConnection_ = true;
-            auto starting = connection->startCommand(kShellCommand, true);
+            auto starting = connection->startCommand(command, true);
             process = co_await starting;
-            if (!self) {
-                endInBackground(std::move(process), connection);
+            if (superseded()) {
+                // Its connection went with the close that superseded it.
+                endInBackground(std::move(process), nullptr);
                 co_return;
             }
         } else {
@@ -110,24 +137,32 @@ QCoro::Task<> SshTerminalSession::connect()
         process_ = std::move(process);
         wire(process_.get(), generation);
         applyWorkingDirectory();
-        if (disposed_) {
-            close();
-            connecting_ = false;
-            co_return;
-        }
         stage_ = SshTerminalStage::Connected;
         notify();
     } catch (...) {
-        if (!self)
+        const std::exception_ptr error = std::current_exception();
+        if (superseded())
             co_return;
         close();
-        if (!disposed_) {
-            stage_ = SshTerminalStage::Failed;
-            errorMessage_ = QStringLiteral("无法连接到 ") + login.host + QStringLiteral("，请确认设备在线并已开启 SSH 服务。");
-            notify();
-        }
+        stage_ = SshTerminalStage::Failed;
+        errorMessage_ = failureMessage(error);
+        notify();
     }
-    connecting_ = false;
+    if (self && self->connectingAttempt_ == generation)
+        self->connectingAttempt_ = 0;
+}
+
+QString SshTerminalSession::failureMessage(const std::exception_ptr &error) const
+{
+    if (!options_.sharedConnectionOnly)
+        return QStringLiteral("无法连接到 ") + login_.host + QStringLiteral("，请确认设备在线并已开启 SSH 服务。");
+    try {
+        std::rethrow_exception(error);
+    } catch (const SshConnectionException &known) {
+        return known.message();
+    } catch (...) {
+    }
+    return QStringLiteral("设备终端连接失败，请检查设备连接后重试。");
 }
 
 void SshTerminalSession::wire(SshProcessSession *process, int generation)
@@ -152,18 +187,66 @@ QCoro::Task<> SshTerminalSession::watchExit(SshProcessSession *process, int gene
 {
     QPointer<SshTerminalSession> self(this);
     QPointer<SshProcessSession> watched(process);
-    auto exiting = process->exit();
-    co_await exiting;
-    if (self && watched)
-        onDone(generation);
+    const bool reportsEnd = options_.reportsEnd;
+    try {
+        auto exiting = process->exit();
+        const SshProcessExit exit = co_await exiting;
+        if (!self || !watched)
+            co_return;
+        if (reportsEnd)
+            onEnded(generation, exit);
+        else
+            onDone(generation);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!self || !watched)
+            co_return;
+        if (reportsEnd)
+            onEndFailed(generation, failureMessage(error));
+        else
+            onDone(generation);
+    }
 }
 
 void SshTerminalSession::onDone(int generation)
 {
-    if (disposed_ || generation != generation_ || stage_ != SshTerminalStage::Connected)
+    if (options_.reportsEnd || disposed_ || generation != generation_ || stage_ != SshTerminalStage::Connected)
         return;
     stage_ = SshTerminalStage::Failed;
     errorMessage_ = QStringLiteral("会话已结束。");
+    notify();
+}
+
+// The shell has ended by itself: nothing is left to end, and the next connect() starts
+// a new one below its output.
+void SshTerminalSession::onEnded(int generation, const SshProcessExit &exit)
+{
+    if (disposed_ || generation != generation_ || stage_ != SshTerminalStage::Connected)
+        return;
+    ++generation_;
+    if (process_) {
+        QObject::disconnect(process_.get(), nullptr, this, nullptr);
+        process_.release()->deleteLater();
+    }
+    connection_.reset();
+    appliedDirectory_.reset();
+    stage_ = SshTerminalStage::Disconnected;
+    if (exit.signal && !exit.signal->isEmpty())
+        errorMessage_ = QStringLiteral("终端会话已由远端信号 ") + *exit.signal + QStringLiteral(" 结束。");
+    else if (exit.exitCode && *exit.exitCode != 0)
+        errorMessage_ = QStringLiteral("终端会话已结束（退出码 ") + QString::number(*exit.exitCode) + QStringLiteral("）。");
+    else
+        errorMessage_ = QStringLiteral("终端会话已结束。");
+    notify();
+}
+
+void SshTerminalSession::onEndFailed(int generation, const QString &message)
+{
+    if (disposed_ || generation != generation_ || stage_ != SshTerminalStage::Connected)
+        return;
+    close();
+    stage_ = SshTerminalStage::Failed;
+    errorMessage_ = message;
     notify();
 }
 
@@ -190,7 +273,7 @@ void SshTerminalSession::setWorkingDirectory(const QString &directory)
 
 void SshTerminalSession::retry()
 {
-    if (disposed_ || connecting_)
+    if (disposed_ || isConnecting())
         return;
     close();
     connect();
@@ -198,13 +281,52 @@ void SshTerminalSession::retry()
 
 void SshTerminalSession::restart()
 {
-    if (disposed_ || connecting_)
+    if (disposed_ || isConnecting())
         return;
     // After the old shell's output still queued.
     output_->restartStreams();
     output_->append(TerminalOutputFeeder::Stream::output, QByteArrayLiteral("\r\n"));
     close();
     connect();
+}
+
+QCoro::Task<> SshTerminalSession::closeShell()
+{
+    if (disposed_)
+        co_return;
+    ++generation_;
+    std::unique_ptr<SshProcessSession> process = std::move(process_);
+    if (process)
+        QObject::disconnect(process.get(), nullptr, this, nullptr);
+    std::shared_ptr<ClientSshConnection> owned = ownsConnection_ ? connection_ : nullptr;
+    connection_.reset();
+    ownsConnection_ = false;
+    appliedDirectory_.reset();
+    QPointer<SshTerminalSession> self(this);
+    auto ending = endInBackground(std::move(process), std::move(owned));
+    co_await ending;
+    if (!self || self->disposed_)
+        co_return;
+    stage_ = options_.reportsEnd ? SshTerminalStage::Disconnected : SshTerminalStage::Failed;
+    errorMessage_.clear();
+    notify();
+}
+
+void SshTerminalSession::interrupt()
+{
+    if (stage_ == SshTerminalStage::Connected && process_)
+        process_->write(QByteArray(1, '\x03'));
+}
+
+void SshTerminalSession::clear()
+{
+    if (disposed_)
+        return;
+    // Output still queued would land on the cleared screen; it is dropped with it.
+    output_->clear();
+    terminal_->write(u"\x1b[2J\x1b[H");
+    terminal_->clearScrollback();
+    notify();
 }
 
 void SshTerminalSession::close()

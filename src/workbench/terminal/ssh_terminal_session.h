@@ -32,8 +32,22 @@ public:
     // The shell, under a pseudo-terminal of type xterm-256color.
     static inline const QString kShellCommand = QStringLiteral("exec \"${SHELL:-/bin/sh}\" -l");
 
+    struct Options {
+        // The command run under the pseudo-terminal.
+        QString command = kShellCommand;
+        // Lines kept above the screen.
+        int scrollbackLines = TerminalEmulator::kDefaultScrollbackLines;
+        // Only the login's shared connection is used, never one of the session's own; a
+        // failure reads as the SSH layer's message.
+        bool sharedConnectionOnly = false;
+        // An ended shell shows as Disconnected with how it ended (exit code or signal)
+        // and a new connect() starts another; otherwise it shows as Failed until retried.
+        bool reportsEnd = false;
+    };
+
     explicit SshTerminalSession(WorkbenchDeviceLogin login, const QString &workingDirectory = QString(),
                                 QObject *parent = nullptr);
+    SshTerminalSession(WorkbenchDeviceLogin login, Options options, QObject *parent = nullptr);
     ~SshTerminalSession() override;
 
     // Starts the shell; never throws. Does nothing once disposed, while a connect is
@@ -45,6 +59,13 @@ public:
     Q_INVOKABLE void retry();
     // Like retry, after moving the emulator to a fresh line.
     Q_INVOKABLE void restart();
+    // Ends the shell and waits for it; the session then shows as Disconnected (with
+    // reportsEnd) or Failed. A shell still starting is ended when it arrives.
+    QCoro::Task<> closeShell();
+    // Ctrl-C for the foreground job: one end-of-text byte, only to a running shell.
+    Q_INVOKABLE void interrupt();
+    // Empties the screen and the scroll-back here; the device is not told.
+    Q_INVOKABLE void clear();
     // The folder the shell should be in; a new value is sent to a running shell at once
     // and to every new shell when it starts.
     void setWorkingDirectory(const QString &directory);
@@ -59,7 +80,8 @@ public:
     TerminalEmulator *terminal() const { return terminal_; }
     TerminalController *terminalController() const { return controller_; }
     bool isDisposed() const { return disposed_; }
-    bool isConnecting() const { return connecting_; }
+    bool isConnecting() const { return connectingAttempt_ != 0 && connectingAttempt_ == generation_; }
+    const Options &options() const { return options_; }
     // Whether the connection in use was opened by this session (tests, diagnostics).
     bool ownsConnection() const { return ownsConnection_; }
 
@@ -71,10 +93,15 @@ private:
     void wire(SshProcessSession *process, int generation);
     QCoro::Task<> watchExit(SshProcessSession *process, int generation);
     void onDone(int generation);
+    void onEnded(int generation, const SshProcessExit &exit);
+    void onEndFailed(int generation, const QString &message);
+    QString failureMessage(const std::exception_ptr &error) const;
     void applyWorkingDirectory();
+    // Drops the shell (ended in the background) and everything this session opened.
     void close();
 
     WorkbenchDeviceLogin login_;
+    Options options_;
     TerminalEmulator *terminal_;
     TerminalController *controller_;
     TerminalOutputFeeder *output_;
@@ -85,7 +112,8 @@ private:
     std::shared_ptr<ClientSshConnection> connection_;
     std::unique_ptr<SshProcessSession> process_;
     bool ownsConnection_ = false;
-    bool connecting_ = false;
+    // The generation of the connect under way, 0 when none; a close makes it stale.
+    int connectingAttempt_ = 0;
     bool disposed_ = false;
     int generation_ = 0;
 };

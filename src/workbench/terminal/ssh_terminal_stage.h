@@ -8,7 +8,9 @@ namespace SshTerminalStage {
 Q_NAMESPACE
 QML_ELEMENT
 
-enum Value { Connecting, Connected, Failed };
+// Disconnected: the shell ended or was closed, where the session reports it so
+// (SshTerminalSession::Options::reportsEnd).
+enum Value { Connecting, Connected, Failed, Disconnected };
 Q_ENUM_NS(Value)
 
 } // namespace SshTerminalStage

@@ -206,6 +206,14 @@ void TerminalEmulator::write(QStringView text)
         writeUtf8(text.toUtf8());
 }
 
+void TerminalEmulator::clearScrollback()
+{
+    if (scrollback_.size() == 0)
+        return;
+    scrollback_.clear();
+    Q_EMIT contentChanged();
+}
+
 void TerminalEmulator::writeUtf8(QByteArrayView bytes)
 {
     if (bytes.isEmpty())

@@ -41,6 +41,8 @@ public:
     void writeUtf8(QByteArrayView bytes);
     // Sizes below one are ignored; sizeChanged follows a real change.
     void resize(int rows, int columns);
+    // Forgets the lines above the screen (libvterm takes no erase of the scroll-back).
+    void clearScrollback();
 
     // Input from the user, encoded as the program's modes ask; the bytes go out
     // through `input`.

@@ -89,15 +89,49 @@ TerminalView::TerminalView(QQuickItem *parent) : QQuickPaintedItem(parent)
     // A parent given to the constructor placed the item in its window already.
     followWindow(window());
 
-    font_.setFamilies(orvexMonospaceFamilies());
-    font_.setPixelSize(TerminalTheme::kFontPixelSize);
+    applyFont();
+}
+
+void TerminalView::applyFont()
+{
+    font_ = QFont();
+    font_.setFamilies(fontFamilies_.isEmpty() ? orvexMonospaceFamilies() : fontFamilies_);
+    // A pixel size is a whole number; a fractional one (12.5) goes in as points at the
+    // logical 96 dots per inch that Qt Quick lays text out at.
+    if (fontPixelSize_ == std::round(fontPixelSize_))
+        font_.setPixelSize(int(fontPixelSize_));
+    else
+        font_.setPointSizeF(fontPixelSize_ * 72.0 / 96.0);
     font_.setStyleHint(QFont::Monospace);
     font_.setFixedPitch(true);
     font_.setKerning(false);
+    fontVariantMade_.fill(false);
     const QFontMetricsF metrics(font_);
     cellWidth_ = metrics.horizontalAdvance(QLatin1Char('M'));
-    cellHeight_ = TerminalTheme::kFontPixelSize * TerminalTheme::kLineHeight;
+    cellHeight_ = fontPixelSize_ * TerminalTheme::kLineHeight;
     baseline_ = (cellHeight_ - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+}
+
+void TerminalView::setFontPixelSize(qreal size)
+{
+    if (size <= 0 || size == fontPixelSize_)
+        return;
+    fontPixelSize_ = size;
+    applyFont();
+    fitGrid();
+    update();
+    Q_EMIT fontChanged();
+}
+
+void TerminalView::setFontFamilies(const QStringList &families)
+{
+    if (families == fontFamilies_)
+        return;
+    fontFamilies_ = families;
+    applyFont();
+    fitGrid();
+    update();
+    Q_EMIT fontChanged();
 }
 
 void TerminalView::setTerminal(TerminalEmulator *terminal)

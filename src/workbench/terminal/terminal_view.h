@@ -31,8 +31,12 @@ class TerminalView : public QQuickPaintedItem {
     Q_PROPERTY(TerminalController *controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(int columns READ columns NOTIFY gridChanged)
     Q_PROPERTY(int rows READ rows NOTIFY gridChanged)
-    Q_PROPERTY(qreal cellWidth READ cellWidth CONSTANT)
-    Q_PROPERTY(qreal cellHeight READ cellHeight CONSTANT)
+    Q_PROPERTY(qreal cellWidth READ cellWidth NOTIFY fontChanged)
+    Q_PROPERTY(qreal cellHeight READ cellHeight NOTIFY fontChanged)
+    // The text's size in pixels and its families, first choice first; empty: the
+    // application's monospace families.
+    Q_PROPERTY(qreal fontPixelSize READ fontPixelSize WRITE setFontPixelSize NOTIFY fontChanged)
+    Q_PROPERTY(QStringList fontFamilies READ fontFamilies WRITE setFontFamilies NOTIFY fontChanged)
 
 public:
     explicit TerminalView(QQuickItem *parent = nullptr);
@@ -45,6 +49,10 @@ public:
     int rows() const { return rows_; }
     qreal cellWidth() const { return cellWidth_; }
     qreal cellHeight() const { return cellHeight_; }
+    qreal fontPixelSize() const { return fontPixelSize_; }
+    void setFontPixelSize(qreal size);
+    QStringList fontFamilies() const { return fontFamilies_; }
+    void setFontFamilies(const QStringList &families);
 
     Q_INVOKABLE void copySelection();
     Q_INVOKABLE void pasteClipboard();
@@ -57,6 +65,7 @@ Q_SIGNALS:
     void terminalChanged();
     void controllerChanged();
     void gridChanged();
+    void fontChanged();
 
 protected:
     bool event(QEvent *event) override;
@@ -74,6 +83,7 @@ protected:
 
 private:
     void fitGrid();
+    void applyFont();
     void repaintForOutput();
     // The frame last synced is on screen (or taking too long): a marked repaint goes.
     void frameShown();
@@ -93,6 +103,8 @@ private:
     QMetaObject::Connection controllerConnection_;
     TerminalTheme theme_;
     QFont font_;
+    qreal fontPixelSize_ = TerminalTheme::kFontPixelSize;
+    QStringList fontFamilies_;
     std::array<QFont, 16> fontVariants_;
     std::array<bool, 16> fontVariantMade_{};
     qreal cellWidth_ = 8;

@@ -116,18 +116,18 @@ TEST_F(MobileCodeEditor, PreviewCardsSaveTheirBytesOrShowTheSessionsText)
                     .contains(QStringLiteral("该文件只能预览，不能在移动端直接编辑。")));
     scene.tap(QStringLiteral("mobile-code-save-preview"));
     ASSERT_TRUE(spinUntil([&] { return status() == QStringLiteral("已保存到本机。"); }));
-    ASSERT_EQ(picker.saved.size(), 1);
-    EXPECT_EQ(picker.saved.first().first, QStringLiteral("logo.png"));
-    EXPECT_EQ(picker.saved.first().second, pngBytes());
+    ASSERT_EQ(picker->saved.size(), 1);
+    EXPECT_EQ(picker->saved.first().first, QStringLiteral("logo.png"));
+    EXPECT_EQ(picker->saved.first().second, pngBytes());
     EXPECT_FALSE(controller()->statusIsError());
-    picker.save = false;
+    picker->save = false;
     scene.tap(QStringLiteral("mobile-code-save-preview"));
     ASSERT_TRUE(spinUntil([&] { return status() == QStringLiteral("已取消保存。"); }));
-    picker.failure = std::make_exception_ptr(std::runtime_error("dialog crashed"));
+    picker->failure = std::make_exception_ptr(std::runtime_error("dialog crashed"));
     scene.tap(QStringLiteral("mobile-code-save-preview"));
     ASSERT_TRUE(spinUntil([&] { return status() == MobileCodePanelController::kTransferFailedText; }));
     EXPECT_TRUE(controller()->statusIsError());
-    picker.failure = nullptr;
+    picker->failure = nullptr;
 
     const QList<std::pair<QString, QString>> cards = {
         {QStringLiteral("firmware.dat"), QStringLiteral("检测到二进制内容，无法作为文本安全编辑。")},

@@ -77,14 +77,14 @@ TEST_F(MobileCodePanel, ToolbarTitleSaveAndBusyFollowTheDocumentAndTheOperations
     EXPECT_EQ(scene.texts(QStringLiteral("mobile-code-title")), QStringList{QStringLiteral("远端文件 · 未保存")});
 
     // A picture's save to the phone holds the panel busy: everything but back is off.
-    picker.holdSave = true;
+    picker->holdSave = true;
     openFromTree(QStringLiteral("logo.png"));
     scene.tap(QStringLiteral("mobile-code-save-preview"));
     ASSERT_TRUE(spinUntil([&] { return controller()->busy(); }));
     for (const char *key : {"mobile-code-open-agent", "mobile-code-refresh"})
         EXPECT_FALSE(scene.isEnabled(QString::fromLatin1(key))) << key;
     EXPECT_TRUE(scene.isEnabled(QStringLiteral("mobile-code-back")));
-    picker.holdSave = false;
+    picker->holdSave = false;
     ASSERT_TRUE(spinUntil([&] { return !controller()->busy(); }));
     EXPECT_EQ(status(), QStringLiteral("已保存到本机。"));
     EXPECT_TRUE(scene.isEnabled(QStringLiteral("mobile-code-refresh")));

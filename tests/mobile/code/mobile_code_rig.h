@@ -6,7 +6,7 @@
 #include "code/code_workspace_session.h"
 #include "code/completion/code_completion_provider.h"
 #include "fixtures/sshd/sshd_test_suite.h"
-#include "mobile/code/mobile_code_file_picker.h"
+#include "mobile/files/mobile_file_picker.h"
 #include "mobile/code/mobile_code_panel_controller.h"
 #include "ui/modal/orvex_modal_host.h"
 #include "ui/platform/orvex_platform_settings.h"
@@ -37,7 +37,6 @@ Item {
     id: root
     property bool isIOS: false
     property QtObject session: null
-    property QtObject picker: null
     property QtObject provider: null
     property int agentOpened: 0
     property Item overlay: layer
@@ -54,7 +53,6 @@ Item {
         anchors.topMargin: 54
         isIOS: root.isIOS
         session: root.session
-        filePicker: root.picker
         completionProvider: root.provider
         onOpenAgent: () => root.agentOpened++
     }
@@ -88,7 +86,7 @@ public:
 
 // The phone's dialogs as the user answers them: the file to send (or none), whether a
 // save goes through, and an optional failure of either; saves and pick calls recorded.
-class ScriptedFilePicker : public MobileCodeFilePicker {
+class ScriptedFilePicker : public MobileFilePicker {
 public:
     QCoro::Task<std::optional<MobilePickedFile>> pickUpload() override
     {
@@ -100,11 +98,8 @@ public:
     }
     QCoro::Task<bool> saveDownload(QByteArray bytes, QString suggestedName) override
     {
-        QPointer<ScriptedFilePicker> self(this);
-        while (self && holdSave)
+        while (holdSave)
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-        if (!self)
-            co_return false;
         if (failure)
             std::rethrow_exception(failure);
         saved.append({suggestedName, bytes});
@@ -140,13 +135,14 @@ protected:
     QString root;
     std::unique_ptr<CodeWorkspaceSession> session;
     ScriptedCompletionProvider provider;
-    ScriptedFilePicker picker;
+    std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
 
     void SetUp() override
     {
         SshdTestSuite::SetUp();
         if (HasFatalFailure())
             return;
+        MobileFilePickers::setOverride(picker);
         login = std::make_unique<terminal_test::SshdLogin>(*sshd_);
         root = sshd_->home() + u'/' +
                QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -170,6 +166,7 @@ protected:
         if (!root.isEmpty())
             QDir(root).removeRecursively();
         OrvexPlatformSettings::instance()->setSystemDark(false);
+        MobileFilePickers::setOverride(nullptr);
     }
 
     QString path(const QString &relative) const { return root + u'/' + relative; }
@@ -227,7 +224,6 @@ protected:
     {
         const bool loaded = scene.loadScene(kSectionScene, QStringLiteral("CodeSectionScene.qml"),
                                             {{QStringLiteral("isIOS"), isIOS},
-                                             {QStringLiteral("picker"), QVariant::fromValue<QObject *>(&picker)},
                                              {QStringLiteral("provider"), QVariant::fromValue<QObject *>(&provider)}},
                                             size);
         if (!loaded)
@@ -257,6 +253,7 @@ protected:
         scene.tap(QStringLiteral("mobile-code-entry-") + path(relative));
         ASSERT_TRUE(spinUntil([&] { return session->activePath() == path(relative) && controller()->editing(); }, 20000))
             << relative.toStdString();
+        scene.settle(120); // the toolbar's row places its buttons for the editor at the next frame
     }
     // Expands a folder of the tree with a tap on its row.
     void expand(const QString &relative)

@@ -55,21 +55,10 @@ protected:
         login_ = std::make_unique<SshdLogin>(*sshd_);
     }
 
-    // Starts the session and waits until its shell is up.
-    void connectAndWait(SshTerminalSession &session)
-    {
-        session.startConnect();
-        ASSERT_TRUE(waitForSshdLogin([&] { return !session.isConnecting(); }));
-        ASSERT_EQ(session.stage(), SshTerminalStage::Connected) << session.errorMessage().toStdString();
-    }
-
-    // Runs a line in the shell and waits for the marker it prints.
+    void connectAndWait(SshTerminalSession &session) { terminal_test::connectAndWait(session); }
     void run(SshTerminalSession &session, const QString &line, const QString &marker)
     {
-        // The marker is assembled by the shell, so the echoed command line does not hold it.
-        session.terminal()->sendText(line + QStringLiteral("; printf '%s-done\\n' ") + marker + QStringLiteral("\r"));
-        ASSERT_TRUE(waitForText(*session.terminal(), marker + QStringLiteral("-done\n")))
-            << allText(*session.terminal()).toStdString();
+        terminal_test::runLine(session, line, marker);
     }
 
     // A folder in the test user's home.

@@ -10,7 +10,10 @@
 #include "device_tools/ssh/ssh_known_hosts.h"
 #include "fixtures/sshd/sshd_fixture.h"
 #include "workbench/session/workbench_device_login.h"
+#include "workbench/terminal/ssh_terminal_session.h"
 #include "workbench/terminal/terminal_emulator.h"
+
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
@@ -91,5 +94,22 @@ public:
 private:
     bool *closed_;
 };
+
+// Starts the session and waits until its shell is up.
+inline void connectAndWait(SshTerminalSession &session)
+{
+    session.startConnect();
+    ASSERT_TRUE(waitForSshdLogin([&] { return !session.isConnecting(); }));
+    ASSERT_EQ(session.stage(), SshTerminalStage::Connected) << session.errorMessage().toStdString();
+}
+
+// Runs a line in the shell and waits for the marker it prints; the marker is assembled
+// by the shell, so the echoed command line does not hold it.
+inline void runLine(SshTerminalSession &session, const QString &line, const QString &marker)
+{
+    session.terminal()->sendText(line + QStringLiteral("; printf '%s-done\\n' ") + marker + QStringLiteral("\r"));
+    ASSERT_TRUE(waitForText(*session.terminal(), marker + QStringLiteral("-done\n")))
+        << allText(*session.terminal()).toStdString();
+}
 
 } // namespace terminal_test
