@@ -132,8 +132,9 @@ set_tests_properties(mobile_portals_screenshots PROPERTIES TIMEOUT 300)
 # its own window; and its pictures: build/screenshots/mobile-code-*.png.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
 orvex_add_window_tests(mobile_code_window_tests PREFIX mobile_code_
-  SUITES MobileCodePanel MobileCodeEditor MobileCodeTree MobileCodePicker
+  SUITES MobileCodePanel MobileCodeEditor MobileCodeTree MobileCodePicker MobileCodeFileOperations MobileCodeSearch
   SOURCES ${mobile_test_dir}/code/mobile_code_rig.h ${mobile_test_dir}/code/mobile_code_panel_test.cpp
+    ${mobile_test_dir}/code/mobile_code_file_operations_test.cpp ${mobile_test_dir}/code/mobile_code_search_test.cpp
     ${mobile_test_dir}/code/mobile_code_editor_test.cpp ${mobile_test_dir}/code/mobile_code_tree_test.cpp
     ${mobile_test_dir}/code/mobile_code_picker_test.cpp ${mobile_test_dir}/code/mobile_code_screenshots_test.cpp
   LIBRARIES orvex_sshd_fixture)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "code/code_workspace_entry.h"
+#include "code/code_workspace_types.h"
 #include "code/editor/code_editor_state.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
@@ -67,8 +69,21 @@ class MobileCodePanelController : public QObject {
     Q_PROPERTY(QString completionText READ completionText NOTIFY completionChanged)
     Q_PROPERTY(bool completionHasPreview READ completionHasPreview NOTIFY completionChanged)
     Q_PROPERTY(bool completionCanAccept READ completionCanAccept NOTIFY completionChanged)
+    // Search: the two fields, whether results replace the tree, the session's results as
+    // rows {label, fileHit, preview}, its searching flag and error.
+    Q_PROPERTY(QString searchText READ searchText WRITE queueSearch NOTIFY searchChanged)
+    Q_PROPERTY(QString replaceText READ replaceText WRITE setReplaceText NOTIFY searchChanged)
+    Q_PROPERTY(bool showResults READ showResults NOTIFY searchChanged)
+    Q_PROPERTY(bool searchBusy READ searchBusy NOTIFY changed)
+    Q_PROPERTY(QVariantList searchResults READ searchResults NOTIFY changed)
+    Q_PROPERTY(bool searching READ searching NOTIFY changed)
+    Q_PROPERTY(QString searchError READ searchError NOTIFY changed)
 
 public:
+    static constexpr int kSearchDebounceMs = 360;
+    // Sizes checked before any transfer (inclusive).
+    static constexpr qint64 kImportLimit = 134217728;
+    static constexpr qint64 kDownloadLimit = 67108864;
     // The frame's text for a transfer that failed other than with a workspace message.
     static const QString kTransferFailedText;
 
@@ -114,6 +129,14 @@ public:
     QString completionText() const;
     bool completionHasPreview() const { return completionPreviewText().has_value(); }
     bool completionCanAccept() const;
+    QString searchText() const { return searchText_; }
+    QString replaceText() const { return replaceText_; }
+    void setReplaceText(const QString &text);
+    bool showResults() const { return searchVisible_ && !searchText_.trimmed().isEmpty(); }
+    bool searchBusy() const;
+    QVariantList searchResults() const;
+    bool searching() const;
+    QString searchError() const;
 
     // Toolbar and status line.
     Q_INVOKABLE void leaveDocument();
@@ -131,17 +154,37 @@ public:
     Q_INVOKABLE void requestCompletion() { editor_.requestCompletion(); }
     Q_INVOKABLE void acceptCompletion();
     Q_INVOKABLE void dismissCompletion() { editor_.dismissCompletion(); }
+    // Search and replace.
+    Q_INVOKABLE void toggleSearch();
+    Q_INVOKABLE void queueSearch(const QString &text);
+    Q_INVOKABLE void runSearch();
+    Q_INVOKABLE void clearSearch();
+    Q_INVOKABLE void replaceAll();
+    Q_INVOKABLE void openSearchMatch(int index);
+    // File operations.
+    Q_INVOKABLE void showCreateMenu();
+    Q_INVOKABLE void showEntryActions(const QString &path);
 
     // The same operations as tasks, for callers that wait for their end.
     QCoro::Task<> openEntryNow(CodeWorkspaceEntry entry);
     QCoro::Task<> chooseRootNow();
     QCoro::Task<> downloadPreviewNow();
     QCoro::Task<> openRootNow(QString path);
+    QCoro::Task<> replaceAllNow();
+    QCoro::Task<> openSearchMatchNow(CodeSearchMatch match);
+    QCoro::Task<> showCreateMenuNow();
+    QCoro::Task<> showEntryActionsNow(CodeWorkspaceEntry entry);
+    QCoro::Task<> importLocalFileNow();
+    QCoro::Task<> downloadEntryNow(CodeWorkspaceEntry entry);
+    QCoro::Task<> transferEntryNow(CodeWorkspaceEntry entry, bool move);
+    QCoro::Task<> renameEntryNow(CodeWorkspaceEntry entry);
+    QCoro::Task<> deleteEntryNow(CodeWorkspaceEntry entry);
 
 Q_SIGNALS:
     void sessionChanged();
     void changed();
     void treeChanged();
+    void searchChanged();
     void completionChanged();
     // The editor takes the keyboard focus (after an accepted completion, an opened match).
     void editorFocusRequested();
@@ -163,6 +206,9 @@ private:
     // The frame; a transfer also turns an exception into the panel's error message.
     QCoro::Task<> runOperation(Step step, bool transfer);
 
+    void searchNow(const QString &text);
+    QCoro::Task<> waitForNextFrame();
+
     QPointer<CodeWorkspaceSession> session_;
     QPointer<QQuickItem> view_;
     CodeEditorState editor_;
@@ -174,4 +220,7 @@ private:
     std::optional<QString> message_;
     bool messageIsError_ = false;
     QVariantList entries_;
+    QString searchText_;
+    QString replaceText_;
+    QTimer searchTimer_;
 };

@@ -326,6 +326,11 @@ QCoro::Task<> CodeWorkspacePanelState::runReplaceAll(QString query, QString repl
 
 QString CodeWorkspacePanelState::replaceSummaryText(const CodeReplaceSummary &summary)
 {
+    return replaceSummaryText(summary, QStringLiteral("，结果较多，请继续缩小搜索范围"));
+}
+
+QString CodeWorkspacePanelState::replaceSummaryText(const CodeReplaceSummary &summary, const QString &truncatedClause)
+{
     if (summary.replacements <= 0)
         return QStringLiteral("没有可替换的内容。");
     QString text = QStringLiteral("已替换 %1 处，涉及 %2 个文件").arg(summary.replacements).arg(summary.filesChanged);
@@ -333,7 +338,7 @@ QString CodeWorkspacePanelState::replaceSummaryText(const CodeReplaceSummary &su
     if (skipped >= 1)
         text += QStringLiteral("，跳过 %1 个文件").arg(skipped);
     if (summary.truncated)
-        text += QStringLiteral("，结果较多，请继续缩小搜索范围");
+        text += truncatedClause;
     return text + QStringLiteral("。");
 }
 
@@ -368,14 +373,22 @@ void CodeWorkspacePanelState::deleteEntry(const QString &path)
 
 bool CodeWorkspacePanelState::canSelectDestination(const QString &path, const QString &destination, bool move) const
 {
+    CodeWorkspaceEntry entry;
+    entry.path = path;
+    entry.isDirectory = isDirectory(path);
+    return destinationAllowed(entry, destination, move);
+}
+
+bool CodeWorkspacePanelState::destinationAllowed(const CodeWorkspaceEntry &entry, const QString &destination, bool move)
+{
     const QString target = CodeRemotePaths::normalize(destination);
-    if (move && target == CodeRemotePaths::dirname(path))
+    if (move && target == CodeRemotePaths::dirname(entry.path))
         return false;
-    if (!isDirectory(path))
+    if (!entry.isDirectory)
         return true;
-    if (target == path)
+    if (target == entry.path)
         return false;
-    return !CodeRemotePaths::isWithin(target, path);
+    return !CodeRemotePaths::isWithin(target, entry.path);
 }
 
 QString CodeWorkspacePanelState::refusalText(const QString &path) const
