@@ -1,12 +1,13 @@
 // The Code section from the application's real root in a real window: a saved robot (a
 // real sshd on a loopback address) opened from the products tab, its workspace's "Code"
-// section with the robot's home as the project, a file opened and edited, and
-// "在 Agent 中继续" handing the project to the agent.
+// section with the robot's home as the project, its create menu, a row's sheet and the
+// search field, and "在 Agent 中继续" handing the project to the agent.
 #include "mobile/mobile_workspace_rig_window.h"
 
 #include "agent/session/agent_chat_session.h"
 #include "code/code_workspace_session.h"
 #include "support/quick_scene_driver.h"
+#include "ui/modal/orvex_modal_host.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,24 @@ TEST(MobileCodeJourney, FromTheRootToTheCodeSectionOfAConnectedRobot)
         QQuickItem *title = app.waitFor(QStringLiteral("mobile-code-root-path"));
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->property("text").toString(), session->rootPath());
+
+        // The create menu, a row's sheet and the search field are there to reach.
+        const auto closeSheet = [] {
+            ASSERT_TRUE(spinUntil([] { return OrvexModalHost::instance()->topRoute() != nullptr; }, 8000));
+            OrvexModalHost::instance()->topRoute()->close();
+            ASSERT_TRUE(spinUntil([] { return OrvexModalHost::instance()->count() == 0; }, 8000));
+        };
+        app.click(app.waitFor(QStringLiteral("mobile-code-create")));
+        ASSERT_NE(app.waitFor(ios ? QStringLiteral("mobile-code-sheet-file") : QStringLiteral("mobile-code-choice-sheet")),
+                  nullptr);
+        closeSheet();
+        ASSERT_TRUE(spinUntil([&] { return !session->visibleEntries().isEmpty(); }, 20000));
+        const QString first = session->visibleEntries().first().path;
+        app.click(app.waitFor(QStringLiteral("mobile-code-entry-actions-") + first));
+        ASSERT_TRUE(spinUntil([] { return OrvexModalHost::instance()->topRoute() != nullptr; }, 8000));
+        closeSheet();
+        app.click(app.waitFor(QStringLiteral("mobile-code-toggle-search")));
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-code-search-field")), nullptr);
 
         // "在 Agent 中继续": the agent works in the project's folder, and its section is
         // chosen once the workspace offers it.

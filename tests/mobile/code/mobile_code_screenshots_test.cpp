@@ -1,5 +1,6 @@
 // Pictures of the phone's Code section over a project on the private sshd: the explorer,
-// the editor with a completion, and the folder picker, in both looks, light and dark.
+// the editor with a completion, the folder picker, a row's sheet and the rename prompt,
+// the search results and the replace question, in both looks, light and dark.
 // Written to build/screenshots/mobile-code-*.png; each must show a drawn screen.
 #include "mobile/code/mobile_code_rig.h"
 
@@ -49,6 +50,30 @@ TEST_F(MobileCodeScreenshots, ExplorerEditorAndPickerInBothLooksLightAndDark)
                                   20000));
             shoot(QStringLiteral("mobile-code-picker-") + look);
             ASSERT_TRUE(closeTop(QVariant()));
+            ASSERT_TRUE(spinUntil([] { return OrvexModalHost::instance()->count() == 0; }));
+
+            // A row's sheet and the rename prompt.
+            scene.tap(QStringLiteral("mobile-code-entry-actions-") + path(QStringLiteral("src/main.py")));
+            ASSERT_TRUE(spinUntil([] { return OrvexModalHost::instance()->topView() != nullptr; }));
+            shoot(QStringLiteral("mobile-code-sheet-") + look);
+            ASSERT_TRUE(closeTop(ios ? QVariant(5) : QVariant(QStringLiteral("rename"))));
+            ASSERT_TRUE(spinUntil([&] { return scene.shown(QStringLiteral("mobile-code-name-field")) != nullptr; }));
+            shoot(QStringLiteral("mobile-code-sheet-prompt-") + look);
+            ASSERT_TRUE(closeTop(QVariant()));
+            ASSERT_TRUE(spinUntil([] { return OrvexModalHost::instance()->count() == 0; }));
+
+            // Search results and the replace question.
+            scene.tap(QStringLiteral("mobile-code-toggle-search"));
+            controller()->queueSearch(QStringLiteral("print"));
+            controller()->runSearch();
+            ASSERT_TRUE(spinUntil([&] { return scene.shown(QStringLiteral("mobile-code-search-match-0")) != nullptr; },
+                                  20000));
+            shoot(QStringLiteral("mobile-code-search-") + look);
+            scene.tap(QStringLiteral("mobile-code-replace-all"));
+            ASSERT_TRUE(spinUntil([] { return OrvexModalHost::instance()->topView() != nullptr; }));
+            shoot(QStringLiteral("mobile-code-search-confirm-") + look);
+            ASSERT_TRUE(closeTop(QVariant()));
+            ASSERT_TRUE(spinUntil([] { return OrvexModalHost::instance()->count() == 0; }));
             scene.unload();
         }
     }
