@@ -155,9 +155,12 @@ void CodeEditorState::setEditorValue(const QString &text, int base, int extent)
 // fits is dropped, unless the change is the editor's own.
 void CodeEditorState::editorValueChanged()
 {
-    caret_ = codeEditorCaretPosition(editor_.text(), editor_.selectionEnd());
-    Q_EMIT caretChanged();
-    Q_EMIT revealRequested();
+    // The phone shows no caret figures and scrolls by itself: no pass over the whole text.
+    if (!phoneMode_) {
+        caret_ = codeEditorCaretPosition(editor_.text(), editor_.selectionEnd());
+        Q_EMIT caretChanged();
+        Q_EMIT revealRequested();
+    }
     if (applyingEditorChange_)
         return;
     if (completion_ && (completion_->pending() || completion_->preview()))
@@ -414,6 +417,8 @@ void CodeEditorState::dismissCompletion()
 
 void CodeEditorState::editorTextChanged()
 {
+    if (phoneMode_)
+        return; // the phone's editor wraps its lines
     const double width = codeEditorContentWidth(editor_.text(), 0);
     if (width != textWidth_) {
         textWidth_ = width;

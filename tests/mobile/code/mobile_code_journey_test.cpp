@@ -23,7 +23,13 @@ TEST(MobileCodeJourney, FromTheRootToTheCodeSectionOfAConnectedRobot)
         MobileDeviceWorkspace *workspace = openPhoneWorkspace(app, ios);
         ASSERT_NE(workspace, nullptr);
 
-        ASSERT_NE(showWorkspaceSection(app, QStringLiteral("code"), QStringLiteral("mobile-code-panel")), nullptr);
+        // The selector may still be settling after the page's motion: a tap it did not take
+        // is tapped again.
+        for (int tap = 0; tap < 3 && workspace->section() != QStringLiteral("code"); ++tap) {
+            app.click(app.waitFor(QStringLiteral("mobile-workspace-section-code")));
+            spinUntil([&] { return workspace->section() == QStringLiteral("code"); }, 2000);
+        }
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-code-panel")), nullptr);
         auto *session = qobject_cast<CodeWorkspaceSession *>(workspace->codeWorkspace());
         ASSERT_NE(session, nullptr);
         ASSERT_TRUE(spinUntil([&] { return !session->rootPath().isEmpty() && !session->busy(); }, 20000));
