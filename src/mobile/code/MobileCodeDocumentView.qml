@@ -46,11 +46,10 @@ Item {
             color: view.colors.editorBackground
             clip: true
 
-            OrvexTextInputSync {
+            MobileCodeEditorSync {
                 id: sync
                 input: edit
-                controller: view.controller ? view.controller.editorState.editorController : null
-                onEdited: text => view.controller.editorState.handleEditorChanged(text)
+                editorState: view.controller ? view.controller.editorState : null
             }
             Flickable {
                 id: flick

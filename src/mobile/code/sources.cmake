@@ -6,6 +6,7 @@ orvex_area_sources(mobile
     mobile/code/mobile_code_rules.h mobile/code/mobile_code_rules.cpp
     mobile/code/mobile_code_directory_picker.h mobile/code/mobile_code_directory_picker.cpp
     mobile/code/mobile_code_dialogs.h mobile/code/mobile_code_dialogs.cpp
+    mobile/code/mobile_code_editor_sync.h mobile/code/mobile_code_editor_sync.cpp
     mobile/code/mobile_code_panel_controller.h mobile/code/mobile_code_panel_controller.cpp
   QML_FILES
     mobile/code/MobileCodeSection.qml
