@@ -60,3 +60,16 @@ QString codeDocumentKindLabel(CodeWorkspaceDocumentKind kind)
     }
     return QStringLiteral("外部文件");
 }
+
+QString codeDocumentKindName(CodeWorkspaceDocumentKind kind)
+{
+    switch (kind) {
+    case CodeWorkspaceDocumentKind::text: return QStringLiteral("text");
+    case CodeWorkspaceDocumentKind::rasterImage: return QStringLiteral("rasterImage");
+    case CodeWorkspaceDocumentKind::svgImage: return QStringLiteral("svgImage");
+    case CodeWorkspaceDocumentKind::pdf: return QStringLiteral("pdf");
+    case CodeWorkspaceDocumentKind::office: return QStringLiteral("office");
+    case CodeWorkspaceDocumentKind::unsupported: return QStringLiteral("unsupported");
+    }
+    return QString();
+}

@@ -9,5 +9,9 @@ enum class CodeWorkspaceDocumentKind { text, rasterImage, svgImage, pdf, office,
 // leads it (".bashrc") has none. Anything not listed is text.
 CodeWorkspaceDocumentKind codeDocumentKindForPath(const QString &path);
 
+// The kind's name as views read it: "text", "rasterImage", "svgImage", "pdf", "office",
+// "unsupported".
+QString codeDocumentKindName(CodeWorkspaceDocumentKind kind);
+
 // The short name the editor's status bar shows.
 QString codeDocumentKindLabel(CodeWorkspaceDocumentKind kind);

@@ -361,6 +361,14 @@ QList<CodeWorkspaceEntry> CodeWorkspaceSession::visibleEntries() const
     return visible;
 }
 
+std::optional<CodeWorkspaceEntry> CodeWorkspaceSession::visibleEntry(const QString &path) const
+{
+    for (const CodeWorkspaceEntry &entry : visibleEntries())
+        if (entry.path == path)
+            return entry;
+    return std::nullopt;
+}
+
 QCoro::Task<> CodeWorkspaceSession::toggleDirectory(CodeWorkspaceEntry entry)
 {
     if (!entry.isDirectory || !readyForAction())

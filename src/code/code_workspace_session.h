@@ -75,6 +75,8 @@ public:
     QCoro::Task<> openRoot(QString path);
     QCoro::Task<> refresh();
     QList<CodeWorkspaceEntry> visibleEntries() const;
+    // The visible tree's entry at path, if it shows one.
+    std::optional<CodeWorkspaceEntry> visibleEntry(const QString &path) const;
     bool isExpanded(const QString &path) const { return expanded_.contains(path); }
     QCoro::Task<> toggleDirectory(CodeWorkspaceEntry entry);
     QCoro::Task<QList<CodeWorkspaceEntry>> inspectDirectory(QString path);

@@ -182,3 +182,24 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
 
 # The phone agent section (mobile/agent).
 include(${CMAKE_CURRENT_LIST_DIR}/agent/tests.cmake)
+
+# The device workspace's Code section over a project on the private sshd, each suite in
+# its own window; and its pictures: build/screenshots/mobile-code-*.png.
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
+orvex_add_window_tests(mobile_code_window_tests PREFIX mobile_code_
+  SUITES MobileCodePanel MobileCodeEditor MobileCodeTree MobileCodePicker MobileCodeFileOperations MobileCodeSearch
+  SOURCES ${mobile_test_dir}/code/mobile_code_rig.h ${mobile_test_dir}/code/mobile_code_panel_test.cpp
+    ${mobile_test_dir}/code/mobile_code_file_operations_test.cpp ${mobile_test_dir}/code/mobile_code_search_test.cpp
+    ${mobile_test_dir}/code/mobile_code_editor_test.cpp ${mobile_test_dir}/code/mobile_code_tree_test.cpp
+    ${mobile_test_dir}/code/mobile_code_picker_test.cpp ${mobile_test_dir}/code/mobile_code_screenshots_test.cpp
+  LIBRARIES orvex_sshd_fixture)
+add_test(NAME mobile_code_screenshots
+  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+    $<TARGET_FILE:mobile_code_window_tests> --gtest_filter=MobileCodeScreenshots.*)
+set_tests_properties(mobile_code_screenshots PROPERTIES TIMEOUT 300)
+
+# The Code section of a connected robot's workspace, walked to from the real root.
+orvex_add_window_tests(mobile_window_tests PREFIX mobile_
+  SUITES MobileCodeJourney
+  SOURCES ${mobile_test_dir}/code/mobile_code_journey_test.cpp ${mobile_test_dir}/mobile_workspace_rig_window.h
+  LIBRARIES orvex_loopback_http_server orvex_fake_robot_fleet)

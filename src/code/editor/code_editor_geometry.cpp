@@ -100,6 +100,15 @@ std::optional<CodeEditorRange> codeEditorLineSelection(const QString &text, int 
     return CodeEditorRange{start, start};
 }
 
+std::optional<int> codeEditorCompletionCursor(int selectionStart, int selectionEnd, int textLength)
+{
+    if (selectionStart < 0 || selectionEnd < 0)
+        return textLength;
+    if (selectionStart == selectionEnd && selectionEnd <= textLength)
+        return selectionEnd;
+    return std::nullopt;
+}
+
 CodeEditorCaretPosition codeEditorCaretPosition(const QString &text, int caret)
 {
     const int at = std::clamp(caret, 0, int(text.size()));

@@ -32,6 +32,10 @@ QList<CodeEditorRange> codeEditorFindMatches(const QString &query, const QString
 // query on it, case-insensitive, else the line's start; none past the end of the text.
 std::optional<CodeEditorRange> codeEditorLineSelection(const QString &text, int line, const QString &query);
 
+// Where a completion is asked for, from the editor's selection: the end of the text when
+// there is no valid selection, the caret when it is collapsed inside the text, else none.
+std::optional<int> codeEditorCompletionCursor(int selectionStart, int selectionEnd, int textLength);
+
 // The status bar's "行 L，列 C" and line count, from the caret's offset.
 struct CodeEditorCaretPosition {
     int line = 1;

@@ -86,11 +86,15 @@ void CodeEditorState::replaceCompletionController(CodeCompletionProvider *provid
         completion_.reset();
     }
     if (provider) {
-        completion_ = std::make_unique<CodeCompletionController>(provider);
+        completion_ = phoneMode_ ? std::make_unique<CodeCompletionController>(provider, std::chrono::milliseconds(0))
+                                 : std::make_unique<CodeCompletionController>(provider);
         connect(completion_.get(), &CodeCompletionController::changed, this, &CodeEditorState::completionChanged);
     }
     Q_EMIT completionChanged();
 }
+
+// The phone's editor is plain text: no language, so no colours.
+QString CodeEditorState::stylingPath(const QString &path) const { return phoneMode_ ? QString() : path; }
 
 std::optional<CodeWorkspaceDocument> CodeEditorState::active() const
 {
@@ -110,18 +114,21 @@ void CodeEditorState::sessionChangedNow()
 }
 
 // Puts the active document's text into the editor unless it already holds it: the same
-// file keeps its caret offset (a reload), another file starts at 0.
+// file keeps its caret offset (a reload), another file starts at 0 (at its end on the phone).
 void CodeEditorState::syncEditor()
 {
     const auto document = active();
     if (document) {
         if (editorPath_ == document->path && editor_.text() == document->content)
             return;
-        const int kept = editorPath_ == document->path ? editor_.selectionStart() : 0;
+        const bool sameFile = editorPath_ == document->path;
+        const int kept = sameFile ? editor_.selectionStart() : phoneMode_ ? int(document->content.size()) : 0;
+        if (!sameFile && phoneMode_ && completion_)
+            completion_->cancel();
         editorPath_ = document->path;
         const int caret = std::clamp(kept, 0, int(document->content.size()));
         setEditorValue(document->content, caret, caret);
-        editor_.configure(dark_, document->path);
+        editor_.configure(dark_, stylingPath(document->path));
         cancelCompletionLater();
     } else if (editorPath_) {
         editorPath_.reset();
@@ -148,9 +155,12 @@ void CodeEditorState::setEditorValue(const QString &text, int base, int extent)
 // fits is dropped, unless the change is the editor's own.
 void CodeEditorState::editorValueChanged()
 {
-    caret_ = codeEditorCaretPosition(editor_.text(), editor_.selectionEnd());
-    Q_EMIT caretChanged();
-    Q_EMIT revealRequested();
+    // The phone shows no caret figures and scrolls by itself: no pass over the whole text.
+    if (!phoneMode_) {
+        caret_ = codeEditorCaretPosition(editor_.text(), editor_.selectionEnd());
+        Q_EMIT caretChanged();
+        Q_EMIT revealRequested();
+    }
     if (applyingEditorChange_)
         return;
     if (completion_ && (completion_->pending() || completion_->preview()))
@@ -173,7 +183,7 @@ void CodeEditorState::configure(bool dark)
 {
     dark_ = dark;
     const auto document = active();
-    editor_.configure(dark, document ? document->path : QString());
+    editor_.configure(dark, document ? stylingPath(document->path) : QString());
     Q_EMIT caretChanged();
 }
 
@@ -198,7 +208,7 @@ void CodeEditorState::handleEditorChanged(const QString &text)
     if (!session_ || !document)
         return;
     session_->updateDocument(document->path, text);
-    if (!completion_)
+    if (!completion_ || phoneMode_)
         return;
     const int caret = editor_.selectionEnd();
     const bool collapsed = editor_.selectionStart() == editor_.selectionEnd();
@@ -366,6 +376,39 @@ bool CodeEditorState::applyCompletion()
     return true;
 }
 
+void CodeEditorState::setPhoneMode(bool phoneMode)
+{
+    if (phoneMode_ == phoneMode)
+        return;
+    phoneMode_ = phoneMode;
+    replaceCompletionController(provider_);
+}
+
+bool CodeEditorState::completionLoading() const
+{
+    return completion_ && completion_->status() == CodeCompletionStatus::loading;
+}
+
+QString CodeEditorState::completionInsertText() const
+{
+    const auto preview = activePreview();
+    return preview ? preview->suggestion.insertText : QString();
+}
+
+void CodeEditorState::requestCompletion()
+{
+    const auto document = active();
+    if (!completion_ || !document || document->kind != CodeWorkspaceDocumentKind::text)
+        return;
+    const QString text = editor_.text();
+    const auto cursor = codeEditorCompletionCursor(editor_.selectionStart(), editor_.selectionEnd(), int(text.size()));
+    if (!cursor) {
+        completion_->cancel();
+        return;
+    }
+    completion_->schedule(requestFor(*document, text, *cursor));
+}
+
 void CodeEditorState::dismissCompletion()
 {
     if (completion_)
@@ -374,6 +417,8 @@ void CodeEditorState::dismissCompletion()
 
 void CodeEditorState::editorTextChanged()
 {
+    if (phoneMode_)
+        return; // the phone's editor wraps its lines
     const double width = codeEditorContentWidth(editor_.text(), 0);
     if (width != textWidth_) {
         textWidth_ = width;

@@ -54,6 +54,12 @@ class CodeEditorState : public QObject {
     Q_PROPERTY(bool completionVisible READ completionVisible NOTIFY completionChanged)
     Q_PROPERTY(QString completionText READ completionText NOTIFY completionChanged)
     Q_PROPERTY(bool completionDeletesOnly READ completionDeletesOnly NOTIFY completionChanged)
+    // The phone's editor: completions only on request (requestCompletion) and at once, a
+    // newly active document shown with the caret at its end.
+    Q_PROPERTY(bool phoneMode READ phoneMode WRITE setPhoneMode NOTIFY completionChanged)
+    Q_PROPERTY(bool completionLoading READ completionLoading NOTIFY completionChanged)
+    // The insertion of the suggestion that fits the current text and caret, as it came.
+    Q_PROPERTY(QString completionInsertText READ completionInsertText NOTIFY completionChanged)
 
 public:
     explicit CodeEditorState(QObject *parent = nullptr);
@@ -91,6 +97,10 @@ public:
     bool completionVisible() const { return activePreview().has_value(); }
     QString completionText() const;
     bool completionDeletesOnly() const;
+    bool phoneMode() const { return phoneMode_; }
+    void setPhoneMode(bool phoneMode);
+    bool completionLoading() const;
+    QString completionInsertText() const;
 
     // Sets the brightness and the active document's language; the view calls it on every build.
     Q_INVOKABLE void configure(bool dark);
@@ -109,6 +119,9 @@ public:
     // true when the find box closed (the view then focuses the editor).
     Q_INVOKABLE bool handleEscape();
     Q_INVOKABLE bool applyCompletion();
+    // Asks for a completion at the caret of the active text document; a selected range
+    // cancels instead.
+    Q_INVOKABLE void requestCompletion();
     Q_INVOKABLE void dismissCompletion();
     Q_INVOKABLE void selectDocument(const QString &path);
     Q_INVOKABLE void save();
@@ -149,6 +162,7 @@ Q_SIGNALS:
 
 private:
     std::optional<CodeWorkspaceDocument> active() const;
+    QString stylingPath(const QString &path) const;
     QVariantList currentTabs() const;
     void editorTextChanged();
     void sessionChangedNow();
@@ -174,4 +188,5 @@ private:
     QVariantList tabs_;
     double textWidth_ = 0;
     bool dark_ = true;
+    bool phoneMode_ = false;
 };

@@ -14,6 +14,8 @@ Item {
     property bool chooser: false
     property Component contentComponent: null
     property var contentProperties: ({})
+    // The iOS look's corner radius (the folder picker's is 28).
+    property real iosRadius: 32
     // How far the sheet is dragged down.
     property real dragOffset: 0
 
@@ -48,7 +50,7 @@ Item {
             anchors.fill: parent
             visible: sheet.isIOS
             backdrop: OrvexModalHost.backdrop
-            radius: 32
+            radius: sheet.iosRadius
             sigma: 30
             follows: sheet.dragOffset
         }

@@ -252,10 +252,12 @@ OrvexModalRoute *MobileDialogs::showModalSheet(QQuickItem *context, QQmlComponen
     OrvexModalHost *host = OrvexModalHost::instance();
     QQmlEngine *engine = host->overlay() ? qmlEngine(host->overlay()) : nullptr;
     auto *sheet = engine ? new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/OrvexDeck/MobileModalSheet.qml"))) : nullptr;
-    const QVariantMap properties{{QStringLiteral("isIOS"), options.value(QStringLiteral("isIOS")).toBool()},
-                                 {QStringLiteral("chooser"), options.value(QStringLiteral("chooser")).toBool()},
-                                 {QStringLiteral("contentComponent"), QVariant::fromValue<QObject *>(content)},
-                                 {QStringLiteral("contentProperties"), options.value(QStringLiteral("properties"))}};
+    QVariantMap properties{{QStringLiteral("isIOS"), options.value(QStringLiteral("isIOS")).toBool()},
+                           {QStringLiteral("chooser"), options.value(QStringLiteral("chooser")).toBool()},
+                           {QStringLiteral("contentComponent"), QVariant::fromValue<QObject *>(content)},
+                           {QStringLiteral("contentProperties"), options.value(QStringLiteral("properties"))}};
+    if (options.contains(QStringLiteral("iosRadius")))
+        properties.insert(QStringLiteral("iosRadius"), options.value(QStringLiteral("iosRadius")).toDouble());
     OrvexModalRoute *route = host->showOrvexDialog(sheet, {{QStringLiteral("properties"), properties},
                                                            {QStringLiteral("barrierColor"), kSheetBarrier},
                                                            {QStringLiteral("owner"), QVariant::fromValue<QObject *>(context)}});

@@ -85,7 +85,7 @@ public:
                                                     const QString &placeholder, const QString &confirmLabel,
                                                     const QVariantMap &options = {});
     // The phone modal sheet (MobileModalSheet) around what `content` makes; options:
-    // isIOS, chooser (at most 72 % high), properties (of the content). The content closes
+    // isIOS, chooser (at most 72 % high), iosRadius (32 unless told), properties (of the content). The content closes
     // the route with its result (OrvexModalRoute.close(value)); a drag down or a tap
     // outside closes it with none. Once the calling view is gone, route.ownerAlive is
     // false and the caller drops the result.

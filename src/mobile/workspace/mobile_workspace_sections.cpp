@@ -19,7 +19,7 @@ const QList<MobileWorkspaceSection> &mobileWorkspaceSections()
          QStringLiteral("MobileFileTransferPanel.qml")},
 
         {QStringLiteral("code"), QStringLiteral("Code"), 0xE1F9, // pencil
-         QString()},
+         QStringLiteral("MobileCodeSection.qml")},
 
         {QStringLiteral("remoteDesktop"), QStringLiteral("桌面"), 0xE11D, // monitor
          QStringLiteral("MobileRemoteDesktopPanel.qml")},

@@ -155,17 +155,7 @@ QString CodeWorkspacePanelState::activePath() const
 QString CodeWorkspacePanelState::activeKind() const
 {
     const auto document = session_ ? session_->activeDocument() : std::nullopt;
-    if (!document)
-        return QString();
-    switch (document->kind) {
-    case CodeWorkspaceDocumentKind::text: return QStringLiteral("text");
-    case CodeWorkspaceDocumentKind::rasterImage: return QStringLiteral("rasterImage");
-    case CodeWorkspaceDocumentKind::svgImage: return QStringLiteral("svgImage");
-    case CodeWorkspaceDocumentKind::pdf: return QStringLiteral("pdf");
-    case CodeWorkspaceDocumentKind::office: return QStringLiteral("office");
-    case CodeWorkspaceDocumentKind::unsupported: return QStringLiteral("unsupported");
-    }
-    return QString();
+    return document ? codeDocumentKindName(document->kind) : QString();
 }
 
 QString CodeWorkspacePanelState::creationParent() const
@@ -226,12 +216,7 @@ void CodeWorkspacePanelState::clearNotice()
 
 std::optional<CodeWorkspaceEntry> CodeWorkspacePanelState::entryAt(const QString &path) const
 {
-    if (!session_)
-        return std::nullopt;
-    for (const CodeWorkspaceEntry &entry : session_->visibleEntries())
-        if (entry.path == path)
-            return entry;
-    return std::nullopt;
+    return session_ ? session_->visibleEntry(path) : std::nullopt;
 }
 
 bool CodeWorkspacePanelState::tapEntry(const QString &path)
@@ -341,6 +326,11 @@ QCoro::Task<> CodeWorkspacePanelState::runReplaceAll(QString query, QString repl
 
 QString CodeWorkspacePanelState::replaceSummaryText(const CodeReplaceSummary &summary)
 {
+    return replaceSummaryText(summary, QStringLiteral("，结果较多，请继续缩小搜索范围"));
+}
+
+QString CodeWorkspacePanelState::replaceSummaryText(const CodeReplaceSummary &summary, const QString &truncatedClause)
+{
     if (summary.replacements <= 0)
         return QStringLiteral("没有可替换的内容。");
     QString text = QStringLiteral("已替换 %1 处，涉及 %2 个文件").arg(summary.replacements).arg(summary.filesChanged);
@@ -348,7 +338,7 @@ QString CodeWorkspacePanelState::replaceSummaryText(const CodeReplaceSummary &su
     if (skipped >= 1)
         text += QStringLiteral("，跳过 %1 个文件").arg(skipped);
     if (summary.truncated)
-        text += QStringLiteral("，结果较多，请继续缩小搜索范围");
+        text += truncatedClause;
     return text + QStringLiteral("。");
 }
 
@@ -383,14 +373,22 @@ void CodeWorkspacePanelState::deleteEntry(const QString &path)
 
 bool CodeWorkspacePanelState::canSelectDestination(const QString &path, const QString &destination, bool move) const
 {
+    CodeWorkspaceEntry entry;
+    entry.path = path;
+    entry.isDirectory = isDirectory(path);
+    return destinationAllowed(entry, destination, move);
+}
+
+bool CodeWorkspacePanelState::destinationAllowed(const CodeWorkspaceEntry &entry, const QString &destination, bool move)
+{
     const QString target = CodeRemotePaths::normalize(destination);
-    if (move && target == CodeRemotePaths::dirname(path))
+    if (move && target == CodeRemotePaths::dirname(entry.path))
         return false;
-    if (!isDirectory(path))
+    if (!entry.isDirectory)
         return true;
-    if (target == path)
+    if (target == entry.path)
         return false;
-    return !CodeRemotePaths::isWithin(target, path);
+    return !CodeRemotePaths::isWithin(target, entry.path);
 }
 
 QString CodeWorkspacePanelState::refusalText(const QString &path) const

@@ -135,6 +135,11 @@ public:
     // An OrvexToastTone value.
     static int importSummaryTone(const CodeWorkspaceImportSummary &summary);
     static QString replaceSummaryText(const CodeReplaceSummary &summary);
+    // The same with the phone's ending for a summary cut short.
+    static QString replaceSummaryText(const CodeReplaceSummary &summary, const QString &truncatedClause);
+    // Whether a copy (or move) of entry may go to destination: never a folder into itself
+    // or below it, and a move not into the folder the entry is in.
+    static bool destinationAllowed(const CodeWorkspaceEntry &entry, const QString &destination, bool move);
 
 Q_SIGNALS:
     void sessionChanged();

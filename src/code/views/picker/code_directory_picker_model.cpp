@@ -46,6 +46,18 @@ QStringList CodeDirectoryPickerModel::recentRoots() const
     return session_ ? session_->preferences().recentRoots : QStringList();
 }
 
+bool CodeDirectoryPickerModel::shownCanGoUp() const
+{
+    const QString path = shownPath();
+    return !loading_ && path != QStringLiteral("/") && CodeRemotePaths::dirname(path) != path;
+}
+
+void CodeDirectoryPickerModel::goUpFromShown()
+{
+    if (shownCanGoUp())
+        open(CodeRemotePaths::dirname(shownPath()));
+}
+
 void CodeDirectoryPickerModel::componentComplete()
 {
     open(initialPath_);
@@ -67,6 +79,7 @@ QCoro::Task<> CodeDirectoryPickerModel::load(QString path)
     const quint64 generation = ++requestGeneration_;
     loading_ = true;
     error_.reset();
+    shownPath_ = path;
     Q_EMIT changed();
     QPointer<CodeDirectoryPickerModel> self(this);
     std::optional<CodeDirectoryListing> listing;
@@ -82,8 +95,10 @@ QCoro::Task<> CodeDirectoryPickerModel::load(QString path)
     if (!self || requestGeneration_ != generation)
         co_return;
     loading_ = false;
-    if (listing)
+    if (listing) {
+        shownPath_ = listing->path;
         listing_ = std::move(listing);
+    }
     else
         error_ = failure;
     Q_EMIT changed();

@@ -30,6 +30,10 @@ class CodeDirectoryPickerModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList directories READ directories NOTIFY changed)
     Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY changed)
     Q_PROPERTY(QStringList recentRoots READ recentRoots NOTIFY changed)
+    // The phone's reading of the path: the folder last asked for, shown at once and
+    // replaced by its canonical form when its listing arrives; a failed read keeps it.
+    Q_PROPERTY(QString shownPath READ shownPath NOTIFY changed)
+    Q_PROPERTY(bool shownCanGoUp READ shownCanGoUp NOTIFY changed)
 
 public:
     explicit CodeDirectoryPickerModel(QObject *parent = nullptr);
@@ -46,6 +50,8 @@ public:
     // Not "/" and its POSIX parent differs from it.
     bool canGoUp() const;
     QStringList recentRoots() const;
+    QString shownPath() const { return shownPath_.isEmpty() ? currentPath() : shownPath_; }
+    bool shownCanGoUp() const;
 
     void classBegin() override {}
     void componentComplete() override;
@@ -54,6 +60,9 @@ public:
     Q_INVOKABLE void open(const QString &path);
     Q_INVOKABLE void goUp();
     Q_INVOKABLE void refresh() { open(currentPath()); }
+    // Up and again from the shown path.
+    Q_INVOKABLE void goUpFromShown();
+    Q_INVOKABLE void reopenShown() { open(shownPath()); }
 
 Q_SIGNALS:
     void changed();
@@ -64,6 +73,7 @@ private:
     CodeSessionLink session_;
     QString initialPath_;
     std::optional<CodeDirectoryListing> listing_;
+    QString shownPath_;
     bool loading_ = true;
     std::optional<QString> error_;
     quint64 requestGeneration_ = 0;
