@@ -20,20 +20,12 @@ QT_END_NAMESPACE
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // A checkpoint's pretrained_model with or without its weights.
 void writePolicy(const QString &folder, bool withWeights)
 {
-    writeFile(folder + QStringLiteral("/config.json"), R"({"type":"act"})");
+    writeTestFile(folder + QStringLiteral("/config.json"), R"({"type":"act"})");
     if (withWeights)
-        writeFile(folder + QStringLiteral("/model.safetensors"), QByteArray(64, 'w'));
+        writeTestFile(folder + QStringLiteral("/model.safetensors"), QByteArray(64, 'w'));
 }
 
 const QDateTime kNow(QDate(2026, 3, 4), QTime(5, 6, 7));
@@ -58,7 +50,7 @@ TEST(LeRobotTrainingRunFolders, FreshRunsGetTheirOwnOutputFolder)
               QStringLiteral("outputs/train/soarm101-20260304-050607-3"));
 
     // A single folder name, or one under ".", gets a stamped name without a parent.
-    writeFile(root.filePath(QStringLiteral("single")), "a file counts as taken");
+    writeTestFile(root.filePath(QStringLiteral("single")), "a file counts as taken");
     EXPECT_EQ(leRobotNextTrainingOutputDirectory(QStringLiteral("single"), workspace, kNow),
               QStringLiteral("single-20260304-050607"));
     EXPECT_EQ(leRobotNextTrainingOutputDirectory(QStringLiteral("./single"), workspace, kNow),

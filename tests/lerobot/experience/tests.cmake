@@ -18,6 +18,7 @@ orvex_add_gtest(lerobot_experience_tests LIBRARIES orvex_serial_pty update_feed_
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_hub_login_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_dataset_step_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_training_run_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_evaluate_step_test.cpp
 )
 target_compile_definitions(lerobot_experience_tests PRIVATE
   ORVEXDECK_RUNTIME_ARCHIVES_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/runtime_archives"

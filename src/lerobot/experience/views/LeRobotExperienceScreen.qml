@@ -202,6 +202,17 @@ Item {
         }
     }
     Component {
+        id: runPage
+        LeRobotRunPage {
+            evaluate: experience.evaluateStep
+            task: experience.task
+            onConfigure: () => experience.openNextIncompleteConfiguration()
+            onRecord: () => experience.selectSection(1)
+            onDataset: () => experience.selectSection(2)
+            onTrain: () => experience.selectSection(3)
+        }
+    }
+    Component {
         id: sectionPage
         LeRobotWorkbenchPage {
             title: experience.sectionTitle
@@ -221,7 +232,8 @@ Item {
         case "detail": return detail
         default: return experience.section === "record" ? recordPage
                         : experience.section === "dataset" ? datasetPage
-                        : experience.section === "train" ? trainPage : sectionPage
+                        : experience.section === "train" ? trainPage
+                        : experience.section === "run" ? runPage : sectionPage
         }
     }
 
