@@ -4,6 +4,7 @@
 // experience's completion. The pages read plain maps shaped as their steps' views.
 #include "support/coro_test_support.h"
 #include "support/screenshot_support.h"
+#include "support/window_frame_grab.h"
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
 
@@ -218,12 +219,7 @@ TEST(LeRobotTrainRunScreenshots, TrainAndRunPagesInLightAndDark)
             root->setSize(window.size());
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-            QTest::qWait(500);
-            QImage image = window.grabWindow();
-            for (int tries = 0; tries < 5 && distinctColours(image) <= 8; ++tries) {
-                QTest::qWait(300);
-                image = window.grabWindow();
-            }
+            const QImage image = grabDrawnWindow(window);
             EXPECT_GT(distinctColours(image), 8) << "a blank rendering";
             ASSERT_TRUE(image.save(screenshotPath("lerobot-" + shot.name + "-" + suffix)));
         }
