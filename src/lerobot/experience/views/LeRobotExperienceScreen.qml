@@ -121,6 +121,8 @@ Item {
             stepView: experience.activeStepId === "product" ? pairingStep
                       : experience.activeStepId === "ports" ? portsStep
                       : experience.activeStepId === "camera" ? cameraStep
+                      : experience.activeStepId === "train" ? trainStepView
+                      : experience.activeStepId === "evaluate" ? evaluateStepView
                       : screen._armStepViews[experience.activeStepId] ?? pendingStep
         }
     }
@@ -165,6 +167,20 @@ Item {
             height: contentHeight
             interactive: false
             camera: experience.cameraStep
+            task: experience.task
+        }
+    }
+    Component {
+        id: trainStepView
+        LeRobotTrainStep {
+            train: experience.trainStep
+            task: experience.task
+        }
+    }
+    Component {
+        id: evaluateStepView
+        LeRobotEvaluateStep {
+            evaluate: experience.evaluateStep
             task: experience.task
         }
     }
