@@ -41,6 +41,16 @@ public:
     const LeRobotTestRuntime &runtime() const { return runtime_; }
     QString leaderPort() const { return leader_.port(); }
     QString followerPort() const { return follower_.port(); }
+    // Which arm boards are plugged in (listed as USB boards) from now on.
+    void plugIn(bool leader, bool follower)
+    {
+        QList<ScriptedUsbSerialPort> boards;
+        if (leader)
+            boards.append(ScriptedUsbSerialListing::board(leader_.port(), "LEAD0001"));
+        if (follower)
+            boards.append(ScriptedUsbSerialListing::board(follower_.port(), "FOLL0002"));
+        usb_.set(boards);
+    }
     // Both arms bound to the rig's boards, paired, checked, calibrated and verified.
     LeRobotProfile armsReadyProfile() const
     {
