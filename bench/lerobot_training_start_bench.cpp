@@ -6,11 +6,9 @@
 // task runner first, so the bar is 2. Prints the ratio last.
 #include "lerobot/commands/lerobot_command_builder.h"
 #include "lerobot/experience/lerobot_experience_state.h"
-#include "lerobot/inspection/system_lerobot_runtime_service.h"
-#include "lerobot/profile/file_lerobot_profile_store.h"
-#include "device_tools/serial/lib_serial_device_service.h"
 
 #include "bench_median.h"
+#include "lerobot_bench_workspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,31 +83,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    const QString runtimeRoot = QDir(dir.path()).filePath(QStringLiteral("runtime"));
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                          {QStringLiteral(ORVEXDECK_LEROBOT_RUNTIME_FIXTURE "/make_lerobot_test_runtime.py"), runtimeRoot})
-        != 0)
-        qFatal("cannot build the test runtime");
-    QDir().mkpath(QDir(dir.path()).filePath(QStringLiteral("bundle")));
-    const LeRobotRuntimePaths paths = LeRobotRuntimePaths::fromRuntimeRoot(runtimeRoot);
-    const LeRobotWorkspacePaths workspace(QDir(dir.path()).filePath(QStringLiteral("workspace")));
-    const QString profileFile = QDir(dir.path()).filePath(QStringLiteral("profile.json"));
-
-    LeRobotExperienceServices services;
-    services.runtimePaths = paths;
-    services.workspacePaths = workspace;
-    services.profileStore = std::make_shared<FileLeRobotProfileStore>([profileFile] { return profileFile; });
-    auto runtime = std::make_shared<SystemLeRobotRuntimeService>(paths, workspace);
-    services.runtime = runtime;
-    services.capabilities = runtime;
-    RuntimeDownloadServiceOptions options;
-    options.manifestUrl = QUrl(QStringLiteral("https://127.0.0.1:9/orvexdeck/runtimes/manifest.json"));
-    const QString bundle = QDir(dir.path()).filePath(QStringLiteral("bundle"));
-    options.bundleDirectory = [bundle] { return bundle; };
-    services.downloader = std::make_shared<RuntimeDownloadService>(options);
-    services.serial = std::make_shared<LibSerialDeviceService>();
-
+    const LeRobotBenchWorkspace bench;
+    const QString profileFile = bench.profileFile();
     // A verified Hub dataset (not looked for on this machine) and a short ACT run.
     const LeRobotProfile profile = LeRobotProfile().copyWith({.datasetRepoId = QStringLiteral("owner/demo"),
                                                               .taskDescription = QStringLiteral("Pick up the cube"),
@@ -119,7 +94,7 @@ int main(int argc, char **argv)
                                       .copyWith({.trainingSteps = 1000, .saveFrequency = 500, .logFrequency = 100});
     QCoro::waitFor(FileLeRobotProfileStore([profileFile] { return profileFile; }).save(profile));
 
-    LeRobotExperienceSetup setup(services);
+    LeRobotExperienceSetup setup(bench.services());
     LeRobotExperienceState state;
     state.setSetup(&setup);
     state.start();
@@ -146,8 +121,8 @@ int main(int argc, char **argv)
         if (!waitFor([&] { return !train->busy(); }, 60000))
             qFatal("the run did not end: %s", qPrintable(state.logLines().join(u'\n')));
 
-        const LeRobotCommandBuilder commands(paths, workspace);
-        const QString output = QDir(dir.path()).filePath(QStringLiteral("bare-%1").arg(round));
+        const LeRobotCommandBuilder commands(bench.paths(), bench.workspace());
+        const QString output = bench.file(QStringLiteral("bare-%1").arg(round));
         const double bareMs = bareTrainerMs(commands.train(state.profile().copyWith({.outputDirectory = output})));
         ratios.push_back(screenMs / bareMs);
         out << "round " << round << ": train step " << screenMs << " ms, bare QProcess " << bareMs << " ms" << Qt::endl;
