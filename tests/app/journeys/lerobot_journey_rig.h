@@ -19,8 +19,10 @@
 // goes back to the system's when the rig ends.
 class LeRobotJourneyRig {
 public:
-    LeRobotJourneyRig(const QStringList &leaderFaults = {}, const QStringList &followerFaults = {})
-        : runtime_(QDir(home_.path()).filePath(QStringLiteral("runtime"))), leader_(leaderFaults), follower_(followerFaults)
+    // realTorch: the runtime has Debian's python3-torch instead of the fake torch.
+    LeRobotJourneyRig(const QStringList &leaderFaults = {}, const QStringList &followerFaults = {}, bool realTorch = false)
+        : runtime_(QDir(home_.path()).filePath(QStringLiteral("runtime")), realTorch), leader_(leaderFaults),
+          follower_(followerFaults)
     {
         QDir().mkpath(QDir(home_.path()).filePath(QStringLiteral("bundle")));
         environment_.set("ORVEXDECK_HOME", QFile::encodeName(QDir(home_.path()).filePath(QStringLiteral("home"))));

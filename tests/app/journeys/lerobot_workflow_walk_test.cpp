@@ -7,15 +7,16 @@
 // runtime, two arm boards on pseudo-terminals (both moved by hand) and an ffmpeg-made
 // desk camera: pairing, both ports identified by the runtime's finder, the camera found
 // and confirmed, both arms' servo checks and calibrations, teleoperation verified,
-// one demonstration recorded and verified, a policy trained and run on the follower,
-// ending on "SO-ARM101 首次体验已完成".
+// one demonstration recorded and verified, a policy trained (a real loop over Debian's
+// torch) and run on the follower, ending on "SO-ARM101 首次体验已完成".
 namespace {
 
 using namespace root_journey;
 
 TEST(LeRobotWorkflowWalk, FromPairingToTheFirstAutonomousRun)
 {
-    LeRobotJourneyRig rig({QStringLiteral("--motion")}, {QStringLiteral("--motion")});
+    // Debian's torch trains for real and the device probe asks it.
+    LeRobotJourneyRig rig({QStringLiteral("--motion")}, {QStringLiteral("--motion")}, true);
     ASSERT_TRUE(rig.ok());
     const LeRobotTestRuntime &runtime = rig.runtime();
     const QString desk = rig.file(QStringLiteral("desk-camera.avi"));
@@ -163,6 +164,7 @@ TEST(LeRobotWorkflowWalk, FromPairingToTheFirstAutonomousRun)
     ASSERT_TRUE(shows(QStringLiteral("lerobot-train-page")));
     ASSERT_TRUE(spinUntil([&] { return state->trainStep()->canTrain(); }, 60000))
         << state->trainStep()->trainingIssue().value_or("").toStdString();
+    EXPECT_EQ(state->runtimeGate()->trainingDevice(), "cpu");
     ASSERT_TRUE(tapShown(QStringLiteral("lerobot-train-start")));
     ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "策略训练已完成，已自动选择最后检查点。"; }, 120000)) << log();
 

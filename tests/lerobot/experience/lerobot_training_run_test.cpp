@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -340,4 +343,54 @@ TEST_F(LeRobotTrainingRunTest, TheFirstReasonTrainingCannotStartIsShown)
     EXPECT_EQ(state->statusMessage(), "当前电脑未检测到 Apple MPS。请选择“自动选择”或可用的训练设备。");
     EXPECT_TRUE(state->statusIsError());
     EXPECT_EQ(state->profile().activeTrainingDirectory(), QString());
+}
+
+// Over a runtime that has Debian's python3-torch instead of the fake: the application's
+// device probe finds real torch on the processor, and the trainer's loop is a real one
+// whose losses fall and whose weights are the fitted ones.
+class LeRobotTrainingRunWithDebianTorch : public LeRobotTrainingRunTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = new QTemporaryDir;
+        runtime_ = new LeRobotTestRuntime(QDir(home_->path()).filePath(QStringLiteral("runtime")), true);
+    }
+    void SetUp() override
+    {
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import torch")}) != 0)
+            GTEST_SKIP() << "Debian's python3-torch is not installed";
+        LeRobotTrainingRunTest::SetUp();
+    }
+};
+
+TEST_F(LeRobotTrainingRunWithDebianTorch, TheProbeFindsTheProcessorAndTheLossFalls)
+{
+    auto state = startTraining({.batchSize = 8, .learningRate = QStringLiteral("0.05")});
+    const LeRobotRuntimeGate *gate = state->runtimeGate();
+    ASSERT_TRUE(gate->trainingCapabilities().has_value());
+    EXPECT_TRUE(gate->trainingCapabilities()->probed);
+    EXPECT_TRUE(gate->trainingCapabilities()->torchAvailable);
+    EXPECT_EQ(gate->trainingDevice(), "cpu");
+    EXPECT_EQ(state->trainStep()->resolvedDevice(), "cpu");
+
+    train(*state);
+    ASSERT_EQ(state->statusMessage(), "策略训练已完成，已自动选择最后检查点。") << state->logLines().join(u'\n').toStdString();
+    // The fitted weights: a 6 × 6 map and its bias, in the safetensors layout.
+    QFile log(resolved(*state, QStringLiteral("outputs/train/soarm101/checkpoints/last/pretrained_model/model.safetensors")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray weights = log.readAll();
+    const qint64 headerSize = qFromLittleEndian<qint64>(weights.constData());
+    const QJsonObject header = QJsonDocument::fromJson(weights.mid(8, headerSize)).object();
+    EXPECT_EQ(header[QStringLiteral("weight")].toObject()[QStringLiteral("shape")].toArray(), QJsonArray({6, 6}));
+    EXPECT_EQ(weights.size(), 8 + headerSize + (36 + 6) * 4);
+    // The loss lines of the log, first and last.
+    QList<double> losses;
+    for (int i = 0; i < state->task()->shownLog()->rowCount(); ++i) {
+        const QString line = state->task()->shownLog()->line(i);
+        const qsizetype at = line.indexOf(QStringLiteral("loss:"));
+        if (at >= 0)
+            losses.append(line.mid(at + 5).section(u' ', 0, 0).toDouble());
+    }
+    ASSERT_GE(losses.size(), 2);
+    EXPECT_LT(losses.last(), losses.first() / 2) << losses.first() << " → " << losses.last();
 }
