@@ -1,3 +1,4 @@
+#include "lerobot/commands/lerobot_command_builder.h"
 #include "lerobot/experience/lerobot_training_outputs.h"
 #include "lerobot/experience/lerobot_train_step.h"
 #include "lerobot/workflow/lerobot_training_validation.h"
@@ -393,4 +394,63 @@ TEST_F(LeRobotTrainingRunWithDebianTorch, TheProbeFindsTheProcessorAndTheLossFal
     }
     ASSERT_GE(losses.size(), 2);
     EXPECT_LT(losses.last(), losses.first() / 2) << losses.first() << " → " << losses.last();
+}
+
+TEST_F(LeRobotTrainingRunTest, SmolVlaPreparesItsBaseModelOnceAfterAskingFirst)
+{
+    // A machine with CUDA: SmolVLA may train there. The download takes a second, so the
+    // page's pace of updates shows it.
+    runtime_->setScenario({{"torch", "cuda"}, {"delays", {{"orvexdeck-model", 1.0}}}});
+    auto state = startTraining();
+    state->saveProfile(state->profile().copyWithPolicyDefaults(LeRobotPolicyType::smolVla)
+                           .copyWith({.trainingSteps = 1000, .saveFrequency = 500, .logFrequency = 250}));
+    LeRobotTrainStep *step = state->trainStep();
+    EXPECT_EQ(step->resolvedDevice(), "cuda");
+    ASSERT_EQ(step->trainingIssue(), std::nullopt);
+
+    // Declined: nothing is prepared and no run folder is marked.
+    confirm_ = false;
+    awaitTask(step->runTraining(), 60000);
+    ASSERT_EQ(dialogs_.size(), 1);
+    EXPECT_EQ(dialogs_[0].value(QStringLiteral("title")), "准备 SmolVLA 基座模型");
+    EXPECT_EQ(state->profile().activeTrainingDirectory(), QString());
+    EXPECT_FALSE(logHas(*state, QStringLiteral("准备 SmolVLA 基座模型 已提交")));
+
+    // Confirmed: the free-space check, the preparation with its progress, then training
+    // from the prepared folder.
+    confirm_ = true;
+    bool preparingShown = false;
+    QObject::connect(state->task(), &LeRobotTaskExecution::feedbackChanged, state.get(), [&] {
+        const QVariantMap run = step->view()[QStringLiteral("run")].toMap();
+        preparingShown = preparingShown || run[QStringLiteral("label")].toString() == QStringLiteral("模型准备");
+    });
+    train(*state);
+    EXPECT_EQ(state->statusMessage(), "策略训练已完成，已自动选择最后检查点。") << state->logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(preparingShown) << "the run card showed the model's preparation";
+    const LeRobotCommandBuilder commands(*state->services().runtimePaths, *state->services().workspacePaths);
+    EXPECT_TRUE(commands.isSmolVlaModelPrepared(state->profile()));
+    EXPECT_TRUE(QFileInfo::exists(commands.resolveSmolVlaModelDirectory(state->profile()) + QStringLiteral("/vlm/config.json")));
+    EXPECT_EQ(dialogs_.size(), 2);
+
+    // Prepared once: the next run asks nothing and prepares nothing.
+    train(*state);
+    EXPECT_EQ(dialogs_.size(), 2);
+    EXPECT_EQ(state->statusMessage(), "策略训练已完成，已自动选择最后检查点。");
+
+    // Without an accelerator SmolVLA is refused before anything starts.
+    runtime_->setScenario({{"torch", "cpu"}});
+    auto plain = startTraining();
+    plain->saveProfile(plain->profile().copyWithPolicyDefaults(LeRobotPolicyType::smolVla));
+    EXPECT_EQ(plain->trainStep()->trainingIssue(),
+              "SmolVLA 需要 CUDA 或 Apple MPS 加速设备，当前电脑只检测到 CPU。请选择 ACT 或更换训练电脑。");
+    EXPECT_FALSE(plain->trainStep()->canTrain());
+}
+
+TEST_F(LeRobotTrainingRunTest, TorchThatCannotLoadBlocksTraining)
+{
+    runtime_->setScenario({{"torch", "importError"}});
+    auto state = startTraining();
+    EXPECT_EQ(state->trainStep()->trainingIssue(),
+              "内置训练组件不可用，暂时无法开始训练。请重新初始化 SO-ARM101 支持文件。");
+    EXPECT_FALSE(state->trainStep()->canTrain());
 }
