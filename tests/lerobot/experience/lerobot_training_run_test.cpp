@@ -454,3 +454,53 @@ TEST_F(LeRobotTrainingRunTest, TorchThatCannotLoadBlocksTraining)
               "内置训练组件不可用，暂时无法开始训练。请重新初始化 SO-ARM101 支持文件。");
     EXPECT_FALSE(state->trainStep()->canTrain());
 }
+
+// The train step's settings as its view offers them and as they are saved.
+class LeRobotTrainStepSettings : public LeRobotTrainingRunTest {};
+
+TEST_F(LeRobotTrainStepSettings, PresetsPoliciesDevicesAndTheUploadRepository)
+{
+    auto state = startTraining();
+    LeRobotTrainStep *step = state->trainStep();
+    const auto presets = [&] {
+        QStringList shown;
+        for (const QVariant &preset : step->view()[QStringLiteral("presets")].toList())
+            shown << preset.toMap()[QStringLiteral("detail")].toString();
+        return shown;
+    };
+    // 2,000 steps match no preset: the custom choice is offered with them.
+    EXPECT_EQ(step->view()[QStringLiteral("preset")], int(LeRobotTrainingPreset::custom));
+    EXPECT_EQ(presets(), (QStringList{"先验证完整训练流程 · 10000 步", "兼顾效果与训练时间 · 100000 步",
+                                      "用于追求更稳定的效果 · 200000 步", "2000 步"}));
+    step->choosePreset(int(LeRobotTrainingPreset::quickExperience));
+    EXPECT_EQ(state->profile().trainingSteps(), 10000);
+    EXPECT_EQ(presets().size(), 3) << "no custom choice while a preset matches";
+
+    // SmolVLA's defaults and its preset steps; a device by its stored name.
+    step->choosePolicy(QStringLiteral("smolVla"));
+    EXPECT_EQ(state->profile().policyType(), LeRobotPolicyType::smolVla);
+    EXPECT_EQ(presets().value(0), "先验证完整训练流程 · 2000 步");
+    step->chooseDevice(QStringLiteral("mps"));
+    EXPECT_EQ(state->profile().deviceTarget(), LeRobotDeviceTarget::mps);
+    EXPECT_FALSE(step->canTrain());
+    step->chooseDevice(QStringLiteral("auto"));
+    step->choosePolicy(QStringLiteral("act"));
+    step->chooseDevice(QStringLiteral("nonsense"));
+    EXPECT_EQ(state->profile().deviceTarget(), LeRobotDeviceTarget::automatic);
+
+    // Fields by name; the upload fills the repository id from the dataset when blank.
+    step->setNumber(QStringLiteral("batchSize"), 4);
+    step->setText(QStringLiteral("learningRate"), QStringLiteral("3e-5"));
+    EXPECT_EQ(state->profile().batchSize(), 4);
+    EXPECT_EQ(state->profile().learningRate(), "3e-5");
+    step->setFlag(QStringLiteral("pushPolicyToHub"), true);
+    EXPECT_EQ(state->profile().policyRepoId(), "owner/demo-act");
+    step->setText(QStringLiteral("policyRepoId"), QStringLiteral("owner/mine"));
+    step->setFlag(QStringLiteral("pushPolicyToHub"), false);
+    step->setFlag(QStringLiteral("pushPolicyToHub"), true);
+    EXPECT_EQ(state->profile().policyRepoId(), "owner/mine") << "a chosen id stays";
+
+    // "恢复推荐参数" puts the policy's defaults back.
+    step->restoreRecommendedParameters();
+    EXPECT_EQ(state->profile().batchSize(), LeRobotProfile().copyWithPolicyDefaults(LeRobotPolicyType::act).batchSize());
+}
