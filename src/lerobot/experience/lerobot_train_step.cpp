@@ -3,6 +3,7 @@
 #include "lerobot/commands/lerobot_command_builder.h"
 #include "lerobot/experience/lerobot_dataset_verification.h"
 #include "lerobot/experience/lerobot_experience_state.h"
+#include "lerobot/experience/lerobot_hub_login.h"
 #include "lerobot/experience/lerobot_step_formats.h"
 #include "lerobot/experience/lerobot_storage_check.h"
 #include "lerobot/experience/lerobot_training_outputs.h"
@@ -212,7 +213,47 @@ QVariantMap LeRobotTrainStep::view() const
         {QStringLiteral("error"), state_.statusIsError()},
     };
     addSettings(view);
+    addHub(view);
     return view;
+}
+
+void LeRobotTrainStep::addHub(QVariantMap &view) const
+{
+    const LeRobotProfile &profile = state_.profile();
+    const bool authenticated = state_.runtimeGate() && state_.runtimeGate()->hubAuthenticated();
+    QVariantMap hub;
+    if (profile.pushPolicyToHub()) {
+        if (authenticated && isHubRepositoryId(profile.policyRepoId()))
+            hub = {{QStringLiteral("title"), QStringLiteral("策略仓库 ID · 上传已准备")},
+                   {QStringLiteral("text"), QStringLiteral("训练完成后上传到 ") + profile.policyRepoId().trimmed()
+                                                + QStringLiteral("，登录凭据只保存在当前电脑。")},
+                   {QStringLiteral("tone"), QStringLiteral("success")}};
+        else if (authenticated)
+            hub = {{QStringLiteral("title"), QStringLiteral("需要填写策略仓库 ID")},
+                   {QStringLiteral("text"), QStringLiteral("上传时需要填写 owner/name 格式的策略仓库 ID。")},
+                   {QStringLiteral("tone"), QStringLiteral("warning")}};
+        else
+            hub = {{QStringLiteral("title"), QStringLiteral("需要登录 Hugging Face")},
+                   {QStringLiteral("text"),
+                    QStringLiteral("当前选择了上传策略。请先登录；Token 不会写入 OrvexDeck 数据库或任务日志。")},
+                   {QStringLiteral("tone"), QStringLiteral("warning")},
+                   {QStringLiteral("login"), true}};
+    }
+    view[QStringLiteral("hub")] = hub;
+    const std::optional<LeRobotFailureHint> &hint = state_.task()->failureHint();
+    QVariantMap failure;
+    if (isHubFailure(hint))
+        failure = {{QStringLiteral("title"), hint->title},
+                   {QStringLiteral("kind"), hint->kind == LeRobotFailureKind::policyRepositoryMissing
+                                                ? QStringLiteral("policyRepository")
+                                                : QStringLiteral("dataset")}};
+    view[QStringLiteral("hubFailure")] = failure;
+}
+
+void LeRobotTrainStep::login(const QString &token)
+{
+    if (!busy())
+        loginLeRobotHub(state_, token);
 }
 
 void LeRobotTrainStep::addSettings(QVariantMap &view) const

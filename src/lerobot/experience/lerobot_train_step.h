@@ -64,6 +64,8 @@ public:
     Q_INVOKABLE void setNumber(const QString &field, qint64 value);
     Q_INVOKABLE void setText(const QString &field, const QString &text);
     Q_INVOKABLE void setFlag(const QString &field, bool on);
+    // The Hugging Face login with the token the login dialog returned.
+    Q_INVOKABLE void login(const QString &token);
 
     // The SmolVLA base model on disk: inspected silently, else prepared after a question
     // and a free-space check. Whether it is ready.
@@ -81,6 +83,9 @@ private:
     QVariantMap memoryRepair() const;
     // The page's run card: title, line, label, steps, fraction, detail.
     QVariantMap runCard() const;
+    // The Hub rows: hub {title, text, tone, login} while the upload is on, and
+    // hubFailure {title, kind} after a Hub failure.
+    void addHub(QVariantMap &view) const;
     // The settings the step shows: fields, policies, devices, presets, preset, advancedOpen.
     void addSettings(QVariantMap &view) const;
     QCoro::Task<bool> confirmRestart(std::optional<qint64> step);

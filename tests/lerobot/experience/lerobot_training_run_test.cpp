@@ -225,6 +225,10 @@ TEST_F(LeRobotTrainingRunTest, FailedRunsKeepACompleteLocalPolicy)
               resolved(*state, QStringLiteral("outputs/train/soarm101/checkpoints/last/pretrained_model")));
     EXPECT_EQ(state->profile().activeTrainingDirectory(), QString());
     EXPECT_TRUE(logHas(*state, QStringLiteral("云端同步未完成，但训练结果已完整保存在本机，可以直接前往“运行”继续体验。")));
+    // The page's Hub card leads to the repository id; the upload row asks for a login.
+    const QVariantMap view = state->trainStep()->view();
+    EXPECT_EQ(view[QStringLiteral("hubFailure")].toMap()[QStringLiteral("kind")], "policyRepository");
+    EXPECT_TRUE(view[QStringLiteral("hub")].toMap()[QStringLiteral("login")].toBool());
     state->saveProfile(state->profile().copyWith({.pushPolicyToHub = false, .policyPath = QString()}));
 
     // A failure after the checkpoints: the newest complete one is kept, the run stays resumable.

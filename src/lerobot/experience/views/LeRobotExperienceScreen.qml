@@ -215,6 +215,7 @@ Item {
             task: experience.task
             onDataset: () => experience.selectSection(2)
             onRunArm: () => experience.selectSection(4)
+            onDatasetSettings: () => experience.selectSection(1)
         }
     }
     Component {

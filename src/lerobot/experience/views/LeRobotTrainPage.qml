@@ -11,6 +11,8 @@ LeRobotWorkbenchPage {
     property var task: null
     property var onDataset: null
     property var onRunArm: null
+    // The record section, whose settings hold the dataset's Hub address.
+    property var onDatasetSettings: null
     property bool parametersOpen: false
 
     readonly property var view: train ? train.view : ({})
@@ -20,6 +22,19 @@ LeRobotWorkbenchPage {
     readonly property var memory: view.memory ?? ({})
     readonly property bool resumable: recovery.status === "resumable"
     readonly property bool wide: width >= 760
+
+    // The login dialog's token goes straight to the login; nothing here keeps it.
+    function openLogin() {
+        OrvexModalHost.showOrvexDialog(loginDialog, { barrierDismissible: false }).whenFinished(token => {
+            if (typeof token === "string" && token.length > 0)
+                page.train.login(token)
+        })
+    }
+
+    Component {
+        id: loginDialog
+        LeRobotHubLoginDialog {}
+    }
 
     objectName: "lerobot-train-page"
     title: page.parametersOpen ? "训练参数" : "训练"
@@ -93,6 +108,37 @@ LeRobotWorkbenchPage {
                         }
                     }
                 }
+                LeRobotWorkbenchCard {
+                    objectName: "lerobot-train-hub-recovery-card"
+                    visible: page.view.hubFailure !== undefined && page.view.hubFailure.title !== undefined
+                    width: parent.width
+                    Column {
+                        width: parent.width
+                        spacing: 10
+                        LeRobotStatusBlock {
+                            width: parent.width
+                            title: page.view.hubFailure ? page.view.hubFailure.title ?? "" : ""
+                            text: "登录 Hugging Face 后重试；训练结果已保存在本机。"
+                            tone: "error"
+                        }
+                        Row {
+                            spacing: 8
+                            LeRobotPrimaryActionButton {
+                                objectName: "lerobot-train-hub-login"
+                                label: "登录 Hugging Face"
+                                onPressed: page.busy ? null : () => page.openLogin()
+                            }
+                            LeRobotSecondaryActionButton {
+                                objectName: "lerobot-train-hub-second"
+                                label: page.view.hubFailure && page.view.hubFailure.kind === "policyRepository"
+                                       ? "填写策略仓库 ID" : "检查数据集设置"
+                                onPressed: page.busy ? null
+                                           : page.view.hubFailure && page.view.hubFailure.kind === "policyRepository"
+                                             ? () => page.parametersOpen = true : page.onDatasetSettings
+                            }
+                        }
+                    }
+                }
                 LeRobotStatusBlock {
                     objectName: "lerobot-training-recovery-incomplete"
                     visible: !page.busy && page.recovery.status === "incomplete"
@@ -146,6 +192,23 @@ LeRobotWorkbenchPage {
                         objectName: "lerobot-train-to-dataset"
                         label: "前往数据集"
                         onPressed: page.busy ? null : page.onDataset
+                    }
+                }
+                Column {
+                    objectName: "lerobot-train-hub-status"
+                    visible: page.view.hub !== undefined && page.view.hub.title !== undefined
+                    width: parent.width
+                    spacing: 8
+                    LeRobotStatusBlock {
+                        width: parent.width
+                        title: page.view.hub ? page.view.hub.title ?? "" : ""
+                        text: page.view.hub ? page.view.hub.text ?? "" : ""
+                        tone: page.view.hub ? page.view.hub.tone ?? "neutral" : "neutral"
+                    }
+                    LeRobotSecondaryActionButton {
+                        visible: page.view.hub !== undefined && page.view.hub.login === true
+                        label: "登录"
+                        onPressed: page.busy ? null : () => page.openLogin()
                     }
                 }
                 LeRobotWorkbenchCard {

@@ -205,6 +205,14 @@ Column {
             onChanged: on => step.train.setFlag("pushPolicyToHub", on)
         }
     }
+    LeRobotStatusBlock {
+        objectName: "lerobot-train-step-hub-status"
+        visible: step.view.hub !== undefined && step.view.hub.title !== undefined
+        width: parent.width
+        title: step.view.hub ? step.view.hub.title ?? "" : ""
+        text: step.view.hub ? step.view.hub.text ?? "" : ""
+        tone: step.view.hub ? step.view.hub.tone ?? "neutral" : "neutral"
+    }
     LeRobotPrimaryActionButton {
         objectName: "lerobot-train-step-start"
         label: step.view.startLabel ?? "开始训练"
