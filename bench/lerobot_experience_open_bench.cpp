@@ -2,12 +2,10 @@
 // content leaves the gates), as a ratio to the slowest of its three start-up operations
 // (runtime inspection, serial-port listing, profile load) each run alone in the same
 // run. The screen runs them side by side, so the bar is 1.2. Prints the ratio last.
-#include "device_tools/serial/lib_serial_device_service.h"
 #include "lerobot/experience/lerobot_experience_state.h"
-#include "lerobot/inspection/system_lerobot_runtime_service.h"
-#include "lerobot/profile/file_lerobot_profile_store.h"
 
 #include "bench_median.h"
+#include "lerobot_bench_workspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,33 +46,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    const QString runtimeRoot = QDir(dir.path()).filePath(QStringLiteral("runtime"));
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                          {QStringLiteral(ORVEXDECK_LEROBOT_RUNTIME_FIXTURE "/make_lerobot_test_runtime.py"), runtimeRoot})
-        != 0)
-        qFatal("cannot build the test runtime");
-    QDir().mkpath(QDir(dir.path()).filePath(QStringLiteral("bundle")));
-    const LeRobotRuntimePaths paths = LeRobotRuntimePaths::fromRuntimeRoot(runtimeRoot);
-    const LeRobotWorkspacePaths workspace(QDir(dir.path()).filePath(QStringLiteral("workspace")));
-    const QString profileFile = QDir(dir.path()).filePath(QStringLiteral("profile.json"));
-
-    auto services = [&] {
-        LeRobotExperienceServices s;
-        s.runtimePaths = paths;
-        s.workspacePaths = workspace;
-        s.profileStore = std::make_shared<FileLeRobotProfileStore>([profileFile] { return profileFile; });
-        auto runtime = std::make_shared<SystemLeRobotRuntimeService>(paths, workspace);
-        s.runtime = runtime;
-        s.capabilities = runtime;
-        RuntimeDownloadServiceOptions options;
-        options.manifestUrl = QUrl(QStringLiteral("https://127.0.0.1:9/orvexdeck/runtimes/manifest.json"));
-        const QString bundle = QDir(dir.path()).filePath(QStringLiteral("bundle"));
-        options.bundleDirectory = [bundle] { return bundle; };
-        s.downloader = std::make_shared<RuntimeDownloadService>(options);
-        s.serial = std::make_shared<LibSerialDeviceService>();
-        return s;
-    };
+    const LeRobotBenchWorkspace bench;
+    const QString profileFile = bench.profileFile();
+    auto services = [&] { return bench.services(); };
     // The profile the user left: saved once, so the load reads a real file.
     QCoro::waitFor(FileLeRobotProfileStore([profileFile] { return profileFile; }).save(LeRobotProfile()));
 

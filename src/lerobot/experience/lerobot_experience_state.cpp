@@ -30,7 +30,8 @@ LeRobotExperienceState::LeRobotExperienceState(QObject *parent)
       armSteps_(createLeRobotArmSteps(*this)),
       recordStep_(new LeRobotRecordStep(*this, this)),
       datasetStep_(new LeRobotDatasetStep(*this, this)),
-      trainStep_(new LeRobotTrainStep(*this, this))
+      trainStep_(new LeRobotTrainStep(*this, this)),
+      evaluateStep_(new LeRobotEvaluateStep(*this, this))
 {
     connect(task_, &LeRobotTaskExecution::activeChanged, this, &LeRobotExperienceState::changed);
     connect(task_, &LeRobotTaskExecution::feedbackChanged, this, &LeRobotExperienceState::feedbackChanged);
@@ -216,6 +217,14 @@ int LeRobotExperienceState::inspectEvaluationRunCount(const LeRobotProfile &prof
     const LeRobotDatasetDirectoryInspection runs =
         inspectLeRobotDatasetDirectory(commands.resolveEvaluationDatasetStorageDirectory(profile), false);
     return runs.status == LeRobotDatasetDirectoryStatus::ready ? int(runs.totalEpisodes) : 0;
+}
+
+void LeRobotExperienceState::setEvaluationRunCount(int count)
+{
+    if (count == evaluationRunCount_)
+        return;
+    evaluationRunCount_ = count;
+    Q_EMIT changed();
 }
 
 void LeRobotExperienceState::clearTeleoperationChecks()

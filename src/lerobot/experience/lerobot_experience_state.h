@@ -3,6 +3,7 @@
 #include "lerobot/experience/lerobot_arm_steps.h"
 #include "lerobot/experience/lerobot_camera_step_state.h"
 #include "lerobot/experience/lerobot_dataset_step.h"
+#include "lerobot/experience/lerobot_evaluate_step.h"
 #include "lerobot/experience/lerobot_experience_services.h"
 #include "lerobot/experience/lerobot_record_step.h"
 #include "lerobot/experience/lerobot_runtime_gate.h"
@@ -69,6 +70,7 @@ class LeRobotExperienceState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(LeRobotRecordStep *recordStep READ recordStep CONSTANT)
     Q_PROPERTY(LeRobotDatasetStep *datasetStep READ datasetStep CONSTANT)
     Q_PROPERTY(LeRobotTrainStep *trainStep READ trainStep CONSTANT)
+    Q_PROPERTY(LeRobotEvaluateStep *evaluateStep READ evaluateStep CONSTANT)
 
 public:
     explicit LeRobotExperienceState(QObject *parent = nullptr);
@@ -116,6 +118,7 @@ public:
     bool pairingConfirmed() const { return profile_.devicePairingConfirmed(); }
     bool taskActive() const { return task_->active(); }
     int evaluationRunCount() const { return evaluationRunCount_; }
+    void setEvaluationRunCount(int count);
 
     const LeRobotProfile &profile() const { return profile_; }
     const QList<SerialPortInfo> &ports() const { return ports_; }
@@ -198,6 +201,8 @@ public:
     LeRobotDatasetStep *datasetStep() const { return datasetStep_; }
     // The training and the train page.
     LeRobotTrainStep *trainStep() const { return trainStep_; }
+    // Replay and the policy run, and the run page.
+    LeRobotEvaluateStep *evaluateStep() const { return evaluateStep_; }
 
 Q_SIGNALS:
     void startedChanged();
@@ -247,6 +252,7 @@ private:
     LeRobotRecordStep *recordStep_ = nullptr;
     LeRobotDatasetStep *datasetStep_ = nullptr;
     LeRobotTrainStep *trainStep_ = nullptr;
+    LeRobotEvaluateStep *evaluateStep_ = nullptr;
 
     LeRobotWorkspaceSection section_ = LeRobotWorkspaceSection::config;
     int activeStep_ = -1;

@@ -1,5 +1,7 @@
 #include "lerobot/experience/lerobot_step_formats.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 QString leRobotFormatWholeNumber(qint64 value)
@@ -20,6 +22,17 @@ QString leRobotFormatDuration(qint64 seconds)
     const qint64 minutes = (seconds % 3600) / 60;
     return minutes == 0 ? QString::number(seconds / 3600) + u'h'
                         : QString::number(seconds / 3600) + QStringLiteral("h ") + QString::number(minutes) + QStringLiteral("min");
+}
+
+QString leRobotDatasetSlug(const QString &repositoryId)
+{
+    QStringList parts;
+    for (const QString &part : repositoryId.split(u'/'))
+        if (!part.trimmed().isEmpty())
+            parts.append(part);
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_]+"));
+    const QString slug = (parts.isEmpty() ? QStringLiteral("soarm101") : parts.last()).replace(unsafe, QStringLiteral("_")).toLower();
+    return slug.isEmpty() ? QStringLiteral("soarm101") : slug;
 }
 
 QString leRobotDatasetDisplayName(const LeRobotProfile &profile)

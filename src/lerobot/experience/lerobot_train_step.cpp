@@ -3,6 +3,7 @@
 #include "lerobot/commands/lerobot_command_builder.h"
 #include "lerobot/experience/lerobot_dataset_verification.h"
 #include "lerobot/experience/lerobot_experience_state.h"
+#include "lerobot/experience/lerobot_hub_login.h"
 #include "lerobot/experience/lerobot_step_formats.h"
 #include "lerobot/experience/lerobot_storage_check.h"
 #include "lerobot/experience/lerobot_training_outputs.h"
@@ -49,6 +50,20 @@ bool isLeRobotRemotePolicyReference(const QString &text)
         || slashed.startsWith(QLatin1String("./")) || slashed.startsWith(QLatin1String("../")))
         return false;
     return isHubRepositoryId(trimmed);
+}
+
+QString leRobotSuggestedPolicyRepoId(const LeRobotProfile &profile)
+{
+    const QString dataset = profile.datasetRepoId();
+    if (!isHubRepositoryId(dataset))
+        return {};
+    QStringList parts;
+    for (const QString &part : dataset.trimmed().split(u'/'))
+        if (!part.trimmed().isEmpty())
+            parts.append(part);
+    if (parts.size() != 2)
+        return {};
+    return parts.first() + u'/' + leRobotDatasetSlug(dataset) + u'-' + cliValue(profile.policyType());
 }
 
 LeRobotTrainStep::LeRobotTrainStep(LeRobotExperienceState &state, QObject *parent) : QObject(parent), state_(state)
@@ -171,7 +186,7 @@ QVariantMap LeRobotTrainStep::view() const
         : status == QLatin1String("incomplete")                      ? QStringLiteral("重新开始训练")
                                                                      : QStringLiteral("开始训练");
     const std::optional<QString> parameterIssue = validateLeRobotTrainingProfile(profile);
-    return {
+    QVariantMap view{
         {QStringLiteral("deviceLabel"), resolvedDeviceLabel()},
         {QStringLiteral("issue"), trainingIssue().value_or(QString())},
         {QStringLiteral("warning"), trainingWarning().value_or(QString())},
@@ -197,6 +212,187 @@ QVariantMap LeRobotTrainStep::view() const
         {QStringLiteral("status"), state_.statusMessage()},
         {QStringLiteral("error"), state_.statusIsError()},
     };
+    addSettings(view);
+    addHub(view);
+    return view;
+}
+
+void LeRobotTrainStep::addHub(QVariantMap &view) const
+{
+    const LeRobotProfile &profile = state_.profile();
+    const bool authenticated = state_.runtimeGate() && state_.runtimeGate()->hubAuthenticated();
+    QVariantMap hub;
+    if (profile.pushPolicyToHub()) {
+        if (authenticated && isHubRepositoryId(profile.policyRepoId()))
+            hub = {{QStringLiteral("title"), QStringLiteral("策略仓库 ID · 上传已准备")},
+                   {QStringLiteral("text"), QStringLiteral("训练完成后上传到 ") + profile.policyRepoId().trimmed()
+                                                + QStringLiteral("，登录凭据只保存在当前电脑。")},
+                   {QStringLiteral("tone"), QStringLiteral("success")}};
+        else if (authenticated)
+            hub = {{QStringLiteral("title"), QStringLiteral("需要填写策略仓库 ID")},
+                   {QStringLiteral("text"), QStringLiteral("上传时需要填写 owner/name 格式的策略仓库 ID。")},
+                   {QStringLiteral("tone"), QStringLiteral("warning")}};
+        else
+            hub = {{QStringLiteral("title"), QStringLiteral("需要登录 Hugging Face")},
+                   {QStringLiteral("text"),
+                    QStringLiteral("当前选择了上传策略。请先登录；Token 不会写入 OrvexDeck 数据库或任务日志。")},
+                   {QStringLiteral("tone"), QStringLiteral("warning")},
+                   {QStringLiteral("login"), true}};
+    }
+    view[QStringLiteral("hub")] = hub;
+    const std::optional<LeRobotFailureHint> &hint = state_.task()->failureHint();
+    QVariantMap failure;
+    if (isHubFailure(hint))
+        failure = {{QStringLiteral("title"), hint->title},
+                   {QStringLiteral("kind"), hint->kind == LeRobotFailureKind::policyRepositoryMissing
+                                                ? QStringLiteral("policyRepository")
+                                                : QStringLiteral("dataset")}};
+    view[QStringLiteral("hubFailure")] = failure;
+}
+
+void LeRobotTrainStep::login(const QString &token)
+{
+    if (!busy())
+        loginLeRobotHub(state_, token);
+}
+
+void LeRobotTrainStep::addSettings(QVariantMap &view) const
+{
+    const LeRobotProfile &profile = state_.profile();
+    QVariantList presets;
+    const LeRobotTrainingPreset current = leRobotTrainingPresetFromProfile(profile);
+    for (const LeRobotTrainingPreset preset : kLeRobotTrainingPresets) {
+        const bool custom = preset == LeRobotTrainingPreset::custom;
+        if (custom && current != LeRobotTrainingPreset::custom)
+            continue;
+        const QString steps = QString::number(custom ? profile.trainingSteps() : stepsFor(preset, profile.policyType()));
+        presets.append(QVariantMap{
+            {QStringLiteral("value"), int(preset)},
+            {QStringLiteral("label"), label(preset)},
+            {QStringLiteral("detail"), custom ? steps + QStringLiteral(" 步")
+                                              : description(preset) + QStringLiteral(" · ") + steps + QStringLiteral(" 步")}});
+    }
+    QVariantList policies;
+    for (const LeRobotPolicyType policy : kLeRobotPolicyTypes)
+        policies.append(QVariantMap{{QStringLiteral("value"), memberName(policy)}, {QStringLiteral("label"), label(policy)}});
+    QVariantList devices;
+    for (const LeRobotDeviceTarget device : kLeRobotDeviceTargets)
+        devices.append(QVariantMap{
+            {QStringLiteral("value"), memberName(device)},
+            {QStringLiteral("label"), device == LeRobotDeviceTarget::automatic
+                                          ? QStringLiteral("自动（") + resolvedDeviceLabel() + QStringLiteral("）")
+                                          : label(device)}});
+    const std::optional<LeRobotFailureHint> &hint = state_.task()->failureHint();
+    view[QStringLiteral("presets")] = presets;
+    view[QStringLiteral("preset")] = int(current);
+    view[QStringLiteral("policies")] = policies;
+    view[QStringLiteral("devices")] = devices;
+    view[QStringLiteral("advancedOpen")] =
+        hint && (hint->kind == LeRobotFailureKind::acceleratorOutOfMemory || hint->kind == LeRobotFailureKind::policyRepositoryMissing);
+    view[QStringLiteral("fields")] = QVariantMap{
+        {QStringLiteral("policyType"), memberName(profile.policyType())},
+        {QStringLiteral("deviceTarget"), memberName(profile.deviceTarget())},
+        {QStringLiteral("trainingSteps"), profile.trainingSteps()},
+        {QStringLiteral("outputDirectory"), profile.outputDirectory()},
+        {QStringLiteral("smolVlaBaseModel"), profile.smolVlaBaseModel()},
+        {QStringLiteral("batchSize"), profile.batchSize()},
+        {QStringLiteral("numWorkers"), profile.numWorkers()},
+        {QStringLiteral("evalFrequency"), profile.evalFrequency()},
+        {QStringLiteral("saveFrequency"), profile.saveFrequency()},
+        {QStringLiteral("logFrequency"), profile.logFrequency()},
+        {QStringLiteral("learningRate"), profile.learningRate()},
+        {QStringLiteral("chunkSize"), profile.chunkSize()},
+        {QStringLiteral("actionSteps"), profile.actionSteps()},
+        {QStringLiteral("policyRepoId"), profile.policyRepoId()},
+        {QStringLiteral("wandbEnabled"), profile.wandbEnabled()},
+        {QStringLiteral("pushPolicyToHub"), profile.pushPolicyToHub()},
+    };
+}
+
+void LeRobotTrainStep::choosePolicy(const QString &name)
+{
+    const std::optional<LeRobotPolicyType> policy = leRobotEnumNamed<LeRobotPolicyType>(name);
+    if (!busy() && policy)
+        state_.saveProfile(state_.profile().copyWithPolicyDefaults(*policy));
+}
+
+void LeRobotTrainStep::chooseDevice(const QString &name)
+{
+    const std::optional<LeRobotDeviceTarget> device = leRobotEnumNamed<LeRobotDeviceTarget>(name);
+    if (!busy() && device)
+        state_.saveProfile(state_.profile().copyWith({.deviceTarget = *device}));
+}
+
+void LeRobotTrainStep::choosePreset(int preset)
+{
+    if (busy() || preset < 0 || preset >= int(kLeRobotTrainingPresets.size()))
+        return;
+    state_.saveProfile(state_.profile().copyWithTrainingPreset(kLeRobotTrainingPresets[preset]));
+}
+
+void LeRobotTrainStep::restoreRecommendedParameters()
+{
+    if (!busy())
+        state_.saveProfile(state_.profile().copyWithPolicyDefaults(state_.profile().policyType()));
+}
+
+void LeRobotTrainStep::setNumber(const QString &field, qint64 value)
+{
+    if (busy())
+        return;
+    LeRobotProfileChanges change;
+    if (field == QLatin1String("trainingSteps"))
+        change.trainingSteps = value;
+    else if (field == QLatin1String("batchSize"))
+        change.batchSize = value;
+    else if (field == QLatin1String("numWorkers"))
+        change.numWorkers = value;
+    else if (field == QLatin1String("evalFrequency"))
+        change.evalFrequency = value;
+    else if (field == QLatin1String("saveFrequency"))
+        change.saveFrequency = value;
+    else if (field == QLatin1String("logFrequency"))
+        change.logFrequency = value;
+    else if (field == QLatin1String("chunkSize"))
+        change.chunkSize = value;
+    else if (field == QLatin1String("actionSteps"))
+        change.actionSteps = value;
+    else
+        return;
+    state_.saveProfile(state_.profile().copyWith(change));
+}
+
+void LeRobotTrainStep::setText(const QString &field, const QString &text)
+{
+    if (busy())
+        return;
+    LeRobotProfileChanges change;
+    if (field == QLatin1String("outputDirectory"))
+        change.outputDirectory = text;
+    else if (field == QLatin1String("smolVlaBaseModel"))
+        change.smolVlaBaseModel = text;
+    else if (field == QLatin1String("learningRate"))
+        change.learningRate = text;
+    else if (field == QLatin1String("policyRepoId"))
+        change.policyRepoId = text;
+    else
+        return;
+    state_.saveProfile(state_.profile().copyWith(change));
+}
+
+void LeRobotTrainStep::setFlag(const QString &field, bool on)
+{
+    if (busy())
+        return;
+    const LeRobotProfile &profile = state_.profile();
+    if (field == QLatin1String("wandbEnabled"))
+        state_.saveProfile(profile.copyWith({.wandbEnabled = on}));
+    else if (field == QLatin1String("pushPolicyToHub"))
+        // Turning the upload on offers a repository named after the dataset.
+        state_.saveProfile(profile.copyWith(
+            {.pushPolicyToHub = on,
+             .policyRepoId = on && profile.policyRepoId().trimmed().isEmpty() ? leRobotSuggestedPolicyRepoId(profile)
+                                                                              : profile.policyRepoId()}));
 }
 
 QVariantMap LeRobotTrainStep::memoryRepair() const

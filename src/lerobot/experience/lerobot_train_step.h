@@ -8,10 +8,15 @@
 
 #include <optional>
 
+class LeRobotProfile;
+
 class LeRobotExperienceState;
 
 // Whether a policy path names a Hub repository rather than a folder on this computer.
 bool isLeRobotRemotePolicyReference(const QString &text);
+// The policy repository offered for an upload: the dataset's owner, its slug and the
+// policy ("owner/demo-act"); empty unless the dataset is an "owner/name" on the Hub.
+QString leRobotSuggestedPolicyRepoId(const LeRobotProfile &profile);
 
 // The step "训练" and the train page: on which device training runs and whether it may
 // start, a fresh run in its own output folder or the last run resumed from its
@@ -50,6 +55,22 @@ public:
     Q_INVOKABLE void reduceBatchAfterMemoryFailure();
     Q_INVOKABLE void switchToActAfterMemoryFailure();
 
+    // The step's settings: policy and device by member name, preset by its index, the
+    // recommended parameters of the policy, numbers, texts and switches by field name.
+    Q_INVOKABLE void choosePolicy(const QString &name);
+    Q_INVOKABLE void chooseDevice(const QString &name);
+    Q_INVOKABLE void choosePreset(int preset);
+    Q_INVOKABLE void restoreRecommendedParameters();
+    Q_INVOKABLE void setNumber(const QString &field, qint64 value);
+    Q_INVOKABLE void setText(const QString &field, const QString &text);
+    Q_INVOKABLE void setFlag(const QString &field, bool on);
+    // The Hugging Face login with the token the login dialog returned.
+    Q_INVOKABLE void login(const QString &token);
+
+    // The SmolVLA base model on disk: inspected silently, else prepared after a question
+    // and a free-space check. Whether it is ready.
+    QCoro::Task<bool> ensureSmolVlaModelPrepared();
+
     // The policy folder a failed run left, saved when complete; a Hub failure also ends
     // the run's resumability since training itself finished.
     std::optional<QString> preserveLocalPolicyAfterFailedTraining(const QString &directory, bool hubFailure);
@@ -62,7 +83,11 @@ private:
     QVariantMap memoryRepair() const;
     // The page's run card: title, line, label, steps, fraction, detail.
     QVariantMap runCard() const;
-    QCoro::Task<bool> ensureSmolVlaModelPrepared();
+    // The Hub rows: hub {title, text, tone, login} while the upload is on, and
+    // hubFailure {title, kind} after a Hub failure.
+    void addHub(QVariantMap &view) const;
+    // The settings the step shows: fields, policies, devices, presets, preset, advancedOpen.
+    void addSettings(QVariantMap &view) const;
     QCoro::Task<bool> confirmRestart(std::optional<qint64> step);
     void completeFailureRecovery(const QString &message);
 

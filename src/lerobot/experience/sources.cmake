@@ -30,6 +30,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_record_step.h lerobot/experience/lerobot_record_step.cpp
     lerobot/experience/lerobot_training_outputs.h lerobot/experience/lerobot_training_outputs.cpp
     lerobot/experience/lerobot_train_step.h lerobot/experience/lerobot_train_step.cpp
+    lerobot/experience/lerobot_evaluate_step.h lerobot/experience/lerobot_evaluate_step.cpp
     lerobot/experience/lerobot_hub_login.h lerobot/experience/lerobot_hub_login.cpp
     lerobot/experience/lerobot_dataset_step.h lerobot/experience/lerobot_dataset_step.cpp
     lerobot/experience/lerobot_camera_step_view.h lerobot/experience/lerobot_camera_step_view.cpp
@@ -96,6 +97,10 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotRecordPage.qml
     lerobot/experience/views/LeRobotDatasetPage.qml
     lerobot/experience/views/LeRobotTrainPage.qml
+    lerobot/experience/views/LeRobotTrainStep.qml
+    lerobot/experience/views/LeRobotEvaluateStep.qml
+    lerobot/experience/views/LeRobotRunMetric.qml
+    lerobot/experience/views/LeRobotRunPage.qml
 )
 # Pictures of the arms and the bus chain (tools/make_product_pictures.py) and the series
 # picture the cards and the sidebar show: :/OrvexDeck/assets/images/...

@@ -19,8 +19,10 @@
 // goes back to the system's when the rig ends.
 class LeRobotJourneyRig {
 public:
-    LeRobotJourneyRig(const QStringList &leaderFaults = {}, const QStringList &followerFaults = {})
-        : runtime_(QDir(home_.path()).filePath(QStringLiteral("runtime"))), leader_(leaderFaults), follower_(followerFaults)
+    // realTorch: the runtime has Debian's python3-torch instead of the fake torch.
+    LeRobotJourneyRig(const QStringList &leaderFaults = {}, const QStringList &followerFaults = {}, bool realTorch = false)
+        : runtime_(QDir(home_.path()).filePath(QStringLiteral("runtime")), realTorch), leader_(leaderFaults),
+          follower_(followerFaults)
     {
         QDir().mkpath(QDir(home_.path()).filePath(QStringLiteral("bundle")));
         environment_.set("ORVEXDECK_HOME", QFile::encodeName(QDir(home_.path()).filePath(QStringLiteral("home"))));
@@ -41,6 +43,16 @@ public:
     const LeRobotTestRuntime &runtime() const { return runtime_; }
     QString leaderPort() const { return leader_.port(); }
     QString followerPort() const { return follower_.port(); }
+    // Which arm boards are plugged in (listed as USB boards) from now on.
+    void plugIn(bool leader, bool follower)
+    {
+        QList<ScriptedUsbSerialPort> boards;
+        if (leader)
+            boards.append(ScriptedUsbSerialListing::board(leader_.port(), "LEAD0001"));
+        if (follower)
+            boards.append(ScriptedUsbSerialListing::board(follower_.port(), "FOLL0002"));
+        usb_.set(boards);
+    }
     // Both arms bound to the rig's boards, paired, checked, calibrated and verified.
     LeRobotProfile armsReadyProfile() const
     {

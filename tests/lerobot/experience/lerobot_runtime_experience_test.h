@@ -14,6 +14,15 @@ inline LeRobotCommandSpec shellTask(const QString &id, const QString &title, con
     return {id, title, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, std::nullopt, {}};
 }
 
+// A file with these bytes, its folders made first.
+inline void writeTestFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
 // Every configuration task done, both arms bound to these ports with their identities.
 inline LeRobotProfile boundProfile(const QString &leader, const QString &follower)
 {

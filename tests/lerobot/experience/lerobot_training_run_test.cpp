@@ -1,3 +1,4 @@
+#include "lerobot/commands/lerobot_command_builder.h"
 #include "lerobot/experience/lerobot_training_outputs.h"
 #include "lerobot/experience/lerobot_train_step.h"
 #include "lerobot/workflow/lerobot_training_validation.h"
@@ -8,8 +9,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -20,20 +24,12 @@ QT_END_NAMESPACE
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // A checkpoint's pretrained_model with or without its weights.
 void writePolicy(const QString &folder, bool withWeights)
 {
-    writeFile(folder + QStringLiteral("/config.json"), R"({"type":"act"})");
+    writeTestFile(folder + QStringLiteral("/config.json"), R"({"type":"act"})");
     if (withWeights)
-        writeFile(folder + QStringLiteral("/model.safetensors"), QByteArray(64, 'w'));
+        writeTestFile(folder + QStringLiteral("/model.safetensors"), QByteArray(64, 'w'));
 }
 
 const QDateTime kNow(QDate(2026, 3, 4), QTime(5, 6, 7));
@@ -58,7 +54,7 @@ TEST(LeRobotTrainingRunFolders, FreshRunsGetTheirOwnOutputFolder)
               QStringLiteral("outputs/train/soarm101-20260304-050607-3"));
 
     // A single folder name, or one under ".", gets a stamped name without a parent.
-    writeFile(root.filePath(QStringLiteral("single")), "a file counts as taken");
+    writeTestFile(root.filePath(QStringLiteral("single")), "a file counts as taken");
     EXPECT_EQ(leRobotNextTrainingOutputDirectory(QStringLiteral("single"), workspace, kNow),
               QStringLiteral("single-20260304-050607"));
     EXPECT_EQ(leRobotNextTrainingOutputDirectory(QStringLiteral("./single"), workspace, kNow),
@@ -229,6 +225,10 @@ TEST_F(LeRobotTrainingRunTest, FailedRunsKeepACompleteLocalPolicy)
               resolved(*state, QStringLiteral("outputs/train/soarm101/checkpoints/last/pretrained_model")));
     EXPECT_EQ(state->profile().activeTrainingDirectory(), QString());
     EXPECT_TRUE(logHas(*state, QStringLiteral("云端同步未完成，但训练结果已完整保存在本机，可以直接前往“运行”继续体验。")));
+    // The page's Hub card leads to the repository id; the upload row asks for a login.
+    const QVariantMap view = state->trainStep()->view();
+    EXPECT_EQ(view[QStringLiteral("hubFailure")].toMap()[QStringLiteral("kind")], "policyRepository");
+    EXPECT_TRUE(view[QStringLiteral("hub")].toMap()[QStringLiteral("login")].toBool());
     state->saveProfile(state->profile().copyWith({.pushPolicyToHub = false, .policyPath = QString()}));
 
     // A failure after the checkpoints: the newest complete one is kept, the run stays resumable.
@@ -348,4 +348,163 @@ TEST_F(LeRobotTrainingRunTest, TheFirstReasonTrainingCannotStartIsShown)
     EXPECT_EQ(state->statusMessage(), "当前电脑未检测到 Apple MPS。请选择“自动选择”或可用的训练设备。");
     EXPECT_TRUE(state->statusIsError());
     EXPECT_EQ(state->profile().activeTrainingDirectory(), QString());
+}
+
+// Over a runtime that has Debian's python3-torch instead of the fake: the application's
+// device probe finds real torch on the processor, and the trainer's loop is a real one
+// whose losses fall and whose weights are the fitted ones.
+class LeRobotTrainingRunWithDebianTorch : public LeRobotTrainingRunTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = new QTemporaryDir;
+        runtime_ = new LeRobotTestRuntime(QDir(home_->path()).filePath(QStringLiteral("runtime")), true);
+    }
+    void SetUp() override
+    {
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import torch")}) != 0)
+            GTEST_SKIP() << "Debian's python3-torch is not installed";
+        LeRobotTrainingRunTest::SetUp();
+    }
+};
+
+TEST_F(LeRobotTrainingRunWithDebianTorch, TheProbeFindsTheProcessorAndTheLossFalls)
+{
+    auto state = startTraining({.batchSize = 8, .learningRate = QStringLiteral("0.05")});
+    const LeRobotRuntimeGate *gate = state->runtimeGate();
+    ASSERT_TRUE(gate->trainingCapabilities().has_value());
+    EXPECT_TRUE(gate->trainingCapabilities()->probed);
+    EXPECT_TRUE(gate->trainingCapabilities()->torchAvailable);
+    EXPECT_EQ(gate->trainingDevice(), "cpu");
+    EXPECT_EQ(state->trainStep()->resolvedDevice(), "cpu");
+
+    train(*state);
+    ASSERT_EQ(state->statusMessage(), "策略训练已完成，已自动选择最后检查点。") << state->logLines().join(u'\n').toStdString();
+    // The fitted weights: a 6 × 6 map and its bias, in the safetensors layout.
+    QFile log(resolved(*state, QStringLiteral("outputs/train/soarm101/checkpoints/last/pretrained_model/model.safetensors")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray weights = log.readAll();
+    const qint64 headerSize = qFromLittleEndian<qint64>(weights.constData());
+    const QJsonObject header = QJsonDocument::fromJson(weights.mid(8, headerSize)).object();
+    EXPECT_EQ(header[QStringLiteral("weight")].toObject()[QStringLiteral("shape")].toArray(), QJsonArray({6, 6}));
+    EXPECT_EQ(weights.size(), 8 + headerSize + (36 + 6) * 4);
+    // The loss lines of the log, first and last.
+    QList<double> losses;
+    for (int i = 0; i < state->task()->shownLog()->rowCount(); ++i) {
+        const QString line = state->task()->shownLog()->line(i);
+        const qsizetype at = line.indexOf(QStringLiteral("loss:"));
+        if (at >= 0)
+            losses.append(line.mid(at + 5).section(u' ', 0, 0).toDouble());
+    }
+    ASSERT_GE(losses.size(), 2);
+    EXPECT_LT(losses.last(), losses.first() / 2) << losses.first() << " → " << losses.last();
+}
+
+TEST_F(LeRobotTrainingRunTest, SmolVlaPreparesItsBaseModelOnceAfterAskingFirst)
+{
+    // A machine with CUDA: SmolVLA may train there. The download takes a second, so the
+    // page's pace of updates shows it.
+    runtime_->setScenario({{"torch", "cuda"}, {"delays", {{"orvexdeck-model", 1.0}}}});
+    auto state = startTraining();
+    state->saveProfile(state->profile().copyWithPolicyDefaults(LeRobotPolicyType::smolVla)
+                           .copyWith({.trainingSteps = 1000, .saveFrequency = 500, .logFrequency = 250}));
+    LeRobotTrainStep *step = state->trainStep();
+    EXPECT_EQ(step->resolvedDevice(), "cuda");
+    ASSERT_EQ(step->trainingIssue(), std::nullopt);
+
+    // Declined: nothing is prepared and no run folder is marked.
+    confirm_ = false;
+    awaitTask(step->runTraining(), 60000);
+    ASSERT_EQ(dialogs_.size(), 1);
+    EXPECT_EQ(dialogs_[0].value(QStringLiteral("title")), "准备 SmolVLA 基座模型");
+    EXPECT_EQ(state->profile().activeTrainingDirectory(), QString());
+    EXPECT_FALSE(logHas(*state, QStringLiteral("准备 SmolVLA 基座模型 已提交")));
+
+    // Confirmed: the free-space check, the preparation with its progress, then training
+    // from the prepared folder.
+    confirm_ = true;
+    bool preparingShown = false;
+    QObject::connect(state->task(), &LeRobotTaskExecution::feedbackChanged, state.get(), [&] {
+        const QVariantMap run = step->view()[QStringLiteral("run")].toMap();
+        preparingShown = preparingShown || run[QStringLiteral("label")].toString() == QStringLiteral("模型准备");
+    });
+    train(*state);
+    EXPECT_EQ(state->statusMessage(), "策略训练已完成，已自动选择最后检查点。") << state->logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(preparingShown) << "the run card showed the model's preparation";
+    const LeRobotCommandBuilder commands(*state->services().runtimePaths, *state->services().workspacePaths);
+    EXPECT_TRUE(commands.isSmolVlaModelPrepared(state->profile()));
+    EXPECT_TRUE(QFileInfo::exists(commands.resolveSmolVlaModelDirectory(state->profile()) + QStringLiteral("/vlm/config.json")));
+    EXPECT_EQ(dialogs_.size(), 2);
+
+    // Prepared once: the next run asks nothing and prepares nothing.
+    train(*state);
+    EXPECT_EQ(dialogs_.size(), 2);
+    EXPECT_EQ(state->statusMessage(), "策略训练已完成，已自动选择最后检查点。");
+
+    // Without an accelerator SmolVLA is refused before anything starts.
+    runtime_->setScenario({{"torch", "cpu"}});
+    auto plain = startTraining();
+    plain->saveProfile(plain->profile().copyWithPolicyDefaults(LeRobotPolicyType::smolVla));
+    EXPECT_EQ(plain->trainStep()->trainingIssue(),
+              "SmolVLA 需要 CUDA 或 Apple MPS 加速设备，当前电脑只检测到 CPU。请选择 ACT 或更换训练电脑。");
+    EXPECT_FALSE(plain->trainStep()->canTrain());
+}
+
+TEST_F(LeRobotTrainingRunTest, TorchThatCannotLoadBlocksTraining)
+{
+    runtime_->setScenario({{"torch", "importError"}});
+    auto state = startTraining();
+    EXPECT_EQ(state->trainStep()->trainingIssue(),
+              "内置训练组件不可用，暂时无法开始训练。请重新初始化 SO-ARM101 支持文件。");
+    EXPECT_FALSE(state->trainStep()->canTrain());
+}
+
+// The train step's settings as its view offers them and as they are saved.
+class LeRobotTrainStepSettings : public LeRobotTrainingRunTest {};
+
+TEST_F(LeRobotTrainStepSettings, PresetsPoliciesDevicesAndTheUploadRepository)
+{
+    auto state = startTraining();
+    LeRobotTrainStep *step = state->trainStep();
+    const auto presets = [&] {
+        QStringList shown;
+        for (const QVariant &preset : step->view()[QStringLiteral("presets")].toList())
+            shown << preset.toMap()[QStringLiteral("detail")].toString();
+        return shown;
+    };
+    // 2,000 steps match no preset: the custom choice is offered with them.
+    EXPECT_EQ(step->view()[QStringLiteral("preset")], int(LeRobotTrainingPreset::custom));
+    EXPECT_EQ(presets(), (QStringList{"先验证完整训练流程 · 10000 步", "兼顾效果与训练时间 · 100000 步",
+                                      "用于追求更稳定的效果 · 200000 步", "2000 步"}));
+    step->choosePreset(int(LeRobotTrainingPreset::quickExperience));
+    EXPECT_EQ(state->profile().trainingSteps(), 10000);
+    EXPECT_EQ(presets().size(), 3) << "no custom choice while a preset matches";
+
+    // SmolVLA's defaults and its preset steps; a device by its stored name.
+    step->choosePolicy(QStringLiteral("smolVla"));
+    EXPECT_EQ(state->profile().policyType(), LeRobotPolicyType::smolVla);
+    EXPECT_EQ(presets().value(0), "先验证完整训练流程 · 2000 步");
+    step->chooseDevice(QStringLiteral("mps"));
+    EXPECT_EQ(state->profile().deviceTarget(), LeRobotDeviceTarget::mps);
+    EXPECT_FALSE(step->canTrain());
+    step->chooseDevice(QStringLiteral("auto"));
+    step->choosePolicy(QStringLiteral("act"));
+    step->chooseDevice(QStringLiteral("nonsense"));
+    EXPECT_EQ(state->profile().deviceTarget(), LeRobotDeviceTarget::automatic);
+
+    // Fields by name; the upload fills the repository id from the dataset when blank.
+    step->setNumber(QStringLiteral("batchSize"), 4);
+    step->setText(QStringLiteral("learningRate"), QStringLiteral("3e-5"));
+    EXPECT_EQ(state->profile().batchSize(), 4);
+    EXPECT_EQ(state->profile().learningRate(), "3e-5");
+    step->setFlag(QStringLiteral("pushPolicyToHub"), true);
+    EXPECT_EQ(state->profile().policyRepoId(), "owner/demo-act");
+    step->setText(QStringLiteral("policyRepoId"), QStringLiteral("owner/mine"));
+    step->setFlag(QStringLiteral("pushPolicyToHub"), false);
+    step->setFlag(QStringLiteral("pushPolicyToHub"), true);
+    EXPECT_EQ(state->profile().policyRepoId(), "owner/mine") << "a chosen id stays";
+
+    // "恢复推荐参数" puts the policy's defaults back.
+    step->restoreRecommendedParameters();
+    EXPECT_EQ(state->profile().batchSize(), LeRobotProfile().copyWithPolicyDefaults(LeRobotPolicyType::act).batchSize());
 }

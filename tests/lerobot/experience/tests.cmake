@@ -18,6 +18,7 @@ orvex_add_gtest(lerobot_experience_tests LIBRARIES orvex_serial_pty update_feed_
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_hub_login_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_dataset_step_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_training_run_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_evaluate_step_test.cpp
 )
 target_compile_definitions(lerobot_experience_tests PRIVATE
   ORVEXDECK_RUNTIME_ARCHIVES_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/runtime_archives"
@@ -29,7 +30,8 @@ orvex_add_qml_test(lerobot_experience_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
 # Every view in a real window under its own Xvfb server, light and dark; the screenshots
 # go to build/screenshots (lerobot-<view>-<light|dark>.png).
 add_executable(lerobot_experience_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/lerobot_experience_screenshot_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/lerobot_camera_screenshot_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_camera_screenshot_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_train_run_screenshot_test.cpp)
 target_link_libraries(lerobot_experience_screenshot_tests PRIVATE orvex_gtest_main App Qt6::Test GTest::gtest)
 target_include_directories(lerobot_experience_screenshot_tests PRIVATE
   ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)

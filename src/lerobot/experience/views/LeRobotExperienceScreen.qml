@@ -121,6 +121,8 @@ Item {
             stepView: experience.activeStepId === "product" ? pairingStep
                       : experience.activeStepId === "ports" ? portsStep
                       : experience.activeStepId === "camera" ? cameraStep
+                      : experience.activeStepId === "train" ? trainStepView
+                      : experience.activeStepId === "evaluate" ? evaluateStepView
                       : screen._armStepViews[experience.activeStepId] ?? pendingStep
         }
     }
@@ -169,6 +171,20 @@ Item {
         }
     }
     Component {
+        id: trainStepView
+        LeRobotTrainStep {
+            train: experience.trainStep
+            task: experience.task
+        }
+    }
+    Component {
+        id: evaluateStepView
+        LeRobotEvaluateStep {
+            evaluate: experience.evaluateStep
+            task: experience.task
+        }
+    }
+    Component {
         id: pendingStep
         LeRobotPendingView {
             name: experience.activeStepTitle
@@ -199,6 +215,18 @@ Item {
             task: experience.task
             onDataset: () => experience.selectSection(2)
             onRunArm: () => experience.selectSection(4)
+            onDatasetSettings: () => experience.selectSection(1)
+        }
+    }
+    Component {
+        id: runPage
+        LeRobotRunPage {
+            evaluate: experience.evaluateStep
+            task: experience.task
+            onConfigure: () => experience.openNextIncompleteConfiguration()
+            onRecord: () => experience.selectSection(1)
+            onDataset: () => experience.selectSection(2)
+            onTrain: () => experience.selectSection(3)
         }
     }
     Component {
@@ -221,7 +249,8 @@ Item {
         case "detail": return detail
         default: return experience.section === "record" ? recordPage
                         : experience.section === "dataset" ? datasetPage
-                        : experience.section === "train" ? trainPage : sectionPage
+                        : experience.section === "train" ? trainPage
+                        : experience.section === "run" ? runPage : sectionPage
         }
     }
 
