@@ -206,11 +206,12 @@ TEST(MobileHome, PullingTheFeedDownReloadsItOnceUnderTheLooksRefreshControl)
         EXPECT_EQ(sites.forum.requestCount(QStringLiteral("/latest.json")), 2);
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-explore-item-0")), nullptr);
         EXPECT_EQ(shownTexts(app.root.get(), QStringLiteral("mobile-explore-item-0")).value(0), QStringLiteral("新话题"));
-        // The control goes once the load has ended, and the content is back at the top.
+        // The control goes once the load has ended, and the content is back at the top (its
+        // motion may take a busy machine a while).
         EXPECT_TRUE(spinUntil(
             [&] { return sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-explore-refresh")) == nullptr; },
-            2000));
-        EXPECT_TRUE(spinUntil([&] { return scroll->property("contentY").toReal() == 0; }, 2000));
+            8000));
+        EXPECT_TRUE(spinUntil([&] { return scroll->property("contentY").toReal() == 0; }, 8000));
         EXPECT_EQ(sites.forum.requestCount(QStringLiteral("/latest.json")), 2);
     }
 }

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -137,6 +138,30 @@ struct SignInApp {
         return found;
     }
 
+    // Scrolls the nearest scrolling view holding the item until the item is inside it, as
+    // a person would before tapping (a selector wider than the phone, a long list).
+    static void revealInScroller(QQuickItem *item)
+    {
+        for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (!up->inherits("QQuickFlickable"))
+                continue;
+            auto *content = up->property("contentItem").value<QQuickItem *>();
+            const QRectF place = item->mapRectToItem(content, QRectF(QPointF(0, 0), item->size()));
+            const QRectF seen(up->property("contentX").toReal(), up->property("contentY").toReal(), up->width(),
+                              up->height());
+            const auto into = [](qreal start, qreal size, qreal seenStart, qreal seenSize, qreal total) {
+                if (start >= seenStart && start + size <= seenStart + seenSize)
+                    return seenStart;
+                return std::clamp<qreal>(start - (seenSize - size) / 2, 0, std::max<qreal>(0, total - seenSize));
+            };
+            up->setProperty("contentX", into(place.x(), place.width(), seen.x(), seen.width(),
+                                             up->property("contentWidth").toReal()));
+            up->setProperty("contentY", into(place.y(), place.height(), seen.y(), seen.height(),
+                                             up->property("contentHeight").toReal()));
+            return;
+        }
+    }
+
     // Clicks the item's centre once it stays put and takes input: a page still sliding in
     // on a busy machine would not take the click where it was aimed. Nothing to click is
     // a failure.
@@ -146,6 +171,7 @@ struct SignInApp {
             ADD_FAILURE() << "nothing shown to click";
             return;
         }
+        revealInScroller(item);
         const QPointer<QQuickItem> target(item);
         const auto centre = [&] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
         for (int check = 0; check < 40 && target; ++check) {
