@@ -4,6 +4,7 @@
 #include "lerobot/experience/lerobot_dataset_verification.h"
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/experience/lerobot_hub_login.h"
+#include "lerobot/experience/lerobot_task_presets.h"
 #include "lerobot/workflow/lerobot_dataset_directory_inspection.h"
 #include "lerobot/workflow/lerobot_hub_repository_id.h"
 
@@ -56,6 +57,7 @@ QVariantMap LeRobotDatasetStep::view() const
             {QStringLiteral("hubAuthenticated"), authenticated},
             {QStringLiteral("syncLabel"), authenticated ? QStringLiteral("同步到 Hub") : QStringLiteral("登录后同步")},
             {QStringLiteral("canTrain"), profile.canTrain()},
+            {QStringLiteral("previewLabel"), QStringLiteral("预览示范 ") + QString::number(profile.replayEpisode() + 1)},
             {QStringLiteral("statusText"), state_.task()->statusMessage()},
             {QStringLiteral("error"), state_.task()->statusIsError()}};
 }
@@ -64,6 +66,29 @@ void LeRobotDatasetStep::verify()
 {
     if (!state_.task()->active())
         verifyLeRobotDataset(state_, false);
+}
+
+QVariantMap LeRobotDatasetStep::previewInputs()
+{
+    const LeRobotExperienceServices &services = state_.services();
+    if (state_.task()->active() || !services.runtimePaths || !services.workspacePaths)
+        return {};
+    if (!ensureLeRobotDatasetAvailable(state_, QStringLiteral("数据预览")))
+        return {};
+    const std::optional<QString> interpreter =
+        state_.runtimeGate() ? state_.runtimeGate()->previewPython() : std::nullopt;
+    if (!interpreter) {
+        state_.task()->setStatus(
+            QStringLiteral("相机预览尚未就绪。OrvexDeck 会自动检查 SO-ARM101 支持文件，请稍后重试。"), true);
+        return {};
+    }
+    const LeRobotProfile &profile = state_.profile();
+    return {{QStringLiteral("interpreter"), *interpreter},
+            {QStringLiteral("repoId"), profile.datasetRepoId()},
+            {QStringLiteral("datasetFolder"), LeRobotCommandBuilder(*services.runtimePaths, *services.workspacePaths)
+                                                  .resolveDatasetStorageDirectory(profile)},
+            {QStringLiteral("episode"), profile.replayEpisode()},
+            {QStringLiteral("taskName"), leRobotTaskDescriptionDisplayName(profile)}};
 }
 
 QCoro::Task<> LeRobotDatasetStep::syncToHub()

@@ -15,7 +15,8 @@ class LeRobotDatasetStep : public QObject {
     QML_ANONYMOUS
 
     // status {title, text, tone}, name, detail, source, ready, configured, busy,
-    // pushToHub, hubAuthenticated, syncLabel, canTrain, status text and error flag.
+    // pushToHub, hubAuthenticated, syncLabel, canTrain, previewLabel, status text and
+    // error flag.
     Q_PROPERTY(QVariantMap view READ view NOTIFY changed)
 
 public:
@@ -31,6 +32,10 @@ public:
     // "登录后同步": the login with the dialog's token, then the upload once logged in.
     QCoro::Task<> loginThenSync(QString token);
     Q_INVOKABLE void loginAndSync(const QString &token) { loginThenSync(token); }
+    // What the episode preview opens with: {interpreter, repoId, datasetFolder, episode,
+    // taskName}; empty (with the reason as the status) while the dataset cannot be
+    // read or the runtime is not ready.
+    Q_INVOKABLE QVariantMap previewInputs();
 
 Q_SIGNALS:
     void changed();

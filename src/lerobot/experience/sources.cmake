@@ -31,6 +31,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_training_outputs.h lerobot/experience/lerobot_training_outputs.cpp
     lerobot/experience/lerobot_train_step.h lerobot/experience/lerobot_train_step.cpp
     lerobot/experience/lerobot_hub_login.h lerobot/experience/lerobot_hub_login.cpp
+    lerobot/experience/lerobot_task_presets.h lerobot/experience/lerobot_task_presets.cpp
     lerobot/experience/lerobot_dataset_step.h lerobot/experience/lerobot_dataset_step.cpp
     lerobot/experience/lerobot_camera_step_view.h lerobot/experience/lerobot_camera_step_view.cpp
     lerobot/experience/lerobot_camera_step_state.h lerobot/experience/lerobot_camera_step_state.cpp
@@ -39,7 +40,9 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_episode_preview_process.h lerobot/experience/lerobot_episode_preview_process.cpp
     lerobot/experience/lerobot_episode_preview_format.h lerobot/experience/lerobot_episode_preview_format.cpp
     lerobot/experience/lerobot_preview_process_launch.h lerobot/experience/lerobot_preview_process_launch.cpp
+    lerobot/experience/lerobot_frame_item.h lerobot/experience/lerobot_frame_item.cpp
     lerobot/experience/lerobot_camera_frame.h lerobot/experience/lerobot_camera_frame.cpp
+    lerobot/experience/lerobot_episode_frame.h lerobot/experience/lerobot_episode_frame.cpp
     lerobot/experience/lerobot_open_camera_preview.h
     lerobot/experience/lerobot_experience_state.h lerobot/experience/lerobot_experience_state.cpp
   QML_FILES
@@ -95,6 +98,9 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotHubLoginDialog.qml
     lerobot/experience/views/LeRobotRecordPage.qml
     lerobot/experience/views/LeRobotDatasetPage.qml
+    lerobot/experience/views/LeRobotEpisodePreviewImage.qml
+    lerobot/experience/views/LeRobotEpisodeJointValues.qml
+    lerobot/experience/views/LeRobotEpisodePreviewDialog.qml
     lerobot/experience/views/LeRobotTrainPage.qml
 )
 # Pictures of the arms and the bus chain (tools/make_product_pictures.py) and the series

@@ -110,3 +110,29 @@ TEST_F(LeRobotDatasetStepTest, AFailedUploadKeepsTheLocalDatasetAndSaysSo)
     awaitTask(state->datasetStep()->syncToHub(), 60000);
     EXPECT_EQ(state->statusMessage(), "请先在采集参数中开启 Hub 同步并填写 owner/name 格式的数据集地址。");
 }
+
+TEST_F(LeRobotDatasetStepTest, ThePreviewOpensOnlyOnAReadableDatasetWithTheRuntimesPython)
+{
+    auto state = start(boundProfile(leader(), follower())
+                           .copyWith({.datasetRepoId = QStringLiteral("local/preview"), .datasetReady = false,
+                                      .lastStepId = QStringLiteral("dataset")}));
+    EXPECT_TRUE(state->datasetStep()->previewInputs().isEmpty());
+    EXPECT_EQ(state->statusMessage(), "无法开始数据预览：请先完成并验证至少一条示范数据。");
+
+    // Ready in the profile, gone from the disk: not ready any more.
+    state->saveProfile(state->profile().copyWith({.datasetReady = true, .recordedEpisodes = 2}));
+    EXPECT_TRUE(state->datasetStep()->previewInputs().isEmpty());
+    EXPECT_FALSE(state->profile().datasetReady());
+
+    writeDataset(QStringLiteral("local/preview"), 2);
+    // A new task description clears the verification, so it goes first.
+    state->saveProfile(state->profile().copyWith({.taskDescription = QStringLiteral("  ")}));
+    state->saveProfile(state->profile().copyWith({.datasetReady = true, .recordedEpisodes = 2, .replayEpisode = 1}));
+    EXPECT_EQ(state->datasetStep()->view()["previewLabel"], "预览示范 2");
+    const QVariantMap inputs = state->datasetStep()->previewInputs();
+    EXPECT_EQ(inputs["interpreter"], runtime_->paths().pythonExecutable());
+    EXPECT_EQ(inputs["repoId"], "local/preview");
+    EXPECT_EQ(inputs["datasetFolder"], folderOf(QStringLiteral("local/preview")));
+    EXPECT_EQ(inputs["episode"], 1);
+    EXPECT_EQ(inputs["taskName"], "未设置任务描述");
+}

@@ -27,6 +27,17 @@ LeRobotWorkbenchPage {
         LeRobotHubLoginDialog {}
     }
 
+    function openPreview() {
+        const inputs = page.dataset.previewInputs()
+        if (inputs.interpreter !== undefined)
+            OrvexModalHost.showOrvexDialog(previewDialog, { properties: inputs })
+    }
+
+    Component {
+        id: previewDialog
+        LeRobotEpisodePreviewDialog {}
+    }
+
     objectName: "lerobot-dataset-page"
     title: "数据集"
     trailing: Component {
@@ -87,10 +98,18 @@ LeRobotWorkbenchPage {
                     title: "检查与预览"
                     text: "检查数据是否完整，或预览指定示范中的相机画面与机械臂动作。"
                 }
-                LeRobotSecondaryActionButton {
-                    objectName: "lerobot-dataset-verify"
-                    label: "验证已有数据"
-                    onPressed: page.busy || page.view.configured !== true ? null : () => page.dataset.verify()
+                Row {
+                    spacing: 8
+                    LeRobotSecondaryActionButton {
+                        objectName: "lerobot-dataset-verify"
+                        label: "验证已有数据"
+                        onPressed: page.busy || page.view.configured !== true ? null : () => page.dataset.verify()
+                    }
+                    LeRobotSecondaryActionButton {
+                        objectName: "lerobot-dataset-preview"
+                        label: page.view.previewLabel ?? ""
+                        onPressed: page.busy || page.view.configured !== true ? null : () => page.openPreview()
+                    }
                 }
             }
         }
