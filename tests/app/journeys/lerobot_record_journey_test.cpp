@@ -1,17 +1,21 @@
 #include "lerobot_journey_rig.h"
 
 #include "lerobot/experience/lerobot_camera_preview_process.h"
+#include "lerobot/experience/lerobot_episode_preview_process.h"
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/profile/file_lerobot_profile_store.h"
 
 #include "fixtures/camera_sources/ffmpeg_camera_sources.h"
 #include "support/await_task.h"
 
+#include <signal.h>
+
 // From the real root, offline, for a user whose arms and camera are set up: the sidebar's
 // "采集", the record page with the desk camera live, "开始采集" (the preview let go) behind
 // the motion-safety dialog, one demonstration finished, the reset confirmed, "结束并保存",
 // the dataset verified, and "下一步：检查数据" on the page; "采集参数" and back. Upload is
-// on, so the Hugging Face login comes first; the dataset page then syncs to the Hub.
+// on, so the Hugging Face login comes first; the dataset page then syncs to the Hub and
+// plays the recorded episode back in its preview.
 namespace {
 
 using namespace root_journey;
@@ -130,6 +134,22 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
                           60000))
         << state->statusMessage().toStdString();
     app.shoot(QStringLiteral("journey-lerobot-dataset-synced"));
+
+    // "预览示范 1": the recorded episode plays back with the follower's joints; "关闭" ends it.
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-dataset-preview")));
+    QQuickItem *dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = app.shown(QStringLiteral("lerobot-episode-preview"))) != nullptr; },
+                          15000))
+        << state->statusMessage().toStdString();
+    auto *playback = dialog->property("process").value<LeRobotEpisodePreviewProcess *>();
+    ASSERT_NE(playback, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return playback->hasFrame() && playback->state().size() == 6; }, 30000))
+        << playback->errorMessage().toStdString();
+    const qint64 pid = playback->processId();
+    app.shoot(QStringLiteral("journey-lerobot-episode-preview"));
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-episode-preview-close")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-episode-preview")) == nullptr; }, 15000));
+    EXPECT_TRUE(spinUntil([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 5000)) << "the program ends with the dialog";
 }
 
 } // namespace

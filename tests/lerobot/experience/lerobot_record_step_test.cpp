@@ -1,6 +1,7 @@
 // The recording: what it waits for, the dataset folder continued, refused or replaced by
 // a fresh project, and over the generated runtime's recorder the episode controls, the
 // safe stop, the dataset verified afterwards and kept when the Hub upload fails.
+#include "lerobot/experience/lerobot_episode_preview_process.h"
 #include "lerobot/experience/lerobot_record_readiness.h"
 #include "lerobot/experience/lerobot_safety_dialogs.h"
 #include "lerobot/experience/lerobot_storage_check.h"
@@ -9,6 +10,7 @@
 
 #include "fixtures/camera_sources/ffmpeg_camera_sources.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -255,6 +257,33 @@ TEST_F(LeRobotRecordStepTest, TwentyRandomEpisodePressesSaveWhatTheCountsSay)
     ASSERT_GT(saved, 0);
     EXPECT_EQ(writtenEpisodes("local/demo"), saved);
     EXPECT_EQ(state->profile().recordedEpisodes(), saved);
+
+    // Each saved episode has its camera's video and the follower's six joints per frame.
+    const QDir dataset(datasetFolder(QStringLiteral("local/demo")));
+    for (int episode = 0; episode < saved; ++episode) {
+        SCOPED_TRACE(episode);
+        const QString name = QStringLiteral("episode_%1").arg(episode, 6, 10, QLatin1Char('0'));
+        EXPECT_GT(QFileInfo(dataset.filePath(QStringLiteral("videos/observation.images.front/") + name + ".mp4")).size(), 0);
+        QFile file(dataset.filePath(QStringLiteral("meta/episodes/") + name + ".json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject written = QJsonDocument::fromJson(file.readAll()).object();
+        EXPECT_GE(written["length"].toInt(), 1);
+        EXPECT_EQ(written["observation.state"].toArray().size(), written["length"].toInt());
+        EXPECT_EQ(written["observation.state"].toArray().first().toArray().size(), 6);
+    }
+    EXPECT_FALSE(QFileInfo::exists(
+        dataset.filePath(QStringLiteral("meta/episodes/episode_%1.json").arg(saved, 6, 10, QLatin1Char('0')))));
+
+    // The preview plays the last one back through the runtime's dataset class.
+    LeRobotEpisodePreviewProcess preview;
+    preview.setProperty("interpreter", runtime_->paths().pythonExecutable());
+    preview.setProperty("repoId", QStringLiteral("local/demo"));
+    preview.setProperty("datasetFolder", dataset.path());
+    preview.setProperty("episode", saved - 1);
+    preview.componentComplete();
+    ASSERT_TRUE(spinUntil([&] { return preview.hasFrame() && preview.state().size() == 6; }, 30000))
+        << preview.errorMessage().toStdString();
+    EXPECT_EQ(preview.cameraKeys(), QStringList{QStringLiteral("observation.images.front")});
 }
 
 TEST_F(LeRobotRecordStepTest, AHubFailureKeepsTheLocalDatasetReady)
