@@ -4,7 +4,7 @@
 // frame is handed to the scene graph with its joint values. The reference is the same
 // "seek N" written by a bare QProcess running the same program, timed until its frame
 // marker arrives. Both programs run side by side and the seeks alternate; prints the
-// medians and their ratio (bar <= 1.5).
+// medians and means and the ratio of the medians (bar <= 1.5).
 #include "lerobot/commands/lerobot_dataset_preview_program.h"
 #include "lerobot/experience/lerobot_episode_frame.h"
 #include "lerobot/experience/lerobot_episode_preview_process.h"
@@ -35,7 +35,7 @@
 namespace {
 
 constexpr int kFrames = 300;
-constexpr int kSeeks = 40;
+constexpr int kSeeks = 150;
 
 // The value the recorded dataset gives a frame's first joint, as the marker rounds it.
 double firstJoint(int frame)
@@ -168,6 +168,9 @@ int main(int argc, char **argv)
                 && preview->state().first().toDouble() == firstJoint(target))
                 painted = target;
         });
+        // Paused, the program looks for a seek every 50 ms: each seek lands at a random
+        // point of that cycle, for both players alike.
+        QTest::qWait(int(random() % 50));
         QElapsedTimer clock;
         clock.start();
         dragEnd.call({QJSValue(target + 0.3)});
@@ -191,8 +194,15 @@ int main(int argc, char **argv)
     const double ours = median(dialogMs);
     const double reference = median(bareMs);
     std::printf("%d seeks of a paused %d-frame episode\n", kSeeks, kFrames);
-    std::printf("dialog: drag end to the frame on screen, median %.1f ms\n", ours);
-    std::printf("bare QProcess: \"seek N\" to its frame marker, median %.1f ms\n", reference);
+    const auto mean = [](const std::vector<double> &values) {
+        double sum = 0;
+        for (double value : values)
+            sum += value;
+        return sum / values.size();
+    };
+    std::printf("dialog: drag end to the frame on screen, median %.1f ms, mean %.1f ms\n", ours, mean(dialogMs));
+    std::printf("bare QProcess: \"seek N\" to its frame marker, median %.1f ms, mean %.1f ms\n", reference,
+                mean(bareMs));
     std::printf("dialog / bare QProcess: %.3f (bar <= 1.5)\n", ours / reference);
     return 0;
 }

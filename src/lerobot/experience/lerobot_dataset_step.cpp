@@ -4,6 +4,7 @@
 #include "lerobot/experience/lerobot_dataset_verification.h"
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/experience/lerobot_hub_login.h"
+#include "lerobot/experience/lerobot_hub_recovery.h"
 #include "lerobot/experience/lerobot_task_presets.h"
 #include "lerobot/workflow/lerobot_dataset_directory_inspection.h"
 #include "lerobot/workflow/lerobot_hub_repository_id.h"
@@ -46,7 +47,14 @@ QVariantMap LeRobotDatasetStep::view() const
                    QStringLiteral("首次体验请先完成至少一条示范采集。如果本机已有数据，可使用“验证已有数据”检查。")},
                   {QStringLiteral("tone"), QStringLiteral("warning")}};
     const bool authenticated = hubAuthenticated(state_);
+    QVariantMap hubRecovery;
+    if (const std::optional<LeRobotHubRecovery> card = leRobotHubRecovery(state_.task()->failureHint()))
+        hubRecovery = {{QStringLiteral("title"), card->title},
+                       {QStringLiteral("message"), card->message},
+                       {QStringLiteral("offersLogin"), card->offersLogin},
+                       {QStringLiteral("offersPrimary"), card->offersPrimary}};
     return {{QStringLiteral("status"), status},
+            {QStringLiteral("hubRecovery"), hubRecovery},
             {QStringLiteral("ready"), ready},
             {QStringLiteral("configured"), configured},
             {QStringLiteral("busy"), state_.task()->active()},

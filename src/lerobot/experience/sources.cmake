@@ -32,6 +32,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_train_step.h lerobot/experience/lerobot_train_step.cpp
     lerobot/experience/lerobot_hub_login.h lerobot/experience/lerobot_hub_login.cpp
     lerobot/experience/lerobot_task_presets.h lerobot/experience/lerobot_task_presets.cpp
+    lerobot/experience/lerobot_hub_recovery.h lerobot/experience/lerobot_hub_recovery.cpp
     lerobot/experience/lerobot_dataset_step.h lerobot/experience/lerobot_dataset_step.cpp
     lerobot/experience/lerobot_camera_step_view.h lerobot/experience/lerobot_camera_step_view.cpp
     lerobot/experience/lerobot_camera_step_state.h lerobot/experience/lerobot_camera_step_state.cpp
@@ -101,6 +102,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotEpisodePreviewImage.qml
     lerobot/experience/views/LeRobotEpisodeJointValues.qml
     lerobot/experience/views/LeRobotEpisodePreviewDialog.qml
+    lerobot/experience/views/LeRobotHubRecoveryCard.qml
     lerobot/experience/views/LeRobotTrainPage.qml
 )
 # Pictures of the arms and the bus chain (tools/make_product_pictures.py) and the series

@@ -11,6 +11,8 @@ LeRobotWorkbenchPage {
     property var task: null
     property var onRecord: null
     property var onTrain: null
+    // The record step's parameters, keeping the failure beside them (the Hub card's way on).
+    property var onDatasetSettings: null
 
     readonly property var view: dataset ? dataset.view : ({})
     readonly property bool busy: view.busy === true
@@ -58,6 +60,15 @@ LeRobotWorkbenchPage {
             message: page.view.statusText ?? ""
             error: page.view.error === true
             onStop: () => page.task.cancel()
+        }
+        LeRobotHubRecoveryCard {
+            width: parent.width
+            visible: page.view.hubRecovery !== undefined && page.view.hubRecovery.title !== undefined
+            recovery: page.view.hubRecovery ?? ({})
+            busy: page.busy
+            onLogin: () => page.openLogin()
+            onPrimary: page.onDatasetSettings
+            primaryLabel: "检查数据集设置"
         }
         LeRobotStatusBlock {
             objectName: "lerobot-dataset-status"

@@ -190,6 +190,7 @@ Item {
             task: experience.task
             onRecord: () => experience.selectSection(1)
             onTrain: () => experience.selectSection(3)
+            onDatasetSettings: () => experience.openParametersForRecovery(6, 2)
         }
     }
     Component {
