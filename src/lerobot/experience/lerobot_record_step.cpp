@@ -7,6 +7,7 @@
 #include "lerobot/experience/lerobot_safety_dialogs.h"
 #include "lerobot/experience/lerobot_step_formats.h"
 #include "lerobot/experience/lerobot_storage_check.h"
+#include "lerobot/experience/lerobot_task_presets.h"
 #include "lerobot/paths/lerobot_workspace_paths.h"
 #include "lerobot/workflow/lerobot_hub_repository_id.h"
 #include "lerobot/workflow/lerobot_recording_estimate.h"
@@ -283,7 +284,14 @@ QVariantMap LeRobotRecordStep::view() const
                     {QStringLiteral("pushToHub"), profile.pushToHub()},
                     {QStringLiteral("datasetPrivate"), profile.datasetPrivate()},
                     {QStringLiteral("datasetRepoId"), profile.datasetRepoId()},
-                    {QStringLiteral("taskDescription"), profile.taskDescription()}};
+                    {QStringLiteral("taskDescription"), profile.taskDescription()},
+                    {QStringLiteral("videoCodec"), memberName(profile.videoCodec())}};
+    view[QStringLiteral("taskPresets")] = leRobotTaskPresetOptions(profile);
+    view[QStringLiteral("advancedTask")] = leRobotAdvancedTaskWarning(profile);
+    QVariantList codecs;
+    for (LeRobotVideoCodec codec : kLeRobotVideoCodecs)
+        codecs.append(QVariantMap{{QStringLiteral("value"), memberName(codec)}, {QStringLiteral("label"), label(codec)}});
+    view[QStringLiteral("videoCodecOptions")] = codecs;
     // The Hub row while upload is on.
     QVariantMap hub;
     if (profile.pushToHub()) {
@@ -530,6 +538,24 @@ void LeRobotRecordStep::setFlag(const QString &field, bool on)
         state_.saveProfile(profile.copyWith({.datasetPrivate = on}));
     else if (field == QLatin1String("resumeRecording"))
         state_.saveProfile(profile.copyWith({.resumeRecording = on}));
+}
+
+void LeRobotRecordStep::setChoice(const QString &field, const QString &name)
+{
+    if (busy() || field != QLatin1String("videoCodec"))
+        return;
+    if (const std::optional<LeRobotVideoCodec> codec = leRobotEnumNamed<LeRobotVideoCodec>(name))
+        state_.saveProfile(state_.profile().copyWith({.videoCodec = *codec}));
+}
+
+void LeRobotRecordStep::applyTaskPreset(const QString &id)
+{
+    if (busy())
+        return;
+    for (const LeRobotTaskPreset &preset : leRobotTaskPresets()) {
+        if (preset.id == id)
+            state_.saveProfile(leRobotProfileWithTaskPreset(state_.profile(), preset));
+    }
 }
 
 void LeRobotRecordStep::setText(const QString &field, const QString &text)

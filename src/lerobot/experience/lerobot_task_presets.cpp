@@ -33,3 +33,28 @@ QString leRobotTaskDescriptionDisplayName(const LeRobotProfile &profile)
     const QString description = profile.taskDescription().trimmed();
     return description.isEmpty() ? QStringLiteral("未设置任务描述") : description;
 }
+
+QVariantMap leRobotAdvancedTaskWarning(const LeRobotProfile &profile)
+{
+    const std::optional<LeRobotTaskPreset> preset = leRobotSelectedTaskPreset(profile);
+    if (!preset || preset->recommended)
+        return {};
+    return {{QStringLiteral("title"), QStringLiteral("当前选择是进阶任务")},
+            {QStringLiteral("message"),
+             QStringLiteral("“") + preset->title
+                 + QStringLiteral("”包含多类物体、多个目标区域或更大场景变化，需要更多且分布均衡的示范。首次体验建议先用单个方块完成固定区域抓放。")}};
+}
+
+QVariantList leRobotTaskPresetOptions(const LeRobotProfile &profile)
+{
+    const std::optional<LeRobotTaskPreset> selected = leRobotSelectedTaskPreset(profile);
+    QVariantList options;
+    for (const LeRobotTaskPreset &preset : leRobotTaskPresets())
+        options.append(QVariantMap{{QStringLiteral("id"), preset.id},
+                                   {QStringLiteral("title"), preset.title},
+                                   {QStringLiteral("detail"), preset.taskDescription},
+                                   {QStringLiteral("badge"), preset.recommended ? QStringLiteral("推荐") : QStringLiteral("进阶")},
+                                   {QStringLiteral("recommended"), preset.recommended},
+                                   {QStringLiteral("selected"), selected && selected->id == preset.id}});
+    return options;
+}

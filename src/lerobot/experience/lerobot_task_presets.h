@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -22,5 +24,10 @@ std::optional<LeRobotTaskPreset> leRobotSelectedTaskPreset(const LeRobotProfile 
 // The profile with the preset's description; a blank dataset id gets the first
 // experience's local dataset.
 LeRobotProfile leRobotProfileWithTaskPreset(const LeRobotProfile &profile, const LeRobotTaskPreset &preset);
+// The warning beside an advanced preset ({title, message}), empty for the recommended
+// task or a description of the user's own.
+QVariantMap leRobotAdvancedTaskWarning(const LeRobotProfile &profile);
+// The presets as the editor lists them: {id, title, detail, badge, recommended, selected}.
+QVariantList leRobotTaskPresetOptions(const LeRobotProfile &profile);
 // The task's name wherever it is shown: the trimmed description, or "未设置任务描述".
 QString leRobotTaskDescriptionDisplayName(const LeRobotProfile &profile);

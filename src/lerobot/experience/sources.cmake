@@ -93,6 +93,9 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotTeleoperationGuidePanel.qml
     lerobot/experience/views/LeRobotTeleoperationStep.qml
     lerobot/experience/views/LeRobotArmStepViews.qml
+    lerobot/experience/views/LeRobotInlineChoiceGroup.qml
+    lerobot/experience/views/LeRobotTaskPresetEditor.qml
+    lerobot/experience/views/LeRobotEnumDropdown.qml
     lerobot/experience/views/LeRobotRecordStep.qml
     lerobot/experience/views/LeRobotRecordCameraMonitor.qml
     lerobot/experience/views/LeRobotRecordSidePanel.qml

@@ -3,6 +3,7 @@
 #include "lerobot/experience/lerobot_configuration_overview.h"
 #include "lerobot/experience/lerobot_motor_step.h"
 #include "lerobot/experience/lerobot_safety_dialogs.h"
+#include "lerobot/experience/lerobot_task_presets.h"
 #include "lerobot/experience/lerobot_teleoperation_step.h"
 #include "lerobot/experience/lerobot_ports_step_view.h"
 #include "lerobot/experience/lerobot_runtime_gate_view.h"
@@ -27,7 +28,8 @@
 // complete, the pairing step, the connection guide, the ports step in each of its
 // binding states, the serial permission card, the open advanced settings, and the arm
 // steps (motors, calibration, joint limits, teleoperation) with the safety dialog, the
-// record page before it may start and while an episode records, the dataset page before
+// record page before it may start and while an episode records, the record step's
+// settings with an advanced task and its warning, the dataset page before
 // and after verification, and the Hugging Face login.
 namespace {
 
@@ -211,6 +213,30 @@ QVariantMap recordPage(const QVariantMap &overrides, const QStringList &log)
             {QStringLiteral("task"), QVariantMap{{QStringLiteral("shownLog"), log}}}};
 }
 
+// The record step's view for a local project whose task is the "物品分类" preset.
+QVariantMap recordStep()
+{
+    const LeRobotProfile profile = LeRobotProfile().copyWith({.taskDescription = leRobotTaskPresets().at(1).taskDescription});
+    QVariantList codecs;
+    for (LeRobotVideoCodec codec : kLeRobotVideoCodecs)
+        codecs.append(QVariantMap{{QStringLiteral("value"), memberName(codec)}, {QStringLiteral("label"), label(codec)}});
+    const QVariantMap view{
+        {QStringLiteral("project"), QVariantMap{{QStringLiteral("name"), QStringLiteral("soarm101-first-experience")}}},
+        {QStringLiteral("fields"),
+         QVariantMap{{QStringLiteral("numEpisodes"), 10}, {QStringLiteral("episodeTimeSeconds"), 20},
+                     {QStringLiteral("resetTimeSeconds"), 10}, {QStringLiteral("datasetFps"), 30},
+                     {QStringLiteral("pushToHub"), false}, {QStringLiteral("datasetPrivate"), false},
+                     {QStringLiteral("datasetRepoId"), profile.datasetRepoId()},
+                     {QStringLiteral("taskDescription"), profile.taskDescription()},
+                     {QStringLiteral("videoCodec"), memberName(profile.videoCodec())}}},
+        {QStringLiteral("taskPresets"), leRobotTaskPresetOptions(profile)},
+        {QStringLiteral("advancedTask"), leRobotAdvancedTaskWarning(profile)},
+        {QStringLiteral("videoCodecOptions"), codecs},
+        {QStringLiteral("canRecord"), true},
+    };
+    return {{QStringLiteral("record"), QVariantMap{{QStringLiteral("view"), view}}}};
+}
+
 QList<Shot> recordAndDatasetShots()
 {
     const QVariantMap blocked{
@@ -271,6 +297,7 @@ QList<Shot> recordAndDatasetShots()
         {QStringLiteral("hubAuthenticated"), false},
         {QStringLiteral("syncLabel"), QStringLiteral("登录后同步")},
         {QStringLiteral("canTrain"), true},
+        {QStringLiteral("previewLabel"), QStringLiteral("预览示范 1")},
         {QStringLiteral("statusText"), QStringLiteral("数据已验证，共 10 条示范。")},
     };
     const auto dataset = [](const QVariantMap &view, const QStringList &log) {
@@ -283,6 +310,8 @@ QList<Shot> recordAndDatasetShots()
          recordPage(recording, {QStringLiteral("开始采集 已提交。"), QStringLiteral("Recording episode 3"),
                                 QStringLiteral("Recording episode 4")})},
         {"dataset-page-unverified", "LeRobotDatasetPage {}", dataset(unverified, {})},
+        // The record step's settings with an advanced task chosen: its warning shows.
+        {"record-step", "LeRobotRecordStep { anchors.fill: parent; anchors.margins: 24 }", recordStep()},
         {"dataset-page-verified", "LeRobotDatasetPage {}",
          dataset(verified, {QStringLiteral("验证已有数据 已提交。")})},
         // The whole dialog card, as the guide.

@@ -5,6 +5,7 @@
 #include "lerobot/experience/lerobot_record_readiness.h"
 #include "lerobot/experience/lerobot_safety_dialogs.h"
 #include "lerobot/experience/lerobot_storage_check.h"
+#include "lerobot/experience/lerobot_task_presets.h"
 
 #include "lerobot_runtime_experience_test.h"
 
@@ -308,4 +309,60 @@ TEST_F(LeRobotRecordStepTest, AHubFailureKeepsTheLocalDatasetReady)
     EXPECT_TRUE(state->profile().datasetReady());
     EXPECT_EQ(state->profile().recordedEpisodes(), 2);
     EXPECT_TRUE(state->profile().resumeRecording());
+}
+
+TEST(LeRobotRecordStepTaskPresets, TheSelectedPresetItsWarningAndTheTasksName)
+{
+    const auto selectedId = [](const QString &description) {
+        for (const QVariant &option : leRobotTaskPresetOptions(LeRobotProfile().copyWith({.taskDescription = description}))) {
+            if (option.toMap()["selected"].toBool())
+                return option.toMap()["id"].toString();
+        }
+        return QString();
+    };
+    EXPECT_EQ(selectedId(QStringLiteral("  根据物品类别将它们放入对应区域 ")), "sort-objects");
+    EXPECT_EQ(selectedId(QStringLiteral("根据物品类别将它们放入对应区域。")), "");
+    EXPECT_EQ(selectedId(QStringLiteral("将桌面上的目标物品移动到收纳区域")), "tidy-workspace");
+
+    const QVariantList options = leRobotTaskPresetOptions(LeRobotProfile());
+    ASSERT_EQ(options.size(), 3);
+    EXPECT_EQ(options.at(0).toMap()["title"], "抓取并放置");
+    EXPECT_EQ(options.at(0).toMap()["badge"], "推荐");
+    EXPECT_EQ(options.at(2).toMap()["badge"], "进阶");
+
+    const LeRobotProfile blank = LeRobotProfile().copyWith({.datasetRepoId = QStringLiteral(" ")});
+    const LeRobotProfile sorting = leRobotProfileWithTaskPreset(blank, leRobotTaskPresets().at(1));
+    EXPECT_EQ(sorting.datasetRepoId(), "local/soarm101-first-experience");
+    EXPECT_EQ(sorting.taskDescription(), "根据物品类别将它们放入对应区域");
+    EXPECT_EQ(leRobotAdvancedTaskWarning(sorting)["message"],
+              "“物品分类”包含多类物体、多个目标区域或更大场景变化，需要更多且分布均衡的示范。首次体验建议先用单个方块完成固定区域抓放。");
+    EXPECT_TRUE(leRobotAdvancedTaskWarning(LeRobotProfile()).isEmpty());
+    const LeRobotProfile owned = LeRobotProfile().copyWith({.datasetRepoId = QStringLiteral("owner/mine")});
+    EXPECT_EQ(leRobotProfileWithTaskPreset(owned, leRobotTaskPresets().at(2)).datasetRepoId(), "owner/mine");
+
+    EXPECT_EQ(leRobotTaskDescriptionDisplayName(LeRobotProfile().copyWith({.taskDescription = QStringLiteral("   ")})),
+              "未设置任务描述");
+    EXPECT_EQ(leRobotTaskDescriptionDisplayName(LeRobotProfile().copyWith({.taskDescription = QStringLiteral(" 叠毛巾 ")})),
+              "叠毛巾");
+}
+
+TEST_F(LeRobotRecordStepTest, APresetIsSavedAndTheRecommendedOneReplacesAnAdvancedChoice)
+{
+    auto state = startRecording({.datasetRepoId = QStringLiteral("")});
+    LeRobotRecordStep *record = state->recordStep();
+    record->applyTaskPreset(QStringLiteral("sort-objects"));
+    EXPECT_EQ(state->profile().datasetRepoId(), "local/soarm101-first-experience");
+    EXPECT_EQ(record->view()["advancedTask"].toMap()["title"], "当前选择是进阶任务");
+    record->applyTaskPreset(QStringLiteral("pick-and-place"));
+    EXPECT_EQ(state->profile().taskDescription(), "抓取方块并放入指定区域");
+    EXPECT_TRUE(record->view()["advancedTask"].toMap().isEmpty());
+    // Typed by hand to a preset's words, the preset is the chosen one.
+    record->setText(QStringLiteral("taskDescription"), QStringLiteral("将桌面上的目标物品移动到收纳区域"));
+    EXPECT_TRUE(record->view()["taskPresets"].toList().at(2).toMap()["selected"].toBool());
+
+    record->setChoice(QStringLiteral("videoCodec"), QStringLiteral("libsvtav1"));
+    EXPECT_EQ(state->profile().videoCodec(), LeRobotVideoCodec::libsvtav1);
+    record->setChoice(QStringLiteral("videoCodec"), QStringLiteral("not-a-codec"));
+    EXPECT_EQ(state->profile().videoCodec(), LeRobotVideoCodec::libsvtav1);
+    EXPECT_TRUE(spinUntil([&] { return stored().videoCodec() == LeRobotVideoCodec::libsvtav1; }));
 }

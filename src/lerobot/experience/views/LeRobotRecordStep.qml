@@ -48,17 +48,9 @@ Column {
             onPressed: step.busy ? null : () => step.record.repairIssue()
         }
     }
-    Text {
-        text: "示范任务"
-        font.pixelSize: 13
-        color: OrvexTheme.palette.textSecondary
-    }
-    LeRobotProfileTextField {
-        objectName: "lerobot-record-task-description"
+    LeRobotTaskPresetEditor {
         width: parent.width
-        enabled: !step.busy
-        value: step.fields.taskDescription ?? ""
-        onValueEdited: text => step.record.setText("taskDescription", text)
+        record: step.record
     }
     Row {
         width: parent.width
@@ -110,6 +102,15 @@ Column {
         enabled: !step.busy
         value: step.fields.datasetRepoId ?? ""
         onValueEdited: text => step.record.setText("datasetRepoId", text)
+    }
+    LeRobotEnumDropdown {
+        objectName: "lerobot-record-video-codec"
+        width: Math.min(parent.width, 320)
+        enabled: !step.busy
+        label: "视频编码"
+        value: step.fields.videoCodec ?? ""
+        options: step.view.videoCodecOptions ?? []
+        onChosen: value => step.record.setChoice("videoCodec", value)
     }
     LeRobotPrimaryActionButton {
         objectName: "lerobot-record-step-start"

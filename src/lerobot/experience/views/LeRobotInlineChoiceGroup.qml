@@ -1,0 +1,71 @@
+import QtQuick
+import OrvexDeck
+
+// A few options side by side (stacked below 560), each with its title, a small badge and
+// its detail; the selected one has the accent border. Choosing calls onChanged(value);
+// null disables the group.
+Flow {
+    id: group
+
+    // [{ value, title, detail, badge, recommended, selected }]
+    property var options: []
+    property var onChanged: null
+
+    readonly property bool _stacked: width < 560
+    readonly property real _optionWidth: _stacked ? width
+                                                   : (width - spacing * Math.max(0, options.length - 1)) / Math.max(1, options.length)
+
+    spacing: 10
+
+    Repeater {
+        model: group.options
+        OrvexTapTarget {
+            id: option
+            required property var modelData
+            objectName: "lerobot-choice-" + modelData.value
+            width: group._optionWidth
+            implicitHeight: body.implicitHeight + 24
+            selected: modelData.selected === true
+            semanticLabel: modelData.title
+            borderRadius: 10
+            onTap: typeof group.onChanged === "function" ? () => group.onChanged(option.modelData.value) : null
+            opacity: typeof group.onChanged === "function" ? 1 : 0.6
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 10
+                color: option.modelData.selected === true ? OrvexTheme.palette.fill : OrvexTheme.palette.surface
+                border.width: option.modelData.selected === true ? 1.4 : 1
+                border.color: option.modelData.selected === true ? OrvexTheme.palette.accent : OrvexTheme.palette.border
+            }
+            Column {
+                id: body
+                x: 12
+                y: 12
+                width: parent.width - 24
+                spacing: 4
+                Row {
+                    spacing: 8
+                    Text {
+                        text: option.modelData.title
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: OrvexTheme.palette.textPrimary
+                    }
+                    LeRobotSmallStatusBadge {
+                        anchors.verticalCenter: parent.verticalCenter
+                        label: option.modelData.badge ?? ""
+                        tone: option.modelData.recommended === true ? "done" : "pending"
+                    }
+                }
+                Text {
+                    width: parent.width
+                    text: option.modelData.detail ?? ""
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: OrvexTheme.palette.textSecondary
+                }
+            }
+        }
+    }
+}
