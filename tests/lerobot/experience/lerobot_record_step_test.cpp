@@ -10,6 +10,7 @@
 #include "lerobot_runtime_experience_test.h"
 
 #include "fixtures/camera_sources/ffmpeg_camera_sources.h"
+#include "support/private_mount_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -365,4 +366,18 @@ TEST_F(LeRobotRecordStepTest, APresetIsSavedAndTheRecommendedOneReplacesAnAdvanc
     record->setChoice(QStringLiteral("videoCodec"), QStringLiteral("not-a-codec"));
     EXPECT_EQ(state->profile().videoCodec(), LeRobotVideoCodec::libsvtav1);
     EXPECT_TRUE(spinUntil([&] { return stored().videoCodec() == LeRobotVideoCodec::libsvtav1; }));
+}
+
+TEST_F(LeRobotRecordStepTest, OneAndAHalfGibibytesFreeRefusesTheRecordingWithBothSizes)
+{
+    ENTER_PRIVATE_MOUNTS();
+    QTemporaryDir volume;
+    ASSERT_TRUE(mountPrivateTmpfs(volume.path(), QStringLiteral("1536M")));
+    auto state = startRecording({.datasetRoot = QDir(volume.path()).filePath(QStringLiteral("demo"))});
+    awaitTask(state->recordStep()->runRecord(), 60000);
+    EXPECT_EQ(state->statusMessage(), "数据采集至少需要 2.0 GB 可用空间，当前约 1.5 GB。请释放空间或更改保存位置后重试。");
+    EXPECT_TRUE(state->statusIsError());
+    EXPECT_FALSE(state->taskActive());
+    EXPECT_FALSE(QFileInfo::exists(QDir(volume.path()).filePath(QStringLiteral("demo/meta"))));
+    QProcess::execute(QStringLiteral("umount"), {volume.path()});
 }
