@@ -159,29 +159,51 @@ int main(int argc, char **argv)
     std::mt19937 random(117);
     std::vector<double> dialogMs;
     std::vector<double> bareMs;
+    std::vector<double> markerMs;
+    std::vector<double> imageMs;
     for (int seek = 0; seek < kSeeks; ++seek) {
         const int target = int(random() % kFrames);
         // The dialog: drag end to the frame painted with its values.
         int painted = -1;
+        QElapsedTimer clock;
+        double markerAt = 0;
+        double imageAt = 0;
+        const auto valuesShown = [&] {
+            return preview->frameIndex() == target && !preview->state().isEmpty()
+                   && preview->state().first().toDouble() == firstJoint(target);
+        };
         QMetaObject::Connection watch = QObject::connect(frame, &LeRobotEpisodeFrame::framePainted, [&] {
-            if (preview->frameIndex() == target && !preview->state().isEmpty()
-                && preview->state().first().toDouble() == firstJoint(target))
+            if (valuesShown())
                 painted = target;
         });
-        // Paused, the program looks for a seek every 50 ms: each seek lands at a random
-        // point of that cycle, for both players alike.
-        QTest::qWait(int(random() % 50));
-        QElapsedTimer clock;
+        // Where the time goes: the frame's marker read, then its image decoded.
+        QMetaObject::Connection marker = QObject::connect(preview, &LeRobotEpisodePreviewProcess::changed, [&] {
+            if (markerAt == 0 && valuesShown())
+                markerAt = clock.nsecsElapsed() / 1e6;
+        });
+        QMetaObject::Connection image = QObject::connect(preview, &LeRobotEpisodePreviewProcess::frameChanged, [&] {
+            if (imageAt == 0 && clock.isValid())
+                imageAt = clock.nsecsElapsed() / 1e6;
+        });
+        // Paused, the program looks for a seek every 50 ms, but sleeps 100 ms after sending
+        // a frame: each seek comes well after the last frame and at a random point of the
+        // cycle, for both players alike.
+        QTest::qWait(150 + int(random() % 50));
         clock.start();
         dragEnd.call({QJSValue(target + 0.3)});
         const bool shown = spin([&] { return painted == target; });
         dialogMs.push_back(clock.nsecsElapsed() / 1e6);
+        markerMs.push_back(markerAt);
+        imageMs.push_back(imageAt);
         QObject::disconnect(watch);
+        QObject::disconnect(marker);
+        QObject::disconnect(image);
         if (!shown) {
             std::fprintf(stderr, "seek %d: frame %d never shown (%s)\n", seek, target, qPrintable(preview->errorMessage()));
             return 1;
         }
         // The reference: "seek N" to its frame marker.
+        QTest::qWait(150 + int(random() % 50));
         clock.restart();
         bare.send("seek " + QByteArray::number(target));
         if (!spin([&] { return bare.lastFrame() == target; })) {
@@ -189,7 +211,6 @@ int main(int argc, char **argv)
             return 1;
         }
         bareMs.push_back(clock.nsecsElapsed() / 1e6);
-        QTest::qWait(int(random() % 50));
     }
     const double ours = median(dialogMs);
     const double reference = median(bareMs);
@@ -203,6 +224,8 @@ int main(int argc, char **argv)
     std::printf("dialog: drag end to the frame on screen, median %.1f ms, mean %.1f ms\n", ours, mean(dialogMs));
     std::printf("bare QProcess: \"seek N\" to its frame marker, median %.1f ms, mean %.1f ms\n", reference,
                 mean(bareMs));
+    std::printf("dialog: its frame marker read at a median %.1f ms, its image decoded at %.1f ms\n", median(markerMs),
+                median(imageMs));
     std::printf("dialog / bare QProcess: %.3f (bar <= 1.5)\n", ours / reference);
     return 0;
 }

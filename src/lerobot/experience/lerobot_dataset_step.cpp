@@ -47,14 +47,8 @@ QVariantMap LeRobotDatasetStep::view() const
                    QStringLiteral("首次体验请先完成至少一条示范采集。如果本机已有数据，可使用“验证已有数据”检查。")},
                   {QStringLiteral("tone"), QStringLiteral("warning")}};
     const bool authenticated = hubAuthenticated(state_);
-    QVariantMap hubRecovery;
-    if (const std::optional<LeRobotHubRecovery> card = leRobotHubRecovery(state_.task()->failureHint()))
-        hubRecovery = {{QStringLiteral("title"), card->title},
-                       {QStringLiteral("message"), card->message},
-                       {QStringLiteral("offersLogin"), card->offersLogin},
-                       {QStringLiteral("offersPrimary"), card->offersPrimary}};
     return {{QStringLiteral("status"), status},
-            {QStringLiteral("hubRecovery"), hubRecovery},
+            {QStringLiteral("hubRecovery"), leRobotHubRecoveryMap(state_.task()->failureHint())},
             {QStringLiteral("ready"), ready},
             {QStringLiteral("configured"), configured},
             {QStringLiteral("busy"), state_.task()->active()},

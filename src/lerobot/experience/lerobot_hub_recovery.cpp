@@ -24,3 +24,14 @@ std::optional<LeRobotHubRecovery> leRobotHubRecovery(const std::optional<LeRobot
         card.message = *hint->guidance;
     return card;
 }
+
+QVariantMap leRobotHubRecoveryMap(const std::optional<LeRobotFailureHint> &hint)
+{
+    const std::optional<LeRobotHubRecovery> card = leRobotHubRecovery(hint);
+    if (!card)
+        return {};
+    return {{QStringLiteral("title"), card->title},
+            {QStringLiteral("message"), card->message},
+            {QStringLiteral("offersLogin"), card->offersLogin},
+            {QStringLiteral("offersPrimary"), card->offersPrimary}};
+}

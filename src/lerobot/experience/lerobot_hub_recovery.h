@@ -3,6 +3,7 @@
 #include "lerobot/output/lerobot_failure_hint.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -18,3 +19,5 @@ struct LeRobotHubRecovery {
 
 // None unless the failure is one of the Hub's.
 std::optional<LeRobotHubRecovery> leRobotHubRecovery(const std::optional<LeRobotFailureHint> &hint);
+// The card for a view: {title, message, offersLogin, offersPrimary}, empty without one.
+QVariantMap leRobotHubRecoveryMap(const std::optional<LeRobotFailureHint> &hint);

@@ -4,6 +4,7 @@
 #include "lerobot/experience/lerobot_dataset_verification.h"
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/experience/lerobot_hub_login.h"
+#include "lerobot/experience/lerobot_hub_recovery.h"
 #include "lerobot/experience/lerobot_safety_dialogs.h"
 #include "lerobot/experience/lerobot_step_formats.h"
 #include "lerobot/experience/lerobot_storage_check.h"
@@ -287,6 +288,7 @@ QVariantMap LeRobotRecordStep::view() const
                     {QStringLiteral("taskDescription"), profile.taskDescription()},
                     {QStringLiteral("videoCodec"), memberName(profile.videoCodec())}};
     view[QStringLiteral("taskPresets")] = leRobotTaskPresetOptions(profile);
+    view[QStringLiteral("hubRecovery")] = leRobotHubRecoveryMap(task->failureHint());
     view[QStringLiteral("advancedTask")] = leRobotAdvancedTaskWarning(profile);
     QVariantList codecs;
     for (LeRobotVideoCodec codec : kLeRobotVideoCodecs)

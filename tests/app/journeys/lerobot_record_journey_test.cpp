@@ -13,7 +13,8 @@
 // From the real root, offline, for a user whose arms and camera are set up: the sidebar's
 // "采集", the record page with the desk camera live, "开始采集" (the preview let go) behind
 // the motion-safety dialog, one demonstration finished, the reset confirmed, "结束并保存",
-// the dataset verified, and "下一步：检查数据" on the page; "采集参数" and back. Upload is
+// the dataset verified, and "下一步：检查数据" on the page; "采集参数" (the record step among
+// the configuration's) and back. Upload is
 // on, so the Hugging Face login comes first; the dataset page then syncs to the Hub and
 // plays the recorded episode back in its preview.
 namespace {
@@ -97,10 +98,12 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     EXPECT_EQ(state->recordStep()->view()["readiness"], "采集准备已完成。");
     app.shoot(QStringLiteral("journey-lerobot-record-idle"));
 
-    // "采集参数" swaps in the settings; "返回采集" brings the page back.
+    // "采集参数" opens the record step's settings among the configuration's; "返回采集"
+    // brings the page back.
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-record-parameters")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-record-step")) != nullptr; }, 15000));
-    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-record-parameters-back")));
+    EXPECT_EQ(state->backLabel(), "返回采集");
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-detail-back")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-record-side-panel")) != nullptr; }, 15000));
 
     // "开始采集": the preview goes before the safety question.

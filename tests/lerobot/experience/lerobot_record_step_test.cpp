@@ -310,6 +310,12 @@ TEST_F(LeRobotRecordStepTest, AHubFailureKeepsTheLocalDatasetReady)
     EXPECT_TRUE(state->profile().datasetReady());
     EXPECT_EQ(state->profile().recordedEpisodes(), 2);
     EXPECT_TRUE(state->profile().resumeRecording());
+    // The page's card: log in again, or check the record parameters with the failure kept.
+    EXPECT_EQ(record->view()["hubRecovery"].toMap()["title"], "恢复 Hugging Face 访问");
+    state->openParametersForRecovery(6, 1);
+    EXPECT_EQ(state->activeStepId(), "record");
+    EXPECT_TRUE(state->statusIsError());
+    EXPECT_EQ(state->backLabel(), "返回采集");
 }
 
 TEST(LeRobotRecordStepTaskPresets, TheSelectedPresetItsWarningAndTheTasksName)

@@ -62,6 +62,7 @@ LeRobotWorkbenchPage {
             onStop: () => page.task.cancel()
         }
         LeRobotHubRecoveryCard {
+            objectName: "lerobot-dataset-hub-recovery-card"
             width: parent.width
             visible: page.view.hubRecovery !== undefined && page.view.hubRecovery.title !== undefined
             recovery: page.view.hubRecovery ?? ({})

@@ -121,6 +121,7 @@ Item {
             stepView: experience.activeStepId === "product" ? pairingStep
                       : experience.activeStepId === "ports" ? portsStep
                       : experience.activeStepId === "camera" ? cameraStep
+                      : experience.activeStepId === "record" ? recordParameters
                       : screen._armStepViews[experience.activeStepId] ?? pendingStep
         }
     }
@@ -159,6 +160,13 @@ Item {
     }
 
     Component {
+        id: recordParameters
+        LeRobotRecordStep {
+            record: experience.recordStep
+            task: experience.task
+        }
+    }
+    Component {
         id: cameraStep
         LeRobotCameraStep {
             objectName: "lerobot-camera-step"
@@ -181,6 +189,8 @@ Item {
             task: experience.task
             onConfigure: () => experience.openNextIncompleteConfiguration()
             onDataset: () => experience.selectSection(2)
+            onParameters: () => experience.openParameters(6, 1)
+            onParametersForRecovery: () => experience.openParametersForRecovery(6, 1)
         }
     }
     Component {

@@ -13,7 +13,6 @@ Column {
     property var onPrimary: null
     property string primaryLabel
 
-    objectName: "lerobot-hub-recovery-card"
     spacing: 10
 
     LeRobotStatusBlock {

@@ -4,8 +4,8 @@ import OrvexDeck
 // The record section: the task feedback with the safe stop, what is still missing, a
 // live view of the configured cameras (given up while recording is prepared or runs),
 // the project, the log, and beside them the operator's guide with the episode controls.
-// "采集参数" swaps the body for the record step's settings. It only shows the record
-// step and calls it.
+// "采集参数" opens the record step's settings in the configuration section, with the way
+// back here. It only shows the record step and calls it.
 LeRobotWorkbenchPage {
     id: page
 
@@ -13,7 +13,9 @@ LeRobotWorkbenchPage {
     property var task: null   // LeRobotTaskExecution
     property var onConfigure: null
     property var onDataset: null
-    property bool parametersOpen: false
+    // The record step's settings: plainly, or keeping the failure beside them.
+    property var onParameters: null
+    property var onParametersForRecovery: null
 
     readonly property var view: record ? record.view : ({})
     readonly property bool busy: view.busy === true
@@ -33,27 +35,18 @@ LeRobotWorkbenchPage {
     }
 
     objectName: "lerobot-record-page"
-    title: page.parametersOpen ? "采集参数" : "采集"
+    title: "采集"
     trailing: Component {
         LeRobotSecondaryActionButton {
-            objectName: page.parametersOpen ? "lerobot-record-parameters-back" : "lerobot-record-parameters"
-            label: page.parametersOpen ? "返回采集" : "采集参数"
-            onPressed: page.busy && !page.parametersOpen ? null : () => page.parametersOpen = !page.parametersOpen
+            objectName: "lerobot-record-parameters"
+            label: "采集参数"
+            onPressed: page.busy ? null : page.onParameters
         }
     }
 
     Loader {
         width: parent.width
-        sourceComponent: page.parametersOpen ? parameters : workbench
-    }
-
-    Component {
-        id: parameters
-        LeRobotRecordStep {
-            width: parent ? parent.width : 0
-            record: page.record
-            task: page.task
-        }
+        sourceComponent: workbench
     }
 
     Component {
@@ -77,6 +70,16 @@ LeRobotWorkbenchPage {
                     showStop: page.view.recorderActive === true
                     stopLabel: page.view.stopLabel ?? ""
                     onStop: () => page.record.stop()
+                }
+                LeRobotHubRecoveryCard {
+                    objectName: "lerobot-record-hub-recovery-card"
+                    width: parent.width
+                    visible: page.view.hubRecovery !== undefined && page.view.hubRecovery.title !== undefined
+                    recovery: page.view.hubRecovery ?? ({})
+                    busy: page.busy
+                    onLogin: () => page.openLogin()
+                    onPrimary: page.onParametersForRecovery
+                    primaryLabel: "检查采集参数"
                 }
                 LeRobotMotionSafetyNotice {
                     width: parent.width
@@ -121,7 +124,7 @@ LeRobotWorkbenchPage {
                         objectName: "lerobot-record-hub-address"
                         visible: page.view.blockAction === "hub"
                         label: "修改 Hub 地址"
-                        onPressed: page.busy ? null : () => page.parametersOpen = true
+                        onPressed: page.busy ? null : page.onParameters
                     }
                     LeRobotPrimaryActionButton {
                         objectName: "lerobot-record-continue-configuration"
