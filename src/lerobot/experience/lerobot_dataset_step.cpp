@@ -59,6 +59,7 @@ QVariantMap LeRobotDatasetStep::view() const
             {QStringLiteral("hubAuthenticated"), authenticated},
             {QStringLiteral("syncLabel"), authenticated ? QStringLiteral("同步到 Hub") : QStringLiteral("登录后同步")},
             {QStringLiteral("canTrain"), profile.canTrain()},
+            {QStringLiteral("canPreview"), profile.hasValidReplayEpisode()},
             {QStringLiteral("previewLabel"), QStringLiteral("预览示范 ") + QString::number(profile.replayEpisode() + 1)},
             {QStringLiteral("statusText"), state_.task()->statusMessage()},
             {QStringLiteral("error"), state_.task()->statusIsError()}};

@@ -15,7 +15,7 @@ class LeRobotDatasetStep : public QObject {
     QML_ANONYMOUS
 
     // status {title, text, tone}, name, detail, source, ready, configured, busy,
-    // pushToHub, hubAuthenticated, syncLabel, canTrain, previewLabel, status text,
+    // pushToHub, hubAuthenticated, syncLabel, canTrain, canPreview, previewLabel, status text,
     // error flag and the Hub failure's card {title, message, offersLogin, offersPrimary}.
     Q_PROPERTY(QVariantMap view READ view NOTIFY changed)
 

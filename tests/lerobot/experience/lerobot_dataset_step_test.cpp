@@ -191,6 +191,7 @@ TEST_F(LeRobotDatasetStepTest, ThePreviewOpensOnlyOnAReadableDatasetWithTheRunti
     state->saveProfile(state->profile().copyWith({.taskDescription = QStringLiteral("  ")}));
     state->saveProfile(state->profile().copyWith({.datasetReady = true, .recordedEpisodes = 2, .replayEpisode = 1}));
     EXPECT_EQ(state->datasetStep()->view()["previewLabel"], "预览示范 2");
+    EXPECT_TRUE(state->datasetStep()->view()["canPreview"].toBool());
     const QVariantMap inputs = state->datasetStep()->previewInputs();
     EXPECT_EQ(inputs["interpreter"], runtime_->paths().pythonExecutable());
     EXPECT_EQ(inputs["repoId"], "local/preview");

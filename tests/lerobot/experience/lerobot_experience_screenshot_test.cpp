@@ -297,6 +297,7 @@ QList<Shot> recordAndDatasetShots()
         {QStringLiteral("hubAuthenticated"), false},
         {QStringLiteral("syncLabel"), QStringLiteral("登录后同步")},
         {QStringLiteral("canTrain"), true},
+        {QStringLiteral("canPreview"), true},
         {QStringLiteral("previewLabel"), QStringLiteral("预览示范 1")},
         {QStringLiteral("statusText"), QStringLiteral("数据已验证，共 10 条示范。")},
     };

@@ -120,7 +120,7 @@ LeRobotWorkbenchPage {
                     LeRobotSecondaryActionButton {
                         objectName: "lerobot-dataset-preview"
                         label: page.view.previewLabel ?? ""
-                        onPressed: page.busy || page.view.configured !== true ? null : () => page.openPreview()
+                        onPressed: page.busy || page.view.canPreview !== true ? null : () => page.openPreview()
                     }
                 }
             }
