@@ -228,7 +228,7 @@ QVariantMap LeRobotRecordStep::view() const
         progressView[QStringLiteral("detail")] = progress->detail.value_or(QString());
     }
     view[QStringLiteral("progress")] = progressView;
-    view[QStringLiteral("taskText")] = QStringLiteral("“") + profile.taskDescription().trimmed() + QStringLiteral("”");
+    view[QStringLiteral("taskText")] = QStringLiteral("“") + leRobotTaskDescriptionDisplayName(profile) + QStringLiteral("”");
     const QString episodes = progress && progress->current
         ? QString::number(*progress->current) + u'/' + QString::number(progress->total.value_or(profile.numEpisodes()))
         : QString::number(profile.numEpisodes());

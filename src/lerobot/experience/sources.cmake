@@ -94,6 +94,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotTeleoperationStep.qml
     lerobot/experience/views/LeRobotArmStepViews.qml
     lerobot/experience/views/LeRobotInlineChoiceGroup.qml
+    lerobot/experience/views/LeRobotTaskBubble.qml
     lerobot/experience/views/LeRobotTaskPresetEditor.qml
     lerobot/experience/views/LeRobotEnumDropdown.qml
     lerobot/experience/views/LeRobotRecordStep.qml

@@ -366,6 +366,9 @@ TEST_F(LeRobotRecordStepTest, APresetIsSavedAndTheRecommendedOneReplacesAnAdvanc
     // Typed by hand to a preset's words, the preset is the chosen one.
     record->setText(QStringLiteral("taskDescription"), QStringLiteral("将桌面上的目标物品移动到收纳区域"));
     EXPECT_TRUE(record->view()["taskPresets"].toList().at(2).toMap()["selected"].toBool());
+    EXPECT_EQ(record->view()["taskText"], "“将桌面上的目标物品移动到收纳区域”");
+    record->setText(QStringLiteral("taskDescription"), QStringLiteral("  "));
+    EXPECT_EQ(record->view()["taskText"], "“未设置任务描述”");
 
     record->setChoice(QStringLiteral("videoCodec"), QStringLiteral("libsvtav1"));
     EXPECT_EQ(state->profile().videoCodec(), LeRobotVideoCodec::libsvtav1);

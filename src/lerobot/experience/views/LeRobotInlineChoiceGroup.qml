@@ -1,9 +1,10 @@
 import QtQuick
 import OrvexDeck
 
-// A few options side by side (stacked below 560), each with its title, a small badge and
-// its detail; the selected one has the accent border. Choosing calls onChanged(value);
-// null disables the group.
+// A few options side by side, equally wide (stacked below 620), each with its title, a
+// small badge and its detail; the selected one has the accent border. Choosing calls
+// onChanged(value); null disables the group, which still marks the selected option and
+// draws its texts muted.
 Flow {
     id: group
 
@@ -11,11 +12,12 @@ Flow {
     property var options: []
     property var onChanged: null
 
-    readonly property bool _stacked: width < 560
+    readonly property bool _stacked: width < 620
+    readonly property bool _enabled: typeof onChanged === "function"
     readonly property real _optionWidth: _stacked ? width
                                                    : (width - spacing * Math.max(0, options.length - 1)) / Math.max(1, options.length)
 
-    spacing: 10
+    spacing: 8
 
     Repeater {
         model: group.options
@@ -28,8 +30,7 @@ Flow {
             selected: modelData.selected === true
             semanticLabel: modelData.title
             borderRadius: 10
-            onTap: typeof group.onChanged === "function" ? () => group.onChanged(option.modelData.value) : null
-            opacity: typeof group.onChanged === "function" ? 1 : 0.6
+            onTap: group._enabled ? () => group.onChanged(option.modelData.value) : null
 
             Rectangle {
                 anchors.fill: parent
@@ -50,7 +51,7 @@ Flow {
                         text: option.modelData.title
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
-                        color: OrvexTheme.palette.textPrimary
+                        color: group._enabled ? OrvexTheme.palette.textPrimary : OrvexTheme.palette.textTertiary
                     }
                     LeRobotSmallStatusBadge {
                         anchors.verticalCenter: parent.verticalCenter
@@ -63,7 +64,7 @@ Flow {
                     text: option.modelData.detail ?? ""
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
-                    color: OrvexTheme.palette.textSecondary
+                    color: group._enabled ? OrvexTheme.palette.textSecondary : OrvexTheme.palette.textTertiary
                 }
             }
         }

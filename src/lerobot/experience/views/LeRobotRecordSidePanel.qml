@@ -74,21 +74,9 @@ LeRobotWorkbenchCard {
                 color: OrvexTheme.palette.textSecondary
             }
         }
-        Rectangle {
+        LeRobotTaskBubble {
             width: parent.width
-            height: taskText.implicitHeight + 20
-            radius: 10
-            color: OrvexTheme.palette.accentSoft
-            Text {
-                id: taskText
-                x: 10
-                y: 10
-                width: parent.width - 20
-                wrapMode: Text.Wrap
-                text: panel.view.taskText ?? ""
-                font.pixelSize: 13
-                color: OrvexTheme.palette.textPrimary
-            }
+            text: panel.view.taskText ?? ""
         }
         Grid {
             width: parent.width
