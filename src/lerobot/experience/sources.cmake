@@ -34,6 +34,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_task_presets.h lerobot/experience/lerobot_task_presets.cpp
     lerobot/experience/lerobot_hub_recovery.h lerobot/experience/lerobot_hub_recovery.cpp
     lerobot/experience/lerobot_dataset_step.h lerobot/experience/lerobot_dataset_step.cpp
+    lerobot/experience/lerobot_replay_range.h lerobot/experience/lerobot_replay_range.cpp
     lerobot/experience/lerobot_camera_step_view.h lerobot/experience/lerobot_camera_step_view.cpp
     lerobot/experience/lerobot_camera_step_state.h lerobot/experience/lerobot_camera_step_state.cpp
     lerobot/experience/lerobot_preview_frame_buffer.h lerobot/experience/lerobot_preview_frame_buffer.cpp
@@ -102,6 +103,10 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotRecordSidePanel.qml
     lerobot/experience/views/LeRobotHubLoginDialog.qml
     lerobot/experience/views/LeRobotRecordPage.qml
+    lerobot/experience/views/LeRobotResponsiveWorkbenchSplit.qml
+    lerobot/experience/views/LeRobotRunMetric.qml
+    lerobot/experience/views/LeRobotDatasetMetric.qml
+    lerobot/experience/views/LeRobotDatasetListCard.qml
     lerobot/experience/views/LeRobotDatasetPage.qml
     lerobot/experience/views/LeRobotEpisodePreviewImage.qml
     lerobot/experience/views/LeRobotEpisodeJointValues.qml

@@ -199,3 +199,48 @@ TEST_F(LeRobotDatasetStepTest, ThePreviewOpensOnlyOnAReadableDatasetWithTheRunti
     EXPECT_EQ(inputs["episode"], 1);
     EXPECT_EQ(inputs["taskName"], "未设置任务描述");
 }
+
+TEST_F(LeRobotDatasetStepTest, TheSummaryCountsOnlyVerifiedEpisodesAndAChosenEpisodeBeyondThemIsPulledBack)
+{
+    const auto metricValues = [](const QVariantMap &view) {
+        QStringList values;
+        for (const QVariant &metric : view["summary"].toMap()["metrics"].toList())
+            values << metric.toMap()["value"].toString();
+        return values;
+    };
+    auto state = start(boundProfile(leader(), follower())
+                           .copyWith({.datasetRepoId = QStringLiteral("local/summary"), .datasetReady = false, .datasetFps = 30,
+                                      .episodeTimeSeconds = 20, .lastStepId = QStringLiteral("dataset")}));
+    state->saveProfile(state->profile().copyWith({.replayEpisode = 12}));
+    QVariantMap view = state->datasetStep()->view();
+    EXPECT_EQ(metricValues(view), QStringList({"-", "-", "-", "30 fps", "13", "连续视频"}));
+    EXPECT_EQ(view["list"].toMap()["detail"], "尚未完成采集或验证");
+    EXPECT_TRUE(view["list"].toMap()["current"].toBool());
+    EXPECT_EQ(view["replayIssue"], "") << "an unverified dataset has no range to leave";
+    EXPECT_FALSE(view.contains("guidance"));
+
+    // Twelve verified episodes of 20 s at 30 fps, the 13th chosen.
+    state->saveProfile(state->profile().copyWith({.datasetReady = true, .recordedEpisodes = 12, .replayEpisode = 12}));
+    view = state->datasetStep()->view();
+    EXPECT_EQ(metricValues(view), QStringList({"12", "7,200", "4min", "30 fps", "13", "连续视频"}));
+    EXPECT_EQ(view["list"].toMap()["detail"], "已验证 · 12 条 · 4min 录制");
+    EXPECT_EQ(view["guidance"].toMap()["moreLabel"], "继续采集到 50 条");
+    EXPECT_EQ(view["replayIssue"], "当前数据集只有 12 条示范，请选择第 1 至 12 条。");
+    EXPECT_FALSE(view["canPreview"].toBool());
+
+    state->datasetStep()->repairReplaySelection();
+    EXPECT_EQ(state->profile().replayEpisode(), 11);
+    EXPECT_EQ(state->statusMessage(), "已选择第 12 条示范。");
+    EXPECT_FALSE(state->statusIsError());
+    view = state->datasetStep()->view();
+    EXPECT_EQ(view["replayIssue"], "");
+    EXPECT_TRUE(view["canPreview"].toBool());
+
+    // Without a task there is no project: nothing is current and the page says what to do.
+    state->saveProfile(state->profile().copyWith({.datasetRepoId = QString()}));
+    view = state->datasetStep()->view();
+    EXPECT_FALSE(view["list"].toMap()["current"].toBool());
+    EXPECT_EQ(view["list"].toMap()["detail"], "请先选择体验任务");
+    EXPECT_EQ(view["status"].toMap()["title"], "未选择体验任务");
+    EXPECT_EQ(metricValues(view).value(3), "-");
+}

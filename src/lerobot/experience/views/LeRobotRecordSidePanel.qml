@@ -85,24 +85,12 @@ LeRobotWorkbenchCard {
             columnSpacing: 10
             Repeater {
                 model: panel.view.metrics ?? []
-                delegate: Column {
+                delegate: LeRobotRunMetric {
                     required property var modelData
                     width: (panel.width - 2 * panel.spacing - 10) / 2
-                    Text {
-                        text: modelData.label
-                        font.pixelSize: 12
-                        color: OrvexTheme.palette.textSecondary
-                        elide: Text.ElideRight
-                        width: parent.width
-                    }
-                    Text {
-                        text: modelData.value
-                        font.pixelSize: 22
-                        font.family: "monospace"
-                        color: OrvexTheme.palette.textPrimary
-                        elide: Text.ElideRight
-                        width: parent.width
-                    }
+                    label: modelData.label
+                    value: modelData.value
+                    highlight: modelData.highlight === true
                 }
             }
         }
