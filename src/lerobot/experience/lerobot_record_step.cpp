@@ -286,7 +286,17 @@ QVariantMap LeRobotRecordStep::view() const
                     {QStringLiteral("datasetPrivate"), profile.datasetPrivate()},
                     {QStringLiteral("datasetRepoId"), profile.datasetRepoId()},
                     {QStringLiteral("taskDescription"), profile.taskDescription()},
-                    {QStringLiteral("videoCodec"), memberName(profile.videoCodec())}};
+                    {QStringLiteral("videoCodec"), memberName(profile.videoCodec())},
+                    {QStringLiteral("datasetRoot"), profile.datasetRoot()},
+                    {QStringLiteral("encoderThreads"), profile.encoderThreads()},
+                    {QStringLiteral("encoderQueueMaxSize"), profile.encoderQueueMaxSize()},
+                    {QStringLiteral("imageWriterProcesses"), profile.imageWriterProcesses()},
+                    {QStringLiteral("imageWriterThreadsPerCamera"), profile.imageWriterThreadsPerCamera()},
+                    {QStringLiteral("videoEncodingBatchSize"), profile.videoEncodingBatchSize()},
+                    {QStringLiteral("datasetVideo"), profile.datasetVideo()},
+                    {QStringLiteral("streamingEncoding"), profile.streamingEncoding()},
+                    {QStringLiteral("resumeRecording"), profile.resumeRecording()},
+                    {QStringLiteral("playSounds"), profile.playSounds()}};
     view[QStringLiteral("taskPresets")] = leRobotTaskPresetOptions(profile);
     view[QStringLiteral("hubRecovery")] = leRobotHubRecoveryMap(task->failureHint());
     view[QStringLiteral("advancedTask")] = leRobotAdvancedTaskWarning(profile);
@@ -527,6 +537,16 @@ void LeRobotRecordStep::setNumber(const QString &field, qint64 value)
         state_.saveProfile(profile.copyWith({.resetTimeSeconds = value}));
     else if (field == QLatin1String("datasetFps"))
         state_.saveProfile(profile.copyWith({.datasetFps = value}));
+    else if (field == QLatin1String("encoderThreads"))
+        state_.saveProfile(profile.copyWith({.encoderThreads = value}));
+    else if (field == QLatin1String("encoderQueueMaxSize"))
+        state_.saveProfile(profile.copyWith({.encoderQueueMaxSize = value}));
+    else if (field == QLatin1String("imageWriterProcesses"))
+        state_.saveProfile(profile.copyWith({.imageWriterProcesses = value}));
+    else if (field == QLatin1String("imageWriterThreadsPerCamera"))
+        state_.saveProfile(profile.copyWith({.imageWriterThreadsPerCamera = value}));
+    else if (field == QLatin1String("videoEncodingBatchSize"))
+        state_.saveProfile(profile.copyWith({.videoEncodingBatchSize = value}));
 }
 
 void LeRobotRecordStep::setFlag(const QString &field, bool on)
@@ -540,6 +560,12 @@ void LeRobotRecordStep::setFlag(const QString &field, bool on)
         state_.saveProfile(profile.copyWith({.datasetPrivate = on}));
     else if (field == QLatin1String("resumeRecording"))
         state_.saveProfile(profile.copyWith({.resumeRecording = on}));
+    else if (field == QLatin1String("datasetVideo"))
+        state_.saveProfile(profile.copyWith({.datasetVideo = on}));
+    else if (field == QLatin1String("streamingEncoding"))
+        state_.saveProfile(profile.copyWith({.streamingEncoding = on}));
+    else if (field == QLatin1String("playSounds"))
+        state_.saveProfile(profile.copyWith({.playSounds = on}));
 }
 
 void LeRobotRecordStep::setChoice(const QString &field, const QString &name)

@@ -390,3 +390,47 @@ TEST_F(LeRobotRecordStepTest, OneAndAHalfGibibytesFreeRefusesTheRecordingWithBot
     EXPECT_FALSE(QFileInfo::exists(QDir(volume.path()).filePath(QStringLiteral("demo/meta"))));
     QProcess::execute(QStringLiteral("umount"), {volume.path()});
 }
+
+TEST_F(LeRobotRecordStepTest, TheAdvancedSettingsAreSavedToTheProfileAndItsFile)
+{
+    auto state = startRecording({});
+    LeRobotRecordStep *record = state->recordStep();
+    const struct {
+        const char *field;
+        qint64 value;
+        const qint64 &(LeRobotProfile::*read)() const;
+    } numbers[] = {
+        {"encoderThreads", 6, &LeRobotProfile::encoderThreads},
+        {"encoderQueueMaxSize", 0, &LeRobotProfile::encoderQueueMaxSize},
+        {"imageWriterProcesses", 3, &LeRobotProfile::imageWriterProcesses},
+        {"imageWriterThreadsPerCamera", 8, &LeRobotProfile::imageWriterThreadsPerCamera},
+        {"videoEncodingBatchSize", 5, &LeRobotProfile::videoEncodingBatchSize},
+    };
+    for (const auto &n : numbers) {
+        record->setNumber(QString::fromUtf8(n.field), n.value);
+        EXPECT_EQ((state->profile().*n.read)(), n.value) << n.field;
+        EXPECT_EQ(record->view()["fields"].toMap()[QString::fromUtf8(n.field)].toLongLong(), n.value) << n.field;
+    }
+    const struct {
+        const char *field;
+        const bool &(LeRobotProfile::*read)() const;
+    } flags[] = {
+        {"datasetVideo", &LeRobotProfile::datasetVideo},
+        {"streamingEncoding", &LeRobotProfile::streamingEncoding},
+        {"resumeRecording", &LeRobotProfile::resumeRecording},
+        {"playSounds", &LeRobotProfile::playSounds},
+    };
+    for (const auto &f : flags) {
+        const bool next = !(state->profile().*f.read)();
+        record->setFlag(QString::fromUtf8(f.field), next);
+        EXPECT_EQ((state->profile().*f.read)(), next) << f.field;
+        EXPECT_EQ(record->view()["fields"].toMap()[QString::fromUtf8(f.field)].toBool(), next) << f.field;
+    }
+    record->setText(QStringLiteral("datasetRoot"), QStringLiteral("/data/demos"));
+    EXPECT_EQ(record->view()["fields"].toMap()["datasetRoot"], "/data/demos");
+    EXPECT_TRUE(spinUntil([&] {
+        const LeRobotProfile saved = stored();
+        return saved.encoderThreads() == 6 && saved.videoEncodingBatchSize() == 5 && saved.datasetRoot() == "/data/demos"
+            && saved.playSounds() == state->profile().playSounds();
+    }));
+}

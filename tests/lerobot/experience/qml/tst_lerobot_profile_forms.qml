@@ -49,8 +49,37 @@ TestCase {
         }
     }
 
+    Component {
+        id: recordStep
+        LeRobotRecordStep {
+            width: 700
+            property var saved: []
+            record: ({
+                view: { fields: { encoderThreads: 2, playSounds: true }, hubRecovery: {} },
+                setNumber: (key, value) => saved.push([key, value]),
+                setFlag: (key, on) => saved.push([key, on]),
+            })
+        }
+    }
+
     function init() {
         OrvexPlatformSettings.disableAnimations = true
+    }
+
+    // The record step keeps its rarely changed settings folded away, unless a Hub failure
+    // sent the user here to repair them; what is typed there is saved by its field name.
+    function test_recordStepAdvancedSettingsOpenAfterAHubFailureAndSaveByName() {
+        const step = createTemporaryObject(recordStep, window.contentItem)
+        const advanced = findChild(step, "lerobot-record-advanced")
+        compare(advanced.expanded, false)
+        step.record = ({ view: { fields: {}, hubRecovery: { title: "Hugging Face 登录已失效" } },
+                         setNumber: step.record.setNumber, setFlag: step.record.setFlag })
+        compare(advanced.expanded, true)
+        findChild(step, "lerobot-record-field-encoderThreads").onValueEdited("6")
+        findChild(step, "lerobot-record-field-videoEncodingBatchSize").onValueEdited("2x")
+        const sounds = findChild(step, "lerobot-record-flag-playSounds")
+        sounds.onChanged(!sounds.value)
+        compare(step.saved, [["encoderThreads", 6], ["playSounds", true]])
     }
 
     function test_fieldFollowsTheValueAndKeepsTheCaret_data() {
