@@ -19,7 +19,6 @@ LeRobotWorkbenchPage {
 
     readonly property var view: record ? record.view : ({})
     readonly property bool busy: view.busy === true
-    readonly property bool wide: width >= 760
 
     // The login dialog's token goes straight to the login; nothing here keeps it.
     function openLogin() {
@@ -51,15 +50,14 @@ LeRobotWorkbenchPage {
 
     Component {
         id: workbench
-        Grid {
+        LeRobotResponsiveWorkbenchSplit {
+            objectName: "lerobot-record-split"
             width: parent ? parent.width : 0
-            columns: page.wide ? 2 : 1
-            columnSpacing: 24
-            rowSpacing: 24
+            sideWidth: 260
+            breakpoint: 760
+            gap: 24
 
-            Column {
-                id: main
-                width: page.wide ? parent.width - 260 - 24 : parent.width
+            main: Column {
                 spacing: 16
 
                 LeRobotTaskFeedback {
@@ -156,8 +154,7 @@ LeRobotWorkbenchPage {
                     lines: page.task ? page.task.shownLog : []
                 }
             }
-            LeRobotRecordSidePanel {
-                width: page.wide ? 260 : parent.width
+            side: LeRobotRecordSidePanel {
                 record: page.record
                 view: page.view
                 onDataset: page.onDataset
