@@ -244,3 +244,15 @@ TEST_F(LeRobotDatasetStepTest, TheSummaryCountsOnlyVerifiedEpisodesAndAChosenEpi
     EXPECT_EQ(view["status"].toMap()["title"], "未选择体验任务");
     EXPECT_EQ(metricValues(view).value(3), "-");
 }
+
+TEST_F(LeRobotDatasetStepTest, TheDiagnosticsRunTheRuntimesComponentReportOnlyWhenNothingElseRuns)
+{
+    auto state = start(boundProfile(leader(), follower()).copyWith({.lastStepId = QStringLiteral("dataset")}));
+    LeRobotTaskExecution *task = state->task();
+    state->datasetStep()->showRuntimeInformation();
+    ASSERT_EQ(task->runningCommandId(), QStringLiteral("runtime.info"));
+    // A second press while it runs starts nothing else.
+    state->datasetStep()->showRuntimeInformation();
+    EXPECT_TRUE(spinUntil([&] { return !task->active(); }, 60000));
+    EXPECT_FALSE(state->statusIsError()) << state->statusMessage().toStdString();
+}
