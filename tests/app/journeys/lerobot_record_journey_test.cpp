@@ -137,6 +137,17 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
                           60000))
         << state->statusMessage().toStdString();
     app.shoot(QStringLiteral("journey-lerobot-dataset-synced"));
+    // The project's card counts what was verified; "高级诊断" opens to the runtime's report.
+    QQuickItem *verified = app.shown(QStringLiteral("lerobot-dataset-list-detail"));
+    ASSERT_NE(verified, nullptr);
+    EXPECT_TRUE(verified->property("text").toString().startsWith(QStringLiteral("已验证 · 1 条 · ")))
+        << verified->property("text").toString().toStdString();
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-advanced-settings-header")));
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-dataset-runtime-info")));
+    ASSERT_TRUE(spinUntil([&] { return state->logLines().contains(QStringLiteral("查看 LeRobot 运行环境 已提交。"))
+                                      && !state->task()->active(); }, 60000))
+        << state->logLines().join('\n').toStdString();
+    EXPECT_FALSE(state->statusIsError()) << state->statusMessage().toStdString();
 
     // "预览示范 1": the recorded episode plays back with the follower's joints; "关闭" ends it.
     ASSERT_TRUE(tapShown(QStringLiteral("lerobot-dataset-preview")));
