@@ -314,8 +314,9 @@ QVariantMap LeRobotRecordStep::view() const
                                                 + QStringLiteral("，登录凭据只保存在当前电脑。")},
                    {QStringLiteral("tone"), QStringLiteral("success")}};
         else if (inputs.hubAuthenticated)
-            hub = {{QStringLiteral("title"), QStringLiteral("需要填写 Hub 项目地址")},
-                   {QStringLiteral("text"), QStringLiteral("上传时需要填写 owner/name 格式的 Hub 项目地址。")},
+            hub = {{QStringLiteral("title"), QStringLiteral("Hub 项目地址格式不完整")},
+                   {QStringLiteral("text"),
+                    QStringLiteral("请填写 owner/name 格式的Hub 项目地址，例如 your-account/soarm101-act。")},
                    {QStringLiteral("tone"), QStringLiteral("warning")}};
         else
             hub = {{QStringLiteral("title"), QStringLiteral("需要登录 Hugging Face")},

@@ -104,6 +104,8 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotHubLoginDialog.qml
     lerobot/experience/views/LeRobotRecordPage.qml
     lerobot/experience/views/LeRobotResponsiveWorkbenchSplit.qml
+    lerobot/experience/views/LeRobotHubLoginOpener.qml
+    lerobot/experience/views/LeRobotHubStatusRow.qml
     lerobot/experience/views/LeRobotRunMetric.qml
     lerobot/experience/views/LeRobotDatasetMetric.qml
     lerobot/experience/views/LeRobotDatasetListCard.qml

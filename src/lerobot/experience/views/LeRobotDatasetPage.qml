@@ -18,16 +18,10 @@ LeRobotWorkbenchPage {
     readonly property bool busy: view.busy === true
 
     function openLogin() {
-        OrvexModalHost.showOrvexDialog(loginDialog, { barrierDismissible: false }).whenFinished(token => {
-            if (typeof token === "string" && token.length > 0)
-                page.dataset.loginAndSync(token)
-        })
+        loginOpener.open(token => page.dataset.loginAndSync(token))
     }
 
-    Component {
-        id: loginDialog
-        LeRobotHubLoginDialog {}
-    }
+    readonly property LeRobotHubLoginOpener loginOpener: LeRobotHubLoginOpener {}
 
     function openPreview() {
         const inputs = page.dataset.previewInputs()

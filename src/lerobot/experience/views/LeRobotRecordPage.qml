@@ -20,18 +20,12 @@ LeRobotWorkbenchPage {
     readonly property var view: record ? record.view : ({})
     readonly property bool busy: view.busy === true
 
-    // The login dialog's token goes straight to the login; nothing here keeps it.
+    // The login dialog's token goes straight to the login.
     function openLogin() {
-        OrvexModalHost.showOrvexDialog(loginDialog, { barrierDismissible: false }).whenFinished(token => {
-            if (typeof token === "string" && token.length > 0)
-                page.record.login(token)
-        })
+        loginOpener.open(token => page.record.login(token))
     }
 
-    Component {
-        id: loginDialog
-        LeRobotHubLoginDialog {}
-    }
+    readonly property LeRobotHubLoginOpener loginOpener: LeRobotHubLoginOpener {}
 
     objectName: "lerobot-record-page"
     title: "采集"
@@ -82,23 +76,13 @@ LeRobotWorkbenchPage {
                 LeRobotMotionSafetyNotice {
                     width: parent.width
                 }
-                Column {
+                LeRobotHubStatusRow {
                     objectName: "lerobot-record-hub-status"
-                    visible: page.view.hub !== undefined && page.view.hub.title !== undefined
                     width: parent.width
-                    spacing: 8
-                    LeRobotStatusBlock {
-                        width: parent.width
-                        title: "Hub 项目地址 · " + (page.view.hub ? page.view.hub.title ?? "" : "")
-                        text: page.view.hub ? page.view.hub.text ?? "" : ""
-                        tone: page.view.hub ? page.view.hub.tone ?? "neutral" : "neutral"
-                    }
-                    LeRobotSecondaryActionButton {
-                        objectName: "lerobot-record-hf-login"
-                        visible: page.view.hub !== undefined && page.view.hub.login === true
-                        label: "登录"
-                        onPressed: page.busy ? null : () => page.openLogin()
-                    }
+                    hub: page.view.hub ?? ({})
+                    busy: page.busy
+                    loginName: "lerobot-record-hf-login"
+                    onLogin: () => page.openLogin()
                 }
                 Column {
                     objectName: "lerobot-record-readiness"

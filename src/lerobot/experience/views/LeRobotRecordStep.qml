@@ -17,6 +17,22 @@ Column {
     objectName: "lerobot-record-step"
     spacing: 14
 
+    function openLogin() {
+        loginOpener.open(token => step.record.login(token))
+    }
+
+    readonly property LeRobotHubLoginOpener loginOpener: LeRobotHubLoginOpener {}
+
+    // After a Hub failure: what to restore, with the login again where it helps.
+    LeRobotHubRecoveryCard {
+        objectName: "lerobot-record-parameters-hub-recovery-card"
+        width: parent.width
+        visible: step.view.hubRecovery !== undefined && step.view.hubRecovery.title !== undefined
+        recovery: step.view.hubRecovery ?? ({})
+        busy: step.busy
+        onLogin: () => step.openLogin()
+    }
+
     LeRobotStatusBlock {
         width: parent.width
         glyph: 0xE226
@@ -90,6 +106,14 @@ Column {
         value: step.fields.datasetPrivate === true
         label: "Hub 数据集设为私有（仅在开启上传时生效。）"
         onChanged: on => step.record.setFlag("datasetPrivate", on)
+    }
+    LeRobotHubStatusRow {
+        objectName: "lerobot-record-step-hub-status"
+        width: parent.width
+        hub: step.view.hub ?? ({})
+        busy: step.busy
+        loginName: "lerobot-record-step-hf-login"
+        onLogin: () => step.openLogin()
     }
     // Where the project lives, how its video is encoded and how a recording behaves;
     // opened by itself after a Hub failure, whose repair is usually here.

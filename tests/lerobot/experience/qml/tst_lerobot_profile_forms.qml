@@ -67,14 +67,21 @@ TestCase {
     }
 
     // The record step keeps its rarely changed settings folded away, unless a Hub failure
-    // sent the user here to repair them; what is typed there is saved by its field name.
+    // sent the user here to repair them (its card above them, the login beside the Hub
+    // row); what is typed there is saved by its field name.
     function test_recordStepAdvancedSettingsOpenAfterAHubFailureAndSaveByName() {
         const step = createTemporaryObject(recordStep, window.contentItem)
         const advanced = findChild(step, "lerobot-record-advanced")
+        const card = findChild(step, "lerobot-record-parameters-hub-recovery-card")
         compare(advanced.expanded, false)
-        step.record = ({ view: { fields: {}, hubRecovery: { title: "Hugging Face 登录已失效" } },
+        compare(card.visible, false)
+        compare(findChild(step, "lerobot-record-step-hub-status").visible, false, "upload off: no Hub row")
+        step.record = ({ view: { fields: {}, hubRecovery: { title: "恢复 Hugging Face 访问", offersLogin: true },
+                                 hub: { title: "需要登录 Hugging Face", tone: "warning", login: true } },
                          setNumber: step.record.setNumber, setFlag: step.record.setFlag })
         compare(advanced.expanded, true)
+        compare(card.visible, true)
+        compare(findChild(step, "lerobot-record-step-hf-login").visible, true)
         findChild(step, "lerobot-record-field-encoderThreads").onValueEdited("6")
         findChild(step, "lerobot-record-field-videoEncodingBatchSize").onValueEdited("2x")
         const sounds = findChild(step, "lerobot-record-flag-playSounds")
