@@ -106,6 +106,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotResponsiveWorkbenchSplit.qml
     lerobot/experience/views/LeRobotHubLoginOpener.qml
     lerobot/experience/views/LeRobotHubStatusRow.qml
+    lerobot/experience/views/LeRobotDatasetPicker.qml
     lerobot/experience/views/LeRobotRunMetric.qml
     lerobot/experience/views/LeRobotDatasetMetric.qml
     lerobot/experience/views/LeRobotDatasetListCard.qml

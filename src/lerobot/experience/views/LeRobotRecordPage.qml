@@ -30,10 +30,19 @@ LeRobotWorkbenchPage {
     objectName: "lerobot-record-page"
     title: "采集"
     trailing: Component {
-        LeRobotSecondaryActionButton {
-            objectName: "lerobot-record-parameters"
-            label: "采集参数"
-            onPressed: page.busy ? null : page.onParameters
+        Row {
+            spacing: 10
+            LeRobotDatasetPicker {
+                objectName: "lerobot-record-dataset-picker"
+                anchors.verticalCenter: parent.verticalCenter
+                label: page.view.project ? page.view.project.name ?? "" : ""
+            }
+            LeRobotSecondaryActionButton {
+                objectName: "lerobot-record-parameters"
+                anchors.verticalCenter: parent.verticalCenter
+                label: "采集参数"
+                onPressed: page.busy ? null : page.onParameters
+            }
         }
     }
 
@@ -142,6 +151,7 @@ LeRobotWorkbenchPage {
                 record: page.record
                 view: page.view
                 onDataset: page.onDataset
+                onParameters: page.onParameters
             }
         }
     }

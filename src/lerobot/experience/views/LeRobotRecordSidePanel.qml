@@ -10,6 +10,7 @@ LeRobotWorkbenchCard {
     property var record: null
     property var view: ({})
     property var onDataset: null
+    property var onParameters: null
 
     readonly property bool busy: view.busy === true
     readonly property var guide: view.guide ?? ({})
@@ -146,6 +147,12 @@ LeRobotWorkbenchCard {
                 width: parent.width
                 label: "继续采集"
                 onPressed: panel.view.canRecord ? () => panel.record.start() : null
+            }
+            LeRobotSecondaryActionButton {
+                objectName: "lerobot-record-edit-parameters"
+                width: parent.width
+                label: "修改采集参数"
+                onPressed: panel.onParameters
             }
         }
     }

@@ -206,4 +206,20 @@ TestCase {
             compare(s.side.width, narrower === 1 ? s.width : data.side)
         }
     }
+
+    // The record page names its project in the header, and the idle side panel opens the
+    // record step's settings as "采集参数" does.
+    function test_recordPageNamesItsProjectAndOpensItsSettingsFromTheSidePanel() {
+        let opened = 0
+        const page = createTemporaryObject(recordPage, window.contentItem, {
+            width: 1000,
+            record: ({ view: { project: { name: "SO-ARM101 首次体验" } } }),
+            onParameters: () => { opened += 1 },
+        })
+        compare(findChild(page, "lerobot-record-dataset-picker").label, "SO-ARM101 首次体验")
+        const edit = findChild(page, "lerobot-record-edit-parameters")
+        verify(edit.visible)
+        edit.onPressed()
+        compare(opened, 1)
+    }
 }
