@@ -4,8 +4,14 @@
 #include "lerobot/experience/lerobot_dataset_verification.h"
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/experience/lerobot_hub_login.h"
+#include "lerobot/experience/lerobot_hub_recovery.h"
+#include "lerobot/experience/lerobot_replay_range.h"
+#include "lerobot/experience/lerobot_step_formats.h"
+#include "lerobot/experience/lerobot_task_presets.h"
 #include "lerobot/workflow/lerobot_dataset_directory_inspection.h"
+#include "lerobot/workflow/lerobot_dataset_guidance.h"
 #include "lerobot/workflow/lerobot_hub_repository_id.h"
+#include "lerobot/workflow/lerobot_recording_estimate.h"
 
 #include <QPointer>
 
@@ -14,6 +20,61 @@ namespace {
 bool hubAuthenticated(const LeRobotExperienceState &state)
 {
     return state.runtimeGate() && state.runtimeGate()->hubAuthenticated();
+}
+
+QVariantMap metric(const QString &label, const QString &value)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+}
+
+// The list card, the summary's metrics and the guidance over the verified episodes (N:
+// the recorded count, else the planned one of a ready dataset, else none).
+void addDatasetSummary(QVariantMap &view, const LeRobotProfile &profile)
+{
+    const bool configured = profile.hasDatasetConfig();
+    const bool ready = profile.datasetReady();
+    const qint64 episodes = profile.recordedEpisodes() >= 1 ? profile.recordedEpisodes()
+                            : ready                         ? profile.numEpisodes()
+                                                            : 0;
+    const LeRobotRecordingEstimate estimate = buildLeRobotRecordingEstimate(profile, episodes);
+    const QString recorded = leRobotFormatDuration(estimate.episodeCount * estimate.episodeSeconds);
+    const QString name = leRobotDatasetDisplayName(profile);
+    const QString taskName = leRobotTaskDescriptionDisplayName(profile);
+    const QString none = QStringLiteral("-");
+    view[QStringLiteral("list")] = QVariantMap{
+        {QStringLiteral("title"), name},
+        {QStringLiteral("subtitle"), taskName},
+        {QStringLiteral("detail"), ready ? QStringLiteral("已验证 · ") + QString::number(episodes) + QStringLiteral(" 条 · ")
+                                               + recorded + QStringLiteral(" 录制")
+                                   : configured ? QStringLiteral("尚未完成采集或验证")
+                                                : QStringLiteral("请先选择体验任务")},
+        {QStringLiteral("current"), configured}};
+    view[QStringLiteral("summary")] = QVariantMap{
+        {QStringLiteral("name"), name},
+        {QStringLiteral("taskName"), taskName},
+        {QStringLiteral("metrics"),
+         QVariantList{metric(QStringLiteral("示范条数"), ready ? QString::number(episodes) : none),
+                      metric(QStringLiteral("预计帧数（按录制预算）"),
+                             ready ? leRobotFormatWholeNumber(estimate.recordedFrames()) : none),
+                      metric(QStringLiteral("预算录制时长"), ready ? recorded : none),
+                      metric(QStringLiteral("采样帧率"),
+                             configured ? QString::number(profile.datasetFps()) + QStringLiteral(" fps") : none),
+                      metric(QStringLiteral("预览示范"), QString::number(profile.replayEpisode() + 1)),
+                      metric(QStringLiteral("编码"), profile.streamingEncoding() ? QStringLiteral("连续视频")
+                                                                                 : QStringLiteral("逐帧保存"))}}};
+    if (!ready)
+        return;
+    const LeRobotDatasetGuidance guidance = buildLeRobotDatasetGuidance(profile);
+    QVariantMap block{{QStringLiteral("title"), guidance.title},
+                      {QStringLiteral("text"), guidance.message},
+                      {QStringLiteral("tone"), guidance.level == LeRobotDatasetGuidanceLevel::flowCheck ? QStringLiteral("warning")
+                                               : guidance.level == LeRobotDatasetGuidanceLevel::recommended
+                                                   ? QStringLiteral("success")
+                                                   : QStringLiteral("neutral")}};
+    if (guidance.currentEpisodes <= 49)
+        block[QStringLiteral("moreLabel")] =
+            QStringLiteral("继续采集到 ") + QString::number(guidance.targetEpisodes) + QStringLiteral(" 条");
+    view[QStringLiteral("guidance")] = block;
 }
 
 } // namespace
@@ -36,8 +97,9 @@ QVariantMap LeRobotDatasetStep::view() const
                                                + QStringLiteral(" 条示范，可以开始训练。")},
                   {QStringLiteral("tone"), QStringLiteral("success")}};
     else if (!configured)
-        status = {{QStringLiteral("title"), QStringLiteral("未设置数据集")},
-                  {QStringLiteral("text"), QStringLiteral("请先选择体验任务")},
+        status = {{QStringLiteral("title"), QStringLiteral("未选择体验任务")},
+                  {QStringLiteral("text"),
+                   QStringLiteral("请先在采集参数中选择任务。完成一组示范后，软件会自动整理训练数据。")},
                   {QStringLiteral("tone"), QStringLiteral("warning")}};
     else
         status = {{QStringLiteral("title"), QStringLiteral("数据集尚未验证")},
@@ -45,7 +107,8 @@ QVariantMap LeRobotDatasetStep::view() const
                    QStringLiteral("首次体验请先完成至少一条示范采集。如果本机已有数据，可使用“验证已有数据”检查。")},
                   {QStringLiteral("tone"), QStringLiteral("warning")}};
     const bool authenticated = hubAuthenticated(state_);
-    return {{QStringLiteral("status"), status},
+    QVariantMap view{{QStringLiteral("status"), status},
+            {QStringLiteral("hubRecovery"), leRobotHubRecoveryMap(state_.task()->failureHint())},
             {QStringLiteral("ready"), ready},
             {QStringLiteral("configured"), configured},
             {QStringLiteral("busy"), state_.task()->active()},
@@ -55,15 +118,57 @@ QVariantMap LeRobotDatasetStep::view() const
             {QStringLiteral("pushToHub"), profile.pushToHub()},
             {QStringLiteral("hubAuthenticated"), authenticated},
             {QStringLiteral("syncLabel"), authenticated ? QStringLiteral("同步到 Hub") : QStringLiteral("登录后同步")},
-            {QStringLiteral("canTrain"), profile.canTrain()},
+            {QStringLiteral("canTrain"), ready},
+            {QStringLiteral("canPreview"), profile.hasValidReplayEpisode()},
+            {QStringLiteral("previewLabel"), QStringLiteral("预览示范 ") + QString::number(profile.replayEpisode() + 1)},
             {QStringLiteral("statusText"), state_.task()->statusMessage()},
-            {QStringLiteral("error"), state_.task()->statusIsError()}};
+            {QStringLiteral("error"), state_.task()->statusIsError()},
+            {QStringLiteral("replayIssue"), leRobotReplayRangeIssue(profile).value_or(QString())}};
+    addDatasetSummary(view, profile);
+    return view;
+}
+
+void LeRobotDatasetStep::repairReplaySelection()
+{
+    if (!state_.task()->active() && leRobotReplayRangeIssue(state_.profile()))
+        repairLeRobotReplaySelection(state_);
+}
+
+void LeRobotDatasetStep::showRuntimeInformation()
+{
+    const LeRobotExperienceServices &services = state_.services();
+    if (state_.task()->active() || !services.runtimePaths || !services.workspacePaths)
+        return;
+    state_.task()->run(LeRobotCommandBuilder(*services.runtimePaths, *services.workspacePaths).runtimeInfo());
 }
 
 void LeRobotDatasetStep::verify()
 {
     if (!state_.task()->active())
         verifyLeRobotDataset(state_, false);
+}
+
+QVariantMap LeRobotDatasetStep::previewInputs()
+{
+    const LeRobotExperienceServices &services = state_.services();
+    if (state_.task()->active() || !services.runtimePaths || !services.workspacePaths)
+        return {};
+    if (!ensureLeRobotDatasetAvailable(state_, QStringLiteral("数据预览")))
+        return {};
+    const std::optional<QString> interpreter =
+        state_.runtimeGate() ? state_.runtimeGate()->previewPython() : std::nullopt;
+    if (!interpreter) {
+        state_.task()->setStatus(
+            QStringLiteral("相机预览尚未就绪。OrvexDeck 会自动检查 SO-ARM101 支持文件，请稍后重试。"), true);
+        return {};
+    }
+    const LeRobotProfile &profile = state_.profile();
+    return {{QStringLiteral("interpreter"), *interpreter},
+            {QStringLiteral("repoId"), profile.datasetRepoId()},
+            {QStringLiteral("datasetFolder"), LeRobotCommandBuilder(*services.runtimePaths, *services.workspacePaths)
+                                                  .resolveDatasetStorageDirectory(profile)},
+            {QStringLiteral("episode"), profile.replayEpisode()},
+            {QStringLiteral("taskName"), leRobotTaskDescriptionDisplayName(profile)}};
 }
 
 QCoro::Task<> LeRobotDatasetStep::syncToHub()

@@ -15,7 +15,11 @@ class LeRobotDatasetStep : public QObject {
     QML_ANONYMOUS
 
     // status {title, text, tone}, name, detail, source, ready, configured, busy,
-    // pushToHub, hubAuthenticated, syncLabel, canTrain, status text and error flag.
+    // pushToHub, hubAuthenticated, syncLabel, canTrain, canPreview, previewLabel, status text,
+    // error flag, the Hub failure's card {title, message, offersLogin, offersPrimary},
+    // replayIssue, the list card {title, subtitle, detail, current}, the summary {name,
+    // taskName, metrics [{label, value}]} and, once verified, the guidance {title, text,
+    // tone, moreLabel while more episodes are advised}.
     Q_PROPERTY(QVariantMap view READ view NOTIFY changed)
 
 public:
@@ -24,6 +28,10 @@ public:
     QVariantMap view() const;
 
     Q_INVOKABLE void verify();
+    // Chooses the nearest episode the dataset holds when the chosen one lies beyond it.
+    Q_INVOKABLE void repairReplaySelection();
+    // The runtime's own report of its components, in the log ("运行组件信息").
+    Q_INVOKABLE void showRuntimeInformation();
     // Uploads the verified local dataset to the project's Hub repository; the page logs
     // in first when the Hub does not count as logged in.
     QCoro::Task<> syncToHub();
@@ -31,6 +39,10 @@ public:
     // "登录后同步": the login with the dialog's token, then the upload once logged in.
     QCoro::Task<> loginThenSync(QString token);
     Q_INVOKABLE void loginAndSync(const QString &token) { loginThenSync(token); }
+    // What the episode preview opens with: {interpreter, repoId, datasetFolder, episode,
+    // taskName}; empty (with the reason as the status) while the dataset cannot be
+    // read or the runtime is not ready.
+    Q_INVOKABLE QVariantMap previewInputs();
 
 Q_SIGNALS:
     void changed();

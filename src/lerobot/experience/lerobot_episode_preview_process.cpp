@@ -1,6 +1,7 @@
 #include "lerobot/experience/lerobot_episode_preview_process.h"
 
 #include "lerobot/commands/lerobot_dataset_preview_program.h"
+#include "lerobot/experience/lerobot_episode_preview_format.h"
 #include "lerobot/experience/lerobot_preview_process_launch.h"
 #include "lerobot/runner/lerobot_process_wait.h"
 
@@ -44,6 +45,39 @@ QVariantList LeRobotEpisodePreviewProcess::state() const
 QVariantList LeRobotEpisodePreviewProcess::action() const
 {
     return frameState_ ? episodePreviewNumbers(frameState_->action) : QVariantList();
+}
+
+QString LeRobotEpisodePreviewProcess::timeText() const
+{
+    const auto at = [this](qint64 frames) {
+        return metadata_ && metadata_->fps > 0 ? std::llround(frames * 1000.0 / metadata_->fps) : 0;
+    };
+    return leRobotPreviewTime(at(frameIndex())) + QStringLiteral(" / ") + leRobotPreviewTime(at(totalFrames()));
+}
+
+QString LeRobotEpisodePreviewProcess::counterText() const
+{
+    if (!metadata_)
+        return QStringLiteral("- / -");
+    return QString::number(frameIndex() + 1) + QStringLiteral(" / ") + QString::number(metadata_->totalFrames);
+}
+
+QVariantList LeRobotEpisodePreviewProcess::jointRows() const
+{
+    const QList<double> state = frameState_ ? frameState_->state : QList<double>();
+    const QList<double> action = frameState_ ? frameState_->action : QList<double>();
+    QVariantList rows;
+    const QStringList names = leRobotPreviewJointNames(state.size(), action.size());
+    for (qsizetype row = 0; row < names.size(); ++row)
+        rows.append(QVariantMap{{QStringLiteral("name"), names.at(row)},
+                                {QStringLiteral("state"), leRobotPreviewValue(state, row)},
+                                {QStringLiteral("action"), leRobotPreviewValue(action, row)}});
+    return rows;
+}
+
+QString LeRobotEpisodePreviewProcess::cameraLabel(const QString &key) const
+{
+    return leRobotDatasetCameraLabel(key);
 }
 
 QCoro::Task<> LeRobotEpisodePreviewProcess::startRun(QString camera, qint64 startFrame)

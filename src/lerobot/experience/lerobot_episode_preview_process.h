@@ -43,6 +43,11 @@ class LeRobotEpisodePreviewProcess : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList state READ state NOTIFY changed)
     Q_PROPERTY(QVariantList action READ action NOTIFY changed)
     Q_PROPERTY(bool paused READ paused NOTIFY changed)
+    // "m:ss / m:ss" of the frame and the episode, "- / -" or "frame / total", and one
+    // row {name, state, action} per joint shown.
+    Q_PROPERTY(QString timeText READ timeText NOTIFY changed)
+    Q_PROPERTY(QString counterText READ counterText NOTIFY changed)
+    Q_PROPERTY(QVariantList jointRows READ jointRows NOTIFY changed)
     Q_PROPERTY(qint64 processId READ processId NOTIFY processChanged)
 
 public:
@@ -68,8 +73,14 @@ public:
     QVariantList state() const;
     QVariantList action() const;
     bool paused() const { return paused_; }
+    QString timeText() const;
+    QString counterText() const;
+    QVariantList jointRows() const;
+    Q_INVOKABLE QString cameraLabel(const QString &key) const;
     qint64 processId() const { return process_ ? process_->processId() : 0; }
     qint64 pendingBytes() const { return buffer_.pendingSize(); }
+    // The number the current run's events carry.
+    quint64 currentRun() const { return run_; }
 
     // A new run of the program with the camera (none: its first) from the frame.
     QCoro::Task<> startRun(QString camera, qint64 startFrame);

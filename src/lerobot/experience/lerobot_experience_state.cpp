@@ -521,6 +521,33 @@ void LeRobotExperienceState::selectWorkspaceSection(LeRobotWorkspaceSection sect
         gate_->inspectTrainingCapabilitiesInBackground(*gate_->report());
 }
 
+void LeRobotExperienceState::openWorkflowParameters(int stepIndex, LeRobotWorkspaceSection returnSection, bool recovery)
+{
+    if (taskActive() || stepIndex < 0 || stepIndex >= leRobotSteps().size())
+        return;
+    section_ = LeRobotWorkspaceSection::config;
+    activeStep_ = stepIndex;
+    guidanceNotice_.reset();
+    pendingResumeStep_.reset();
+    returnSection_ = returnSection;
+    if (!recovery)
+        clearTaskFeedbackForNavigation();
+    Q_EMIT changed();
+    saveLastStep(leRobotSteps()[stepIndex].id);
+}
+
+void LeRobotExperienceState::openParameters(int stepIndex, int returnSectionIndex)
+{
+    if (returnSectionIndex >= 0 && returnSectionIndex < leRobotWorkspaceSections().size())
+        openWorkflowParameters(stepIndex, leRobotWorkspaceSections()[returnSectionIndex], false);
+}
+
+void LeRobotExperienceState::openParametersForRecovery(int stepIndex, int returnSectionIndex)
+{
+    if (returnSectionIndex >= 0 && returnSectionIndex < leRobotWorkspaceSections().size())
+        openWorkflowParameters(stepIndex, leRobotWorkspaceSections()[returnSectionIndex], true);
+}
+
 void LeRobotExperienceState::selectConfigurationTask(int index)
 {
     if (index < 0 || index >= kLeRobotConfigurationTaskCount)

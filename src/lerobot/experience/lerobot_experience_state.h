@@ -137,6 +137,13 @@ public:
     // Navigation.
     Q_INVOKABLE void selectSection(int index);
     void selectWorkspaceSection(LeRobotWorkspaceSection section);
+    // A page's parameters: the step (by index) in the configuration section, with the way
+    // back to the page. The plain form clears the page's task feedback; the recovery form
+    // keeps the failure and its card beside the parameters. Nothing while a task runs.
+    void openWorkflowParameters(int stepIndex, LeRobotWorkspaceSection returnSection, bool recovery);
+    // The same from QML, the section by its position in the sidebar.
+    Q_INVOKABLE void openParameters(int stepIndex, int returnSectionIndex);
+    Q_INVOKABLE void openParametersForRecovery(int stepIndex, int returnSectionIndex);
     Q_INVOKABLE void selectConfigurationTask(int index);
     Q_INVOKABLE void selectConfigStep(int index, const QString &guidanceNotice = QString());
     Q_INVOKABLE void openNextIncompleteConfiguration();

@@ -4,9 +4,11 @@
 #include "lerobot/experience/lerobot_dataset_verification.h"
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/experience/lerobot_hub_login.h"
+#include "lerobot/experience/lerobot_hub_recovery.h"
 #include "lerobot/experience/lerobot_safety_dialogs.h"
 #include "lerobot/experience/lerobot_step_formats.h"
 #include "lerobot/experience/lerobot_storage_check.h"
+#include "lerobot/experience/lerobot_task_presets.h"
 #include "lerobot/paths/lerobot_workspace_paths.h"
 #include "lerobot/workflow/lerobot_hub_repository_id.h"
 #include "lerobot/workflow/lerobot_recording_estimate.h"
@@ -226,7 +228,7 @@ QVariantMap LeRobotRecordStep::view() const
         progressView[QStringLiteral("detail")] = progress->detail.value_or(QString());
     }
     view[QStringLiteral("progress")] = progressView;
-    view[QStringLiteral("taskText")] = QStringLiteral("“") + profile.taskDescription().trimmed() + QStringLiteral("”");
+    view[QStringLiteral("taskText")] = QStringLiteral("“") + leRobotTaskDescriptionDisplayName(profile) + QStringLiteral("”");
     const QString episodes = progress && progress->current
         ? QString::number(*progress->current) + u'/' + QString::number(progress->total.value_or(profile.numEpisodes()))
         : QString::number(profile.numEpisodes());
@@ -283,7 +285,25 @@ QVariantMap LeRobotRecordStep::view() const
                     {QStringLiteral("pushToHub"), profile.pushToHub()},
                     {QStringLiteral("datasetPrivate"), profile.datasetPrivate()},
                     {QStringLiteral("datasetRepoId"), profile.datasetRepoId()},
-                    {QStringLiteral("taskDescription"), profile.taskDescription()}};
+                    {QStringLiteral("taskDescription"), profile.taskDescription()},
+                    {QStringLiteral("videoCodec"), memberName(profile.videoCodec())},
+                    {QStringLiteral("datasetRoot"), profile.datasetRoot()},
+                    {QStringLiteral("encoderThreads"), profile.encoderThreads()},
+                    {QStringLiteral("encoderQueueMaxSize"), profile.encoderQueueMaxSize()},
+                    {QStringLiteral("imageWriterProcesses"), profile.imageWriterProcesses()},
+                    {QStringLiteral("imageWriterThreadsPerCamera"), profile.imageWriterThreadsPerCamera()},
+                    {QStringLiteral("videoEncodingBatchSize"), profile.videoEncodingBatchSize()},
+                    {QStringLiteral("datasetVideo"), profile.datasetVideo()},
+                    {QStringLiteral("streamingEncoding"), profile.streamingEncoding()},
+                    {QStringLiteral("resumeRecording"), profile.resumeRecording()},
+                    {QStringLiteral("playSounds"), profile.playSounds()}};
+    view[QStringLiteral("taskPresets")] = leRobotTaskPresetOptions(profile);
+    view[QStringLiteral("hubRecovery")] = leRobotHubRecoveryMap(task->failureHint());
+    view[QStringLiteral("advancedTask")] = leRobotAdvancedTaskWarning(profile);
+    QVariantList codecs;
+    for (LeRobotVideoCodec codec : kLeRobotVideoCodecs)
+        codecs.append(QVariantMap{{QStringLiteral("value"), memberName(codec)}, {QStringLiteral("label"), label(codec)}});
+    view[QStringLiteral("videoCodecOptions")] = codecs;
     // The Hub row while upload is on.
     QVariantMap hub;
     if (profile.pushToHub()) {
@@ -294,8 +314,9 @@ QVariantMap LeRobotRecordStep::view() const
                                                 + QStringLiteral("，登录凭据只保存在当前电脑。")},
                    {QStringLiteral("tone"), QStringLiteral("success")}};
         else if (inputs.hubAuthenticated)
-            hub = {{QStringLiteral("title"), QStringLiteral("需要填写 Hub 项目地址")},
-                   {QStringLiteral("text"), QStringLiteral("上传时需要填写 owner/name 格式的 Hub 项目地址。")},
+            hub = {{QStringLiteral("title"), QStringLiteral("Hub 项目地址格式不完整")},
+                   {QStringLiteral("text"),
+                    QStringLiteral("请填写 owner/name 格式的Hub 项目地址，例如 your-account/soarm101-act。")},
                    {QStringLiteral("tone"), QStringLiteral("warning")}};
         else
             hub = {{QStringLiteral("title"), QStringLiteral("需要登录 Hugging Face")},
@@ -517,6 +538,16 @@ void LeRobotRecordStep::setNumber(const QString &field, qint64 value)
         state_.saveProfile(profile.copyWith({.resetTimeSeconds = value}));
     else if (field == QLatin1String("datasetFps"))
         state_.saveProfile(profile.copyWith({.datasetFps = value}));
+    else if (field == QLatin1String("encoderThreads"))
+        state_.saveProfile(profile.copyWith({.encoderThreads = value}));
+    else if (field == QLatin1String("encoderQueueMaxSize"))
+        state_.saveProfile(profile.copyWith({.encoderQueueMaxSize = value}));
+    else if (field == QLatin1String("imageWriterProcesses"))
+        state_.saveProfile(profile.copyWith({.imageWriterProcesses = value}));
+    else if (field == QLatin1String("imageWriterThreadsPerCamera"))
+        state_.saveProfile(profile.copyWith({.imageWriterThreadsPerCamera = value}));
+    else if (field == QLatin1String("videoEncodingBatchSize"))
+        state_.saveProfile(profile.copyWith({.videoEncodingBatchSize = value}));
 }
 
 void LeRobotRecordStep::setFlag(const QString &field, bool on)
@@ -530,6 +561,30 @@ void LeRobotRecordStep::setFlag(const QString &field, bool on)
         state_.saveProfile(profile.copyWith({.datasetPrivate = on}));
     else if (field == QLatin1String("resumeRecording"))
         state_.saveProfile(profile.copyWith({.resumeRecording = on}));
+    else if (field == QLatin1String("datasetVideo"))
+        state_.saveProfile(profile.copyWith({.datasetVideo = on}));
+    else if (field == QLatin1String("streamingEncoding"))
+        state_.saveProfile(profile.copyWith({.streamingEncoding = on}));
+    else if (field == QLatin1String("playSounds"))
+        state_.saveProfile(profile.copyWith({.playSounds = on}));
+}
+
+void LeRobotRecordStep::setChoice(const QString &field, const QString &name)
+{
+    if (busy() || field != QLatin1String("videoCodec"))
+        return;
+    if (const std::optional<LeRobotVideoCodec> codec = leRobotEnumNamed<LeRobotVideoCodec>(name))
+        state_.saveProfile(state_.profile().copyWith({.videoCodec = *codec}));
+}
+
+void LeRobotRecordStep::applyTaskPreset(const QString &id)
+{
+    if (busy())
+        return;
+    for (const LeRobotTaskPreset &preset : leRobotTaskPresets()) {
+        if (preset.id == id)
+            state_.saveProfile(leRobotProfileWithTaskPreset(state_.profile(), preset));
+    }
 }
 
 void LeRobotRecordStep::setText(const QString &field, const QString &text)

@@ -40,7 +40,8 @@ public:
     // episodeControls, primaryEpisodeLabel, phase, phaseWord, guide {title, text, tone},
     // project {name, line, upload, fps}, datasetReady, progress {fraction, detail},
     // metrics [{label, value}], idleNote, cameras [{id, label, detail, selected}],
-    // camera {id, label, status}, previewInterpreter, fields {…}, status, error.
+    // camera {id, label, status}, previewInterpreter, fields {…}, taskPresets,
+    // advancedTask {title, message}, videoCodecOptions [{value, label}], status, error.
     QVariantMap view() const;
     LeRobotRecordConditions conditions() const;
     bool busy() const;
@@ -70,6 +71,11 @@ public:
     Q_INVOKABLE void setNumber(const QString &field, qint64 value);
     Q_INVOKABLE void setFlag(const QString &field, bool on);
     Q_INVOKABLE void setText(const QString &field, const QString &text);
+    // A choice field by the member's name ("videoCodec").
+    Q_INVOKABLE void setChoice(const QString &field, const QString &name);
+    // The task preset with this id: its description, and the first experience's dataset
+    // when none is named.
+    Q_INVOKABLE void applyTaskPreset(const QString &id);
 
 Q_SIGNALS:
     void changed();

@@ -32,7 +32,10 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_train_step.h lerobot/experience/lerobot_train_step.cpp
     lerobot/experience/lerobot_evaluate_step.h lerobot/experience/lerobot_evaluate_step.cpp
     lerobot/experience/lerobot_hub_login.h lerobot/experience/lerobot_hub_login.cpp
+    lerobot/experience/lerobot_task_presets.h lerobot/experience/lerobot_task_presets.cpp
+    lerobot/experience/lerobot_hub_recovery.h lerobot/experience/lerobot_hub_recovery.cpp
     lerobot/experience/lerobot_dataset_step.h lerobot/experience/lerobot_dataset_step.cpp
+    lerobot/experience/lerobot_replay_range.h lerobot/experience/lerobot_replay_range.cpp
     lerobot/experience/lerobot_camera_step_view.h lerobot/experience/lerobot_camera_step_view.cpp
     lerobot/experience/lerobot_camera_step_state.h lerobot/experience/lerobot_camera_step_state.cpp
     lerobot/experience/lerobot_preview_frame_buffer.h lerobot/experience/lerobot_preview_frame_buffer.cpp
@@ -40,7 +43,9 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_episode_preview_process.h lerobot/experience/lerobot_episode_preview_process.cpp
     lerobot/experience/lerobot_episode_preview_format.h lerobot/experience/lerobot_episode_preview_format.cpp
     lerobot/experience/lerobot_preview_process_launch.h lerobot/experience/lerobot_preview_process_launch.cpp
+    lerobot/experience/lerobot_frame_item.h lerobot/experience/lerobot_frame_item.cpp
     lerobot/experience/lerobot_camera_frame.h lerobot/experience/lerobot_camera_frame.cpp
+    lerobot/experience/lerobot_episode_frame.h lerobot/experience/lerobot_episode_frame.cpp
     lerobot/experience/lerobot_open_camera_preview.h
     lerobot/experience/lerobot_experience_state.h lerobot/experience/lerobot_experience_state.cpp
   QML_FILES
@@ -90,16 +95,30 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotTeleoperationGuidePanel.qml
     lerobot/experience/views/LeRobotTeleoperationStep.qml
     lerobot/experience/views/LeRobotArmStepViews.qml
+    lerobot/experience/views/LeRobotInlineChoiceGroup.qml
+    lerobot/experience/views/LeRobotTaskBubble.qml
+    lerobot/experience/views/LeRobotTaskPresetEditor.qml
+    lerobot/experience/views/LeRobotEnumDropdown.qml
     lerobot/experience/views/LeRobotRecordStep.qml
     lerobot/experience/views/LeRobotRecordCameraMonitor.qml
     lerobot/experience/views/LeRobotRecordSidePanel.qml
     lerobot/experience/views/LeRobotHubLoginDialog.qml
     lerobot/experience/views/LeRobotRecordPage.qml
+    lerobot/experience/views/LeRobotResponsiveWorkbenchSplit.qml
+    lerobot/experience/views/LeRobotHubLoginOpener.qml
+    lerobot/experience/views/LeRobotHubStatusRow.qml
+    lerobot/experience/views/LeRobotDatasetPicker.qml
+    lerobot/experience/views/LeRobotRunMetric.qml
+    lerobot/experience/views/LeRobotDatasetMetric.qml
+    lerobot/experience/views/LeRobotDatasetListCard.qml
     lerobot/experience/views/LeRobotDatasetPage.qml
+    lerobot/experience/views/LeRobotEpisodePreviewImage.qml
+    lerobot/experience/views/LeRobotEpisodeJointValues.qml
+    lerobot/experience/views/LeRobotEpisodePreviewDialog.qml
+    lerobot/experience/views/LeRobotHubRecoveryCard.qml
     lerobot/experience/views/LeRobotTrainPage.qml
     lerobot/experience/views/LeRobotTrainStep.qml
     lerobot/experience/views/LeRobotEvaluateStep.qml
-    lerobot/experience/views/LeRobotRunMetric.qml
     lerobot/experience/views/LeRobotRunPage.qml
 )
 # Pictures of the arms and the bus chain (tools/make_product_pictures.py) and the series

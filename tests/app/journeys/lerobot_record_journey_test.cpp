@@ -1,17 +1,22 @@
 #include "lerobot_journey_rig.h"
 
 #include "lerobot/experience/lerobot_camera_preview_process.h"
+#include "lerobot/experience/lerobot_episode_preview_process.h"
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/profile/file_lerobot_profile_store.h"
 
 #include "fixtures/camera_sources/ffmpeg_camera_sources.h"
 #include "support/await_task.h"
 
+#include <signal.h>
+
 // From the real root, offline, for a user whose arms and camera are set up: the sidebar's
 // "采集", the record page with the desk camera live, "开始采集" (the preview let go) behind
 // the motion-safety dialog, one demonstration finished, the reset confirmed, "结束并保存",
-// the dataset verified, and "下一步：检查数据" on the page; "采集参数" and back. Upload is
-// on, so the Hugging Face login comes first; the dataset page then syncs to the Hub.
+// the dataset verified, and "下一步：检查数据" on the page; "采集参数" (the record step among
+// the configuration's) and back. Upload is
+// on, so the Hugging Face login comes first; the dataset page then syncs to the Hub and
+// plays the recorded episode back in its preview.
 namespace {
 
 using namespace root_journey;
@@ -93,10 +98,12 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     EXPECT_EQ(state->recordStep()->view()["readiness"], "采集准备已完成。");
     app.shoot(QStringLiteral("journey-lerobot-record-idle"));
 
-    // "采集参数" swaps in the settings; "返回采集" brings the page back.
+    // "采集参数" opens the record step's settings among the configuration's; "返回采集"
+    // brings the page back.
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-record-parameters")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-record-step")) != nullptr; }, 15000));
-    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-record-parameters-back")));
+    EXPECT_EQ(state->backLabel(), "返回采集");
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-detail-back")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-record-side-panel")) != nullptr; }, 15000));
 
     // "开始采集": the preview goes before the safety question.
@@ -130,6 +137,33 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
                           60000))
         << state->statusMessage().toStdString();
     app.shoot(QStringLiteral("journey-lerobot-dataset-synced"));
+    // The project's card counts what was verified; "高级诊断" opens to the runtime's report.
+    QQuickItem *verified = app.shown(QStringLiteral("lerobot-dataset-list-detail"));
+    ASSERT_NE(verified, nullptr);
+    EXPECT_TRUE(verified->property("text").toString().startsWith(QStringLiteral("已验证 · 1 条 · ")))
+        << verified->property("text").toString().toStdString();
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-advanced-settings-header")));
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-dataset-runtime-info")));
+    ASSERT_TRUE(spinUntil([&] { return state->logLines().contains(QStringLiteral("查看 LeRobot 运行环境 已提交。"))
+                                      && !state->task()->active(); }, 60000))
+        << state->logLines().join('\n').toStdString();
+    EXPECT_FALSE(state->statusIsError()) << state->statusMessage().toStdString();
+
+    // "预览示范 1": the recorded episode plays back with the follower's joints; "关闭" ends it.
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-dataset-preview")));
+    QQuickItem *dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = app.shown(QStringLiteral("lerobot-episode-preview"))) != nullptr; },
+                          15000))
+        << state->statusMessage().toStdString();
+    auto *playback = dialog->property("process").value<LeRobotEpisodePreviewProcess *>();
+    ASSERT_NE(playback, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return playback->hasFrame() && playback->state().size() == 6; }, 30000))
+        << playback->errorMessage().toStdString();
+    const qint64 pid = playback->processId();
+    app.shoot(QStringLiteral("journey-lerobot-episode-preview"));
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-episode-preview-close")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-episode-preview")) == nullptr; }, 15000));
+    EXPECT_TRUE(spinUntil([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 5000)) << "the program ends with the dialog";
 }
 
 } // namespace

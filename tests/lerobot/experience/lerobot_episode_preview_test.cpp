@@ -9,6 +9,7 @@
 #include "support/coro_test_support.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,32 @@ TEST_F(LeRobotEpisodePreviewTest, ClosingDuringStartUpEndsTheNewProcess)
     EXPECT_TRUE(spinUntil([&] { return processGone(pid); }, 5000));
     EXPECT_FALSE(preview->hasFrame());
     EXPECT_TRUE(preview->errorMessage().isEmpty());
+}
+
+TEST_F(LeRobotEpisodePreviewTest, OutputThatNeverEndsAnImageIsDroppedPast6MiBAndPlaybackGoesOn)
+{
+    ASSERT_TRUE(runtime_->ok());
+    RecordedDataset dataset;
+    ASSERT_TRUE(dataset.make({kRecordedFrontCamera}, 20));
+    auto preview = open(dataset.root());
+    ASSERT_TRUE(spinUntil([&] { return preview->hasFrame(); }, 30000)) << preview->errorMessage().toStdString();
+    preview->togglePlayback();
+    QTest::qWait(300);
+    const qint64 pid = preview->processId();
+    // An image start, then 7 MiB that never end it, in 1 MiB chunks.
+    preview->takeOutput(QByteArray::fromHex("ffd8ffe0"), preview->currentRun());
+    for (int mib = 0; mib < 7; ++mib) {
+        preview->takeOutput(QByteArray(1024 * 1024, 'x'), preview->currentRun());
+        EXPECT_LE(preview->pendingBytes(), LeRobotEpisodePreviewProcess::kPendingLimit);
+    }
+    EXPECT_LE(preview->pendingBytes(), 1024 * 1024);
+    EXPECT_EQ(preview->processId(), pid);
+    EXPECT_TRUE(preview->errorMessage().isEmpty());
+    // The program's next image is shown.
+    const int shown = preview->framesShown();
+    preview->seek(7);
+    ASSERT_TRUE(spinUntil([&] { return preview->framesShown() > shown; }, 10000));
+    EXPECT_EQ(preview->frameIndex(), 7);
 }
 
 TEST(LeRobotEpisodePreviewFormat, ValuesTimesCameraLabelsAndJointRows)

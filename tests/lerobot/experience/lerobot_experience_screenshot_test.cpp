@@ -1,8 +1,10 @@
 #include "lerobot/experience/lerobot_calibration_step.h"
 #include "lerobot/experience/lerobot_command_step_view.h"
 #include "lerobot/experience/lerobot_configuration_overview.h"
+#include "lerobot/experience/lerobot_hub_recovery.h"
 #include "lerobot/experience/lerobot_motor_step.h"
 #include "lerobot/experience/lerobot_safety_dialogs.h"
+#include "lerobot/experience/lerobot_task_presets.h"
 #include "lerobot/experience/lerobot_teleoperation_step.h"
 #include "lerobot/experience/lerobot_ports_step_view.h"
 #include "lerobot/experience/lerobot_runtime_gate_view.h"
@@ -27,8 +29,10 @@
 // complete, the pairing step, the connection guide, the ports step in each of its
 // binding states, the serial permission card, the open advanced settings, and the arm
 // steps (motors, calibration, joint limits, teleoperation) with the safety dialog, the
-// record page before it may start and while an episode records, the dataset page before
-// and after verification, and the Hugging Face login.
+// record page before it may start and while an episode records, the record step's
+// settings with an advanced task and its warning, the dataset page before
+// and after verification and after a refused upload with its Hub card, and the
+// Hugging Face login.
 namespace {
 
 struct Shot {
@@ -164,13 +168,15 @@ QList<Shot> armStepShots(const LeRobotProfile &bound)
     };
 }
 
+QVariantMap metric(const char *label, const QString &value)
+{
+    return {{QStringLiteral("label"), QString::fromUtf8(label)}, {QStringLiteral("value"), value}};
+}
+
 // The record page's view as the record step draws it: the project, the estimate and the
 // camera rows are shared; `overrides` gives the face being shown.
 QVariantMap recordPage(const QVariantMap &overrides, const QStringList &log)
 {
-    const auto metric = [](const char *label, const QString &value) {
-        return QVariantMap{{QStringLiteral("label"), QString::fromUtf8(label)}, {QStringLiteral("value"), value}};
-    };
     QVariantMap view{
         {QStringLiteral("ready"), true},
         {QStringLiteral("busy"), false},
@@ -209,6 +215,30 @@ QVariantMap recordPage(const QVariantMap &overrides, const QStringList &log)
         view[it.key()] = it.value();
     return {{QStringLiteral("record"), QVariantMap{{QStringLiteral("view"), view}}},
             {QStringLiteral("task"), QVariantMap{{QStringLiteral("shownLog"), log}}}};
+}
+
+// The record step's view for a local project whose task is the "物品分类" preset.
+QVariantMap recordStep()
+{
+    const LeRobotProfile profile = LeRobotProfile().copyWith({.taskDescription = leRobotTaskPresets().at(1).taskDescription});
+    QVariantList codecs;
+    for (LeRobotVideoCodec codec : kLeRobotVideoCodecs)
+        codecs.append(QVariantMap{{QStringLiteral("value"), memberName(codec)}, {QStringLiteral("label"), label(codec)}});
+    const QVariantMap view{
+        {QStringLiteral("project"), QVariantMap{{QStringLiteral("name"), QStringLiteral("soarm101-first-experience")}}},
+        {QStringLiteral("fields"),
+         QVariantMap{{QStringLiteral("numEpisodes"), 10}, {QStringLiteral("episodeTimeSeconds"), 20},
+                     {QStringLiteral("resetTimeSeconds"), 10}, {QStringLiteral("datasetFps"), 30},
+                     {QStringLiteral("pushToHub"), false}, {QStringLiteral("datasetPrivate"), false},
+                     {QStringLiteral("datasetRepoId"), profile.datasetRepoId()},
+                     {QStringLiteral("taskDescription"), profile.taskDescription()},
+                     {QStringLiteral("videoCodec"), memberName(profile.videoCodec())}}},
+        {QStringLiteral("taskPresets"), leRobotTaskPresetOptions(profile)},
+        {QStringLiteral("advancedTask"), leRobotAdvancedTaskWarning(profile)},
+        {QStringLiteral("videoCodecOptions"), codecs},
+        {QStringLiteral("canRecord"), true},
+    };
+    return {{QStringLiteral("record"), QVariantMap{{QStringLiteral("view"), view}}}};
 }
 
 QList<Shot> recordAndDatasetShots()
@@ -271,8 +301,37 @@ QList<Shot> recordAndDatasetShots()
         {QStringLiteral("hubAuthenticated"), false},
         {QStringLiteral("syncLabel"), QStringLiteral("登录后同步")},
         {QStringLiteral("canTrain"), true},
+        {QStringLiteral("canPreview"), true},
+        {QStringLiteral("previewLabel"), QStringLiteral("预览示范 1")},
         {QStringLiteral("statusText"), QStringLiteral("数据已验证，共 10 条示范。")},
+        {QStringLiteral("list"),
+         QVariantMap{{QStringLiteral("title"), QStringLiteral("SO-ARM101 首次体验")},
+                     {QStringLiteral("subtitle"), QStringLiteral("抓取方块并放入指定区域")},
+                     {QStringLiteral("detail"), QStringLiteral("已验证 · 10 条 · 3min 20s 录制")},
+                     {QStringLiteral("current"), true}}},
+        {QStringLiteral("summary"),
+         QVariantMap{{QStringLiteral("name"), QStringLiteral("SO-ARM101 首次体验")},
+                     {QStringLiteral("taskName"), QStringLiteral("抓取方块并放入指定区域")},
+                     {QStringLiteral("metrics"),
+                      QVariantList{metric("示范条数", QStringLiteral("10")),
+                                   metric("预计帧数（按录制预算）", QStringLiteral("6,000")),
+                                   metric("预算录制时长", QStringLiteral("3m 20s")),
+                                   metric("采样帧率", QStringLiteral("30 fps")), metric("预览示范", QStringLiteral("1")),
+                                   metric("编码", QStringLiteral("连续视频"))}}}},
+        {QStringLiteral("guidance"),
+         QVariantMap{{QStringLiteral("title"), QStringLiteral("已完成首轮体验数据")},
+                     {QStringLiteral("text"), QStringLiteral("10 条示范足够跑通训练流程；想要更稳定的效果，建议继续采集到 50 条。")},
+                     {QStringLiteral("tone"), QStringLiteral("neutral")},
+                     {QStringLiteral("moreLabel"), QStringLiteral("继续采集到 50 条")}}},
     };
+    // The upload refused for lack of access: the dataset stays verified here, and the
+    // card says what to restore with the login again and the dataset settings.
+    QVariantMap hubFailure = verified;
+    hubFailure[QStringLiteral("error")] = true;
+    hubFailure[QStringLiteral("hubRecovery")] = leRobotHubRecoveryMap(
+        LeRobotFailureHint{QStringLiteral("Hub 仓库无访问权限"), std::nullopt, LeRobotFailureKind::repositoryAccess});
+    hubFailure[QStringLiteral("statusText")] =
+        QStringLiteral("Hub 仓库无访问权限\n本机的 10 条示范保持完整，可以修复登录或网络后再次点击同步，无需重新录制。");
     const auto dataset = [](const QVariantMap &view, const QStringList &log) {
         return QVariantMap{{QStringLiteral("dataset"), QVariantMap{{QStringLiteral("view"), view}}},
                            {QStringLiteral("task"), QVariantMap{{QStringLiteral("shownLog"), log}}}};
@@ -283,8 +342,12 @@ QList<Shot> recordAndDatasetShots()
          recordPage(recording, {QStringLiteral("开始采集 已提交。"), QStringLiteral("Recording episode 3"),
                                 QStringLiteral("Recording episode 4")})},
         {"dataset-page-unverified", "LeRobotDatasetPage {}", dataset(unverified, {})},
+        // The record step's settings with an advanced task chosen: its warning shows.
+        {"record-step", "LeRobotRecordStep { anchors.fill: parent; anchors.margins: 24 }", recordStep()},
         {"dataset-page-verified", "LeRobotDatasetPage {}",
          dataset(verified, {QStringLiteral("验证已有数据 已提交。")})},
+        {"dataset-page-hub-failure", "LeRobotDatasetPage {}",
+         dataset(hubFailure, {QStringLiteral("同步到 Hub 已提交。"), QStringLiteral("401 Client Error: Unauthorized")})},
         // The whole dialog card, as the guide.
         {"hf-login", "LeRobotHubLoginDialog {}", {}},
     };

@@ -1,6 +1,7 @@
 // The Hugging Face login over the generated runtime's client: which tokens it takes,
-// that the token ends up only in the client's own file, owner-only, and that the
-// runtime then reports the Hub as logged in.
+// that the token ends up only in the client's own file, owner-only (not in the log,
+// the profile, other files or the application's output), and that the runtime then
+// reports the Hub as logged in.
 #include "lerobot/experience/lerobot_hub_login.h"
 
 #include "lerobot_runtime_experience_test.h"
@@ -37,7 +38,13 @@ TEST_F(LeRobotHubLoginTest, TheTokenLivesOnlyInTheClientsOwnerOnlyFile)
     EXPECT_TRUE(state->logLines().isEmpty());
 
     const QString token = QStringLiteral("hf_") + QStringLiteral("Zq8TestTokenNeverStored");
-    EXPECT_TRUE(awaitTask(loginLeRobotHub(*state, QStringLiteral("  ") + token + QStringLiteral(" ")), 60000));
+    // What the application writes on its own output while logging in is captured too.
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const bool loggedIn = awaitTask(loginLeRobotHub(*state, QStringLiteral("  ") + token + QStringLiteral(" ")), 60000);
+    const std::string captured = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(captured.find(token.toStdString()), std::string::npos);
     EXPECT_EQ(state->statusMessage(), "Hugging Face 登录成功，可以上传数据集和策略。");
     EXPECT_FALSE(state->statusIsError());
     EXPECT_TRUE(state->runtimeGate()->report()->huggingFaceAuthenticated());

@@ -1,14 +1,18 @@
 // The recording: what it waits for, the dataset folder continued, refused or replaced by
 // a fresh project, and over the generated runtime's recorder the episode controls, the
 // safe stop, the dataset verified afterwards and kept when the Hub upload fails.
+#include "lerobot/experience/lerobot_episode_preview_process.h"
 #include "lerobot/experience/lerobot_record_readiness.h"
 #include "lerobot/experience/lerobot_safety_dialogs.h"
 #include "lerobot/experience/lerobot_storage_check.h"
+#include "lerobot/experience/lerobot_task_presets.h"
 
 #include "lerobot_runtime_experience_test.h"
 
 #include "fixtures/camera_sources/ffmpeg_camera_sources.h"
+#include "support/private_mount_test.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -255,6 +259,33 @@ TEST_F(LeRobotRecordStepTest, TwentyRandomEpisodePressesSaveWhatTheCountsSay)
     ASSERT_GT(saved, 0);
     EXPECT_EQ(writtenEpisodes("local/demo"), saved);
     EXPECT_EQ(state->profile().recordedEpisodes(), saved);
+
+    // Each saved episode has its camera's video and the follower's six joints per frame.
+    const QDir dataset(datasetFolder(QStringLiteral("local/demo")));
+    for (int episode = 0; episode < saved; ++episode) {
+        SCOPED_TRACE(episode);
+        const QString name = QStringLiteral("episode_%1").arg(episode, 6, 10, QLatin1Char('0'));
+        EXPECT_GT(QFileInfo(dataset.filePath(QStringLiteral("videos/observation.images.front/") + name + ".mp4")).size(), 0);
+        QFile file(dataset.filePath(QStringLiteral("meta/episodes/") + name + ".json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject written = QJsonDocument::fromJson(file.readAll()).object();
+        EXPECT_GE(written["length"].toInt(), 1);
+        EXPECT_EQ(written["observation.state"].toArray().size(), written["length"].toInt());
+        EXPECT_EQ(written["observation.state"].toArray().first().toArray().size(), 6);
+    }
+    EXPECT_FALSE(QFileInfo::exists(
+        dataset.filePath(QStringLiteral("meta/episodes/episode_%1.json").arg(saved, 6, 10, QLatin1Char('0')))));
+
+    // The preview plays the last one back through the runtime's dataset class.
+    LeRobotEpisodePreviewProcess preview;
+    preview.setProperty("interpreter", runtime_->paths().pythonExecutable());
+    preview.setProperty("repoId", QStringLiteral("local/demo"));
+    preview.setProperty("datasetFolder", dataset.path());
+    preview.setProperty("episode", saved - 1);
+    preview.componentComplete();
+    ASSERT_TRUE(spinUntil([&] { return preview.hasFrame() && preview.state().size() == 6; }, 30000))
+        << preview.errorMessage().toStdString();
+    EXPECT_EQ(preview.cameraKeys(), QStringList{QStringLiteral("observation.images.front")});
 }
 
 TEST_F(LeRobotRecordStepTest, AHubFailureKeepsTheLocalDatasetReady)
@@ -279,4 +310,127 @@ TEST_F(LeRobotRecordStepTest, AHubFailureKeepsTheLocalDatasetReady)
     EXPECT_TRUE(state->profile().datasetReady());
     EXPECT_EQ(state->profile().recordedEpisodes(), 2);
     EXPECT_TRUE(state->profile().resumeRecording());
+    // The page's card: log in again, or check the record parameters with the failure kept.
+    EXPECT_EQ(record->view()["hubRecovery"].toMap()["title"], "恢复 Hugging Face 访问");
+    state->openParametersForRecovery(6, 1);
+    EXPECT_EQ(state->activeStepId(), "record");
+    EXPECT_TRUE(state->statusIsError());
+    EXPECT_EQ(state->backLabel(), "返回采集");
+}
+
+TEST(LeRobotRecordStepTaskPresets, TheSelectedPresetItsWarningAndTheTasksName)
+{
+    const auto selectedId = [](const QString &description) {
+        for (const QVariant &option : leRobotTaskPresetOptions(LeRobotProfile().copyWith({.taskDescription = description}))) {
+            if (option.toMap()["selected"].toBool())
+                return option.toMap()["id"].toString();
+        }
+        return QString();
+    };
+    EXPECT_EQ(selectedId(QStringLiteral("  根据物品类别将它们放入对应区域 ")), "sort-objects");
+    EXPECT_EQ(selectedId(QStringLiteral("根据物品类别将它们放入对应区域。")), "");
+    EXPECT_EQ(selectedId(QStringLiteral("将桌面上的目标物品移动到收纳区域")), "tidy-workspace");
+
+    const QVariantList options = leRobotTaskPresetOptions(LeRobotProfile());
+    ASSERT_EQ(options.size(), 3);
+    EXPECT_EQ(options.at(0).toMap()["title"], "抓取并放置");
+    EXPECT_EQ(options.at(0).toMap()["badge"], "推荐");
+    EXPECT_EQ(options.at(2).toMap()["badge"], "进阶");
+
+    const LeRobotProfile blank = LeRobotProfile().copyWith({.datasetRepoId = QStringLiteral(" ")});
+    const LeRobotProfile sorting = leRobotProfileWithTaskPreset(blank, leRobotTaskPresets().at(1));
+    EXPECT_EQ(sorting.datasetRepoId(), "local/soarm101-first-experience");
+    EXPECT_EQ(sorting.taskDescription(), "根据物品类别将它们放入对应区域");
+    EXPECT_EQ(leRobotAdvancedTaskWarning(sorting)["message"],
+              "“物品分类”包含多类物体、多个目标区域或更大场景变化，需要更多且分布均衡的示范。首次体验建议先用单个方块完成固定区域抓放。");
+    EXPECT_TRUE(leRobotAdvancedTaskWarning(LeRobotProfile()).isEmpty());
+    const LeRobotProfile owned = LeRobotProfile().copyWith({.datasetRepoId = QStringLiteral("owner/mine")});
+    EXPECT_EQ(leRobotProfileWithTaskPreset(owned, leRobotTaskPresets().at(2)).datasetRepoId(), "owner/mine");
+
+    EXPECT_EQ(leRobotTaskDescriptionDisplayName(LeRobotProfile().copyWith({.taskDescription = QStringLiteral("   ")})),
+              "未设置任务描述");
+    EXPECT_EQ(leRobotTaskDescriptionDisplayName(LeRobotProfile().copyWith({.taskDescription = QStringLiteral(" 叠毛巾 ")})),
+              "叠毛巾");
+}
+
+TEST_F(LeRobotRecordStepTest, APresetIsSavedAndTheRecommendedOneReplacesAnAdvancedChoice)
+{
+    auto state = startRecording({.datasetRepoId = QStringLiteral("")});
+    LeRobotRecordStep *record = state->recordStep();
+    record->applyTaskPreset(QStringLiteral("sort-objects"));
+    EXPECT_EQ(state->profile().datasetRepoId(), "local/soarm101-first-experience");
+    EXPECT_EQ(record->view()["advancedTask"].toMap()["title"], "当前选择是进阶任务");
+    record->applyTaskPreset(QStringLiteral("pick-and-place"));
+    EXPECT_EQ(state->profile().taskDescription(), "抓取方块并放入指定区域");
+    EXPECT_TRUE(record->view()["advancedTask"].toMap().isEmpty());
+    // Typed by hand to a preset's words, the preset is the chosen one.
+    record->setText(QStringLiteral("taskDescription"), QStringLiteral("将桌面上的目标物品移动到收纳区域"));
+    EXPECT_TRUE(record->view()["taskPresets"].toList().at(2).toMap()["selected"].toBool());
+    EXPECT_EQ(record->view()["taskText"], "“将桌面上的目标物品移动到收纳区域”");
+    record->setText(QStringLiteral("taskDescription"), QStringLiteral("  "));
+    EXPECT_EQ(record->view()["taskText"], "“未设置任务描述”");
+
+    record->setChoice(QStringLiteral("videoCodec"), QStringLiteral("libsvtav1"));
+    EXPECT_EQ(state->profile().videoCodec(), LeRobotVideoCodec::libsvtav1);
+    record->setChoice(QStringLiteral("videoCodec"), QStringLiteral("not-a-codec"));
+    EXPECT_EQ(state->profile().videoCodec(), LeRobotVideoCodec::libsvtav1);
+    EXPECT_TRUE(spinUntil([&] { return stored().videoCodec() == LeRobotVideoCodec::libsvtav1; }));
+}
+
+TEST_F(LeRobotRecordStepTest, OneAndAHalfGibibytesFreeRefusesTheRecordingWithBothSizes)
+{
+    ENTER_PRIVATE_MOUNTS();
+    QTemporaryDir volume;
+    ASSERT_TRUE(mountPrivateTmpfs(volume.path(), QStringLiteral("1536M")));
+    auto state = startRecording({.datasetRoot = QDir(volume.path()).filePath(QStringLiteral("demo"))});
+    awaitTask(state->recordStep()->runRecord(), 60000);
+    EXPECT_EQ(state->statusMessage(), "数据采集至少需要 2.0 GB 可用空间，当前约 1.5 GB。请释放空间或更改保存位置后重试。");
+    EXPECT_TRUE(state->statusIsError());
+    EXPECT_FALSE(state->taskActive());
+    EXPECT_FALSE(QFileInfo::exists(QDir(volume.path()).filePath(QStringLiteral("demo/meta"))));
+    QProcess::execute(QStringLiteral("umount"), {volume.path()});
+}
+
+TEST_F(LeRobotRecordStepTest, TheAdvancedSettingsAreSavedToTheProfileAndItsFile)
+{
+    auto state = startRecording({});
+    LeRobotRecordStep *record = state->recordStep();
+    const struct {
+        const char *field;
+        qint64 value;
+        const qint64 &(LeRobotProfile::*read)() const;
+    } numbers[] = {
+        {"encoderThreads", 6, &LeRobotProfile::encoderThreads},
+        {"encoderQueueMaxSize", 0, &LeRobotProfile::encoderQueueMaxSize},
+        {"imageWriterProcesses", 3, &LeRobotProfile::imageWriterProcesses},
+        {"imageWriterThreadsPerCamera", 8, &LeRobotProfile::imageWriterThreadsPerCamera},
+        {"videoEncodingBatchSize", 5, &LeRobotProfile::videoEncodingBatchSize},
+    };
+    for (const auto &n : numbers) {
+        record->setNumber(QString::fromUtf8(n.field), n.value);
+        EXPECT_EQ((state->profile().*n.read)(), n.value) << n.field;
+        EXPECT_EQ(record->view()["fields"].toMap()[QString::fromUtf8(n.field)].toLongLong(), n.value) << n.field;
+    }
+    const struct {
+        const char *field;
+        const bool &(LeRobotProfile::*read)() const;
+    } flags[] = {
+        {"datasetVideo", &LeRobotProfile::datasetVideo},
+        {"streamingEncoding", &LeRobotProfile::streamingEncoding},
+        {"resumeRecording", &LeRobotProfile::resumeRecording},
+        {"playSounds", &LeRobotProfile::playSounds},
+    };
+    for (const auto &f : flags) {
+        const bool next = !(state->profile().*f.read)();
+        record->setFlag(QString::fromUtf8(f.field), next);
+        EXPECT_EQ((state->profile().*f.read)(), next) << f.field;
+        EXPECT_EQ(record->view()["fields"].toMap()[QString::fromUtf8(f.field)].toBool(), next) << f.field;
+    }
+    record->setText(QStringLiteral("datasetRoot"), QStringLiteral("/data/demos"));
+    EXPECT_EQ(record->view()["fields"].toMap()["datasetRoot"], "/data/demos");
+    EXPECT_TRUE(spinUntil([&] {
+        const LeRobotProfile saved = stored();
+        return saved.encoderThreads() == 6 && saved.videoEncodingBatchSize() == 5 && saved.datasetRoot() == "/data/demos"
+            && saved.playSounds() == state->profile().playSounds();
+    }));
 }

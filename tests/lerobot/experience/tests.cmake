@@ -31,12 +31,14 @@ orvex_add_qml_test(lerobot_experience_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
 # go to build/screenshots (lerobot-<view>-<light|dark>.png).
 add_executable(lerobot_experience_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/lerobot_experience_screenshot_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_camera_screenshot_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/lerobot_train_run_screenshot_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_train_run_screenshot_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_episode_preview_dialog_test.cpp)
 target_link_libraries(lerobot_experience_screenshot_tests PRIVATE orvex_gtest_main App Qt6::Test GTest::gtest)
 target_include_directories(lerobot_experience_screenshot_tests PRIVATE
   ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(lerobot_experience_screenshot_tests PRIVATE
-  ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+  ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
+  ORVEXDECK_LEROBOT_RUNTIME_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/lerobot_runtime")
 set_target_properties(lerobot_experience_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 add_test(NAME lerobot_experience_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb

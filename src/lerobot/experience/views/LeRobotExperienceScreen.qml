@@ -123,6 +123,7 @@ Item {
                       : experience.activeStepId === "camera" ? cameraStep
                       : experience.activeStepId === "train" ? trainStepView
                       : experience.activeStepId === "evaluate" ? evaluateStepView
+                      : experience.activeStepId === "record" ? recordParameters
                       : screen._armStepViews[experience.activeStepId] ?? pendingStep
         }
     }
@@ -161,6 +162,13 @@ Item {
     }
 
     Component {
+        id: recordParameters
+        LeRobotRecordStep {
+            record: experience.recordStep
+            task: experience.task
+        }
+    }
+    Component {
         id: cameraStep
         LeRobotCameraStep {
             objectName: "lerobot-camera-step"
@@ -197,6 +205,8 @@ Item {
             task: experience.task
             onConfigure: () => experience.openNextIncompleteConfiguration()
             onDataset: () => experience.selectSection(2)
+            onParameters: () => experience.openParameters(6, 1)
+            onParametersForRecovery: () => experience.openParametersForRecovery(6, 1)
         }
     }
     Component {
@@ -206,6 +216,7 @@ Item {
             task: experience.task
             onRecord: () => experience.selectSection(1)
             onTrain: () => experience.selectSection(3)
+            onDatasetSettings: () => experience.openParametersForRecovery(6, 2)
         }
     }
     Component {

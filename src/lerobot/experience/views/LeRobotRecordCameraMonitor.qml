@@ -4,7 +4,7 @@ import OrvexDeck
 // The record page's live camera view: the selected camera's preview beside the list of
 // configured cameras and the project card. The preview goes (and its process with it)
 // while recording is prepared or runs, since the recorder needs the cameras to itself.
-Grid {
+LeRobotResponsiveWorkbenchSplit {
     id: monitor
 
     property var record: null
@@ -12,16 +12,14 @@ Grid {
 
     readonly property var camera: view.camera ?? ({})
     readonly property var cameras: view.cameras ?? []
-    readonly property bool wide: width >= 560
 
     objectName: "lerobot-record-camera-monitor"
-    columns: wide ? 2 : 1
-    columnSpacing: 14
-    rowSpacing: 14
+    sideWidth: 230
+    breakpoint: 560
+    gap: 14
 
-    Rectangle {
+    main: Rectangle {
         objectName: "lerobot-record-camera-surface"
-        width: monitor.wide ? monitor.width - 230 - 14 : monitor.width
         height: 500
         radius: 12
         clip: true
@@ -77,8 +75,7 @@ Grid {
         }
     }
 
-    Column {
-        width: monitor.wide ? 230 : monitor.width
+    side: Column {
         spacing: 14
         LeRobotWorkbenchCard {
             width: parent.width

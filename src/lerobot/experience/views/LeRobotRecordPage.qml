@@ -4,8 +4,8 @@ import OrvexDeck
 // The record section: the task feedback with the safe stop, what is still missing, a
 // live view of the configured cameras (given up while recording is prepared or runs),
 // the project, the log, and beside them the operator's guide with the episode controls.
-// "采集参数" swaps the body for the record step's settings. It only shows the record
-// step and calls it.
+// "采集参数" opens the record step's settings in the configuration section, with the way
+// back here. It only shows the record step and calls it.
 LeRobotWorkbenchPage {
     id: page
 
@@ -13,60 +13,54 @@ LeRobotWorkbenchPage {
     property var task: null   // LeRobotTaskExecution
     property var onConfigure: null
     property var onDataset: null
-    property bool parametersOpen: false
+    // The record step's settings: plainly, or keeping the failure beside them.
+    property var onParameters: null
+    property var onParametersForRecovery: null
 
     readonly property var view: record ? record.view : ({})
     readonly property bool busy: view.busy === true
-    readonly property bool wide: width >= 760
 
-    // The login dialog's token goes straight to the login; nothing here keeps it.
+    // The login dialog's token goes straight to the login.
     function openLogin() {
-        OrvexModalHost.showOrvexDialog(loginDialog, { barrierDismissible: false }).whenFinished(token => {
-            if (typeof token === "string" && token.length > 0)
-                page.record.login(token)
-        })
+        loginOpener.open(token => page.record.login(token))
     }
 
-    Component {
-        id: loginDialog
-        LeRobotHubLoginDialog {}
-    }
+    readonly property LeRobotHubLoginOpener loginOpener: LeRobotHubLoginOpener {}
 
     objectName: "lerobot-record-page"
-    title: page.parametersOpen ? "采集参数" : "采集"
+    title: "采集"
     trailing: Component {
-        LeRobotSecondaryActionButton {
-            objectName: page.parametersOpen ? "lerobot-record-parameters-back" : "lerobot-record-parameters"
-            label: page.parametersOpen ? "返回采集" : "采集参数"
-            onPressed: page.busy && !page.parametersOpen ? null : () => page.parametersOpen = !page.parametersOpen
+        Row {
+            spacing: 10
+            LeRobotDatasetPicker {
+                objectName: "lerobot-record-dataset-picker"
+                anchors.verticalCenter: parent.verticalCenter
+                label: page.view.project ? page.view.project.name ?? "" : ""
+            }
+            LeRobotSecondaryActionButton {
+                objectName: "lerobot-record-parameters"
+                anchors.verticalCenter: parent.verticalCenter
+                label: "采集参数"
+                onPressed: page.busy ? null : page.onParameters
+            }
         }
     }
 
     Loader {
         width: parent.width
-        sourceComponent: page.parametersOpen ? parameters : workbench
-    }
-
-    Component {
-        id: parameters
-        LeRobotRecordStep {
-            width: parent ? parent.width : 0
-            record: page.record
-            task: page.task
-        }
+        sourceComponent: workbench
     }
 
     Component {
         id: workbench
-        Grid {
+        LeRobotResponsiveWorkbenchSplit {
+            objectName: "lerobot-record-split"
             width: parent ? parent.width : 0
-            columns: page.wide ? 2 : 1
-            columnSpacing: 24
-            rowSpacing: 24
+            sideWidth: 260
+            breakpoint: 760
+            gap: 24
 
-            Column {
-                id: main
-                width: page.wide ? parent.width - 260 - 24 : parent.width
+            main: Column {
                 spacing: 16
 
                 LeRobotTaskFeedback {
@@ -78,26 +72,26 @@ LeRobotWorkbenchPage {
                     stopLabel: page.view.stopLabel ?? ""
                     onStop: () => page.record.stop()
                 }
+                LeRobotHubRecoveryCard {
+                    objectName: "lerobot-record-hub-recovery-card"
+                    width: parent.width
+                    visible: page.view.hubRecovery !== undefined && page.view.hubRecovery.title !== undefined
+                    recovery: page.view.hubRecovery ?? ({})
+                    busy: page.busy
+                    onLogin: () => page.openLogin()
+                    onPrimary: page.onParametersForRecovery
+                    primaryLabel: "检查采集参数"
+                }
                 LeRobotMotionSafetyNotice {
                     width: parent.width
                 }
-                Column {
+                LeRobotHubStatusRow {
                     objectName: "lerobot-record-hub-status"
-                    visible: page.view.hub !== undefined && page.view.hub.title !== undefined
                     width: parent.width
-                    spacing: 8
-                    LeRobotStatusBlock {
-                        width: parent.width
-                        title: "Hub 项目地址 · " + (page.view.hub ? page.view.hub.title ?? "" : "")
-                        text: page.view.hub ? page.view.hub.text ?? "" : ""
-                        tone: page.view.hub ? page.view.hub.tone ?? "neutral" : "neutral"
-                    }
-                    LeRobotSecondaryActionButton {
-                        objectName: "lerobot-record-hf-login"
-                        visible: page.view.hub !== undefined && page.view.hub.login === true
-                        label: "登录"
-                        onPressed: page.busy ? null : () => page.openLogin()
-                    }
+                    hub: page.view.hub ?? ({})
+                    busy: page.busy
+                    loginName: "lerobot-record-hf-login"
+                    onLogin: () => page.openLogin()
                 }
                 Column {
                     objectName: "lerobot-record-readiness"
@@ -121,7 +115,7 @@ LeRobotWorkbenchPage {
                         objectName: "lerobot-record-hub-address"
                         visible: page.view.blockAction === "hub"
                         label: "修改 Hub 地址"
-                        onPressed: page.busy ? null : () => page.parametersOpen = true
+                        onPressed: page.busy ? null : page.onParameters
                     }
                     LeRobotPrimaryActionButton {
                         objectName: "lerobot-record-continue-configuration"
@@ -153,11 +147,11 @@ LeRobotWorkbenchPage {
                     lines: page.task ? page.task.shownLog : []
                 }
             }
-            LeRobotRecordSidePanel {
-                width: page.wide ? 260 : parent.width
+            side: LeRobotRecordSidePanel {
                 record: page.record
                 view: page.view
                 onDataset: page.onDataset
+                onParameters: page.onParameters
             }
         }
     }

@@ -10,6 +10,7 @@ LeRobotWorkbenchCard {
     property var record: null
     property var view: ({})
     property var onDataset: null
+    property var onParameters: null
 
     readonly property bool busy: view.busy === true
     readonly property var guide: view.guide ?? ({})
@@ -74,21 +75,9 @@ LeRobotWorkbenchCard {
                 color: OrvexTheme.palette.textSecondary
             }
         }
-        Rectangle {
+        LeRobotTaskBubble {
             width: parent.width
-            height: taskText.implicitHeight + 20
-            radius: 10
-            color: OrvexTheme.palette.accentSoft
-            Text {
-                id: taskText
-                x: 10
-                y: 10
-                width: parent.width - 20
-                wrapMode: Text.Wrap
-                text: panel.view.taskText ?? ""
-                font.pixelSize: 13
-                color: OrvexTheme.palette.textPrimary
-            }
+            text: panel.view.taskText ?? ""
         }
         Grid {
             width: parent.width
@@ -97,24 +86,12 @@ LeRobotWorkbenchCard {
             columnSpacing: 10
             Repeater {
                 model: panel.view.metrics ?? []
-                delegate: Column {
+                delegate: LeRobotRunMetric {
                     required property var modelData
                     width: (panel.width - 2 * panel.spacing - 10) / 2
-                    Text {
-                        text: modelData.label
-                        font.pixelSize: 12
-                        color: OrvexTheme.palette.textSecondary
-                        elide: Text.ElideRight
-                        width: parent.width
-                    }
-                    Text {
-                        text: modelData.value
-                        font.pixelSize: 22
-                        font.family: "monospace"
-                        color: OrvexTheme.palette.textPrimary
-                        elide: Text.ElideRight
-                        width: parent.width
-                    }
+                    label: modelData.label
+                    value: modelData.value
+                    highlight: modelData.highlight === true
                 }
             }
         }
@@ -170,6 +147,12 @@ LeRobotWorkbenchCard {
                 width: parent.width
                 label: "继续采集"
                 onPressed: panel.view.canRecord ? () => panel.record.start() : null
+            }
+            LeRobotSecondaryActionButton {
+                objectName: "lerobot-record-edit-parameters"
+                width: parent.width
+                label: "修改采集参数"
+                onPressed: panel.onParameters
             }
         }
     }

@@ -17,6 +17,22 @@ Column {
     objectName: "lerobot-record-step"
     spacing: 14
 
+    function openLogin() {
+        loginOpener.open(token => step.record.login(token))
+    }
+
+    readonly property LeRobotHubLoginOpener loginOpener: LeRobotHubLoginOpener {}
+
+    // After a Hub failure: what to restore, with the login again where it helps.
+    LeRobotHubRecoveryCard {
+        objectName: "lerobot-record-parameters-hub-recovery-card"
+        width: parent.width
+        visible: step.view.hubRecovery !== undefined && step.view.hubRecovery.title !== undefined
+        recovery: step.view.hubRecovery ?? ({})
+        busy: step.busy
+        onLogin: () => step.openLogin()
+    }
+
     LeRobotStatusBlock {
         width: parent.width
         glyph: 0xE226
@@ -48,17 +64,9 @@ Column {
             onPressed: step.busy ? null : () => step.record.repairIssue()
         }
     }
-    Text {
-        text: "示范任务"
-        font.pixelSize: 13
-        color: OrvexTheme.palette.textSecondary
-    }
-    LeRobotProfileTextField {
-        objectName: "lerobot-record-task-description"
+    LeRobotTaskPresetEditor {
         width: parent.width
-        enabled: !step.busy
-        value: step.fields.taskDescription ?? ""
-        onValueEdited: text => step.record.setText("taskDescription", text)
+        record: step.record
     }
     Row {
         width: parent.width
@@ -99,17 +107,105 @@ Column {
         label: "Hub 数据集设为私有（仅在开启上传时生效。）"
         onChanged: on => step.record.setFlag("datasetPrivate", on)
     }
-    Text {
-        text: step.fields.pushToHub === true ? "Hub 数据集地址（owner/name）" : "本地项目 ID"
-        font.pixelSize: 13
-        color: OrvexTheme.palette.textSecondary
-    }
-    LeRobotProfileTextField {
-        objectName: "lerobot-record-repo-id"
+    LeRobotHubStatusRow {
+        objectName: "lerobot-record-step-hub-status"
         width: parent.width
-        enabled: !step.busy
-        value: step.fields.datasetRepoId ?? ""
-        onValueEdited: text => step.record.setText("datasetRepoId", text)
+        hub: step.view.hub ?? ({})
+        busy: step.busy
+        loginName: "lerobot-record-step-hf-login"
+        onLogin: () => step.openLogin()
+    }
+    // Where the project lives, how its video is encoded and how a recording behaves;
+    // opened by itself after a Hub failure, whose repair is usually here.
+    LeRobotAdvancedSettingsSection {
+        objectName: "lerobot-record-advanced"
+        width: parent.width
+        title: "采集高级设置"
+        description: "首次体验无需修改；上传、续录或性能调优时再展开。"
+        initiallyExpanded: step.view.hubRecovery !== undefined && step.view.hubRecovery.title !== undefined
+
+        Column {
+            width: parent.width
+            spacing: 6
+            Text {
+                text: step.fields.pushToHub === true ? "Hub 数据集地址（owner/name）" : "本地项目 ID"
+                font.pixelSize: 13
+                color: OrvexTheme.palette.textSecondary
+            }
+            LeRobotProfileTextField {
+                objectName: "lerobot-record-repo-id"
+                width: parent.width
+                enabled: !step.busy
+                value: step.fields.datasetRepoId ?? ""
+                onValueEdited: text => step.record.setText("datasetRepoId", text)
+            }
+        }
+        Column {
+            width: parent.width
+            spacing: 6
+            Text {
+                text: "本地保存目录（可选）"
+                font.pixelSize: 13
+                color: OrvexTheme.palette.textSecondary
+            }
+            LeRobotProfileTextField {
+                objectName: "lerobot-record-dataset-root"
+                width: parent.width
+                enabled: !step.busy
+                value: step.fields.datasetRoot ?? ""
+                onValueEdited: text => step.record.setText("datasetRoot", text)
+            }
+        }
+        LeRobotEnumDropdown {
+            objectName: "lerobot-record-video-codec"
+            width: Math.min(parent.width, 320)
+            enabled: !step.busy
+            label: "视频编码"
+            value: step.fields.videoCodec ?? ""
+            options: step.view.videoCodecOptions ?? []
+            onChosen: value => step.record.setChoice("videoCodec", value)
+        }
+        Flow {
+            width: parent.width
+            spacing: 12
+            Repeater {
+                model: [{ key: "encoderThreads", label: "编码线程" }, { key: "encoderQueueMaxSize", label: "编码队列" },
+                        { key: "imageWriterProcesses", label: "写图进程" },
+                        { key: "imageWriterThreadsPerCamera", label: "每路写图线程" },
+                        { key: "videoEncodingBatchSize", label: "批量编码 Episode" }]
+                delegate: Column {
+                    required property var modelData
+                    width: 150
+                    spacing: 6
+                    Text {
+                        text: modelData.label
+                        font.pixelSize: 13
+                        color: OrvexTheme.palette.textSecondary
+                    }
+                    LeRobotNumberField {
+                        objectName: "lerobot-record-field-" + modelData.key
+                        width: parent.width
+                        enabled: !step.busy
+                        number: step.fields[modelData.key] ?? 0
+                        onNumberEdited: value => step.record.setNumber(modelData.key, value)
+                    }
+                }
+            }
+        }
+        Repeater {
+            model: [{ key: "datasetVideo", label: "保存视频数据（首次体验建议保持开启。）" },
+                    { key: "streamingEncoding", label: "启用流式视频编码（官方推荐开启，可减少 Episode 保存等待时间。）" },
+                    { key: "resumeRecording", label: "从已有数据集继续采集（仅用于中断后续录或补录 Episode。）" },
+                    { key: "playSounds", label: "播放流程提示音（采集开始、保存和复位时播放提示。）" }]
+            delegate: OrvexCheckbox {
+                required property var modelData
+                objectName: "lerobot-record-flag-" + modelData.key
+                enabled: !step.busy
+                value: step.fields[modelData.key] === true
+                label: modelData.label
+                onChanged: on => step.record.setFlag(modelData.key, on)
+            }
+        }
     }
     LeRobotPrimaryActionButton {
         objectName: "lerobot-record-step-start"

@@ -1,27 +1,31 @@
 import QtQuick
 import OrvexDeck
 
-// A small tile of a side panel: its label over its value; a highlighted value takes the
-// accent tone.
+// A side panel's figure: its label over the value, the value in the accent colour when
+// it is the one to notice.
 Column {
+    id: metric
+
     property string label
     property string value
-    property bool highlighted: false
+    property bool highlight: false
 
     spacing: 2
     Text {
         width: parent.width
-        text: parent.label
+        text: metric.label
         font.pixelSize: 12
         color: OrvexTheme.palette.textSecondary
         elide: Text.ElideRight
+        maximumLineCount: 1
     }
     Text {
         width: parent.width
-        text: parent.value
+        text: metric.value
         font.pixelSize: 22
         font.family: "monospace"
-        color: parent.highlighted ? OrvexTheme.palette.accent : OrvexTheme.palette.textPrimary
+        color: metric.highlight ? OrvexTheme.palette.accent : OrvexTheme.palette.textPrimary
         elide: Text.ElideRight
+        maximumLineCount: 1
     }
 }

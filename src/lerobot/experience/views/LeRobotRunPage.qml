@@ -192,7 +192,7 @@ LeRobotWorkbenchPage {
                             width: (parent.width - 10) / 2
                             label: "训练结果"
                             value: page.view.policySet === true ? "已设置" : "未设置"
-                            highlighted: page.view.policySet === true
+                            highlight: page.view.policySet === true
                         }
                         LeRobotRunMetric {
                             width: (parent.width - 10) / 2

@@ -47,6 +47,29 @@ TestCase {
         LeRobotConnectionGuideDialog {}
     }
 
+    Component {
+        id: split
+        LeRobotResponsiveWorkbenchSplit {
+            sideWidth: 260
+            breakpoint: 760
+            gap: 24
+            main: Rectangle { height: 300 }
+            side: Rectangle { height: 120 }
+        }
+    }
+    Component {
+        id: recordPage
+        LeRobotRecordPage { height: 900 }
+    }
+    Component {
+        id: cameraMonitor
+        LeRobotRecordCameraMonitor {}
+    }
+    Component {
+        id: datasetPage
+        LeRobotDatasetPage { height: 900 }
+    }
+
     function init() {
         OrvexPlatformSettings.disableAnimations = true
         OrvexModalHost.overlay = modalLayer
@@ -133,5 +156,70 @@ TestCase {
         verify(card.width - corner.x < 40, "the close icon ends the title row")
         mouseClick(findChild(view, data.key))
         tryCompare(OrvexModalHost, "count", 0)
+    }
+
+    // Side by side from the breakpoint on, the side at its width and the main view taking
+    // the rest; one point narrower the two stack at full width, side first when asked.
+    function test_splitSideBySideFromItsBreakpoint_data() {
+        return [{ tag: "at 760", width: 760, sideFirst: false, stacked: false },
+                { tag: "at 759", width: 759, sideFirst: false, stacked: true },
+                { tag: "side first at 760", width: 760, sideFirst: true, stacked: false },
+                { tag: "side first at 759", width: 759, sideFirst: true, stacked: true }]
+    }
+    function test_splitSideBySideFromItsBreakpoint(data) {
+        const s = createTemporaryObject(split, window.contentItem, { width: data.width, sideFirst: data.sideFirst })
+        compare(s.stacked, data.stacked)
+        if (data.stacked) {
+            compare(s.main.width, data.width)
+            compare(s.side.width, data.width)
+            const first = data.sideFirst ? s.side : s.main
+            const second = data.sideFirst ? s.main : s.side
+            compare(first.y, 0)
+            compare(second.y, first.height + 24)
+            compare(s.height, 300 + 24 + 120)
+        } else {
+            compare(s.side.width, 260)
+            compare(s.main.width, data.width - 260 - 24)
+            compare(s.main.y, 0)
+            compare(s.side.y, 0)
+            compare(data.sideFirst ? s.main.x : s.side.x, data.sideFirst ? 260 + 24 : data.width - 260)
+            compare(s.height, 300)
+        }
+    }
+
+    // Each page's split at its own breakpoint: the pages keep 28 points either side.
+    function test_pagesSplitAtTheirBreakpoints_data() {
+        return [{ tag: "record page", component: recordPage, name: "lerobot-record-split", breakpoint: 760, widthOver: 56,
+                  side: 260 },
+                { tag: "dataset page", component: datasetPage, name: "lerobot-dataset-split", breakpoint: 760,
+                  widthOver: 56, side: 280 },
+                { tag: "camera monitor", component: cameraMonitor, name: "", breakpoint: 560, widthOver: 0, side: 230 }]
+    }
+    function test_pagesSplitAtTheirBreakpoints(data) {
+        for (const narrower of [0, 1]) {
+            const view = createTemporaryObject(data.component, window.contentItem,
+                                               { width: data.breakpoint + data.widthOver - narrower })
+            const s = data.name.length > 0 ? findChild(view, data.name) : view
+            verify(s !== null)
+            compare(s.width, data.breakpoint - narrower)
+            compare(s.stacked, narrower === 1)
+            compare(s.side.width, narrower === 1 ? s.width : data.side)
+        }
+    }
+
+    // The record page names its project in the header, and the idle side panel opens the
+    // record step's settings as "采集参数" does.
+    function test_recordPageNamesItsProjectAndOpensItsSettingsFromTheSidePanel() {
+        let opened = 0
+        const page = createTemporaryObject(recordPage, window.contentItem, {
+            width: 1000,
+            record: ({ view: { project: { name: "SO-ARM101 首次体验" } } }),
+            onParameters: () => { opened += 1 },
+        })
+        compare(findChild(page, "lerobot-record-dataset-picker").label, "SO-ARM101 首次体验")
+        const edit = findChild(page, "lerobot-record-edit-parameters")
+        verify(edit.visible)
+        edit.onPressed()
+        compare(opened, 1)
     }
 }

@@ -49,8 +49,44 @@ TestCase {
         }
     }
 
+    Component {
+        id: recordStep
+        LeRobotRecordStep {
+            width: 700
+            property var saved: []
+            record: ({
+                view: { fields: { encoderThreads: 2, playSounds: true }, hubRecovery: {} },
+                setNumber: (key, value) => saved.push([key, value]),
+                setFlag: (key, on) => saved.push([key, on]),
+            })
+        }
+    }
+
     function init() {
         OrvexPlatformSettings.disableAnimations = true
+    }
+
+    // The record step keeps its rarely changed settings folded away, unless a Hub failure
+    // sent the user here to repair them (its card above them, the login beside the Hub
+    // row); what is typed there is saved by its field name.
+    function test_recordStepAdvancedSettingsOpenAfterAHubFailureAndSaveByName() {
+        const step = createTemporaryObject(recordStep, window.contentItem)
+        const advanced = findChild(step, "lerobot-record-advanced")
+        const card = findChild(step, "lerobot-record-parameters-hub-recovery-card")
+        compare(advanced.expanded, false)
+        compare(card.visible, false)
+        compare(findChild(step, "lerobot-record-step-hub-status").visible, false, "upload off: no Hub row")
+        step.record = ({ view: { fields: {}, hubRecovery: { title: "恢复 Hugging Face 访问", offersLogin: true },
+                                 hub: { title: "需要登录 Hugging Face", tone: "warning", login: true } },
+                         setNumber: step.record.setNumber, setFlag: step.record.setFlag })
+        compare(advanced.expanded, true)
+        compare(card.visible, true)
+        compare(findChild(step, "lerobot-record-step-hf-login").visible, true)
+        findChild(step, "lerobot-record-field-encoderThreads").onValueEdited("6")
+        findChild(step, "lerobot-record-field-videoEncodingBatchSize").onValueEdited("2x")
+        const sounds = findChild(step, "lerobot-record-flag-playSounds")
+        sounds.onChanged(!sounds.value)
+        compare(step.saved, [["encoderThreads", 6], ["playSounds", true]])
     }
 
     function test_fieldFollowsTheValueAndKeepsTheCaret_data() {
