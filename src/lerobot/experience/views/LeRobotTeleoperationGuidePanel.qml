@@ -53,15 +53,17 @@ Column {
         wrapMode: Text.Wrap
     }
     Repeater {
-        model: panel.guide.checks || []
+        // By count: the guide is rebuilt with every line the running task prints, and rows
+        // made anew each time would drop a click that lands between press and release.
+        model: (panel.guide.checks || []).length
         delegate: ProductCheckboxRow {
-            required property var modelData
             required property int index
+            readonly property var check: (panel.guide.checks || [])[index] || ({})
             objectName: "lerobot-teleoperation-check-" + index
             width: panel.width
-            title: modelData.title
-            subtitle: modelData.detail
-            value: modelData.ticked === true
+            title: check.title || ""
+            subtitle: check.detail || ""
+            value: check.ticked === true
             onChanged: panel._enabled && panel.onCheck ? ticked => panel.onCheck(index, ticked) : null
         }
     }
