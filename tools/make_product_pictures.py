@@ -263,6 +263,7 @@ def main():
                     "assets/images/lerobot/soarm101/so101_connection_overview.jpg"], check=True)
     arm_setup_pictures()
     camera_pictures()
+    record_pictures()
 
 
 def camera_pictures():
@@ -270,6 +271,27 @@ def camera_pictures():
                     "assets/images/lerobot/soarm101/so101_camera_follower_mount.jpg"], check=True)
     subprocess.run(["convert", "-size", "640x310", "xc:#eef1f5", *camera_layout(), "-strip", "-quality", "88",
                     "assets/images/lerobot/soarm101/so101_camera_layout.jpg"], check=True)
+
+
+def record_scene(cube_in_gripper):
+    """The recording layout at 640x384: the white follower, a red cube and a red container
+    on the desk; with the cube in the gripper, an arrow towards the container."""
+    cube = (["-fill", "#dc2626", "-draw", "roundrectangle 462,196 494,228 4,4"] if cube_in_gripper else
+            ["-fill", "#00000025", "-draw", "ellipse 130,338 30,6 0,360",
+             "-fill", "#dc2626", "-draw", "roundrectangle 106,298 154,338 5,5"])
+    arrow = (["-fill", "none", "-stroke", "#1d4ed8", "-strokewidth", "5", "-draw", "line 512,220 548,268",
+              "-draw", "polyline 532,264 548,268 550,252", "-stroke", "none"] if cube_in_gripper else [])
+    return ["-fill", "#d5dae1", "-draw", "rectangle 0,320 640,384",
+            "(", "-size", "640x360", "xc:none", *desk_arm(LIGHT, FOLLOWER_END), ")", "-geometry", "+0+24", "-composite",
+            "-fill", "#b91c1c", "-draw", "roundrectangle 510,300 620,344 8,8",
+            "-fill", "#ef4444", "-draw", "roundrectangle 518,300 612,312 4,4", *cube, *arrow]
+
+
+def record_pictures():
+    folder = "assets/images/lerobot/soarm101"
+    for name, held in (("so101_record_start", False), ("so101_record_place", True)):
+        subprocess.run(["convert", "-size", "640x384", "xc:#eef1f5", *record_scene(held), "-strip", "-quality", "88",
+                        f"{folder}/{name}.jpg"], check=True)
 
 
 if __name__ == "__main__":

@@ -134,7 +134,9 @@ set(LEROBOT_PICTURES
   ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_calibration_leader.jpg
   ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_teleoperation_demo.jpg
   ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_camera_follower_mount.jpg
-  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_camera_layout.jpg)
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_camera_layout.jpg
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_record_start.jpg
+  ${PROJECT_SOURCE_DIR}/assets/images/lerobot/soarm101/so101_record_place.jpg)
 foreach(picture IN LISTS LEROBOT_PICTURES)
   file(RELATIVE_PATH picture_alias ${PROJECT_SOURCE_DIR} ${picture})
   set_source_files_properties(${picture} PROPERTIES QT_RESOURCE_ALIAS ${picture_alias})

@@ -135,6 +135,29 @@ LeRobotWorkbenchPage {
                     title: "一条合格示范的标准"
                     text: "相机和工作台始终固定；目标物体在画面中完整可见；每条从相近起始姿势开始并完整完成；出现失误、碰撞或遮挡时立即重新采集本条。首次体验可先采集 10 条，想获得较稳定效果建议至少 50 条。"
                 }
+                ProductTutorialGallery {
+                    objectName: "lerobot-recording-reference"
+                    width: Math.min(620, parent.width)
+                    items: [{
+                        id: "so101-record-start",
+                        imageAsset: "assets/images/lerobot/soarm101/so101_record_start.jpg",
+                        title: "固定每条示范的起始布局",
+                        description: "相机、机械臂底座、目标物体和容器保持不动；每条示范开始前将物体复位到相近位置。",
+                        semanticLabel: "SO-ARM101 数据采集起始布局。白色从臂、红色方块和红色容器均完整出现在环境相机画面中。",
+                        aspectRatio: 5 / 3,
+                        fit: Image.PreserveAspectCrop,
+                        maxImageHeight: 190,
+                    }, {
+                        id: "so101-record-place",
+                        imageAsset: "assets/images/lerobot/soarm101/so101_record_place.jpg",
+                        title: "一次示范完成一个完整任务",
+                        description: "用主臂平稳完成抓取、移动和放置。发生碰撞、遮挡或失败时重录本条，不要保留不完整动作。",
+                        semanticLabel: "SO-ARM101 数据采集示范。白色从臂正在把红色方块移动到红色容器。",
+                        aspectRatio: 5 / 3,
+                        fit: Image.PreserveAspectCrop,
+                        maxImageHeight: 190,
+                    }]
+                }
                 Text {
                     text: "采集日志"
                     font.pixelSize: 15

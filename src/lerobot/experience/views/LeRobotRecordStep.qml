@@ -2,8 +2,8 @@ import QtQuick
 import OrvexDeck
 
 // The record step's settings: the project, what to demonstrate, the episode plan and
-// the Hub upload; every edit is saved at once. Its start button and task feedback are
-// those of the record page. Inputs are off while a task runs.
+// the Hub upload; every edit is saved at once. Below them the start, the task feedback
+// with its stop and the log. Inputs are off while a task runs.
 Column {
     id: step
 
@@ -211,5 +211,20 @@ Column {
         objectName: "lerobot-record-step-start"
         label: "开始采集"
         onPressed: step.view.canRecord ? () => step.record.start() : null
+    }
+    // The safe stop while the recorder runs ("强制停止" once asked); another task just stops.
+    LeRobotTaskFeedback {
+        objectName: "lerobot-record-step-feedback"
+        width: parent.width
+        running: step.busy
+        message: step.view.status ?? ""
+        error: step.view.error === true
+        stopLabel: step.view.recorderActive === true ? step.view.stopLabel ?? "" : "停止"
+        onStop: () => step.record.stop()
+    }
+    ProductLogPanel {
+        objectName: "lerobot-record-step-log"
+        width: parent.width
+        lines: step.task ? step.task.shownLog : []
     }
 }

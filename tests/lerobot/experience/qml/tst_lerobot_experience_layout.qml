@@ -207,8 +207,8 @@ TestCase {
         }
     }
 
-    // The record page names its project in the header, and the idle side panel opens the
-    // record step's settings as "采集参数" does.
+    // The record page names its project in the header, the idle side panel opens the
+    // record step's settings as "采集参数" does, and the recording pictures show.
     function test_recordPageNamesItsProjectAndOpensItsSettingsFromTheSidePanel() {
         let opened = 0
         const page = createTemporaryObject(recordPage, window.contentItem, {
@@ -221,5 +221,10 @@ TestCase {
         verify(edit.visible)
         edit.onPressed()
         compare(opened, 1)
+        // The two recording pictures ship with the application.
+        for (const id of ["so101-record-start", "so101-record-place"]) {
+            const picture = findChild(findChild(page, "product-tutorial-" + id), "product-tutorial-picture")
+            tryCompare(picture.children[0], "status", Image.Ready, 5000, id)
+        }
     }
 }

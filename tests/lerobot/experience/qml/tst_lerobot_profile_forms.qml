@@ -155,4 +155,23 @@ TestCase {
         mouseClick(findChild(s, "lerobot-advanced-settings-header"))
         compare(s.expanded, false)
     }
+
+    // While the recorder runs the step's stop is the safe one, then the forced one; it
+    // goes to the step, which tells them apart.
+    function test_recordStepStopsTheRecorderSafelyFirst() {
+        const step = createTemporaryObject(recordStep, window.contentItem)
+        let stops = 0
+        step.record = ({ view: { busy: true, recorderActive: true, stopLabel: "安全结束并保存", status: "正在录制第 2 条示范。" },
+                         stop: () => { stops += 1 } })
+        const stop = findChild(findChild(step, "lerobot-record-step-feedback"), "lerobot-task-stop")
+        verify(stop.visible)
+        compare(stop.label, "安全结束并保存")
+        stop.onPressed()
+        compare(stops, 1)
+        step.record = ({ view: { busy: true, recorderActive: true, stopLabel: "强制停止" }, stop: () => { stops += 1 } })
+        compare(stop.label, "强制停止")
+        step.record = ({ view: { busy: true, recorderActive: false, status: "正在检查数据采集的保存空间…" },
+                         stop: () => { stops += 1 } })
+        compare(stop.label, "停止")
+    }
 }
