@@ -211,7 +211,8 @@ TEST(MobileHome, PullingTheFeedDownReloadsItOnceUnderTheLooksRefreshControl)
         EXPECT_TRUE(spinUntil(
             [&] { return sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-explore-refresh")) == nullptr; },
             8000));
-        EXPECT_TRUE(spinUntil([&] { return scroll->property("contentY").toReal() == 0; }, 8000));
+        EXPECT_TRUE(spinUntil([&] { return scroll->property("contentY").toReal() == 0; }, 8000))
+            << "contentY " << scroll->property("contentY").toReal() << " moving " << scroll->property("moving").toBool();
         EXPECT_EQ(sites.forum.requestCount(QStringLiteral("/latest.json")), 2);
     }
 }

@@ -93,6 +93,10 @@ Item {
         _travel = 0
         _size = 1
         _held = 0
+        // The room given back while the content still moved (a second pull during the
+        // load) leaves it below the top: the list only settles itself when it is still.
+        if (isIOS && flickable && !flickable.dragging)
+            flickable.returnToBounds()
     }
 
     onBusyChanged: if (!busy && _phase === "refreshing") _end()
@@ -120,6 +124,10 @@ Item {
 
     Connections {
         target: control.flickable
+        function onMovementEnded() {
+            if (control.isIOS && control._phase === "idle")
+                control.flickable.returnToBounds()
+        }
         function onDraggingChanged() {
             const flickable = control.flickable
             if (control.isIOS) {

@@ -184,9 +184,13 @@ TEST_F(RuntimeToolsTest, InteractiveToolsAreAnsweredThroughTheirPrompts)
 
 TEST_F(RuntimeToolsTest, RecordingStopsOnRequestAndLoginIsMasked)
 {
-    const LeRobotProfile profile = LeRobotProfile().copyWith({.followerPort = QStringLiteral("/dev/ttyACM0"),
-                                                              .leaderPort = QStringLiteral("/dev/ttyACM1"),
-                                                              .numEpisodes = 3});
+    // The recorder reads both arms' joints for each episode.
+    ServoBusSimulator follower;
+    ServoBusSimulator leader;
+    ASSERT_FALSE(follower.port().isEmpty());
+    ASSERT_FALSE(leader.port().isEmpty());
+    const LeRobotProfile profile =
+        LeRobotProfile().copyWith({.followerPort = follower.port(), .leaderPort = leader.port(), .numEpisodes = 3});
     const LeRobotCommandSpec record = builder().record(profile);
     LeRobotProgressTracker tracker = LeRobotProgressTracker::fromSpec(record);
     int recordingLines = 0;
