@@ -299,7 +299,8 @@ TEST(DovrelSystemControllerFlow, ActionsShowTheirLineThenRefreshAfterTwoSecondsO
     EXPECT_TRUE(controller.busy()) << "the line shows before the 2 s pause ends";
     EXPECT_TRUE(controller.mainServiceActive()) << "the values are read again after the pause";
     ASSERT_TRUE(spinUntil([&] { return !controller.busy(); }, 20000));
-    EXPECT_GE(timer.elapsed(), 2000);
+    // The pause is a coarse timer's 2 s, which may end up to 5 % early.
+    EXPECT_GE(timer.elapsed(), 1900);
     EXPECT_FALSE(controller.mainServiceActive());
     EXPECT_EQ(controller.machineType(), QStringLiteral("DOVREL_H1")) << "the second action was dropped";
 
