@@ -76,9 +76,12 @@ void VncFramebufferItem::itemChange(ItemChange change, const ItemChangeData &val
 {
     QQuickItem::itemChange(change, value);
     if (change == ItemVisibleHasChanged || change == ItemEnabledHasChanged || change == ItemSceneChange)
-        takeFocusOnFirstShow();
+        QMetaObject::invokeMethod(this, &VncFramebufferItem::takeFocusOnFirstShow, Qt::QueuedConnection);
 }
 
+// Runs once the scene has settled: taken while a Loader is still placing the item,
+// the focus lands inside a focus scope that is left without focus, and the window
+// keeps pointing at the item after it is gone.
 void VncFramebufferItem::takeFocusOnFirstShow()
 {
     if (shownOnce_ || !window() || !isVisible() || !isEnabled())

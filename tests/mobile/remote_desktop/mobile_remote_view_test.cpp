@@ -107,6 +107,8 @@ TEST(MobileRemoteDesktop, RealTouchesOnTheCanvasReachTheServerAsPointerMessages)
                                 QSize(390, 352)));
     ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-remote-framebuffer")));
     scene.settle();
+    QQuickItem *const framebuffer = scene.shown(QStringLiteral("mobile-remote-framebuffer"));
+    EXPECT_EQ(scene.window().activeFocusItem(), framebuffer) << "the canvas takes the keys when first shown";
     desktop.server.receiveAvailable(); // the first update request
     QPointingDevice *touchScreen = QTest::createTouchDevice();
     QWindow *window = &scene.window();
@@ -153,6 +155,7 @@ TEST(MobileRemoteDesktop, RealTouchesOnTheCanvasReachTheServerAsPointerMessages)
     desktop.server.settle(200);
     EXPECT_EQ(desktop.server.receiveAvailable().size() % 6, 0);
     scene.unload();
+    EXPECT_NE(scene.window().activeFocusItem(), framebuffer) << "the window lets go of the deleted canvas";
 }
 
 TEST(MobileRemoteDesktop, SectionShowsPreparingThenTheFailureAndRetriesTheSession)
