@@ -49,6 +49,13 @@ TEST(MobileWorkspaceJourney, FromTheRootToTheTerminalAndTheFilesOfAConnectedRobo
         QTest::keyClick(&app.window, Qt::Key_Return);
         ASSERT_TRUE(terminal_test::waitForText(terminal, QStringLiteral("walk-42\n"))) << terminal_test::allText(terminal).toStdString();
         EXPECT_TRUE(textsOf(app.waitFor(QStringLiteral("mobile-ssh-terminal-toolbar"))).contains(QStringLiteral("终端已连接")));
+        if (ios) {
+            QQuickItem *body = app.waitFor(QStringLiteral("mobile-workspace-body"));
+            QQuickItem *tabBar = app.waitFor(QStringLiteral("ios-liquid-glass-tab-bar"));
+            ASSERT_TRUE(body && tabBar);
+            EXPECT_LE(body->mapToScene(QPointF(0, body->height())).y(), tabBar->mapToScene(QPointF(0, 0)).y())
+                << "the sections keep clear of the floating tab bar";
+        }
 
         // The files: the login folder of the robot's user.
         ASSERT_NE(showWorkspaceSection(app, QStringLiteral("files"), QStringLiteral("mobile-file-transfer")), nullptr)

@@ -114,7 +114,8 @@ Item {
         target: devicesState
         function onWorkspaceRequested(key) {
             const devices = devicesState
-            home.pushSectionPage(deviceWorkspace, { isIOS: home.isIOS, devices: devices, deviceKey: key }, home)
+            home.pushSectionPage(deviceWorkspace, { isIOS: home.isIOS, devices: devices, deviceKey: key,
+                                                   bottomInset: home.isIOS ? 70 : 0 }, home)
                 .then(() => {
                     if (devices)
                         devices.reportWorkspaceClosed(key)

@@ -16,6 +16,8 @@ MobileAdaptivePage {
 
     property MobileDevicesController devices: null
     property string deviceKey
+    // Room left under the sections for the iOS look's floating tab bar.
+    property real bottomInset: 0
     readonly property alias workspace: workspaceState
 
     objectName: "mobile-device-workspace"
@@ -97,6 +99,7 @@ MobileAdaptivePage {
         anchors.top: selector.bottom
         anchors.bottom: parent.bottom
         anchors.margins: 16
+        anchors.bottomMargin: 16 + page.bottomInset
         pageKey: workspaceState.section
         page: sectionView
         duration: 250
