@@ -21,6 +21,11 @@ MobileMaterialTheme orvexMobileMaterialTheme(OrvexBrightness brightness, std::op
     scheme.primary = QColor::fromRgba(kMobileBrandColor);
     scheme.onPrimary = QColor(Qt::white);
     scheme.surface = QColor::fromRgba(dark ? 0xFF121316 : 0xFFF8F9FC);
+    // A seeded scheme has no container roles; views that read them from the scheme get
+    // the surface, as the theme's own colours below do, never an unset (black) colour.
+    scheme.surfaceContainer = mobileOr(scheme.surfaceContainer, scheme.surface);
+    scheme.surfaceContainerLow = mobileOr(scheme.surfaceContainerLow, scheme.surface);
+    scheme.surfaceContainerHighest = mobileOr(scheme.surfaceContainerHighest, scheme.surface);
     theme.scheme = scheme;
     theme.tokens = OrvexThemeColors::forDark(dark);
     theme.fontFamilies = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Roboto"), QStringLiteral("PingFang SC")};

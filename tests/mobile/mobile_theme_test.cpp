@@ -103,6 +103,14 @@ TEST(MobileTheme, ThemeSetsBrandPrimaryAndSurfaceOnSeededAndDynamicSchemes)
         EXPECT_NEAR(theme.cardBorder.alphaF(), 0.7, 0.005);
         EXPECT_EQ(theme.inputFocusedBorder.rgba(), 0xFFF89232u);
         EXPECT_EQ(theme.buttonColor.rgba(), 0xFFF89232u);
+        // Views read roles straight from the scheme: none of them is left unset.
+        const QMetaObject &roles = MobileColorScheme::staticMetaObject;
+        for (int i = roles.propertyOffset(); i < roles.propertyCount(); ++i) {
+            const QMetaProperty role = roles.property(i);
+            if (role.metaType() == QMetaType::fromType<QColor>())
+                EXPECT_TRUE(role.readOnGadget(&theme.scheme).value<QColor>().isValid()) << role.name();
+        }
+        EXPECT_EQ(theme.scheme.surfaceContainerLow, theme.cardColor);
     }
 }
 
