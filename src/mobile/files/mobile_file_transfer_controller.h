@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -104,6 +105,12 @@ private:
     const SftpEntry *entryNamed(const QString &name) const;
     bool canOperate() const { return sftp_ && !busy_ && !loading_ && !disposed_; }
     void beginOperation(const QString &label, std::optional<double> progress);
+    QCoro::Task<> finishOperationAfter(QCoro::Task<> step);
+    QCoro::Task<> changeFolderTask(std::function<QCoro::Task<>(SftpConnection &sftp, const QString &folder)> change,
+                                   QString doneMessage);
+    QCoro::Task<> downloadAndSaveTask(QString name);
+    // Progress of a transfer for as long as this controller lives.
+    SshProgress progressReporter();
     void finishOperation();
     void updateProgress(qint64 done, qint64 total);
     void setError(const std::exception_ptr &error);
