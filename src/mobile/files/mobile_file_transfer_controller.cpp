@@ -95,6 +95,13 @@ const SftpEntry *MobileFileTransferController::entryNamed(const QString &name) c
     return nullptr;
 }
 
+void MobileFileTransferController::setEntries(QList<SftpEntry> entries)
+{
+    entries_ = std::move(entries);
+    if (!disposed_)
+        Q_EMIT entriesChanged();
+}
+
 void MobileFileTransferController::setMessage(const QString &text, bool isError)
 {
     message_ = text;
@@ -185,7 +192,7 @@ QCoro::Task<> MobileFileTransferController::connectChannel()
         if (!self || disposed_)
             co_return;
         currentPath_ = home;
-        entries_ = std::move(listed);
+        setEntries(std::move(listed));
         stage_ = Stage::ready;
         message_.clear();
         notify();
@@ -220,7 +227,7 @@ QCoro::Task<> MobileFileTransferController::loadTask(QString path, bool canonica
             co_return;
         if (!disposed_) {
             currentPath_ = target;
-            entries_ = std::move(listed);
+            setEntries(std::move(listed));
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -326,7 +333,7 @@ QCoro::Task<> MobileFileTransferController::changeFolderTask(
     QList<SftpEntry> listed = co_await std::move(listing);
     if (!self)
         co_return;
-    entries_ = std::move(listed);
+    setEntries(std::move(listed));
     setMessage(doneMessage, false);
 }
 

@@ -28,7 +28,8 @@ class MobileFileTransferController : public QObject {
     Q_PROPERTY(QString stage READ stage NOTIFY changed)
     Q_PROPERTY(QString currentPath READ currentPath NOTIFY changed)
     // {name, isDirectory, size, detail}: detail is "文件夹" or the size, then the date.
-    Q_PROPERTY(QVariantList entries READ entriesValue NOTIFY changed)
+    // Announced only when the listing changes: a new list resets the view showing it.
+    Q_PROPERTY(QVariantList entries READ entriesValue NOTIFY entriesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY changed)
@@ -96,6 +97,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void entriesChanged();
 
 private:
     enum class Stage { connecting, ready, failed };
@@ -113,6 +115,7 @@ private:
     SshProgress progressReporter();
     void finishOperation();
     void updateProgress(qint64 done, qint64 total);
+    void setEntries(QList<SftpEntry> entries);
     void setError(const std::exception_ptr &error);
     void setMessage(const QString &text, bool isError);
     void closeChannel();
