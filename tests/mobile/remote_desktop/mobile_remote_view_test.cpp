@@ -55,7 +55,7 @@ Item {
 }
 )";
 
-QByteArray pointer(int mask, int x, int y) { return ScriptedDesktop::pointer(mask, x, y); }
+constexpr auto pointer = &ScriptedDesktop::pointer;
 
 } // namespace
 
