@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -191,6 +192,22 @@ TEST_F(MobileFileTransfer, UploadsAreByteExactWithProgressAndReplaceAFileOfTheSa
     picker_->next = picked(QStringLiteral("C:\\Users\\me\\"), second);
     await(controller_->uploadTask());
     EXPECT_EQ(controller_->message(), QStringLiteral("无法使用该文件名称。"));
+}
+
+// The view rebuilds its list, and loses its scroll position, whenever the listing is
+// announced: progress steps must leave it alone.
+TEST_F(MobileFileTransfer, OnlyANewListingIsAnnouncedAsChangedEntriesNotEachProgressStep)
+{
+    picker_->next = picked(QStringLiteral("big.bin"), patternBytes(3 * 1024 * 1024));
+    QSignalSpy listings(controller_.get(), &MobileFileTransferController::entriesChanged);
+    QSignalSpy changes(controller_.get(), &MobileFileTransferController::changed);
+    await(controller_->uploadTask());
+    EXPECT_GT(changes.count(), 3) << "the upload reports its progress";
+    EXPECT_EQ(listings.count(), 1) << "the folder listed again once, after the upload";
+
+    controller_->refresh();
+    EXPECT_TRUE(listings.wait(20000));
+    EXPECT_EQ(listings.count(), 2);
 }
 
 TEST_F(MobileFileTransfer, DownloadsUpToSixtyFourMebibytesAndACancelledSaveSaysNothing)

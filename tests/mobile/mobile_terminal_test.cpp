@@ -15,6 +15,8 @@ namespace {
 using mobile_workspace_test::PhoneDeviceOnSshd;
 using mobile_workspace_test::remoteLoginShells;
 using terminal_test::allText;
+using terminal_test::connectAndWait;
+using terminal_test::runLine;
 using terminal_test::waitForText;
 
 class MobileTerminal : public SshdTestSuite {
@@ -42,12 +44,6 @@ protected:
         return login;
     }
 
-    void connectAndWait(SshTerminalSession &session) { terminal_test::connectAndWait(session); }
-    void run(SshTerminalSession &session, const QString &line, const QString &marker)
-    {
-        terminal_test::runLine(session, line, marker);
-    }
-
     PhoneDeviceOnSshd phone_;
     std::unique_ptr<SshTerminalSession> session_;
 };
@@ -58,11 +54,11 @@ TEST_F(MobileTerminal, TheShellNamesItsTerminalAndFollowsResizesOnTheSharedConne
 {
     connectAndWait(*session_);
     EXPECT_FALSE(session_->ownsConnection()) << "the phone's terminal never opens a connection of its own";
-    run(*session_, QStringLiteral("echo \"[$TERM $COLORTERM]\""), QStringLiteral("m1"));
+    runLine(*session_, QStringLiteral("echo \"[$TERM $COLORTERM]\""), QStringLiteral("m1"));
     EXPECT_TRUE(allText(*session_->terminal()).contains(QStringLiteral("[xterm-256color truecolor]")))
         << allText(*session_->terminal()).toStdString();
     session_->terminal()->resize(33, 71);
-    run(*session_, QStringLiteral("echo \"size=$(stty size)\""), QStringLiteral("m2"));
+    runLine(*session_, QStringLiteral("echo \"size=$(stty size)\""), QStringLiteral("m2"));
     EXPECT_TRUE(allText(*session_->terminal()).contains(QStringLiteral("size=33 71")));
 }
 
@@ -105,24 +101,24 @@ TEST_F(MobileTerminal, InterruptSendsOneCtrlCAndNothingWhenNotConnected)
     session_->terminal()->sendText(QStringLiteral("sleep 60; echo slept-$((40+2))\r"));
     QTest::qWait(800);
     session_->interrupt();
-    run(*session_, QStringLiteral("echo after"), QStringLiteral("m3"));
+    runLine(*session_, QStringLiteral("echo after"), QStringLiteral("m3"));
     EXPECT_FALSE(allText(*session_->terminal()).contains(QStringLiteral("slept-42")));
 }
 
 TEST_F(MobileTerminal, ClearIsLocalAndRestartWritesBelowTheOldOutput)
 {
     connectAndWait(*session_);
-    run(*session_, QStringLiteral("seq 1 200"), QStringLiteral("m4"));
+    runLine(*session_, QStringLiteral("seq 1 200"), QStringLiteral("m4"));
     ASSERT_GT(session_->terminal()->historySize(), 0);
     session_->clear();
     EXPECT_EQ(session_->terminal()->historySize(), 0);
     EXPECT_EQ(allText(*session_->terminal()).trimmed(), QString());
     // The shell is untouched: it still answers.
-    run(*session_, QStringLiteral("echo still-here"), QStringLiteral("m5"));
+    runLine(*session_, QStringLiteral("echo still-here"), QStringLiteral("m5"));
 
     session_->restart();
     ASSERT_TRUE(waitForSshdLogin([&] { return session_->stage() == SshTerminalStage::Connected; }));
-    run(*session_, QStringLiteral("echo second-shell"), QStringLiteral("m6"));
+    runLine(*session_, QStringLiteral("echo second-shell"), QStringLiteral("m6"));
     const QString text = allText(*session_->terminal());
     EXPECT_LT(text.indexOf(QStringLiteral("m5-done")), text.indexOf(QStringLiteral("m6-done"))) << text.toStdString();
 }
@@ -130,12 +126,12 @@ TEST_F(MobileTerminal, ClearIsLocalAndRestartWritesBelowTheOldOutput)
 TEST_F(MobileTerminal, KeepsSixThousandLinesAndShowsMalformedUtf8AsReplacementCharacters)
 {
     connectAndWait(*session_);
-    run(*session_, QStringLiteral("seq 1 10000"), QStringLiteral("m7"));
+    runLine(*session_, QStringLiteral("seq 1 10000"), QStringLiteral("m7"));
     TerminalEmulator &terminal = *session_->terminal();
     EXPECT_EQ(terminal.historySize(), MobileSshTerminal::kScrollbackLines);
     EXPECT_FALSE(allText(terminal).startsWith(QStringLiteral("1\n")));
 
-    run(*session_, QStringLiteral("printf 'bad[\\xff\\xc3]ok\\n'"), QStringLiteral("m8"));
+    runLine(*session_, QStringLiteral("printf 'bad[\\xff\\xc3]ok\\n'"), QStringLiteral("m8"));
     EXPECT_EQ(session_->stage(), SshTerminalStage::Connected);
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("bad[\uFFFD\uFFFD]ok")) ||
                 allText(terminal).contains(QStringLiteral("bad[\uFFFD]ok")))
@@ -147,7 +143,7 @@ TEST_F(MobileTerminal, TwoQuickShowsStartOneShellAndACloseWhileStartingEndsTheLa
     session_->startConnect();
     session_->startConnect();
     ASSERT_TRUE(waitForSshdLogin([&] { return session_->stage() == SshTerminalStage::Connected; }));
-    run(*session_, QStringLiteral("true"), QStringLiteral("m9"));
+    runLine(*session_, QStringLiteral("true"), QStringLiteral("m9"));
     EXPECT_EQ(remoteLoginShells(*sshd_), 1);
 
     // Closing ends the shell and shows the terminal as disconnected, without a message.
@@ -168,7 +164,7 @@ TEST_F(MobileTerminal, TwoQuickShowsStartOneShellAndACloseWhileStartingEndsTheLa
 TEST_F(MobileTerminal, DisposeEndsTheShellAndLeavesTheConnectionOpen)
 {
     connectAndWait(*session_);
-    run(*session_, QStringLiteral("true"), QStringLiteral("m10"));
+    runLine(*session_, QStringLiteral("true"), QStringLiteral("m10"));
     ASSERT_EQ(remoteLoginShells(*sshd_), 1);
     session_->dispose();
     EXPECT_TRUE(pollUntil([&] { return remoteLoginShells(*sshd_) == 0; }, 20000));

@@ -95,6 +95,13 @@ const SftpEntry *MobileFileTransferController::entryNamed(const QString &name) c
     return nullptr;
 }
 
+void MobileFileTransferController::setEntries(QList<SftpEntry> entries)
+{
+    entries_ = std::move(entries);
+    if (!disposed_)
+        Q_EMIT entriesChanged();
+}
+
 void MobileFileTransferController::setMessage(const QString &text, bool isError)
 {
     message_ = text;
@@ -185,7 +192,7 @@ QCoro::Task<> MobileFileTransferController::connectChannel()
         if (!self || disposed_)
             co_return;
         currentPath_ = home;
-        entries_ = std::move(listed);
+        setEntries(std::move(listed));
         stage_ = Stage::ready;
         message_.clear();
         notify();
@@ -220,7 +227,7 @@ QCoro::Task<> MobileFileTransferController::loadTask(QString path, bool canonica
             co_return;
         if (!disposed_) {
             currentPath_ = target;
-            entries_ = std::move(listed);
+            setEntries(std::move(listed));
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -289,27 +296,53 @@ QCoro::Task<> MobileFileTransferController::createDirectoryTask(QString name)
     }
     if (!canOperate())
         co_return;
-    QPointer<MobileFileTransferController> self(this);
     beginOperation(QStringLiteral("正在创建 ") + name, std::nullopt);
+    auto creating = finishOperationAfter(changeFolderTask(
+        [name](SftpConnection &sftp, const QString &folder) { return sftp.createDirectory(joinRemote(folder, name)); },
+        QStringLiteral("已创建文件夹 ") + name + QStringLiteral("。")));
+    co_await std::move(creating);
+}
+
+// The operation begun for `step` ends with it; its failure becomes the message.
+QCoro::Task<> MobileFileTransferController::finishOperationAfter(QCoro::Task<> step)
+{
+    QPointer<MobileFileTransferController> self(this);
     try {
-        const std::shared_ptr<SftpConnection> sftp = sftp_;
-        const QString folder = currentPath_;
-        auto creating = sftp->createDirectory(joinRemote(folder, name));
-        co_await std::move(creating);
-        auto listing = listFolder(folder);
-        QList<SftpEntry> listed = co_await std::move(listing);
-        if (!self)
-            co_return;
-        entries_ = std::move(listed);
-        setMessage(QStringLiteral("已创建文件夹 ") + name + QStringLiteral("。"), false);
+        co_await std::move(step);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        if (!self)
-            co_return;
-        setError(error);
+        if (self)
+            setError(error);
     }
+    if (!self)
+        co_return;
     finishOperation();
     notify();
+}
+
+// One change to the current folder on the channel, then its listing again.
+QCoro::Task<> MobileFileTransferController::changeFolderTask(
+    std::function<QCoro::Task<>(SftpConnection &sftp, const QString &folder)> change, QString doneMessage)
+{
+    QPointer<MobileFileTransferController> self(this);
+    const std::shared_ptr<SftpConnection> sftp = sftp_;
+    const QString folder = currentPath_;
+    auto changing = change(*sftp, folder);
+    co_await std::move(changing);
+    auto listing = listFolder(folder);
+    QList<SftpEntry> listed = co_await std::move(listing);
+    if (!self)
+        co_return;
+    setEntries(std::move(listed));
+    setMessage(doneMessage, false);
+}
+
+SshProgress MobileFileTransferController::progressReporter()
+{
+    return [self = QPointer<MobileFileTransferController>(this)](qint64 done, qint64 total) {
+        if (self)
+            self->updateProgress(done, total);
+    };
 }
 
 QCoro::Task<> MobileFileTransferController::uploadTask()
@@ -341,30 +374,12 @@ QCoro::Task<> MobileFileTransferController::uploadTask()
         co_return;
     }
     beginOperation(QStringLiteral("正在上传 ") + name, 0.0);
-    try {
-        const std::shared_ptr<SftpConnection> sftp = sftp_;
-        const QString folder = currentPath_;
-        SshChunkSource chunks = picked->open();
-        SshProgress progress = [self](qint64 done, qint64 total) {
-            if (self)
-                self->updateProgress(done, total);
-        };
-        auto uploading = sftp->uploadStream(joinRemote(folder, name), picked->size, std::move(chunks), std::move(progress));
-        co_await std::move(uploading);
-        auto listing = listFolder(folder);
-        QList<SftpEntry> listed = co_await std::move(listing);
-        if (!self)
-            co_return;
-        entries_ = std::move(listed);
-        setMessage(QStringLiteral("已上传 ") + name + QStringLiteral("。"), false);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (!self)
-            co_return;
-        setError(error);
-    }
-    finishOperation();
-    notify();
+    auto uploading = finishOperationAfter(changeFolderTask(
+        [name, file = std::move(*picked), progress = progressReporter()](SftpConnection &sftp, const QString &folder) {
+            return sftp.uploadStream(joinRemote(folder, name), file.size, file.open(), progress);
+        },
+        QStringLiteral("已上传 ") + name + QStringLiteral("。")));
+    co_await std::move(uploading);
 }
 
 QCoro::Task<> MobileFileTransferController::downloadTask(QString name)
@@ -379,33 +394,24 @@ QCoro::Task<> MobileFileTransferController::downloadTask(QString name)
         notify();
         co_return;
     }
-    QPointer<MobileFileTransferController> self(this);
     beginOperation(QStringLiteral("正在下载 ") + entry.name, 0.0);
-    try {
-        const std::shared_ptr<SftpConnection> sftp = sftp_;
-        const std::shared_ptr<MobileFilePicker> picker = picker_;
-        SshProgress progress = [self](qint64 done, qint64 total) {
-            if (self)
-                self->updateProgress(done, total);
-        };
-        auto downloading = sftp->downloadBytes(joinRemote(currentPath_, entry.name), kDownloadLimit, std::move(progress));
-        const QByteArray bytes = co_await std::move(downloading);
-        if (!self || disposed_)
-            co_return;
-        auto saving = picker->saveDownload(bytes, entry.name);
-        const bool saved = co_await std::move(saving);
-        if (!self)
-            co_return;
-        if (saved)
-            setMessage(QStringLiteral("已保存 ") + entry.name + QStringLiteral("。"), false);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (!self)
-            co_return;
-        setError(error);
-    }
-    finishOperation();
-    notify();
+    auto downloading = finishOperationAfter(downloadAndSaveTask(entry.name));
+    co_await std::move(downloading);
+}
+
+QCoro::Task<> MobileFileTransferController::downloadAndSaveTask(QString name)
+{
+    QPointer<MobileFileTransferController> self(this);
+    const std::shared_ptr<SftpConnection> sftp = sftp_;
+    const std::shared_ptr<MobileFilePicker> picker = picker_;
+    auto downloading = sftp->downloadBytes(joinRemote(currentPath_, name), kDownloadLimit, progressReporter());
+    const QByteArray bytes = co_await std::move(downloading);
+    if (!self || disposed_)
+        co_return;
+    auto saving = picker->saveDownload(bytes, name);
+    const bool saved = co_await std::move(saving);
+    if (self && saved)
+        setMessage(QStringLiteral("已保存 ") + name + QStringLiteral("。"), false);
 }
 
 void MobileFileTransferController::dispose()

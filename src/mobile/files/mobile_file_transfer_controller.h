@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,7 +28,8 @@ class MobileFileTransferController : public QObject {
     Q_PROPERTY(QString stage READ stage NOTIFY changed)
     Q_PROPERTY(QString currentPath READ currentPath NOTIFY changed)
     // {name, isDirectory, size, detail}: detail is "文件夹" or the size, then the date.
-    Q_PROPERTY(QVariantList entries READ entriesValue NOTIFY changed)
+    // Announced only when the listing changes: a new list resets the view showing it.
+    Q_PROPERTY(QVariantList entries READ entriesValue NOTIFY entriesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY changed)
@@ -95,6 +97,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void entriesChanged();
 
 private:
     enum class Stage { connecting, ready, failed };
@@ -104,8 +107,15 @@ private:
     const SftpEntry *entryNamed(const QString &name) const;
     bool canOperate() const { return sftp_ && !busy_ && !loading_ && !disposed_; }
     void beginOperation(const QString &label, std::optional<double> progress);
+    QCoro::Task<> finishOperationAfter(QCoro::Task<> step);
+    QCoro::Task<> changeFolderTask(std::function<QCoro::Task<>(SftpConnection &sftp, const QString &folder)> change,
+                                   QString doneMessage);
+    QCoro::Task<> downloadAndSaveTask(QString name);
+    // Progress of a transfer for as long as this controller lives.
+    SshProgress progressReporter();
     void finishOperation();
     void updateProgress(qint64 done, qint64 total);
+    void setEntries(QList<SftpEntry> entries);
     void setError(const std::exception_ptr &error);
     void setMessage(const QString &text, bool isError);
     void closeChannel();

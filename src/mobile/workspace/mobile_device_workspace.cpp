@@ -168,23 +168,26 @@ QVariantMap MobileDeviceWorkspace::overview() const
             {QStringLiteral("username"), device_.credentials.username}};
 }
 
+bool MobileDeviceWorkspace::offers(const MobileWorkspaceSection &section) const
+{
+    return !section.view.isEmpty() && (!section.needsProductController || productController());
+}
+
 QStringList MobileDeviceWorkspace::sectionKeys() const
 {
     QStringList keys;
     for (const MobileWorkspaceSection &section : mobileWorkspaceSections()) {
-        if (section.view.isEmpty() || (section.needsProductController && !productController()))
-            continue;
-        keys.append(section.key);
+        if (offers(section))
+            keys.append(section.key);
     }
     return keys;
 }
 
 QVariantList MobileDeviceWorkspace::sectionsValue() const
 {
-    const QStringList offered = sectionKeys();
     QVariantList list;
     for (const MobileWorkspaceSection &section : mobileWorkspaceSections()) {
-        if (!offered.contains(section.key))
+        if (!offers(section))
             continue;
         list.append(QVariantMap{{QStringLiteral("key"), section.key},
                                 {QStringLiteral("label"), section.label},

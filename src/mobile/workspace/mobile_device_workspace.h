@@ -18,6 +18,7 @@
 
 class MobileDevicesController;
 class ProductController;
+struct MobileWorkspaceSection;
 
 
 // What the workspace builds its tools with and whom it tells after a disconnect.
@@ -116,6 +117,7 @@ Q_SIGNALS:
 
 private:
     void buildTools();
+    bool offers(const MobileWorkspaceSection &section) const;
 
     QPointer<MobileDevicesController> devices_;
     QString deviceKey_;

@@ -8,14 +8,12 @@ QCoro::Task<> closeTunnelInBackground(std::unique_ptr<VncSshTunnel> tunnel)
     co_await closing;
 }
 
-} // namespace
-
-namespace {
 std::optional<RemoteDesktopSession::Options> &rigOptions()
 {
     static std::optional<RemoteDesktopSession::Options> options;
     return options;
 }
+
 } // namespace
 
 RemoteDesktopSession::Options RemoteDesktopSession::defaultOptions() { return rigOptions().value_or(Options{}); }

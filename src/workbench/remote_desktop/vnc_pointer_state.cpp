@@ -5,13 +5,26 @@
 
 #include <cmath>
 
+QPoint VncPointerState::remoteAt(const QPointF &position) const
+{
+    const QSize screen = sink_->screenSize();
+    return VncPointerMapping::toFramebuffer(position, viewport_, screen.width(), screen.height());
+}
+
 void VncPointerState::sendPointer(const QPointF &position, int buttonMask)
 {
     if (!sink_)
         return;
-    const QSize screen = sink_->screenSize();
-    const QPoint remote = VncPointerMapping::toFramebuffer(position, viewport_, screen.width(), screen.height());
+    const QPoint remote = remoteAt(position);
     sink_->sendPointer(remote.x(), remote.y(), buttonMask);
+}
+
+void VncPointerState::releaseAfterLast(const QPointF &position)
+{
+    if (pointers_.isEmpty() && buttonMask_ != 0) {
+        sendPointer(position, 0);
+        buttonMask_ = 0;
+    }
 }
 
 void VncPointerState::down(int id, const QPointF &position, int buttonMask)
@@ -41,8 +54,7 @@ void VncPointerState::move(int id, const QPointF &position)
         // Each finger on its own, between two of its successive moves; no remainder is kept.
         const double dy = position.y() - previous.y();
         if (std::abs(dy) >= kScrollStep && sink_) {
-            const QSize screen = sink_->screenSize();
-            const QPoint remote = VncPointerMapping::toFramebuffer(position, viewport_, screen.width(), screen.height());
+            const QPoint remote = remoteAt(position);
             sink_->sendScroll(remote.x(), remote.y(), dy < 0);
         }
     } else if (buttonMask_ != 0) {
@@ -54,19 +66,13 @@ void VncPointerState::up(int id, const QPointF &position)
 {
     pointers_.remove(id);
     lastPosition_ = position;
-    if (pointers_.isEmpty() && buttonMask_ != 0) {
-        sendPointer(position, 0);
-        buttonMask_ = 0;
-    }
+    releaseAfterLast(position);
 }
 
 void VncPointerState::cancel(int id)
 {
     pointers_.remove(id);
-    if (pointers_.isEmpty() && buttonMask_ != 0) {
-        sendPointer(lastPosition_, 0);
-        buttonMask_ = 0;
-    }
+    releaseAfterLast(lastPosition_);
 }
 
 void VncPointerState::cancelAll()

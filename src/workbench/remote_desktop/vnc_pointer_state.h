@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPoint>
 #include <QPointF>
 #include <QSizeF>
 
@@ -39,7 +40,11 @@ public:
     qsizetype activePointers() const { return pointers_.size(); }
 
 private:
+    // The sink's screen point under a position of the view; only with a sink.
+    QPoint remoteAt(const QPointF &position) const;
     void sendPointer(const QPointF &position, int buttonMask);
+    // With the last pointer gone, the held buttons are let go at `position`.
+    void releaseAfterLast(const QPointF &position);
 
     RfbInputSink *sink_ = nullptr;
     QSizeF viewport_;

@@ -294,16 +294,8 @@ QCoro::Task<> SshTerminalSession::closeShell()
 {
     if (disposed_)
         co_return;
-    ++generation_;
-    std::unique_ptr<SshProcessSession> process = std::move(process_);
-    if (process)
-        QObject::disconnect(process.get(), nullptr, this, nullptr);
-    std::shared_ptr<ClientSshConnection> owned = ownsConnection_ ? connection_ : nullptr;
-    connection_.reset();
-    ownsConnection_ = false;
-    appliedDirectory_.reset();
     QPointer<SshTerminalSession> self(this);
-    auto ending = endInBackground(std::move(process), std::move(owned));
+    auto ending = dropShell();
     co_await ending;
     if (!self || self->disposed_)
         co_return;
@@ -331,6 +323,11 @@ void SshTerminalSession::clear()
 
 void SshTerminalSession::close()
 {
+    dropShell();
+}
+
+QCoro::Task<> SshTerminalSession::dropShell()
+{
     ++generation_;
     std::unique_ptr<SshProcessSession> process = std::move(process_);
     if (process)
@@ -339,8 +336,7 @@ void SshTerminalSession::close()
     connection_.reset();
     ownsConnection_ = false;
     appliedDirectory_.reset();
-    if (process || owned)
-        endInBackground(std::move(process), std::move(owned));
+    return endInBackground(std::move(process), std::move(owned));
 }
 
 void SshTerminalSession::dispose()

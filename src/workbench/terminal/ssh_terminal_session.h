@@ -99,6 +99,8 @@ private:
     void applyWorkingDirectory();
     // Drops the shell (ended in the background) and everything this session opened.
     void close();
+    // The same, with the ending to wait on.
+    QCoro::Task<> dropShell();
 
     WorkbenchDeviceLogin login_;
     Options options_;

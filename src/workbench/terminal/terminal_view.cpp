@@ -117,10 +117,7 @@ void TerminalView::setFontPixelSize(qreal size)
     if (size <= 0 || size == fontPixelSize_)
         return;
     fontPixelSize_ = size;
-    applyFont();
-    fitGrid();
-    update();
-    Q_EMIT fontChanged();
+    refitFont();
 }
 
 void TerminalView::setFontFamilies(const QStringList &families)
@@ -128,6 +125,11 @@ void TerminalView::setFontFamilies(const QStringList &families)
     if (families == fontFamilies_)
         return;
     fontFamilies_ = families;
+    refitFont();
+}
+
+void TerminalView::refitFont()
+{
     applyFont();
     fitGrid();
     update();

@@ -84,6 +84,8 @@ protected:
 private:
     void fitGrid();
     void applyFont();
+    // A changed font: the cells, the grid that fits and the picture follow.
+    void refitFont();
     void repaintForOutput();
     // The frame last synced is on screen (or taking too long): a marked repaint goes.
     void frameShown();

@@ -4,7 +4,7 @@
 // and real touches and the keyboard row then drive that display. A small X client of
 // the test covers the display and records the buttons and keys that reach it; the
 // remote pointer is read with xdotool.
-#include "mobile/mobile_products_rig.h"
+#include "mobile/mobile_workspace_rig_window.h"
 #include "mobile/remote_desktop/x_input_recorder.h"
 
 #include "support/coro_test_support.h"
@@ -138,12 +138,7 @@ TEST_F(MobileRemoteDesktopEndToEnd, FromThePhoneRootTouchesAndTheKeyboardRowDriv
     ASSERT_TRUE(recorder.start(display, &error)) << error.toStdString();
 
     sign_in_rig::SignInApp app(sign_in_rig::PhoneMode{OrvexTargetPlatform::Android});
-    QQuickItem *products = openPhoneProductsTab(app, false);
-    ASSERT_NE(products, nullptr);
-    QTest::qWait(450);
-    app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));
-    ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace")), nullptr);
-    QTest::qWait(450);
+    ASSERT_NE(openPhoneWorkspace(app, false), nullptr);
     app.click(app.waitFor(QStringLiteral("mobile-workspace-section-remoteDesktop")));
 
     // Preparing runs the set-up script on the robot: a busy machine needs minutes.

@@ -176,8 +176,7 @@ TEST(MobileRemoteKeyboard, TheRowFocusesItsFieldSendsThroughItsButtonsAndStartsE
 TEST(MobileRemoteKeyboard, TextBeyondLatin1ReachesTheWireAsUnicodeKeysyms)
 {
     ScriptedDesktop desktop;
-    desktop.start();
-    desktop.connect(640, 480);
+    desktop.connectWithNone(640, 480);
 
     MobileRemoteKeySender sender;
     sender.setClient(desktop.client.get());

@@ -55,7 +55,7 @@ Item {
 }
 )";
 
-QByteArray pointer(int mask, int x, int y) { return ScriptedDesktop::pointer(mask, x, y); }
+constexpr auto pointer = &ScriptedDesktop::pointer;
 
 } // namespace
 
@@ -73,8 +73,7 @@ TEST(MobileRemoteDesktop, ViewportShowsConnectingThenTheCanvasThenTheFailureWith
         EXPECT_EQ(scene.texts(QStringLiteral("mobile-remote-status-message")), QStringList{QStringLiteral("正在连接远程桌面…")});
         EXPECT_NE(scene.shown(QStringLiteral("mobile-remote-status-spinner")), nullptr);
 
-        desktop.start();
-        desktop.connect(1920, 1080);
+        desktop.connectWithNone(1920, 1080);
         ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-remote-framebuffer")));
         EXPECT_NE(scene.shown(QStringLiteral("mobile-remote-frame-spinner")), nullptr) << "a spinner until the first picture";
         QQuickItem *canvas = scene.shown(QStringLiteral("mobile-remote-canvas"));
@@ -99,8 +98,7 @@ TEST(MobileRemoteDesktop, ViewportShowsConnectingThenTheCanvasThenTheFailureWith
 TEST(MobileRemoteDesktop, RealTouchesOnTheCanvasReachTheServerAsPointerMessages)
 {
     ScriptedDesktop desktop;
-    desktop.start();
-    desktop.connect(1920, 1080);
+    desktop.connectWithNone(1920, 1080);
     QuickSceneDriver scene(remoteDesktopSceneWait());
     ASSERT_TRUE(scene.loadScene(kViewportScene, QStringLiteral("ViewportScene.qml"),
                                 {{QStringLiteral("client"), QVariant::fromValue<QObject *>(desktop.client.get())}},

@@ -22,7 +22,8 @@ orvex_add_window_tests(mobile_remote_desktop_window_tests PREFIX mobile_ SERIAL
   SUITES MobileRemoteDesktopEndToEnd
   SOURCES ${mobile_remote_desktop_test_dir}/mobile_remote_desktop_journey_test.cpp
     ${mobile_remote_desktop_test_dir}/x_input_recorder.h ${mobile_remote_desktop_test_dir}/x_input_recorder.cpp
-    ${PROJECT_SOURCE_DIR}/tests/mobile/mobile_products_rig.h ${PROJECT_SOURCE_DIR}/tests/hub/robot_fleet_rig.h
+    ${PROJECT_SOURCE_DIR}/tests/mobile/mobile_workspace_rig_window.h ${PROJECT_SOURCE_DIR}/tests/mobile/mobile_products_rig.h
+    ${PROJECT_SOURCE_DIR}/tests/hub/robot_fleet_rig.h
   LIBRARIES orvex_fake_robot_fleet orvex_loopback_http_server PkgConfig::ORVEX_TEST_XCB)
 
 # The section's pictures: build/screenshots/mobile-remote-desktop-*.png.

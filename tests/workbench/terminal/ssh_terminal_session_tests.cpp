@@ -17,7 +17,9 @@ namespace {
 
 using ssh_test::await;
 using terminal_test::allText;
+using terminal_test::connectAndWait;
 using terminal_test::connectTo;
+using terminal_test::runLine;
 using terminal_test::ForeignConnector;
 using terminal_test::SshdLogin;
 using terminal_test::waitForText;
@@ -55,12 +57,6 @@ protected:
         login_ = std::make_unique<SshdLogin>(*sshd_);
     }
 
-    void connectAndWait(SshTerminalSession &session) { terminal_test::connectAndWait(session); }
-    void run(SshTerminalSession &session, const QString &line, const QString &marker)
-    {
-        terminal_test::runLine(session, line, marker);
-    }
-
     // A folder in the test user's home.
     QString makeFolder(const QString &name)
     {
@@ -82,7 +78,7 @@ TEST_F(SshTerminalSessionTest, LoginShellUnderAnXtermPtyEntersAQuotedWorkingDire
     connectAndWait(session);
     EXPECT_TRUE(session.ownsConnection()) << "without a shared connection the session opens its own";
 
-    run(session, QStringLiteral("echo \"[$TERM][$(pwd)][$(stty size)]\""), QStringLiteral("m1"));
+    runLine(session, QStringLiteral("echo \"[$TERM][$(pwd)][$(stty size)]\""), QStringLiteral("m1"));
     EXPECT_TRUE(allText(*session.terminal()).contains(QStringLiteral("[xterm-256color][") + folder + QStringLiteral("][24 80]")))
         << allText(*session.terminal()).toStdString();
     EXPECT_TRUE(allText(*session.terminal()).contains(QStringLiteral("cd -- '")))
@@ -94,7 +90,7 @@ TEST_F(SshTerminalSessionTest, ResizeOfTheEmulatorReachesThePty)
     SshTerminalSession session(login_->login());
     connectAndWait(session);
     session.terminal()->resize(31, 97);
-    run(session, QStringLiteral("echo \"size=$(stty size)\""), QStringLiteral("m2"));
+    runLine(session, QStringLiteral("echo \"size=$(stty size)\""), QStringLiteral("m2"));
     EXPECT_TRUE(allText(*session.terminal()).contains(QStringLiteral("size=31 97")))
         << allText(*session.terminal()).toStdString();
 }
@@ -115,7 +111,7 @@ TEST_F(SshTerminalSessionTest, WorkingDirectoryLinesAreSentOncePerShellAndPerCha
 
     session.setWorkingDirectory(first + QStringLiteral(" "));
     session.setWorkingDirectory(QStringLiteral("  ") + second);
-    run(session, QStringLiteral("echo \"at=$(pwd)\""), QStringLiteral("m3"));
+    runLine(session, QStringLiteral("echo \"at=$(pwd)\""), QStringLiteral("m3"));
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("at=") + second)) << allText(terminal).toStdString();
     EXPECT_EQ(cdRuns(terminal, second), 1) << allText(terminal).toStdString();
     EXPECT_EQ(cdRuns(terminal, first), 1) << "the same folder (after trimming) is not sent again";
@@ -131,7 +127,7 @@ TEST_F(SshTerminalSessionTest, WorkingDirectoryLinesAreSentOncePerShellAndPerCha
 
     session.retry();
     ASSERT_TRUE(waitForSshdLogin([&] { return session.stage() == SshTerminalStage::Connected; }));
-    run(session, QStringLiteral("echo \"again=$(pwd)\""), QStringLiteral("m4"));
+    runLine(session, QStringLiteral("echo \"again=$(pwd)\""), QStringLiteral("m4"));
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("again=") + second)) << allText(terminal).toStdString();
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("at=") + second)) << "the scroll-back survives the retry";
     EXPECT_EQ(cdRuns(terminal, second), 2) << "the new shell gets the folder once more";
@@ -142,7 +138,7 @@ TEST_F(SshTerminalSessionTest, BlankWorkingDirectorySendsNoCdLine)
 {
     SshTerminalSession session(login_->login(), QStringLiteral("   "));
     connectAndWait(session);
-    run(session, QStringLiteral("echo \"home=$(pwd)\""), QStringLiteral("m5"));
+    runLine(session, QStringLiteral("echo \"home=$(pwd)\""), QStringLiteral("m5"));
     EXPECT_FALSE(allText(*session.terminal()).contains(QStringLiteral("cd --")));
     EXPECT_TRUE(allText(*session.terminal()).contains(QStringLiteral("home=") + sshd_->home()));
 }
@@ -167,7 +163,7 @@ TEST_F(SshTerminalSessionTest, FallsBackToItsOwnConnectionWhenTheSharedOneRefuse
     SshTerminalSession session(login_->login(shared));
     connectAndWait(session);
     EXPECT_TRUE(session.ownsConnection());
-    run(session, QStringLiteral("echo own"), QStringLiteral("m6"));
+    runLine(session, QStringLiteral("echo own"), QStringLiteral("m6"));
 }
 
 TEST_F(SshTerminalSessionTest, EveryConnectFailureShowsTheSameMessage)
