@@ -93,15 +93,10 @@ void MobileAgentPanelController::setSession(QObject *session)
         disconnect(source_, nullptr, this, nullptr);
     sessionObject_ = session;
     ownedSource_.reset();
-    controls_ = nullptr;
     source_ = qobject_cast<AgentPanelSessionSource *>(session);
     if (!source_ && qobject_cast<AgentChatSession *>(session)) {
-        auto adapter = std::make_unique<MobileAgentChatSessionSource>(static_cast<AgentChatSession *>(session));
-        controls_ = adapter.get();
-        ownedSource_ = std::move(adapter);
+        ownedSource_ = std::make_unique<MobileAgentChatSessionSource>(static_cast<AgentChatSession *>(session));
         source_ = ownedSource_.get();
-    } else {
-        controls_ = dynamic_cast<MobileAgentSessionControls *>(session);
     }
     if (source_)
         connect(source_, &AgentPanelSessionSource::changed, this, &MobileAgentPanelController::sessionChangedNotification);
@@ -127,6 +122,11 @@ void MobileAgentPanelController::setView(QQuickItem *view)
     Q_EMIT lookChanged();
 }
 
+MobileAgentSessionControls *MobileAgentPanelController::controls() const
+{
+    return dynamic_cast<MobileAgentSessionControls *>(source_.data());
+}
+
 void MobileAgentPanelController::sessionChangedNotification()
 {
     readSession();
@@ -136,7 +136,8 @@ void MobileAgentPanelController::sessionChangedNotification()
 
 void MobileAgentPanelController::readSession()
 {
-    settings_ = controls_ ? controls_->settings() : AgentSettings();
+    const MobileAgentSessionControls *controls = this->controls();
+    settings_ = controls ? controls->settings() : AgentSettings();
     timeline_->setMessages(source_ ? source_->messages() : QList<AgentChatMessage>());
     todos_ = source_ ? source_->todos() : QList<AgentTodoItem>();
     approval_ = source_ ? source_->pendingApproval() : std::nullopt;
@@ -181,7 +182,8 @@ QString MobileAgentPanelController::emptyText() const
 
 QString MobileAgentPanelController::workspaceNotice() const
 {
-    return controls_ ? controls_->workspaceNotice() : QString();
+    const MobileAgentSessionControls *controls = this->controls();
+    return controls ? controls->workspaceNotice() : QString();
 }
 
 QString MobileAgentPanelController::todoCount() const { return MobileAgentTexts::todoCount(todos_); }
@@ -191,10 +193,11 @@ QString MobileAgentPanelController::todoCurrent() const { return MobileAgentText
 QVariantList MobileAgentPanelController::conversations() const
 {
     QVariantList rows;
-    if (!controls_)
+    const MobileAgentSessionControls *controls = this->controls();
+    if (!controls)
         return rows;
-    const QString active = controls_->activeConversationId();
-    for (const AgentConversationSummary &summary : controls_->conversations())
+    const QString active = controls->activeConversationId();
+    for (const AgentConversationSummary &summary : controls->conversations())
         rows.append(QVariantMap{{QStringLiteral("id"), summary.id},
                                 {QStringLiteral("title"), summary.title},
                                 {QStringLiteral("preview"), summary.preview},
@@ -234,8 +237,8 @@ QString MobileAgentPanelController::effortLabel() const { return MobileAgentText
 
 void MobileAgentPanelController::createConversation()
 {
-    if (controls_ && !running())
-        controls_->createConversation();
+    if (controls() && !running())
+        controls()->createConversation();
 }
 
 void MobileAgentPanelController::toggleHistory()
@@ -248,10 +251,10 @@ void MobileAgentPanelController::selectConversation(const QString &id) { runMobi
 
 QCoro::Task<> MobileAgentPanelController::selectConversationNow(QString id)
 {
-    if (!controls_ || running())
+    if (!controls() || running())
         co_return;
     QPointer<MobileAgentPanelController> self(this);
-    co_await controls_->switchConversation(std::move(id));
+    co_await controls()->switchConversation(std::move(id));
     if (!self)
         co_return;
     showHistory_ = false;
@@ -260,20 +263,20 @@ QCoro::Task<> MobileAgentPanelController::selectConversationNow(QString id)
 
 void MobileAgentPanelController::deleteConversation(const QString &id)
 {
-    if (controls_ && !running())
-        controls_->deleteConversation(id);
+    if (controls() && !running())
+        controls()->deleteConversation(id);
 }
 
 void MobileAgentPanelController::clearConversation() { runMobileAgentPanelWork(clearConversationNow()); }
 
 QCoro::Task<> MobileAgentPanelController::clearConversationNow()
 {
-    if (!controls_ || running())
+    if (!controls() || running())
         co_return;
     QPointer<MobileAgentPanelController> self(this);
     const bool confirmed = co_await confirmClear();
-    if (self && confirmed && controls_)
-        controls_->clearConversation();
+    if (self && confirmed && controls())
+        controls()->clearConversation();
 }
 
 void MobileAgentPanelController::retryConnection()
@@ -440,10 +443,10 @@ void MobileAgentPanelController::openSettings() { runMobileAgentPanelWork(openSe
 
 QCoro::Task<> MobileAgentPanelController::openSettingsNow()
 {
-    if (!controls_)
+    MobileAgentSessionControls *controls = this->controls();
+    if (!controls)
         co_return;
     QPointer<MobileAgentPanelController> self(this);
-    MobileAgentSessionControls *controls = controls_;
     QPointer<QObject> session = sessionObject_;
     SettingsTest test = [controls, session](AgentSettings settings) -> QCoro::Task<std::optional<QString>> {
         if (!session)
@@ -461,8 +464,8 @@ QCoro::Task<bool> MobileAgentPanelController::saveSettings(AgentSettings setting
     QPointer<QObject> session = sessionObject_;
     bool saved = false;
     try {
-        if (controls_) {
-            co_await controls_->saveSettings(std::move(settings));
+        if (MobileAgentSessionControls *controls = this->controls()) {
+            co_await controls->saveSettings(std::move(settings));
             saved = bool(session);
         }
     } catch (const std::exception &) {
