@@ -3,6 +3,7 @@
 #include "agent/attachments/quick_agent_file_open_dialog.h"
 #include "agent/attachments/system_agent_attachment_picker.h"
 #include "agent/panel/agent_composer_rules.h"
+#include "agent/panel/agent_detached_work.h"
 #include "agent/panel/agent_panel_texts.h"
 #include "agent/settings/agent_reasoning_effort.h"
 #include "agent/settings/pellam_ai_model.h"
@@ -24,17 +25,10 @@
 
 namespace {
 
+// The buttons' operations run with nobody waiting on them; their outcome shows in the
+// controller's state.
+constexpr const char *kWorkFailed = "phone agent section:";
 const QString kSettingsSaveFailure = QStringLiteral("无法安全保存模型设置，请确认系统凭据库可用后重试。");
-
-// Runs a started operation to its end; its outcome shows in the controller's state.
-QCoro::Task<> runMobileAgentPanelWork(QCoro::Task<> work)
-{
-    try {
-        co_await std::move(work);
-    } catch (const std::exception &error) {
-        qWarning() << "phone agent section:" << error.what();
-    }
-}
 
 // The route's result once it has finished; none when the view that opened it is gone.
 QCoro::Task<QVariant> mobileAgentRouteResult(QPointer<OrvexModalRoute> route)
@@ -247,7 +241,7 @@ void MobileAgentPanelController::toggleHistory()
     Q_EMIT stateChanged();
 }
 
-void MobileAgentPanelController::selectConversation(const QString &id) { runMobileAgentPanelWork(selectConversationNow(id)); }
+void MobileAgentPanelController::selectConversation(const QString &id) { runDetachedAgentWork(selectConversationNow(id), kWorkFailed); }
 
 QCoro::Task<> MobileAgentPanelController::selectConversationNow(QString id)
 {
@@ -267,7 +261,7 @@ void MobileAgentPanelController::deleteConversation(const QString &id)
         controls()->deleteConversation(id);
 }
 
-void MobileAgentPanelController::clearConversation() { runMobileAgentPanelWork(clearConversationNow()); }
+void MobileAgentPanelController::clearConversation() { runDetachedAgentWork(clearConversationNow(), kWorkFailed); }
 
 QCoro::Task<> MobileAgentPanelController::clearConversationNow()
 {
@@ -341,7 +335,7 @@ void MobileAgentPanelController::pickAttachments()
 {
     if (pickingAttachments_ || running())
         return;
-    runMobileAgentPanelWork(pickLocalAttachments());
+    runDetachedAgentWork(pickLocalAttachments(), kWorkFailed);
 }
 
 QCoro::Task<> MobileAgentPanelController::pickLocalAttachments()
@@ -390,7 +384,7 @@ void MobileAgentPanelController::chooseModel()
         openSettings();
         return;
     }
-    runMobileAgentPanelWork(chooseModelNow());
+    runDetachedAgentWork(chooseModelNow(), kWorkFailed);
 }
 
 QCoro::Task<> MobileAgentPanelController::chooseModelNow()
@@ -417,7 +411,7 @@ QCoro::Task<> MobileAgentPanelController::chooseModelNow()
 void MobileAgentPanelController::chooseReasoning()
 {
     if (!running())
-        runMobileAgentPanelWork(chooseReasoningNow());
+        runDetachedAgentWork(chooseReasoningNow(), kWorkFailed);
 }
 
 QCoro::Task<> MobileAgentPanelController::chooseReasoningNow()
@@ -439,7 +433,7 @@ QCoro::Task<> MobileAgentPanelController::chooseReasoningNow()
     co_await saveSettings(std::move(next));
 }
 
-void MobileAgentPanelController::openSettings() { runMobileAgentPanelWork(openSettingsNow()); }
+void MobileAgentPanelController::openSettings() { runDetachedAgentWork(openSettingsNow(), kWorkFailed); }
 
 QCoro::Task<> MobileAgentPanelController::openSettingsNow()
 {
