@@ -75,11 +75,7 @@ TEST_F(MobileAgentSession, AReplyRunsItsCommandOnTheDevice)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(written.readAll()).trimmed(), QStringLiteral("来自手机"));
 
-    QStringList titles;
-    for (QQuickItem *item : itemsNamed(rig->scene.window().contentItem(), QStringLiteral("mobile-agent-message-title-text")))
-        if (item->isVisible())
-            titles.append(item->property("text").toString());
-    EXPECT_EQ(titles, QStringList{QStringLiteral("执行命令 · 已完成")});
+    EXPECT_EQ(rig->messageTitles(), QStringList{QStringLiteral("执行命令 · 已完成")});
     EXPECT_TRUE(rig->scene.shown(QStringLiteral("mobile-agent-markdown"))) << "the reply is Markdown";
     const SshCommandResult still = awaitTask(connection->runCommand(QStringLiteral("echo still")));
     EXPECT_EQ(still.stdoutText.trimmed(), QStringLiteral("still")) << "the session never closes the shared connection";

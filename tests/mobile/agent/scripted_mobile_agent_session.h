@@ -58,3 +58,13 @@ public:
     QList<AgentSettings> saved;
     QList<AgentSettings> tested;
 };
+
+// A message of the scripted conversation.
+inline AgentChatMessage scriptedMessage(const QString &id, AgentMessageRole role, const QString &content)
+{
+    AgentChatMessage made;
+    made.id = id;
+    made.role = role;
+    made.content = content;
+    return made;
+}
