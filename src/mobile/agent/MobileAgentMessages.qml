@@ -71,7 +71,6 @@ Item {
         cacheBuffer: 600
         delegate: MobileAgentMessageTile {
             width: list.width
-            isIOS: messages.isIOS
             colors: messages.colors
             onOpenLink: link => messages.controller.openLink(link)
         }
