@@ -86,12 +86,7 @@ void MobileAgentPanelController::setSession(QObject *session)
     if (source_)
         disconnect(source_, nullptr, this, nullptr);
     sessionObject_ = session;
-    ownedSource_.reset();
-    source_ = qobject_cast<AgentPanelSessionSource *>(session);
-    if (!source_ && qobject_cast<AgentChatSession *>(session)) {
-        ownedSource_ = std::make_unique<MobileAgentChatSessionSource>(static_cast<AgentChatSession *>(session));
-        source_ = ownedSource_.get();
-    }
+    source_ = agentPanelSourceOf<MobileAgentChatSessionSource>(session, ownedSource_);
     if (source_)
         connect(source_, &AgentPanelSessionSource::changed, this, &MobileAgentPanelController::sessionChangedNotification);
     readSession();
