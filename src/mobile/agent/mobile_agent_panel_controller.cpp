@@ -432,13 +432,15 @@ void MobileAgentPanelController::openSettings() { runDetachedAgentWork(openSetti
 
 QCoro::Task<> MobileAgentPanelController::openSettingsNow()
 {
-    MobileAgentSessionControls *controls = this->controls();
-    if (!controls)
+    if (!controls())
         co_return;
     QPointer<MobileAgentPanelController> self(this);
-    QPointer<QObject> session = sessionObject_;
-    SettingsTest test = [controls, session](AgentSettings settings) -> QCoro::Task<std::optional<QString>> {
-        if (!session)
+    // The sheet may outlive the source it was opened over (the section let go of the
+    // session, or the session went): the test reaches it only while it is there.
+    QPointer<AgentPanelSessionSource> source = source_;
+    SettingsTest test = [source](AgentSettings settings) -> QCoro::Task<std::optional<QString>> {
+        auto *controls = dynamic_cast<MobileAgentSessionControls *>(source.data());
+        if (!controls)
             co_return QStringLiteral("会话已关闭。");
         co_return co_await controls->testSettings(std::move(settings));
     };

@@ -138,4 +138,25 @@ TEST_F(MobileAgentSession, TheSheetsConnectionTestAsksTheModel)
     EXPECT_FALSE(sheet.testSucceeded());
 }
 
+TEST_F(MobileAgentSession, AConnectionTestFromASheetTheSectionHasLetGoOfAsksNothing)
+{
+    model.script(kChatPath, {whole("OK")});
+    ASSERT_NO_FATAL_FAILURE(showConnected());
+    MobileAgentPanelController::SettingsTest test;
+    rig->controller->editSettings = [&](AgentSettings, MobileAgentPanelController::SettingsTest given)
+        -> QCoro::Task<std::optional<AgentSettings>> {
+        test = std::move(given);
+        co_return std::nullopt;
+    };
+    awaitTask(rig->controller->openSettingsNow());
+    ASSERT_TRUE(test);
+
+    // The section shows no session any more; the session itself lives on.
+    rig->scene.root()->setProperty("session", QVariant::fromValue<QObject *>(nullptr));
+    ASSERT_EQ(rig->controller->session(), nullptr);
+    const qsizetype asked = model.requests().size();
+    EXPECT_EQ(awaitTask(test(session->settings())), QStringLiteral("会话已关闭。"));
+    EXPECT_EQ(model.requests().size(), asked);
+}
+
 } // namespace
