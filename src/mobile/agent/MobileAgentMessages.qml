@@ -11,7 +11,6 @@ Item {
     property bool isIOS: false
     property QtObject colors: null
     property MobileAgentPanelController controller: null
-    readonly property alias list: list
 
     objectName: "mobile-agent-messages"
 
