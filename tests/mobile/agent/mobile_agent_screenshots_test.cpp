@@ -15,8 +15,7 @@ namespace {
 
 void fillConversation(ScriptedMobileAgentSession &session)
 {
-    session.settingsValue.endpoint = QStringLiteral("http://127.0.0.1:9/v1");
-    session.settingsValue.model = QStringLiteral("vx-7.1-cinder");
+    session.settingsValue = configuredSettings();
     session.settingsValue.reasoningEffort = AgentReasoningEffort::high;
     session.title = QStringLiteral("检查机械臂的舵机");
     AgentChatMessage user = scriptedMessage(QStringLiteral("u1"), AgentMessageRole::user, QStringLiteral("看看第三个舵机为什么发热"));

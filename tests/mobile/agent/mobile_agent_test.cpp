@@ -18,14 +18,6 @@
 
 namespace {
 
-AgentSettings configuredSettings(const QString &model = QStringLiteral("vx-7.1-cinder"))
-{
-    AgentSettings settings;
-    settings.endpoint = QStringLiteral("http://127.0.0.1:9/v1");
-    settings.model = model;
-    return settings;
-}
-
 AgentAttachment textAttachment(const QString &name)
 {
     AgentAttachment attachment;
