@@ -1,22 +1,13 @@
 #include "agent/panel/agent_chat_session_panel_source.h"
 
+#include "agent/panel/agent_detached_work.h"
 #include "agent/session/agent_chat_session.h"
-
-#include <QtCore/qdebug.h>
 
 namespace {
 
 // The panel starts a session's work without waiting for it; failures already show in
-// the session's timeline and connection state, so a thrown one is only logged.
-QCoro::Task<> runChatSessionWork(std::function<QCoro::Task<>()> work)
-{
-    try {
-        QCoro::Task<> running = work();
-        co_await std::move(running);
-    } catch (const std::exception &error) {
-        qWarning() << "agent panel: session work failed:" << error.what();
-    }
-}
+// the session's timeline and connection state.
+constexpr const char *kSessionWorkFailed = "agent panel: session work failed:";
 
 } // namespace
 
@@ -90,21 +81,19 @@ bool AgentChatSessionPanelSource::isBoardSession() const
 void AgentChatSessionPanelSource::initialize()
 {
     if (session_)
-        runChatSessionWork([session = session_] { return session->initialize(); });
+        runDetachedAgentWork(session_->initialize(), kSessionWorkFailed);
 }
 
 void AgentChatSessionPanelSource::retryConnection()
 {
     if (session_)
-        runChatSessionWork([session = session_] { return session->retryConnection(); });
+        runDetachedAgentWork(session_->retryConnection(), kSessionWorkFailed);
 }
 
 void AgentChatSessionPanelSource::send(const QString &text, const QList<AgentAttachment> &attachments, bool planMode)
 {
     if (session_)
-        runChatSessionWork([session = session_, text, attachments, planMode] {
-            return session->send(text, attachments, planMode);
-        });
+        runDetachedAgentWork(session_->send(text, attachments, planMode), kSessionWorkFailed);
 }
 
 void AgentChatSessionPanelSource::stop()
@@ -140,5 +129,5 @@ void AgentChatSessionPanelSource::cancelQuestions()
 void AgentChatSessionPanelSource::stopBackgroundTask(const QString &id)
 {
     if (session_)
-        runChatSessionWork([session = session_, id] { return session->stopBackgroundTask(id); });
+        runDetachedAgentWork(session_->stopBackgroundTask(id), kSessionWorkFailed);
 }

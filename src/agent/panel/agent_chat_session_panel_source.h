@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 // The panel's view of a real chat session. It never owns the session: the workbench (or
 // the board surface) does, and a session that goes away reads as empty.
 class AgentChatSessionPanelSource : public AgentPanelSessionSource {
@@ -41,3 +43,19 @@ public:
 private:
     QPointer<AgentChatSession> session_;
 };
+
+// What a panel reads `session` through: the session itself when it is a source (a
+// scripted stand-in), a new Adapter over a chat session (kept in `owned`, which lets go
+// of the last one either way), or none.
+template<typename Adapter = AgentChatSessionPanelSource>
+AgentPanelSessionSource *agentPanelSourceOf(QObject *session, std::unique_ptr<AgentPanelSessionSource> &owned)
+{
+    owned.reset();
+    if (auto *source = qobject_cast<AgentPanelSessionSource *>(session))
+        return source;
+    if (auto *chat = qobject_cast<AgentChatSession *>(session)) {
+        owned = std::make_unique<Adapter>(chat);
+        return owned.get();
+    }
+    return nullptr;
+}

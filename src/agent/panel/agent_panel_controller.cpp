@@ -63,12 +63,7 @@ void AgentPanelController::setSession(QObject *session)
     if (source_)
         disconnect(source_, nullptr, this, nullptr);
     sessionObject_ = session;
-    ownedSource_.reset();
-    source_ = qobject_cast<AgentPanelSessionSource *>(session);
-    if (!source_ && qobject_cast<AgentChatSession *>(session)) {
-        ownedSource_ = std::make_unique<AgentChatSessionPanelSource>(static_cast<AgentChatSession *>(session));
-        source_ = ownedSource_.get();
-    }
+    source_ = agentPanelSourceOf(session, ownedSource_);
     if (swap) {
         // What belongs to a conversation starts over (the composer drops its attachments,
         // notice and plan mode); the rail keeps its layout.

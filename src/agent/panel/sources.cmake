@@ -39,6 +39,7 @@ orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_application_composer_services.h ${AGENT_PANEL_DIR}/agent_application_composer_services.cpp
   ${AGENT_PANEL_DIR}/agent_panel_session_source.h
   ${AGENT_PANEL_DIR}/agent_chat_session_panel_source.h ${AGENT_PANEL_DIR}/agent_chat_session_panel_source.cpp
+  ${AGENT_PANEL_DIR}/agent_detached_work.h ${AGENT_PANEL_DIR}/agent_detached_work.cpp
   ${AGENT_PANEL_DIR}/agent_conversation_find.h ${AGENT_PANEL_DIR}/agent_conversation_find.cpp
   ${AGENT_PANEL_DIR}/agent_question_card_state.h ${AGENT_PANEL_DIR}/agent_question_card_state.cpp
   ${AGENT_PANEL_DIR}/agent_panel_texts.h ${AGENT_PANEL_DIR}/agent_panel_texts.cpp

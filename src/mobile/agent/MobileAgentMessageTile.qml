@@ -16,7 +16,6 @@ Item {
     required property bool isError
     required property var attachments
 
-    property bool isIOS: false
     property QtObject colors: null
     property var onOpenLink: null
 

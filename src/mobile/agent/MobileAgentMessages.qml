@@ -11,7 +11,6 @@ Item {
     property bool isIOS: false
     property QtObject colors: null
     property MobileAgentPanelController controller: null
-    readonly property alias list: list
 
     objectName: "mobile-agent-messages"
 
@@ -71,7 +70,6 @@ Item {
         cacheBuffer: 600
         delegate: MobileAgentMessageTile {
             width: list.width
-            isIOS: messages.isIOS
             colors: messages.colors
             onOpenLink: link => messages.controller.openLink(link)
         }

@@ -30,7 +30,6 @@ Item {
         readonly property color errorFill: panel.isIOS ? Qt.alpha(MobileTheme.ios.systemRed, 0.10)
                                                        : MobileTheme.material.errorFill
         readonly property color warning: panel.isIOS ? (dark ? "#FF9F0A" : "#FF9500") : (dark ? "#FFD60A" : "#9A6700")
-        readonly property color success: panel.isIOS ? MobileTheme.ios.systemGreen : MobileTheme.material.scheme.primary
         readonly property color chipFill: panel.isIOS ? MobileTheme.ios.tertiarySystemFill
                                                       : MobileTheme.material.containerHighest
         readonly property color background: panel.isIOS ? MobileTheme.ios.systemBackground : MobileTheme.material.scheme.surface

@@ -1,22 +1,15 @@
 #include "mobile/agent/mobile_agent_chat_session_source.h"
 
+#include "agent/panel/agent_detached_work.h"
 #include "agent/session/agent_session_exception.h"
 
 #include <QPointer>
-#include <QtCore/qdebug.h>
 
 namespace {
 
 // Conversation changes are started and left to run; their outcome shows in the
-// session's next change, so a failure is only logged.
-QCoro::Task<> runMobileAgentConversationWork(QCoro::Task<> work)
-{
-    try {
-        co_await std::move(work);
-    } catch (const std::exception &error) {
-        qWarning() << "phone agent: conversation change failed:" << error.what();
-    }
-}
+// session's next change.
+constexpr const char *kConversationChangeFailed = "phone agent: conversation change failed:";
 
 } // namespace
 
@@ -48,7 +41,7 @@ QString MobileAgentChatSessionSource::workspaceNotice() const
 void MobileAgentChatSessionSource::createConversation()
 {
     if (session())
-        runMobileAgentConversationWork(session()->createConversation());
+        runDetachedAgentWork(session()->createConversation(), kConversationChangeFailed);
 }
 
 QCoro::Task<> MobileAgentChatSessionSource::switchConversation(QString id)
@@ -56,19 +49,19 @@ QCoro::Task<> MobileAgentChatSessionSource::switchConversation(QString id)
     QPointer<AgentChatSession> chat = session();
     if (!chat)
         co_return;
-    co_await runMobileAgentConversationWork(chat->switchConversation(std::move(id)));
+    co_await runDetachedAgentWork(chat->switchConversation(std::move(id)), kConversationChangeFailed);
 }
 
 void MobileAgentChatSessionSource::deleteConversation(QString id)
 {
     if (session())
-        runMobileAgentConversationWork(session()->deleteConversation(std::move(id)));
+        runDetachedAgentWork(session()->deleteConversation(std::move(id)), kConversationChangeFailed);
 }
 
 void MobileAgentChatSessionSource::clearConversation()
 {
     if (session())
-        runMobileAgentConversationWork(session()->clearConversation());
+        runDetachedAgentWork(session()->clearConversation(), kConversationChangeFailed);
 }
 
 QCoro::Task<> MobileAgentChatSessionSource::saveSettings(AgentSettings settings)

@@ -3,6 +3,7 @@
 #include "agent/attachments/quick_agent_file_open_dialog.h"
 #include "agent/attachments/system_agent_attachment_picker.h"
 #include "agent/panel/agent_composer_rules.h"
+#include "agent/panel/agent_detached_work.h"
 #include "agent/panel/agent_panel_texts.h"
 #include "agent/settings/agent_reasoning_effort.h"
 #include "agent/settings/pellam_ai_model.h"
@@ -24,17 +25,10 @@
 
 namespace {
 
+// The buttons' operations run with nobody waiting on them; their outcome shows in the
+// controller's state.
+constexpr const char *kWorkFailed = "phone agent section:";
 const QString kSettingsSaveFailure = QStringLiteral("无法安全保存模型设置，请确认系统凭据库可用后重试。");
-
-// Runs a started operation to its end; its outcome shows in the controller's state.
-QCoro::Task<> runMobileAgentPanelWork(QCoro::Task<> work)
-{
-    try {
-        co_await std::move(work);
-    } catch (const std::exception &error) {
-        qWarning() << "phone agent section:" << error.what();
-    }
-}
 
 // The route's result once it has finished; none when the view that opened it is gone.
 QCoro::Task<QVariant> mobileAgentRouteResult(QPointer<OrvexModalRoute> route)
@@ -92,17 +86,7 @@ void MobileAgentPanelController::setSession(QObject *session)
     if (source_)
         disconnect(source_, nullptr, this, nullptr);
     sessionObject_ = session;
-    ownedSource_.reset();
-    controls_ = nullptr;
-    source_ = qobject_cast<AgentPanelSessionSource *>(session);
-    if (!source_ && qobject_cast<AgentChatSession *>(session)) {
-        auto adapter = std::make_unique<MobileAgentChatSessionSource>(static_cast<AgentChatSession *>(session));
-        controls_ = adapter.get();
-        ownedSource_ = std::move(adapter);
-        source_ = ownedSource_.get();
-    } else {
-        controls_ = dynamic_cast<MobileAgentSessionControls *>(session);
-    }
+    source_ = agentPanelSourceOf<MobileAgentChatSessionSource>(session, ownedSource_);
     if (source_)
         connect(source_, &AgentPanelSessionSource::changed, this, &MobileAgentPanelController::sessionChangedNotification);
     readSession();
@@ -127,6 +111,11 @@ void MobileAgentPanelController::setView(QQuickItem *view)
     Q_EMIT lookChanged();
 }
 
+MobileAgentSessionControls *MobileAgentPanelController::controls() const
+{
+    return dynamic_cast<MobileAgentSessionControls *>(source_.data());
+}
+
 void MobileAgentPanelController::sessionChangedNotification()
 {
     readSession();
@@ -136,7 +125,8 @@ void MobileAgentPanelController::sessionChangedNotification()
 
 void MobileAgentPanelController::readSession()
 {
-    settings_ = controls_ ? controls_->settings() : AgentSettings();
+    const MobileAgentSessionControls *controls = this->controls();
+    settings_ = controls ? controls->settings() : AgentSettings();
     timeline_->setMessages(source_ ? source_->messages() : QList<AgentChatMessage>());
     todos_ = source_ ? source_->todos() : QList<AgentTodoItem>();
     approval_ = source_ ? source_->pendingApproval() : std::nullopt;
@@ -181,7 +171,8 @@ QString MobileAgentPanelController::emptyText() const
 
 QString MobileAgentPanelController::workspaceNotice() const
 {
-    return controls_ ? controls_->workspaceNotice() : QString();
+    const MobileAgentSessionControls *controls = this->controls();
+    return controls ? controls->workspaceNotice() : QString();
 }
 
 QString MobileAgentPanelController::todoCount() const { return MobileAgentTexts::todoCount(todos_); }
@@ -191,10 +182,11 @@ QString MobileAgentPanelController::todoCurrent() const { return MobileAgentText
 QVariantList MobileAgentPanelController::conversations() const
 {
     QVariantList rows;
-    if (!controls_)
+    const MobileAgentSessionControls *controls = this->controls();
+    if (!controls)
         return rows;
-    const QString active = controls_->activeConversationId();
-    for (const AgentConversationSummary &summary : controls_->conversations())
+    const QString active = controls->activeConversationId();
+    for (const AgentConversationSummary &summary : controls->conversations())
         rows.append(QVariantMap{{QStringLiteral("id"), summary.id},
                                 {QStringLiteral("title"), summary.title},
                                 {QStringLiteral("preview"), summary.preview},
@@ -234,8 +226,8 @@ QString MobileAgentPanelController::effortLabel() const { return MobileAgentText
 
 void MobileAgentPanelController::createConversation()
 {
-    if (controls_ && !running())
-        controls_->createConversation();
+    if (controls() && !running())
+        controls()->createConversation();
 }
 
 void MobileAgentPanelController::toggleHistory()
@@ -244,14 +236,14 @@ void MobileAgentPanelController::toggleHistory()
     Q_EMIT stateChanged();
 }
 
-void MobileAgentPanelController::selectConversation(const QString &id) { runMobileAgentPanelWork(selectConversationNow(id)); }
+void MobileAgentPanelController::selectConversation(const QString &id) { runDetachedAgentWork(selectConversationNow(id), kWorkFailed); }
 
 QCoro::Task<> MobileAgentPanelController::selectConversationNow(QString id)
 {
-    if (!controls_ || running())
+    if (!controls() || running())
         co_return;
     QPointer<MobileAgentPanelController> self(this);
-    co_await controls_->switchConversation(std::move(id));
+    co_await controls()->switchConversation(std::move(id));
     if (!self)
         co_return;
     showHistory_ = false;
@@ -260,20 +252,20 @@ QCoro::Task<> MobileAgentPanelController::selectConversationNow(QString id)
 
 void MobileAgentPanelController::deleteConversation(const QString &id)
 {
-    if (controls_ && !running())
-        controls_->deleteConversation(id);
+    if (controls() && !running())
+        controls()->deleteConversation(id);
 }
 
-void MobileAgentPanelController::clearConversation() { runMobileAgentPanelWork(clearConversationNow()); }
+void MobileAgentPanelController::clearConversation() { runDetachedAgentWork(clearConversationNow(), kWorkFailed); }
 
 QCoro::Task<> MobileAgentPanelController::clearConversationNow()
 {
-    if (!controls_ || running())
+    if (!controls() || running())
         co_return;
     QPointer<MobileAgentPanelController> self(this);
     const bool confirmed = co_await confirmClear();
-    if (self && confirmed && controls_)
-        controls_->clearConversation();
+    if (self && confirmed && controls())
+        controls()->clearConversation();
 }
 
 void MobileAgentPanelController::retryConnection()
@@ -338,7 +330,7 @@ void MobileAgentPanelController::pickAttachments()
 {
     if (pickingAttachments_ || running())
         return;
-    runMobileAgentPanelWork(pickLocalAttachments());
+    runDetachedAgentWork(pickLocalAttachments(), kWorkFailed);
 }
 
 QCoro::Task<> MobileAgentPanelController::pickLocalAttachments()
@@ -387,7 +379,7 @@ void MobileAgentPanelController::chooseModel()
         openSettings();
         return;
     }
-    runMobileAgentPanelWork(chooseModelNow());
+    runDetachedAgentWork(chooseModelNow(), kWorkFailed);
 }
 
 QCoro::Task<> MobileAgentPanelController::chooseModelNow()
@@ -414,7 +406,7 @@ QCoro::Task<> MobileAgentPanelController::chooseModelNow()
 void MobileAgentPanelController::chooseReasoning()
 {
     if (!running())
-        runMobileAgentPanelWork(chooseReasoningNow());
+        runDetachedAgentWork(chooseReasoningNow(), kWorkFailed);
 }
 
 QCoro::Task<> MobileAgentPanelController::chooseReasoningNow()
@@ -436,17 +428,19 @@ QCoro::Task<> MobileAgentPanelController::chooseReasoningNow()
     co_await saveSettings(std::move(next));
 }
 
-void MobileAgentPanelController::openSettings() { runMobileAgentPanelWork(openSettingsNow()); }
+void MobileAgentPanelController::openSettings() { runDetachedAgentWork(openSettingsNow(), kWorkFailed); }
 
 QCoro::Task<> MobileAgentPanelController::openSettingsNow()
 {
-    if (!controls_)
+    if (!controls())
         co_return;
     QPointer<MobileAgentPanelController> self(this);
-    MobileAgentSessionControls *controls = controls_;
-    QPointer<QObject> session = sessionObject_;
-    SettingsTest test = [controls, session](AgentSettings settings) -> QCoro::Task<std::optional<QString>> {
-        if (!session)
+    // The sheet may outlive the source it was opened over (the section let go of the
+    // session, or the session went): the test reaches it only while it is there.
+    QPointer<AgentPanelSessionSource> source = source_;
+    SettingsTest test = [source](AgentSettings settings) -> QCoro::Task<std::optional<QString>> {
+        auto *controls = dynamic_cast<MobileAgentSessionControls *>(source.data());
+        if (!controls)
             co_return QStringLiteral("会话已关闭。");
         co_return co_await controls->testSettings(std::move(settings));
     };
@@ -461,8 +455,8 @@ QCoro::Task<bool> MobileAgentPanelController::saveSettings(AgentSettings setting
     QPointer<QObject> session = sessionObject_;
     bool saved = false;
     try {
-        if (controls_) {
-            co_await controls_->saveSettings(std::move(settings));
+        if (MobileAgentSessionControls *controls = this->controls()) {
+            co_await controls->saveSettings(std::move(settings));
             saved = bool(session);
         }
     } catch (const std::exception &) {

@@ -189,6 +189,8 @@ Q_SIGNALS:
     void followRequested();
 
 private:
+    // The phone's operations on the session: the chat session's adapter, or a stand-in's own.
+    MobileAgentSessionControls *controls() const;
     void readSession();
     void sessionChangedNotification();
     void useApplicationPresenters();
@@ -198,7 +200,6 @@ private:
 
     QPointer<QObject> sessionObject_;
     QPointer<AgentPanelSessionSource> source_;
-    MobileAgentSessionControls *controls_ = nullptr;
     std::unique_ptr<AgentPanelSessionSource> ownedSource_;
     bool isIOS_ = false;
     QPointer<QQuickItem> view_;

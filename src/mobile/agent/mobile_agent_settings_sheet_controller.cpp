@@ -36,13 +36,12 @@ void MobileAgentSettingsSheetController::clearTestMessage()
     Q_EMIT changed();
 }
 
-bool MobileAgentSettingsSheetController::editText(QString AgentSettingsFormText::*field, const QString &text)
+void MobileAgentSettingsSheetController::editText(QString AgentSettingsFormText::*field, const QString &text)
 {
     if (text_.*field == text)
-        return false;
+        return;
     text_.*field = text;
     clearTestMessage();
-    return true;
 }
 
 void MobileAgentSettingsSheetController::setModel(const QString &text)

@@ -100,7 +100,7 @@ Q_SIGNALS:
 private:
     void clearTestMessage();
     // Takes an edit of one of the texts; any edit clears the test's result.
-    bool editText(QString AgentSettingsFormText::*field, const QString &text);
+    void editText(QString AgentSettingsFormText::*field, const QString &text);
 
     Test test_;
     AgentSettingsFormText text_;

@@ -67,8 +67,7 @@ QString MobileAgentThumbnails::registerPicture(const QString &key, const QByteAr
 {
     {
         QMutexLocker lock(&thumbnailMutex());
-        QByteArray &kept = thumbnailPictures()[key];
-        kept = base64;
+        thumbnailPictures().insert(key, base64);
     }
     return QStringLiteral("image://") + kProviderId + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(key));
 }

@@ -49,6 +49,16 @@ Rectangle {
         return controller != nullptr;
     }
 
+    // The titles of the bubbles shown, in timeline order.
+    QStringList messageTitles()
+    {
+        QStringList titles;
+        for (QQuickItem *item : itemsNamed(scene.window().contentItem(), QStringLiteral("mobile-agent-message-title-text")))
+            if (item->isVisible())
+                titles.append(item->property("text").toString());
+        return titles;
+    }
+
     ~MobileAgentRig()
     {
         spinUntil([] {

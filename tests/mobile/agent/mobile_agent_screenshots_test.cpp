@@ -13,34 +13,24 @@
 
 namespace {
 
-AgentChatMessage shotMessage(const QString &id, AgentMessageRole role, const QString &content)
-{
-    AgentChatMessage made;
-    made.id = id;
-    made.role = role;
-    made.content = content;
-    return made;
-}
-
 void fillConversation(ScriptedMobileAgentSession &session)
 {
-    session.settingsValue.endpoint = QStringLiteral("http://127.0.0.1:9/v1");
-    session.settingsValue.model = QStringLiteral("vx-7.1-cinder");
+    session.settingsValue = configuredSettings();
     session.settingsValue.reasoningEffort = AgentReasoningEffort::high;
     session.title = QStringLiteral("检查机械臂的舵机");
-    AgentChatMessage user = shotMessage(QStringLiteral("u1"), AgentMessageRole::user, QStringLiteral("看看第三个舵机为什么发热"));
+    AgentChatMessage user = scriptedMessage(QStringLiteral("u1"), AgentMessageRole::user, QStringLiteral("看看第三个舵机为什么发热"));
     AgentAttachment picture;
     picture.id = QStringLiteral("p1");
     picture.name = QStringLiteral("servo.png");
     picture.kind = AgentAttachmentKind::image;
     picture.base64Data = pngPicture(160, 120, QColor(0x3b, 0x82, 0xf6)).toBase64();
     user.attachments = {picture};
-    AgentChatMessage reasoning = shotMessage(QStringLiteral("r1"), AgentMessageRole::reasoning,
+    AgentChatMessage reasoning = scriptedMessage(QStringLiteral("r1"), AgentMessageRole::reasoning,
                                              QStringLiteral("先读取舵机的温度和负载。"));
-    AgentChatMessage tool = shotMessage(QStringLiteral("t1"), AgentMessageRole::tool, QStringLiteral("servo 3: 58°C, load 72%"));
+    AgentChatMessage tool = scriptedMessage(QStringLiteral("t1"), AgentMessageRole::tool, QStringLiteral("servo 3: 58°C, load 72%"));
     tool.toolName = QStringLiteral("run_command");
     tool.toolStatus = AgentToolStatus::completed;
-    AgentChatMessage reply = shotMessage(QStringLiteral("a1"), AgentMessageRole::assistant,
+    AgentChatMessage reply = scriptedMessage(QStringLiteral("a1"), AgentMessageRole::assistant,
                                          QStringLiteral("## 结论\n第三个舵机负载偏高（**72%**）。\n\n- 降低夹爪力度\n- 检查连杆是否卡住\n\n"
                                                         "`servo_tool --id 3 --torque 60`"));
     session.messageList = {user, reasoning, tool, reply};

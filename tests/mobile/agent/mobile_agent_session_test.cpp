@@ -75,11 +75,7 @@ TEST_F(MobileAgentSession, AReplyRunsItsCommandOnTheDevice)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(written.readAll()).trimmed(), QStringLiteral("来自手机"));
 
-    QStringList titles;
-    for (QQuickItem *item : itemsNamed(rig->scene.window().contentItem(), QStringLiteral("mobile-agent-message-title-text")))
-        if (item->isVisible())
-            titles.append(item->property("text").toString());
-    EXPECT_EQ(titles, QStringList{QStringLiteral("执行命令 · 已完成")});
+    EXPECT_EQ(rig->messageTitles(), QStringList{QStringLiteral("执行命令 · 已完成")});
     EXPECT_TRUE(rig->scene.shown(QStringLiteral("mobile-agent-markdown"))) << "the reply is Markdown";
     const SshCommandResult still = awaitTask(connection->runCommand(QStringLiteral("echo still")));
     EXPECT_EQ(still.stdoutText.trimmed(), QStringLiteral("still")) << "the session never closes the shared connection";
@@ -140,6 +136,27 @@ TEST_F(MobileAgentSession, TheSheetsConnectionTestAsksTheModel)
     awaitTask(sheet.runTest());
     EXPECT_EQ(sheet.testMessage(), QStringLiteral("请先填写模型地址和模型名称。"));
     EXPECT_FALSE(sheet.testSucceeded());
+}
+
+TEST_F(MobileAgentSession, AConnectionTestFromASheetTheSectionHasLetGoOfAsksNothing)
+{
+    model.script(kChatPath, {whole("OK")});
+    ASSERT_NO_FATAL_FAILURE(showConnected());
+    MobileAgentPanelController::SettingsTest test;
+    rig->controller->editSettings = [&](AgentSettings, MobileAgentPanelController::SettingsTest given)
+        -> QCoro::Task<std::optional<AgentSettings>> {
+        test = std::move(given);
+        co_return std::nullopt;
+    };
+    awaitTask(rig->controller->openSettingsNow());
+    ASSERT_TRUE(test);
+
+    // The section shows no session any more; the session itself lives on.
+    rig->scene.root()->setProperty("session", QVariant::fromValue<QObject *>(nullptr));
+    ASSERT_EQ(rig->controller->session(), nullptr);
+    const qsizetype asked = model.requests().size();
+    EXPECT_EQ(awaitTask(test(session->settings())), QStringLiteral("会话已关闭。"));
+    EXPECT_EQ(model.requests().size(), asked);
 }
 
 } // namespace

@@ -18,23 +18,6 @@
 
 namespace {
 
-AgentSettings configuredSettings(const QString &model = QStringLiteral("vx-7.1-cinder"))
-{
-    AgentSettings settings;
-    settings.endpoint = QStringLiteral("http://127.0.0.1:9/v1");
-    settings.model = model;
-    return settings;
-}
-
-AgentChatMessage message(const QString &id, AgentMessageRole role, const QString &content)
-{
-    AgentChatMessage made;
-    made.id = id;
-    made.role = role;
-    made.content = content;
-    return made;
-}
-
 AgentAttachment textAttachment(const QString &name)
 {
     AgentAttachment attachment;
@@ -93,6 +76,14 @@ protected:
         };
     }
     QStringList texts(const QString &key) { return rig.scene.texts(key); }
+    // The application's picker over the file dialog's stand-in answering `files`.
+    std::shared_ptr<ScriptedFileOpenDialog> pickFrom(QList<AgentPickedFile> files)
+    {
+        auto dialog = std::make_shared<ScriptedFileOpenDialog>();
+        dialog->files = std::move(files);
+        controller->attachmentPicker = std::make_shared<SystemAgentAttachmentPicker>(dialog);
+        return dialog;
+    }
 
     ScriptedMobileAgentSession session;
     MobileAgentRig rig;
@@ -131,7 +122,7 @@ TEST(MobileAgentTexts, HeaderLinesToolTitlesToDosAndTokenCounts)
     for (const auto &[name, label] : tools)
         EXPECT_EQ(toolLabel(name), label) << name.value_or(QStringLiteral("<none>")).toStdString();
 
-    AgentChatMessage tool = message(QStringLiteral("t"), AgentMessageRole::tool, QString());
+    AgentChatMessage tool = scriptedMessage(QStringLiteral("t"), AgentMessageRole::tool, QString());
     tool.toolName = QStringLiteral("run_command");
     EXPECT_EQ(messageTitle(tool), QStringLiteral("执行命令")) << "no status, no separator";
     const QList<std::pair<AgentToolStatus, QString>> statuses{{AgentToolStatus::running, QStringLiteral("执行命令 · 运行中")},
@@ -175,7 +166,7 @@ TEST_F(MobileAgent, TheHeaderFollowsTheConnectionAndARunningTurnLocksTheConversa
 
     session.stage = AgentConnectionStage::connected;
     session.running = true;
-    session.messageList = {message(QStringLiteral("u1"), AgentMessageRole::user, QStringLiteral("看看电机"))};
+    session.messageList = {scriptedMessage(QStringLiteral("u1"), AgentMessageRole::user, QStringLiteral("看看电机"))};
     session.notify();
     EXPECT_EQ(texts(QStringLiteral("mobile-agent-status")), QStringList{QStringLiteral("Agent 已就绪")});
     EXPECT_FALSE(rig.scene.isEnabled(QStringLiteral("mobile-agent-new")));
@@ -213,9 +204,7 @@ TEST_F(MobileAgent, SendingFollowsThePhonesRules)
 {
     session.settingsValue = configuredSettings();
     ASSERT_NO_FATAL_FAILURE(show());
-    auto dialog = std::make_shared<ScriptedFileOpenDialog>();
-    dialog->files = {{QStringLiteral("notes.txt"), QString(), QByteArray("电机转速 30")}};
-    controller->attachmentPicker = std::make_shared<SystemAgentAttachmentPicker>(dialog);
+    pickFrom({{QStringLiteral("notes.txt"), QString(), QByteArray("电机转速 30")}});
 
     // Attachments alone send an empty text; the plan flag and the chips go with it.
     awaitTask(controller->pickLocalAttachments());
@@ -255,8 +244,8 @@ TEST_F(MobileAgent, SendingFollowsThePhonesRules)
     controller->setPlanMode(true);
     controller->send();
     EXPECT_EQ(session.calls.last(), QStringLiteral("send:再试一次:plan"));
-    session.messageList = {message(QStringLiteral("u1"), AgentMessageRole::user, QStringLiteral("再试一次")),
-                           message(QStringLiteral("e1"), AgentMessageRole::system, QStringLiteral("Agent 请求失败：503"))};
+    session.messageList = {scriptedMessage(QStringLiteral("u1"), AgentMessageRole::user, QStringLiteral("再试一次")),
+                           scriptedMessage(QStringLiteral("e1"), AgentMessageRole::system, QStringLiteral("Agent 请求失败：503"))};
     session.messageList.last().isError = true;
     session.notify();
     EXPECT_TRUE(controller->inputText().isEmpty());
@@ -269,10 +258,10 @@ TEST_F(MobileAgent, TheAttachmentPickerKeepsToEightAndReportsItsFailures)
 {
     session.settingsValue = configuredSettings();
     ASSERT_NO_FATAL_FAILURE(show());
-    auto dialog = std::make_shared<ScriptedFileOpenDialog>();
+    QList<AgentPickedFile> files;
     for (int i = 1; i <= 8; ++i)
-        dialog->files.append({QStringLiteral("第%1份说明书很长很长很长很长很长很长的名字.txt").arg(i), QString(), QByteArray("x")});
-    controller->attachmentPicker = std::make_shared<SystemAgentAttachmentPicker>(dialog);
+        files.append({QStringLiteral("第%1份说明书很长很长很长很长很长很长的名字.txt").arg(i), QString(), QByteArray("x")});
+    const std::shared_ptr<ScriptedFileOpenDialog> dialog = pickFrom(files);
     awaitTask(controller->pickLocalAttachments());
     ASSERT_EQ(controller->attachments().size(), 8);
     EXPECT_LE(rig.scene.shown(QStringLiteral("mobile-agent-attachment-name"))->width(), 120.0);
@@ -354,12 +343,12 @@ TEST_F(MobileAgent, OnlyWebLinksOpenAndTheTimelineFollowsOnlyARunningTurn)
 
     QSignalSpy follows(controller, &MobileAgentPanelController::followRequested);
     for (int i = 0; i < 40; ++i)
-        session.messageList.append(message(QStringLiteral("m%1").arg(i), AgentMessageRole::assistant,
+        session.messageList.append(scriptedMessage(QStringLiteral("m%1").arg(i), AgentMessageRole::assistant,
                                            QStringLiteral("第 %1 行回复").arg(i)));
     session.notify();
     EXPECT_EQ(follows.count(), 0) << "no turn runs: the user's scroll position stays";
     session.running = true;
-    session.messageList.append(message(QStringLiteral("u"), AgentMessageRole::user, QStringLiteral("继续")));
+    session.messageList.append(scriptedMessage(QStringLiteral("u"), AgentMessageRole::user, QStringLiteral("继续")));
     session.notify();
     EXPECT_EQ(follows.count(), 1);
     auto *list = qobject_cast<QQuickItem *>(rig.scene.shown(QStringLiteral("mobile-agent-message-list")));
@@ -382,16 +371,16 @@ TEST_F(MobileAgent, TheTimelineShowsItsStatesBubblesAndAttachments)
     EXPECT_TRUE(session.calls.contains(QStringLiteral("retry")));
 
     const QByteArray picture = pngPicture(120, 90).toBase64();
-    AgentChatMessage user = message(QStringLiteral("u1"), AgentMessageRole::user, QStringLiteral("**别加粗** [链接](https://x.example)"));
+    AgentChatMessage user = scriptedMessage(QStringLiteral("u1"), AgentMessageRole::user, QStringLiteral("**别加粗** [链接](https://x.example)"));
     user.attachments = {imageAttachment(QStringLiteral("arm.png"), picture),
                         imageAttachment(QStringLiteral("broken.png"), QByteArray("@@not base64@@")),
                         imageAttachment(QStringLiteral("text.png"), QByteArray("aGVsbG8=")),
                         textAttachment(QStringLiteral("log.txt"))};
     // A reply's raw HTML shows as text and a picture it names shows as its link text:
     // nothing in a reply makes the phone fetch an address.
-    AgentChatMessage reply = message(QStringLiteral("a1"), AgentMessageRole::assistant,
+    AgentChatMessage reply = scriptedMessage(QStringLiteral("a1"), AgentMessageRole::assistant,
                                      QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\"> 看 ![机器人照片](http://127.0.0.1:9/p.png)"));
-    AgentChatMessage tool = message(QStringLiteral("t1"), AgentMessageRole::tool, QStringLiteral("   "));
+    AgentChatMessage tool = scriptedMessage(QStringLiteral("t1"), AgentMessageRole::tool, QStringLiteral("   "));
     tool.toolName = QStringLiteral("get_device_info");
     session.messageList = {user, reply, tool};
     session.notify();
@@ -408,11 +397,7 @@ TEST_F(MobileAgent, TheTimelineShowsItsStatesBubblesAndAttachments)
     EXPECT_TRUE(mobileAgentThumbnail(QByteArray("@@not base64@@"), QSize(84, 64)).isNull());
     EXPECT_EQ(mobileAgentThumbnail(picture, QSize(84, 64)).size(), QSize(84, 64));
 
-    QStringList titles;
-    for (QQuickItem *item : itemsNamed(rig.scene.window().contentItem(), QStringLiteral("mobile-agent-message-title-text")))
-        if (item->isVisible())
-            titles.append(item->property("text").toString());
-    EXPECT_EQ(titles, QStringList{QStringLiteral("get_device_info")}) << "only the tool message has a title";
+    EXPECT_EQ(rig.messageTitles(), QStringList{QStringLiteral("get_device_info")}) << "only the tool message has a title";
     QQuickItem *replyText = nullptr;
     for (QQuickItem *item : itemsNamed(rig.scene.window().contentItem(), QStringLiteral("agent-markdown-text")))
         if (item->isVisible())
@@ -429,7 +414,7 @@ TEST_F(MobileAgent, TheTimelineShowsItsStatesBubblesAndAttachments)
     session.running = true;
     session.notify();
     EXPECT_TRUE(rig.scene.waitShown(QStringLiteral("mobile-agent-working")));
-    session.messageList.append(message(QStringLiteral("r1"), AgentMessageRole::reasoning, QStringLiteral("想一想")));
+    session.messageList.append(scriptedMessage(QStringLiteral("r1"), AgentMessageRole::reasoning, QStringLiteral("想一想")));
     session.notify();
     EXPECT_TRUE(rig.scene.waitGone(QStringLiteral("mobile-agent-working")));
 
@@ -541,9 +526,7 @@ TEST_F(MobileAgent, TheComposerShowsTheModelItsEffortAndTheTurn)
     EXPECT_EQ(texts(QStringLiteral("mobile-agent-model-menu")).at(1), QStringLiteral("llama3:8b"));
 
     // While a turn runs: the stop button, the model chip opens the settings, chips still go.
-    auto dialog = std::make_shared<ScriptedFileOpenDialog>();
-    dialog->files = {{QStringLiteral("a.txt"), QString(), QByteArray("a")}, {QStringLiteral("b.txt"), QString(), QByteArray("b")}};
-    controller->attachmentPicker = std::make_shared<SystemAgentAttachmentPicker>(dialog);
+    pickFrom({{QStringLiteral("a.txt"), QString(), QByteArray("a")}, {QStringLiteral("b.txt"), QString(), QByteArray("b")}});
     awaitTask(controller->pickLocalAttachments());
     session.running = true;
     session.notify();

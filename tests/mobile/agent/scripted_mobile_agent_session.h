@@ -58,3 +58,22 @@ public:
     QList<AgentSettings> saved;
     QList<AgentSettings> tested;
 };
+
+// Settings with a model, at an address nothing answers on.
+inline AgentSettings configuredSettings(const QString &model = QStringLiteral("vx-7.1-cinder"))
+{
+    AgentSettings settings;
+    settings.endpoint = QStringLiteral("http://127.0.0.1:9/v1");
+    settings.model = model;
+    return settings;
+}
+
+// A message of the scripted conversation.
+inline AgentChatMessage scriptedMessage(const QString &id, AgentMessageRole role, const QString &content)
+{
+    AgentChatMessage made;
+    made.id = id;
+    made.role = role;
+    made.content = content;
+    return made;
+}

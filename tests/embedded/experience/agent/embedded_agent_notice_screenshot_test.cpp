@@ -13,6 +13,7 @@
 #include "embedded/experience/boards_view_driver.h"
 #include "embedded/experience/embedded_boards_test_catalog.h"
 #include "support/await_task.h"
+#include "support/scoped_environment.h"
 #include "support/screenshot_support.h"
 
 #include <QTemporaryDir>
@@ -67,12 +68,13 @@ class NoticeScreen : public BoardsViewDriver {
 public:
     NoticeScreen(const QByteArray &productJson, const QByteArray &buildServer, const QVariant &token)
     {
-        if (buildServer.isEmpty())
-            qunsetenv("ORVEXDECK_BUILD_SERVER_URL");
-        else
-            qputenv("ORVEXDECK_BUILD_SERVER_URL", buildServer);
-        workbench = std::make_unique<EmbeddedWorkbenchSession>();
-        qunsetenv("ORVEXDECK_BUILD_SERVER_URL");
+        {
+            // The workbench reads the build setting once, when made.
+            ScopedEnvironment buildSetting;
+            buildSetting.set("ORVEXDECK_BUILD_SERVER_URL",
+                             buildServer.isEmpty() ? std::nullopt : std::optional<QByteArray>(buildServer));
+            workbench = std::make_unique<EmbeddedWorkbenchSession>();
+        }
         serial->setPorts({port("/dev/ttyUSB0", 0x10C4)});
         setup = new EmbeddedFlashSetup(serial, nullptr, engines, &owner);
         source = new EmbeddedCatalogSourceHandle(std::make_shared<NullCatalogSource>(), &owner);
@@ -112,8 +114,8 @@ public:
 TEST(EmbeddedAgentNoticeScreenshots, EachNoticeInLightAndDark)
 {
     QTemporaryDir home;
-    const QByteArray savedHome = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
+    ScopedEnvironment environment;
+    environment.set("HOME", QFile::encodeName(home.path()));
     struct Case {
         const char *view;
         QByteArray product;
@@ -153,5 +155,4 @@ TEST(EmbeddedAgentNoticeScreenshots, EachNoticeInLightAndDark)
         }
     }
     ASSERT_TRUE(settleNoticeTheme(OrvexThemeController::Mode::Light));
-    qputenv("HOME", savedHome);
 }
