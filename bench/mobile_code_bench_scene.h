@@ -2,7 +2,6 @@
 
 #include "code/code_workspace_session.h"
 #include "mobile/code/mobile_code_panel_controller.h"
-#include "support/quick_item_search.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -51,13 +50,9 @@ Item {
     }
 
     // The first item named `name` that is on screen (it and every item above it visible).
-    QQuickItem *shown(const QString &name) const
-    {
-        for (QQuickItem *item : itemsNamed(window.contentItem(), name))
-            if (item->isVisible())
-                return item;
-        return nullptr;
-    }
+    // Hidden branches are skipped and the walk stops at the first match: it runs between
+    // the frames being timed.
+    QQuickItem *shown(const QString &name) const { return firstShown(window.contentItem(), name); }
 
     // Takes the section down while the session still lives.
     void close() { scene_.reset(); }
@@ -65,6 +60,18 @@ Item {
     QQuickWindow window;
 
 private:
+    static QQuickItem *firstShown(QQuickItem *item, const QString &name)
+    {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = firstShown(child, name))
+                return found;
+        return nullptr;
+    }
+
     QQmlEngine engine_;
     QQmlComponent component_{&engine_};
     std::unique_ptr<QQuickItem> scene_;
