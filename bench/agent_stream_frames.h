@@ -172,7 +172,7 @@ public:
         panel_ = window_->property("panel").value<QQuickItem *>();
         panel_->setProperty("session", QVariant::fromValue<QObject *>(&session));
         if (!QTest::qWaitFor([&] { return session.connectionStage() == AgentConnectionStage::connected; }, 90000))
-            error_ = session.connectionError().value_or(QString());
+            error_ = session.connectionError().value_or(QStringLiteral("the session never connected"));
     }
 
     bool ready() const { return panel_ && error_.isEmpty(); }
