@@ -13,16 +13,10 @@
 
 #include "agent/panel/agent_panel_controller.h"
 #include "agent/session/agent_chat_session.h"
-#include "agent/stores/agent_conversation_snapshot.h"
-#include "agent/stores/agent_conversation_store.h"
 #include "fixtures/sshd/sshd_fixture.h"
 #include "ui/text/orvex_text_editing_controller.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,10 +55,8 @@ int main(int argc, char **argv)
     const std::size_t deltas = (reply.size() + kDeltaBytes - 1) / kDeltaBytes;
     model.script(QStringLiteral("/v1/chat/completions"), {agent_stream_frames::streamedReply(reply, kDeltaBytes, kDeltaGap)});
     const QString key = QStringLiteral("bench");
-    auto conversations = std::make_shared<FileAgentConversationStore>(work.filePath(QStringLiteral("conversations.json")));
-    AgentConversationSnapshot stored;
-    stored.messages = agent_stream_frames::storedConversation(kStoredMessages);
-    QCoro::waitFor(conversations->save(key, stored));
+    auto conversations = agent_stream_frames::conversationFile(work.filePath(QStringLiteral("conversations.json")), key,
+                                                               kStoredMessages);
 
     AgentChatSession::Options options;
     options.settingsStore = agent_bench_model::settingsFor(model);
@@ -75,28 +67,12 @@ int main(int argc, char **argv)
 
     agent_stream_frames::NotificationFrameProbe probe(session);
 
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport OrvexDeck\nWindow { width: 900; height: 760; visible: true\n"
-                      "  property alias panel: panel\n"
-                      "  AgentPanel { id: panel; anchors.fill: parent } }",
-                      QUrl(QStringLiteral("qrc:/bench.qml")));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-    if (!window) {
-        std::fprintf(stderr, "window failed: %s\n", qPrintable(component.errorString()));
+    agent_stream_frames::PanelWindow window("AgentPanel", QSize(900, 760), session, probe);
+    if (!window.ready()) {
+        std::fprintf(stderr, "bench_agent_panel_stream: %s\n", qPrintable(window.error()));
         return 1;
     }
-    probe.watch(window.get());
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        return 1;
-    QQuickItem *panel = window->property("panel").value<QQuickItem *>();
-    panel->setProperty("session", QVariant::fromValue<QObject *>(&session));
-    auto *controller = panel->property("controller").value<AgentPanelController *>();
-    if (!QTest::qWaitFor([&] { return session.connectionStage() == AgentConnectionStage::connected; }, 90000)) {
-        std::fprintf(stderr, "bench_agent_panel_stream: %s\n", qPrintable(session.connectionError().value_or(QString())));
-        return 1;
-    }
+    auto *controller = window.controller<AgentPanelController>();
     if (controller->groupCount() != kStoredMessages || !controller->openSearch()) {
         std::fprintf(stderr, "bench_agent_panel_stream: the panel shows %d groups\n", controller->groupCount());
         return 1;
@@ -104,13 +80,9 @@ int main(int argc, char **argv)
     controller->searchQuery()->setText(QStringLiteral("topic"));
     QTest::qWait(500);
     const int storedMatches = controller->matchCount();
-    probe.setMeasuring(true);
-    QCoro::waitFor(session.send(QStringLiteral("把里程计话题拆到单独的节点")));
-    QTest::qWait(200);
-    probe.setMeasuring(false);
+    const qsizetype replyBytes = agent_stream_frames::measureReply(session, probe);
     const int matches = controller->matchCount();
-    const qsizetype replyBytes = session.messages().isEmpty() ? 0 : session.messages().last().content.toUtf8().size();
-    window.reset();
+    window.close();
     session.dispose();
     QCoro::waitFor(login.connection->close());
     if (replyBytes != qsizetype(reply.size()) || probe.uiThread.size() < deltas / 4) {

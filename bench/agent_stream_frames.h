@@ -4,20 +4,30 @@
 #include "bench_ui_frame_times.h"
 
 #include "agent/session/agent_chat_session.h"
+#include "agent/stores/agent_conversation_snapshot.h"
+#include "agent/stores/agent_conversation_store.h"
 #include "fixtures/model_server/fake_model_server.h"
 
 #include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QSize>
+#include <QTest>
+#include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <string>
 #include <vector>
 
 // What the benchmarks of a panel over a streaming reply share: the stored conversation
-// the panel opens on, the reply cut into deltas, and the probe that times each session
-// notification on the UI thread until the frame that shows it.
+// the panel opens on, the reply cut into deltas, the probe that times each session
+// notification on the UI thread until the frame that shows it, the panel's window and
+// the measured reply.
 namespace agent_stream_frames {
 
 // Turns of a prompt and a Markdown reply with a short fenced block, every third reply
@@ -44,6 +54,17 @@ inline QList<AgentChatMessage> storedConversation(int messages)
         stored << prompt << reply;
     }
     return stored;
+}
+
+// A conversation file of its own holding storedConversation(messages) under key.
+inline std::shared_ptr<FileAgentConversationStore> conversationFile(const QString &path, const QString &key,
+                                                                    int messages)
+{
+    auto store = std::make_shared<FileAgentConversationStore>(path);
+    AgentConversationSnapshot stored;
+    stored.messages = storedConversation(messages);
+    QCoro::waitFor(store->save(key, stored));
+    return store;
 }
 
 // The text in deltas of about deltaBytes (cut on character boundaries), gap apart.
@@ -121,5 +142,64 @@ private:
     QElapsedTimer wallClock_;
     QQuickWindow *window_ = nullptr;
 };
+
+// One panel of a QML type alone in a window of a given size, over the session once it has
+// connected, its frames watched by the probe. On the way error() says where it stopped.
+class PanelWindow {
+public:
+    PanelWindow(const char *type, QSize size, AgentChatSession &session, NotificationFrameProbe &probe)
+    {
+        engine_.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine_);
+        component.setData(QStringLiteral("import QtQuick\nimport OrvexDeck\nWindow { width: %1; height: %2; visible: true\n"
+                                         "  property alias panel: panel\n"
+                                         "  %3 { id: panel; anchors.fill: parent } }")
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(QLatin1String(type))
+                              .toUtf8(),
+                          QUrl(QStringLiteral("qrc:/bench.qml")));
+        window_.reset(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window_) {
+            error_ = QStringLiteral("window failed: ") + component.errorString();
+            return;
+        }
+        probe.watch(window_.get());
+        if (!QTest::qWaitForWindowExposed(window_.get())) {
+            error_ = QStringLiteral("the window was never shown");
+            return;
+        }
+        panel_ = window_->property("panel").value<QQuickItem *>();
+        panel_->setProperty("session", QVariant::fromValue<QObject *>(&session));
+        if (!QTest::qWaitFor([&] { return session.connectionStage() == AgentConnectionStage::connected; }, 90000))
+            error_ = session.connectionError().value_or(QStringLiteral("the session never connected"));
+    }
+
+    bool ready() const { return panel_ && error_.isEmpty(); }
+    const QString &error() const { return error_; }
+    template<typename Controller>
+    Controller *controller() const
+    {
+        return panel_->property("controller").value<Controller *>();
+    }
+    void close() { window_.reset(); }
+
+private:
+    QQmlEngine engine_;
+    std::unique_ptr<QQuickWindow> window_;
+    QQuickItem *panel_ = nullptr;
+    QString error_;
+};
+
+// Sends the benchmark's prompt with the probe measuring until the streamed reply has
+// settled; the reply's size in bytes.
+inline qsizetype measureReply(AgentChatSession &session, NotificationFrameProbe &probe)
+{
+    probe.setMeasuring(true);
+    QCoro::waitFor(session.send(QStringLiteral("把里程计话题拆到单独的节点")));
+    QTest::qWait(200);
+    probe.setMeasuring(false);
+    return session.messages().isEmpty() ? 0 : session.messages().last().content.toUtf8().size();
+}
 
 } // namespace agent_stream_frames

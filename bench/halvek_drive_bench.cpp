@@ -4,6 +4,8 @@
 // network, decoding, the UI and the render thread) as a ratio to the 16.7 ms frame
 // (bar <= 0.5), and the period of the velocity commands the car received as a ratio to
 // the panel's 120 ms.
+#include "process_cpu_time.h"
+
 #include "fixtures/mjpeg/mjpeg_peers.h"
 #include "fixtures/rosbridge/fake_rosbridge.h"
 #include "support/quick_item_search.h"
@@ -24,17 +26,8 @@
 #include <QTest>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
-
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
 
 const char *const kScene = R"(
 import QtQuick

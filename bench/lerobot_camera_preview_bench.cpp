@@ -5,6 +5,8 @@
 // and the application's own CPU time (all its threads: output, decoding, the event
 // loop, rendering; not the preview program's) per 16.7 ms of wall time as a ratio to the
 // 16.7 ms frame (bar <= 0.5).
+#include "process_cpu_time.h"
+
 #include "lerobot/experience/lerobot_camera_frame.h"
 #include "lerobot/experience/lerobot_camera_preview_process.h"
 #include "lerobot/experience/lerobot_camera_step_view.h"
@@ -23,19 +25,10 @@
 #include <QTest>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int kSeconds = 20;
-
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
 
 const char *const kScene = R"(
 import QtQuick

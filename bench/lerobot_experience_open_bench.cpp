@@ -8,10 +8,7 @@
 #include "lerobot_bench_workspace.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
@@ -48,13 +45,12 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     const LeRobotBenchWorkspace bench;
     const QString profileFile = bench.profileFile();
-    auto services = [&] { return bench.services(); };
     // The profile the user left: saved once, so the load reads a real file.
     QCoro::waitFor(FileLeRobotProfileStore([profileFile] { return profileFile; }).save(LeRobotProfile()));
 
     std::vector<double> ratios;
     for (int round = 0; round < kRounds; ++round) {
-        const LeRobotExperienceServices alone = services();
+        const LeRobotExperienceServices alone = bench.services();
         QElapsedTimer timer;
         timer.start();
         const LeRobotRuntimeReport report = QCoro::waitFor(alone.runtime->inspect());
@@ -68,7 +64,7 @@ int main(int argc, char **argv)
         QCoro::waitFor(alone.profileStore->load());
         const double profileMs = timer.nsecsElapsed() / 1e6;
 
-        LeRobotExperienceSetup setup(services());
+        LeRobotExperienceSetup setup(bench.services());
         LeRobotExperienceState state;
         state.setSetup(&setup);
         timer.restart();

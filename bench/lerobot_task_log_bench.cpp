@@ -6,6 +6,8 @@
 // CPU time (all its threads: the output pump, the event loop, the render thread) per
 // 16.7 ms of wall time as a ratio to the 16.7 ms frame (bar <= 1): above 1 the screen
 // could not keep up with its frames on one processor.
+#include "process_cpu_time.h"
+
 #include "device_tools/serial/lib_serial_device_service.h"
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/profile/file_lerobot_profile_store.h"
@@ -23,20 +25,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int kLinesPerSecond = 20000;
 constexpr int kSeconds = 10;
-
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
 
 // Training log lines at a steady rate, written as they fall due.
 const char *const kPacedLog = R"PY(import sys, time

@@ -11,11 +11,9 @@
 #include "lerobot_bench_workspace.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <qcoro/qcorotask.h>

@@ -10,15 +10,10 @@
 #include "agent_stream_frames.h"
 #include "sshd_bench_login.h"
 
-#include "agent/stores/agent_conversation_snapshot.h"
-#include "agent/stores/agent_conversation_store.h"
 #include "fixtures/sshd/sshd_fixture.h"
 #include "mobile/agent/mobile_agent_panel_controller.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,10 +55,8 @@ int main(int argc, char **argv)
     const std::size_t deltas = (reply.size() + kDeltaBytes - 1) / kDeltaBytes;
     model.script(QStringLiteral("/v1/chat/completions"), {agent_stream_frames::streamedReply(reply, kDeltaBytes, kDeltaGap)});
     const QString key = QStringLiteral("bench");
-    auto conversations = std::make_shared<FileAgentConversationStore>(work.filePath(QStringLiteral("conversations.json")));
-    AgentConversationSnapshot stored;
-    stored.messages = agent_stream_frames::storedConversation(kStoredMessages);
-    QCoro::waitFor(conversations->save(key, stored));
+    auto conversations = agent_stream_frames::conversationFile(work.filePath(QStringLiteral("conversations.json")), key,
+                                                               kStoredMessages);
 
     // The workspace's session: on the device's one connection, which it never closes.
     AgentChatSession::Options options;
@@ -72,39 +65,19 @@ int main(int argc, char **argv)
     AgentChatSession session(key, sshd.host(), sshd.password(), sshd.user(), nullptr, login.connection, options);
     agent_stream_frames::NotificationFrameProbe probe(session);
 
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport OrvexDeck\nWindow { width: 390; height: 844; visible: true\n"
-                      "  property alias panel: panel\n"
-                      "  MobileAgentPanel { id: panel; anchors.fill: parent } }",
-                      QUrl(QStringLiteral("qrc:/bench.qml")));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-    if (!window) {
-        std::fprintf(stderr, "window failed: %s\n", qPrintable(component.errorString()));
+    agent_stream_frames::PanelWindow window("MobileAgentPanel", QSize(390, 844), session, probe);
+    if (!window.ready()) {
+        std::fprintf(stderr, "bench_mobile_agent_stream: %s\n", qPrintable(window.error()));
         return 1;
     }
-    probe.watch(window.get());
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        return 1;
-    QQuickItem *panel = window->property("panel").value<QQuickItem *>();
-    panel->setProperty("session", QVariant::fromValue<QObject *>(&session));
-    auto *controller = panel->property("controller").value<MobileAgentPanelController *>();
-    if (!QTest::qWaitFor([&] { return session.connectionStage() == AgentConnectionStage::connected; }, 90000)) {
-        std::fprintf(stderr, "bench_mobile_agent_stream: %s\n", qPrintable(session.connectionError().value_or(QString())));
-        return 1;
-    }
+    auto *controller = window.controller<MobileAgentPanelController>();
     if (controller->timeline()->rowCount() != kStoredMessages) {
         std::fprintf(stderr, "bench_mobile_agent_stream: the section shows %d messages\n", controller->timeline()->rowCount());
         return 1;
     }
     QTest::qWait(500);
-    probe.setMeasuring(true);
-    QCoro::waitFor(session.send(QStringLiteral("把里程计话题拆到单独的节点")));
-    QTest::qWait(200);
-    probe.setMeasuring(false);
-    const qsizetype replyBytes = session.messages().isEmpty() ? 0 : session.messages().last().content.toUtf8().size();
-    window.reset();
+    const qsizetype replyBytes = agent_stream_frames::measureReply(session, probe);
+    window.close();
     session.dispose();
     QCoro::waitFor(login.connection->close());
     if (replyBytes != qsizetype(reply.size()) || probe.uiThread.size() < deltas / 4) {

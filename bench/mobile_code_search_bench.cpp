@@ -7,22 +7,18 @@
 // private sshd. Needs root (the sshd fixture creates a throwaway user).
 
 #include "bench_median.h"
-#include "code/code_workspace_session.h"
+#include "mobile_code_bench_scene.h"
+
 #include "fixtures/sshd/sshd_fixture.h"
-#include "mobile/code/mobile_code_panel_controller.h"
 #include "support/await_task.h"
 #include "support/coro_test_support.h"
-#include "support/sshd_rig_connector.h"
+#include "support/sshd_workbench_login.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,28 +30,6 @@ namespace {
 
 constexpr int kFiles = 20000;
 constexpr int kRuns = 5;
-
-const char *const kScene = R"(
-import QtQuick
-import OrvexDeck
-Item {
-    property QtObject session: null
-    readonly property alias panel: panel
-    MobileCodePanel { id: panel; anchors.fill: parent; anchors.margins: 12; session: parent.session }
-}
-)";
-
-QQuickItem *findNamed(QQuickItem *item, const QString &name)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    return nullptr;
-}
 
 void write(const QString &path, const QByteArray &bytes)
 {
@@ -95,41 +69,24 @@ int main(int argc, char **argv)
     QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), sshd.user(), root});
 
     QTemporaryDir store;
-    WorkbenchDeviceLogin login;
-    login.host = sshd.host();
-    login.port = sshd.port();
-    login.username = sshd.user();
-    login.password = sshd.password();
-    login.connector = std::make_shared<SshdRigConnector>(
-        std::make_shared<SshKnownHosts>(store.filePath(QStringLiteral("known_hosts.json"))));
+    const WorkbenchDeviceLogin login = sshdWorkbenchLogin(sshd, store.filePath(QStringLiteral("known_hosts.json")));
     CodeWorkspaceSession::Options options;
     options.storePath = store.filePath(QStringLiteral("prefs.json"));
     CodeWorkspaceSession session(login, QStringLiteral("bench"), options);
     awaitTask(session.start(), 60000);
     awaitTask(session.openRoot(root), 60000);
 
-    QQuickWindow window;
-    window.resize(390, 844);
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData(kScene, QUrl(QStringLiteral("qrc:/SearchScene.qml")));
-    std::unique_ptr<QQuickItem> scene(qobject_cast<QQuickItem *>(component.create()));
-    if (!scene) {
-        std::fprintf(stderr, "bench_mobile_code_search: %s\n", qPrintable(component.errorString()));
+    MobileCodeBenchScene scene(session);
+    if (!scene.error().isEmpty()) {
+        std::fprintf(stderr, "bench_mobile_code_search: %s\n", qPrintable(scene.error()));
         return 1;
     }
-    scene->setParentItem(window.contentItem());
-    scene->setSize(window.size());
-    window.show();
-    QTest::qWaitForWindowExposed(&window);
-    scene->setProperty("session", QVariant::fromValue<QObject *>(&session));
-    auto *controller =
-        scene->property("panel").value<QQuickItem *>()->property("controller").value<MobileCodePanelController *>();
+    QQuickWindow &window = scene.window;
+    MobileCodePanelController *controller = scene.controller();
     spinUntil([&] { return controller->stage() == QStringLiteral("ready"); }, 20000);
     controller->toggleSearch();
     QQuickItem *field = nullptr;
-    if (!spinUntil([&] { return (field = findNamed(window.contentItem(), QStringLiteral("mobile-code-search-field"))); },
+    if (!spinUntil([&] { return (field = scene.shown(QStringLiteral("mobile-code-search-field"))); },
                    20000)) {
         std::fprintf(stderr, "bench_mobile_code_search: no search field\n");
         return 1;
@@ -143,7 +100,7 @@ int main(int argc, char **argv)
     int hits = 0;
     for (int run = 0; run < kRuns; ++run) {
         controller->clearSearch();
-        spinUntil([&] { return findNamed(window.contentItem(), QStringLiteral("mobile-code-tree")) != nullptr; }, 5000);
+        spinUntil([&] { return scene.shown(QStringLiteral("mobile-code-tree")) != nullptr; }, 5000);
         QTest::qWait(100);
         field->forceActiveFocus();
         for (const QChar c : query.chopped(1))
@@ -154,7 +111,7 @@ int main(int argc, char **argv)
         bool shown = false;
         int drawnAt = -1;
         spinUntil([&] {
-            if (!shown && !session.searching() && findNamed(window.contentItem(), QStringLiteral("mobile-code-search-match-0"))) {
+            if (!shown && !session.searching() && scene.shown(QStringLiteral("mobile-code-search-match-0"))) {
                 shown = true;
                 drawnAt = frames;
             }
@@ -179,7 +136,7 @@ int main(int argc, char **argv)
     std::printf("%d files: last keystroke to results drawn %.0f ms; 360 ms + the search alone %.0f ms\n", kFiles, ours,
                 reference);
     std::printf("section / (360 ms + search alone): %.2f (bar <= 1.10)\n", ours / reference);
-    scene.reset();
+    scene.close();
     session.dispose();
     return hits > 0 ? 0 : 1;
 }

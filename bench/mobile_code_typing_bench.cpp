@@ -5,22 +5,17 @@
 // within the frame it falls in. The median is printed as well.
 // Needs root (the sshd fixture creates a throwaway user).
 
-#include "code/code_workspace_session.h"
+#include "mobile_code_bench_scene.h"
+
 #include "fixtures/sshd/sshd_fixture.h"
-#include "mobile/code/mobile_code_panel_controller.h"
 #include "support/await_task.h"
 #include "support/coro_test_support.h"
-#include "support/sshd_rig_connector.h"
-#include "ui/modal/orvex_modal_host.h"
+#include "support/sshd_workbench_login.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,28 +28,6 @@ namespace {
 
 constexpr int kKeystrokes = 300;
 constexpr double kFrameMs = 1000.0 / 60.0;
-
-const char *const kScene = R"(
-import QtQuick
-import OrvexDeck
-Item {
-    property QtObject session: null
-    readonly property alias panel: panel
-    MobileCodePanel { id: panel; anchors.fill: parent; anchors.margins: 12; session: parent.session }
-}
-)";
-
-QQuickItem *findNamed(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    return nullptr;
-}
 
 } // namespace
 
@@ -84,13 +57,7 @@ int main(int argc, char **argv)
     sshd.giveToUser(root + QStringLiteral("/big.py"));
 
     QTemporaryDir store;
-    WorkbenchDeviceLogin login;
-    login.host = sshd.host();
-    login.port = sshd.port();
-    login.username = sshd.user();
-    login.password = sshd.password();
-    login.connector = std::make_shared<SshdRigConnector>(
-        std::make_shared<SshKnownHosts>(store.filePath(QStringLiteral("known_hosts.json"))));
+    const WorkbenchDeviceLogin login = sshdWorkbenchLogin(sshd, store.filePath(QStringLiteral("known_hosts.json")));
     CodeWorkspaceSession::Options options;
     options.storePath = store.filePath(QStringLiteral("prefs.json"));
     CodeWorkspaceSession session(login, QStringLiteral("bench"), options);
@@ -98,27 +65,17 @@ int main(int argc, char **argv)
     awaitTask(session.start(), 60000);
     awaitTask(session.openRoot(root), 60000);
 
-    QQuickWindow window;
-    window.resize(390, 844);
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData(kScene, QUrl(QStringLiteral("qrc:/TypingScene.qml")));
-    std::unique_ptr<QQuickItem> scene(qobject_cast<QQuickItem *>(component.create()));
-    if (!scene) {
-        std::fprintf(stderr, "bench_mobile_code_typing: %s\n", qPrintable(component.errorString()));
+    MobileCodeBenchScene scene(session);
+    if (!scene.error().isEmpty()) {
+        std::fprintf(stderr, "bench_mobile_code_typing: %s\n", qPrintable(scene.error()));
         return 1;
     }
-    scene->setParentItem(window.contentItem());
-    scene->setSize(window.size());
-    window.show();
-    QTest::qWaitForWindowExposed(&window);
-    scene->setProperty("session", QVariant::fromValue<QObject *>(&session));
-    auto *controller = scene->property("panel").value<QQuickItem *>()->property("controller").value<MobileCodePanelController *>();
+    QQuickWindow &window = scene.window;
+    MobileCodePanelController *controller = scene.controller();
     spinUntil([&] { return session.visibleEntry(root + QStringLiteral("/big.py")).has_value(); }, 20000);
     awaitTask(controller->openEntryNow(*session.visibleEntry(root + QStringLiteral("/big.py"))), 60000);
     QQuickItem *editor = nullptr;
-    if (!spinUntil([&] { return (editor = findNamed(window.contentItem(), QStringLiteral("mobile-code-editor"))) != nullptr; },
+    if (!spinUntil([&] { return (editor = scene.shown(QStringLiteral("mobile-code-editor"))) != nullptr; },
                    20000) ||
         editor->property("text").toString().size() != 1048576) {
         std::fprintf(stderr, "bench_mobile_code_typing: the document did not open\n");
@@ -158,7 +115,7 @@ int main(int argc, char **argv)
     std::printf("the keystroke's own handling (before the frame): p50 %.2f ms, p99 %.2f ms\n",
                 handling[handling.size() / 2], handling[size_t(handling.size() * 0.99) - 1]);
     std::printf("keystroke p99 / 16.7 ms frame: %.2f (bar <= 1.00)\n", p99 / kFrameMs);
-    scene.reset();
+    scene.close();
     session.dispose();
     return 0;
 }

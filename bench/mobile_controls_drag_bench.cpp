@@ -7,6 +7,7 @@
 #include "bench_ui_frame_times.h"
 #include "brevian/brevian_gateway_peer.h"
 #include "support/coro_test_support.h"
+#include "support/quick_item_search.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -39,18 +40,6 @@ Rectangle {
     MobileProductControlsPanel { anchors.fill: parent; isIOS: page.isIOS; brevianController: page.arm }
 }
 )";
-
-QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    return nullptr;
-}
 
 struct DragFrames {
     std::vector<double> frameMs;
@@ -85,7 +74,7 @@ std::optional<DragFrames> dragOnce(bool ios, FakeBrevianGateway &gateway)
     if (!QTest::qWaitForWindowExposed(&window))
         return std::nullopt;
     QTest::qWait(600);
-    QQuickItem *slider = findNamed(window.contentItem(), QStringLiteral("mobile-controls-slider-joint1"));
+    QQuickItem *slider = findItem(window.contentItem(), QStringLiteral("mobile-controls-slider-joint1"));
     if (!slider)
         return std::nullopt;
 

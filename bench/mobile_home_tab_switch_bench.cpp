@@ -6,13 +6,14 @@
 // switches, in the slower look, against one 16.7 ms frame of a 60 Hz screen (bar <= 2).
 #include "bench_median.h"
 #include "bench_ui_frame_times.h"
+#include "longest_frame_gap.h"
+
 #include "fixtures/http/loopback_http_server.h"
 #include "support/scoped_environment.h"
 #include "support/sign_in_app_rig.h"
 
 #include "mobile/home/mobile_home_controller.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -55,23 +56,13 @@ std::vector<double> longestFramePerSwitch(OrvexTargetPlatform platform)
     QTest::qWait(800);
 
     std::vector<double> longest;
-    double current = 0;
-    double last = -1;
-    QElapsedTimer clock;
-    QObject::connect(&screen.window, &QQuickWindow::frameSwapped, &screen.window, [&] {
-        const double now = clock.nsecsElapsed() / 1e6;
-        if (last >= 0)
-            current = std::max(current, now - last);
-        last = now;
-    });
-    clock.start();
+    LongestFrameGap frames(screen.window);
     for (int i = 1; i <= kSwitches; ++i) {
-        current = 0;
-        last = -1;
+        frames.restart();
         controller->selectTab(i % 4);
         // The fade's frames, then a pause so the next switch starts from rest.
         QTest::qWait(400);
-        longest.push_back(current);
+        longest.push_back(frames.longestMs());
     }
     return longest;
 }

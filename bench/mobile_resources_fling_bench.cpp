@@ -6,13 +6,14 @@
 // in the slower look, against one 16.7 ms frame of a 60 Hz screen (bar <= 1.5).
 #include "bench_median.h"
 #include "bench_ui_frame_times.h"
+#include "longest_frame_gap.h"
+
 #include "fixtures/http/loopback_http_server.h"
 #include "mobile/mobile_course_catalogue_page.h"
 #include "support/scoped_environment.h"
 #include "support/sign_in_app_rig.h"
 #include "support/test_pictures.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -59,24 +60,14 @@ std::vector<double> longestFramePerFling(OrvexTargetPlatform platform)
     QTest::qWait(600);
 
     std::vector<double> longest;
-    double current = 0;
-    double last = -1;
-    QElapsedTimer clock;
-    QObject::connect(&screen.window, &QQuickWindow::frameSwapped, &screen.window, [&] {
-        const double now = clock.nsecsElapsed() / 1e6;
-        if (last >= 0)
-            current = std::max(current, now - last);
-        last = now;
-    });
-    clock.start();
+    LongestFrameGap frames(screen.window);
     for (int i = 0; i < kFlings; ++i) {
-        current = 0;
-        last = -1;
+        frames.restart();
         // Four flings down through the catalogue, then two back up, and again.
         const double velocity = (i % 6) < 4 ? -5000 : 8000;
         QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, velocity));
         QTest::qWait(900);
-        longest.push_back(current);
+        longest.push_back(frames.longestMs());
     }
     return longest;
 }

@@ -19,13 +19,14 @@ public:
         timer_.setInterval(1);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
-            const double cpu = threadCpuMs();
-            if (measuring_ && (now - lastTick_) / 1e6 > longestGapMs_) {
-                longestGapMs_ = (now - lastTick_) / 1e6;
-                longestGapCpuMs_ = cpu - lastTickCpuMs_;
-            }
-            if (measuring_)
+            const double cpu = bench_ui_frame_times::threadCpuMs();
+            if (measuring_) {
+                if ((now - lastTick_) / 1e6 > longestGapMs_) {
+                    longestGapMs_ = (now - lastTick_) / 1e6;
+                    longestGapCpuMs_ = cpu - lastTickCpuMs_;
+                }
                 busiestGapCpuMs_ = std::max(busiestGapCpuMs_, cpu - lastTickCpuMs_);
+            }
             lastTick_ = now;
             lastTickCpuMs_ = cpu;
         });
@@ -36,7 +37,7 @@ public:
     void startMeasuring()
     {
         lastTick_ = clock_.nsecsElapsed();
-        lastTickCpuMs_ = threadCpuMs();
+        lastTickCpuMs_ = bench_ui_frame_times::threadCpuMs();
         measuring_ = true;
     }
     void stopMeasuring() { measuring_ = false; }
@@ -48,8 +49,6 @@ public:
     double busiestGapCpuMs() const { return busiestGapCpuMs_; }
 
 private:
-    static double threadCpuMs() { return bench_ui_frame_times::threadCpuMs(); }
-
     QElapsedTimer clock_;
     QTimer timer_;
     double longestGapMs_ = 0;
