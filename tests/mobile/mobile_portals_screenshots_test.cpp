@@ -9,7 +9,7 @@
 #include "products/portals/resource_portal_controller.h"
 
 #include "mobile/mobile_portal_sites.h"
-#include "support/screenshot_support.h"
+#include "mobile/mobile_screen_shot.h"
 #include "support/sign_in_app_rig.h"
 
 #include "ui/platform/orvex_platform_settings.h"
@@ -22,13 +22,8 @@ using sign_in_rig::PhoneMode;
 using sign_in_rig::shownNamed;
 using sign_in_rig::SignInApp;
 
-void shoot(QQuickWindow &window, const QString &name)
-{
-    QTest::qWait(900); // fades, the page's restyling and the chips settle
-    const QImage picture = window.grabWindow();
-    EXPECT_GE(distinctColours(picture, 5), 20) << name.toStdString();
-    EXPECT_TRUE(picture.save(screenshotPath(name)));
-}
+// Fades, the page's restyling and the chips settle.
+constexpr int kPortalSettleMs = 900;
 
 // The engine page of a portal browser once it has loaded a page titled `title`.
 bool pageLoaded(SignInApp &app, const QString &browserName, const QString &title)
@@ -57,14 +52,14 @@ TEST(MobilePortalsScreenshots, TheCommunityAndResourcesTabsInBothLooksLightAndDa
                 ASSERT_NE(app.waitFor(QStringLiteral("mobile-home")), nullptr);
                 app.click(app.waitFor(tab + QStringLiteral("2")));
                 ASSERT_TRUE(pageLoaded(app, QStringLiteral("mobile-community-browser"), QStringLiteral("forum")));
-                shoot(app.window, QStringLiteral("mobile-community-") + look);
+                shootPhoneScreen(app.window, QStringLiteral("mobile-community-") + look, kPortalSettleMs);
 
                 app.click(app.waitFor(tab + QStringLiteral("3")));
                 ASSERT_NE(app.waitFor(QStringLiteral("mobile-resource-card-1-0")), nullptr);
-                shoot(app.window, QStringLiteral("mobile-resources-catalogue-") + look);
+                shootPhoneScreen(app.window, QStringLiteral("mobile-resources-catalogue-") + look, kPortalSettleMs);
                 app.click(app.waitFor(QStringLiteral("mobile-resource-card-0-0")));
                 ASSERT_TRUE(pageLoaded(app, QStringLiteral("mobile-resource-course-browser"), QStringLiteral("course page")));
-                shoot(app.window, QStringLiteral("mobile-resources-course-page-") + look);
+                shootPhoneScreen(app.window, QStringLiteral("mobile-resources-course-page-") + look, kPortalSettleMs);
             }
             {
                 SignInApp app(mode);
@@ -78,7 +73,7 @@ TEST(MobilePortalsScreenshots, TheCommunityAndResourcesTabsInBothLooksLightAndDa
                     });
                 app.click(app.waitFor(tab + QStringLiteral("3")));
                 ASSERT_NE(app.waitFor(QStringLiteral("mobile-resources-unavailable")), nullptr);
-                shoot(app.window, QStringLiteral("mobile-resources-unavailable-") + look);
+                shootPhoneScreen(app.window, QStringLiteral("mobile-resources-unavailable-") + look, kPortalSettleMs);
             }
         }
     }
