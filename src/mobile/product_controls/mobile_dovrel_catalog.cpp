@@ -46,13 +46,9 @@ QVariantList MobileDovrelCatalog::actionGroups() const
     QVariantList groups;
     for (DovrelActionCategory category : {DovrelActionCategory::move, DovrelActionCategory::posture,
                                           DovrelActionCategory::perform, DovrelActionCategory::combat}) {
-        QVariantList actions;
-        for (const DovrelAction &action : dovrelActions())
-            if (action.category == category)
-                actions << QVariantMap{{QStringLiteral("name"), action.name}, {QStringLiteral("label"), action.label}};
         groups << QVariantMap{{QStringLiteral("category"), int(category)},
                               {QStringLiteral("caption"), mobileDovrelCaption(category)},
-                              {QStringLiteral("actions"), actions}};
+                              {QStringLiteral("actions"), dovrelActionRows(category)}};
     }
     return groups;
 }
