@@ -32,17 +32,6 @@ MobileDeviceSetupController::ServicesMaker &setupServicesMaker()
     return maker;
 }
 
-QCoro::Task<> closeUnownedSetupLogin(std::shared_ptr<DeviceSshSession> session)
-{
-    if (!session)
-        co_return;
-    try {
-        auto closing = session->close();
-        co_await std::move(closing);
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 void MobileDeviceSetupController::setServicesMaker(ServicesMaker maker) { setupServicesMaker() = std::move(maker); }
@@ -85,7 +74,7 @@ void MobileDeviceSetupController::makeWizard()
         if (self)
             self->handOver(std::move(device), std::move(credentials), std::move(session));
         else
-            closeUnownedSetupLogin(std::move(session));
+            closeSessionDetached(std::move(session));
     });
     connect(wizard_, &JetsonSetupController::changed, this, &MobileDeviceSetupController::followWizard);
 }
@@ -454,7 +443,7 @@ void MobileDeviceSetupController::handOver(DiscoveredDevice device, DeviceSshCre
     else if (deviceState_)
         deviceState_->handleDeviceConnected(std::move(device), std::move(credentials), std::move(session));
     else
-        closeUnownedSetupLogin(std::move(session));
+        closeSessionDetached(std::move(session));
     Q_EMIT finished();
 }
 
