@@ -368,24 +368,22 @@ void MobileDeviceSetupController::startDiscovery()
     stopDiscovery();
     const int generation = ++discoveryGeneration_;
     ++discoveryRuns_;
-    discovering_ = true;
     devices_.clear();
-    wizard_->clearSelectedDevice();
-    setNotice(kDiscovering, false);
-    Q_EMIT changed();
-
-    QPointer<MobileDeviceSetupController> self(this);
     try {
         discovery_ = wizard_->deviceDiscoverer()->discoverStream();
     } catch (...) {
         discovery_.reset();
     }
+    wizard_->clearSelectedDevice();
     if (!discovery_) {
-        discovering_ = false;
         setNotice(kDiscoveryFailed, true);
         Q_EMIT changed();
         return;
     }
+    setNotice(kDiscovering, false);
+    Q_EMIT changed();
+
+    QPointer<MobileDeviceSetupController> self(this);
     discovery_->listen(
         [self, generation](const QList<DiscoveredDevice> &update) {
             if (!self || self->closed_ || generation != self->discoveryGeneration_)
@@ -400,7 +398,6 @@ void MobileDeviceSetupController::startDiscovery()
         [self, generation] {
             if (!self || self->closed_ || generation != self->discoveryGeneration_)
                 return;
-            self->discovering_ = false;
             self->discovery_.reset();
             if (self->devices_.isEmpty())
                 self->notice_ = kNoDeviceFound;
@@ -414,7 +411,6 @@ void MobileDeviceSetupController::stopDiscovery()
     if (discovery_)
         discovery_->cancel();
     discovery_.reset();
-    discovering_ = false;
 }
 
 void MobileDeviceSetupController::selectDevice(int index)

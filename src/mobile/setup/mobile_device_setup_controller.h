@@ -104,9 +104,10 @@ public:
     bool hasSelectedDevice() const { return selectedDevice().has_value(); }
     bool scanningWifi() const { return scanningWifi_; }
     bool joiningWifi() const { return joiningWifi_; }
-    bool discovering() const { return discovering_; }
+    // A run is on as long as its stream is held.
+    bool discovering() const { return discovery_ != nullptr; }
     bool connectingDevice() const;
-    bool busy() const { return scanningWifi_ || joiningWifi_ || discovering_ || connectingDevice(); }
+    bool busy() const { return scanningWifi_ || joiningWifi_ || discovering() || connectingDevice(); }
     bool networkReady() const { return selectedNetwork_ && selectedNetwork_->connected; }
     bool footerEnabled() const;
     bool canOpenWifiSettings() const { return canOpenWifiSettings_; }
@@ -167,7 +168,6 @@ private:
     std::shared_ptr<DiscoveredDeviceStream> discovery_;
     bool scanningWifi_ = false;
     bool joiningWifi_ = false;
-    bool discovering_ = false;
     bool canOpenWifiSettings_ = false;
     std::optional<QString> notice_;
     bool noticeIsError_ = false;
