@@ -20,8 +20,7 @@ using sign_in_rig::SignInApp;
 TEST(MobileSetupScreenshots, EveryStepInBothLooksLightAndDark)
 {
     MobileNativeShell::setChannels(nullptr);
-    const DiscoveredDevice robot{QStringLiteral("JETSON_NANO"), QStringLiteral("NANO42"), QHostAddress(QStringLiteral("192.168.4.20")),
-                                 9027, QDateTime::currentDateTimeUtc(), false};
+    const DiscoveredDevice robot = robotOnPhoneNetwork();
     for (const bool ios : {true, false}) {
         for (const bool dark : {false, true}) {
             OrvexPlatformSettings::instance()->setSystemDark(dark);
@@ -31,10 +30,7 @@ TEST(MobileSetupScreenshots, EveryStepInBothLooksLightAndDark)
             rig.install(platform, std::make_shared<FoundAtOnceDiscoverer>(QList<DiscoveredDevice>{robot}),
                         std::make_shared<NeverAnsweringConnector>());
             SignInApp app(PhoneMode{platform});
-            ASSERT_NE(openPhoneProductsTab(app, ios), nullptr);
-            QTest::qWait(450);
-            app.click(app.waitFor(QStringLiteral("my-devices-add-card")));
-            ASSERT_NE(app.waitFor(QStringLiteral("mobile-setup-power-step")), nullptr);
+            ASSERT_TRUE(openPhoneOnboarding(app, ios));
             shootPhoneScreen(app.window, QStringLiteral("mobile-setup-") + look + "-power");
 
             app.click(app.waitFor(QStringLiteral("mobile-setup-footer")));
