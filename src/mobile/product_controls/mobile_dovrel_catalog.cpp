@@ -58,11 +58,12 @@ QVariantList MobileDovrelCatalog::visionFunctions() const
     QVariantList functions;
     for (int i = 0; i < kDovrelFunctionCount; ++i) {
         const auto function = DovrelFunction(i);
-        if (function == DovrelFunction::remoteControl || function == DovrelFunction::labAdjust)
+        const QString hint = mobileDovrelFunctionHint(function);
+        if (hint.isEmpty())
             continue;
         functions << QVariantMap{{QStringLiteral("name"), dovrelFunctionName(function)},
                                  {QStringLiteral("title"), dovrelFunctionLabel(function)},
-                                 {QStringLiteral("subtitle"), mobileDovrelFunctionHint(function)}};
+                                 {QStringLiteral("subtitle"), hint}};
     }
     return functions;
 }
