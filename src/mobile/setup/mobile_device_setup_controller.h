@@ -133,9 +133,6 @@ public:
     // arrives, and nothing changes any more.
     Q_INVOKABLE void close();
 
-    // The wizard underneath (tests).
-    JetsonSetupController *wizard() const { return wizard_; }
-
 Q_SIGNALS:
     void configurationChanged();
     void changed();
