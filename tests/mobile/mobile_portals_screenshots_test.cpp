@@ -8,6 +8,7 @@
 #include "products/portals/resource_catalog_exception.h"
 #include "products/portals/resource_portal_controller.h"
 
+#include "mobile/mobile_portal_browser.h"
 #include "mobile/mobile_portal_sites.h"
 #include "mobile/mobile_screen_shot.h"
 #include "support/sign_in_app_rig.h"
@@ -19,7 +20,6 @@
 namespace {
 
 using sign_in_rig::PhoneMode;
-using sign_in_rig::shownNamed;
 using sign_in_rig::SignInApp;
 
 // Fades, the page's restyling and the chips settle.
@@ -28,11 +28,8 @@ constexpr int kPortalSettleMs = 900;
 // The engine page of a portal browser once it has loaded a page titled `title`.
 bool pageLoaded(SignInApp &app, const QString &browserName, const QString &title)
 {
-    return spinUntil([&] {
-        QQuickItem *browser = shownNamed(app.root.get(), browserName);
-        QQuickItem *page = browser ? browser->property("controller").value<QQuickItem *>() : nullptr;
-        return page && page->property("title").toString() == title && !page->property("loading").toBool();
-    }, 20000);
+    QQuickItem *page = portalEnginePage(app, browserName);
+    return page && waitForPortalTitle(page, title);
 }
 
 TEST(MobilePortalsScreenshots, TheCommunityAndResourcesTabsInBothLooksLightAndDark)
