@@ -183,7 +183,7 @@ QVariantList MobileDeviceSetupController::foundDevicesValue() const
     return values;
 }
 
-void MobileDeviceSetupController::setNotice(std::optional<QString> message, bool isError)
+void MobileDeviceSetupController::setNotice(QString message, bool isError)
 {
     notice_ = std::move(message);
     noticeIsError_ = isError;
@@ -198,7 +198,7 @@ void MobileDeviceSetupController::followWizard()
     if (now != followedStep_) {
         const int before = followedStep_;
         followedStep_ = now;
-        notice_.reset();
+        notice_.clear();
         if (before == 2)
             stopDiscovery();
         if (now == 2)
@@ -217,7 +217,7 @@ void MobileDeviceSetupController::scanWifi()
     if (closed_ || scanningWifi_ || joiningWifi_)
         return;
     scanningWifi_ = true;
-    notice_.reset();
+    notice_.clear();
     Q_EMIT changed();
     runScan();
 }
@@ -256,7 +256,7 @@ QCoro::Task<> MobileDeviceSetupController::runScan()
         if (networks_.isEmpty())
             setNotice(kNoWifiFound, true);
         else
-            notice_.reset();
+            notice_.clear();
         if (selectedNetwork_)
             wizard_->selectWifiNetwork(*selectedNetwork_);
     }
@@ -268,7 +268,7 @@ void MobileDeviceSetupController::selectWifi(int index)
     if (closed_ || index < 0 || index >= networks_.size())
         return;
     selectedNetwork_ = networks_.at(index);
-    notice_.reset();
+    notice_.clear();
     wizard_->selectWifiNetwork(*selectedNetwork_);
     Q_EMIT changed();
 }
@@ -392,7 +392,7 @@ void MobileDeviceSetupController::startDiscovery()
             if (update.isEmpty())
                 self->notice_ = kNoDeviceYet;
             else
-                self->notice_.reset();
+                self->notice_.clear();
             Q_EMIT self->changed();
         },
         [self, generation] {
@@ -418,7 +418,7 @@ void MobileDeviceSetupController::selectDevice(int index)
     if (closed_ || connectingDevice() || index < 0 || index >= devices_.size())
         return;
     wizard_->selectDevice(devices_.at(index));
-    notice_.reset();
+    notice_.clear();
     Q_EMIT changed();
 }
 

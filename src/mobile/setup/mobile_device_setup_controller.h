@@ -111,7 +111,7 @@ public:
     bool networkReady() const { return selectedNetwork_ && selectedNetwork_->connected; }
     bool footerEnabled() const;
     bool canOpenWifiSettings() const { return canOpenWifiSettings_; }
-    QString notice() const { return notice_.value_or(QString()); }
+    QString notice() const { return notice_; }
     bool noticeIsError() const { return noticeIsError_; }
     bool isClosed() const { return closed_; }
     int discoveryRuns() const { return discoveryRuns_; }
@@ -144,7 +144,7 @@ private:
     std::shared_ptr<MobileNetworkAccess> networkAccess();
     void followWizard();
     void stopDiscovery();
-    void setNotice(std::optional<QString> message, bool isError);
+    void setNotice(QString message, bool isError);
     void handOver(DiscoveredDevice device, DeviceSshCredentials credentials, std::shared_ptr<DeviceSshSession> session);
     QCoro::Task<> runScan();
     QCoro::Task<> runJoin();
@@ -166,7 +166,8 @@ private:
     bool scanningWifi_ = false;
     bool joiningWifi_ = false;
     bool canOpenWifiSettings_ = false;
-    std::optional<QString> notice_;
+    // Empty: none.
+    QString notice_;
     bool noticeIsError_ = false;
     // Bumped whenever a discovery run starts or stops: callbacks of older runs are dropped.
     int discoveryGeneration_ = 0;
