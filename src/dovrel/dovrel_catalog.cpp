@@ -1,5 +1,7 @@
 #include "dovrel/dovrel_catalog.h"
 
+#include <QVariantMap>
+
 int dovrelFunctionId(DovrelFunction function)
 {
     return int(function) + 1;
@@ -73,4 +75,13 @@ const QList<DovrelAction> &dovrelActions()
         {QStringLiteral("right_uppercut"), QStringLiteral("右勾拳"), C::combat},
     };
     return actions;
+}
+
+QVariantList dovrelActionRows(DovrelActionCategory category)
+{
+    QVariantList rows;
+    for (const DovrelAction &action : dovrelActions())
+        if (action.category == category)
+            rows << QVariantMap{{QStringLiteral("name"), action.name}, {QStringLiteral("label"), action.label}};
+    return rows;
 }

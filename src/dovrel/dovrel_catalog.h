@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 
@@ -41,3 +42,5 @@ struct DovrelAction {
 
 // The action groups the panels offer, each category's in the order shown.
 const QList<DovrelAction> &dovrelActions();
+// One category's action groups as the panels list them, in order: [{name, label}].
+QVariantList dovrelActionRows(DovrelActionCategory category);

@@ -148,11 +148,7 @@ QCoro::Task<> DovrelController::stopAction()
 
 QVariantList DovrelController::actionsIn(int category) const
 {
-    QVariantList actions;
-    for (const DovrelAction &action : dovrelActions())
-        if (int(action.category) == category)
-            actions << QVariantMap{{QStringLiteral("name"), action.name}, {QStringLiteral("label"), action.label}};
-    return actions;
+    return dovrelActionRows(DovrelActionCategory(category));
 }
 
 void DovrelController::runActionNamed(const QString &name)

@@ -40,7 +40,7 @@ MobileMaterialTheme orvexMobileMaterialTheme(OrvexBrightness brightness, std::op
     theme.cardBorder = mobileWithAlpha(scheme.outlineVariant, 0.7);
     theme.containerHighest = mobileOr(scheme.surfaceContainerHighest, scheme.surface);
     theme.errorFill = mobileOr(scheme.errorContainer, scheme.error);
-    theme.inputFill = mobileWithAlpha(mobileOr(scheme.surfaceContainerHighest, scheme.surface), 0.62);
+    theme.inputFill = mobileWithAlpha(theme.containerHighest, 0.62);
     theme.inputBorder = mobileOr(scheme.outlineVariant, scheme.onBackground);
     theme.inputFocusedBorder = scheme.primary;
     theme.buttonColor = QColor::fromRgba(kMobileBrandColor);

@@ -47,18 +47,7 @@ struct ControlledRobotsOnPhone {
         if (!writeSavedDevicesFile(path, saved))
             return false;
         store = std::make_unique<SavedDeviceLocalStore>(path);
-        MobileDevicesController::setServicesMaker([this](MobileDevicesController *) {
-            MobileDevicesServices services;
-            services.store = [this] { return store.get(); };
-            services.token = [] { return QString(); };
-            services.clock = HubClock::system();
-            services.check = [](SavedDevice) -> QCoro::Task<bool> { co_return true; };
-            services.discovery.discoverer = discoverer();
-            services.discovery.clock = HubClock::system();
-            services.connector = connector();
-            services.resolveLocal = [](QString host) -> QCoro::Task<QString> { co_return host; };
-            return services;
-        });
+        openPhoneDevicesOver(store.get(), discoverer(), connector());
         return true;
     }
     ~ControlledRobotsOnPhone() { MobileDevicesController::setServicesMaker({}); }

@@ -2,6 +2,7 @@
 
 #include "brevian/brevian_gateway_peer.h"
 #include "dovrel/dovrel_rpc_peer.h"
+#include "support/quick_scene_driver.h"
 
 #include <QSize>
 
@@ -28,6 +29,17 @@ Rectangle {
 )";
 
 inline const QSize kPhoneSize(390, 844);
+
+// Loads the section in the given look over these controllers (none: that family has no
+// controller).
+inline bool loadControlsScene(QuickSceneDriver &scene, bool ios, BrevianController *arm, DovrelController *humanoid)
+{
+    return scene.loadScene(kControlsScene, QStringLiteral("MobileControlsScene.qml"),
+                           {{QStringLiteral("isIOS"), ios},
+                            {QStringLiteral("arm"), QVariant::fromValue<QObject *>(arm)},
+                            {QStringLiteral("humanoid"), QVariant::fromValue<QObject *>(humanoid)}},
+                           kPhoneSize);
+}
 
 using brevian_peer::controllerFor;
 using dovrel_peer::controllerFor;

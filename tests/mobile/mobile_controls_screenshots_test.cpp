@@ -28,14 +28,6 @@ protected:
         EXPECT_GE(distinctColours(picture, 5), 12) << name.toStdString();
         EXPECT_TRUE(picture.save(screenshotPath(QStringLiteral("mobile-controls-") + name))) << name.toStdString();
     }
-    bool load(QuickSceneDriver &scene, bool ios, BrevianController *arm, DovrelController *humanoid)
-    {
-        return scene.loadScene(kControlsScene, QStringLiteral("MobileControlsScene.qml"),
-                               {{QStringLiteral("isIOS"), ios},
-                                {QStringLiteral("arm"), QVariant::fromValue<QObject *>(arm)},
-                                {QStringLiteral("humanoid"), QVariant::fromValue<QObject *>(humanoid)}},
-                               kPhoneSize);
-    }
 };
 
 TEST_F(MobileControlsScreenshots, ArmHumanoidAndUnavailableInBothLooksLightAndDark)
@@ -56,7 +48,7 @@ TEST_F(MobileControlsScreenshots, ArmHumanoidAndUnavailableInBothLooksLightAndDa
             QuickSceneDriver scene([](const std::function<bool()> &condition) { return spinUntil(condition); });
 
             auto waiting = controllerFor(waitingGateway);
-            ASSERT_TRUE(load(scene, ios, waiting.get(), nullptr));
+            ASSERT_TRUE(loadControlsScene(scene, ios, waiting.get(), nullptr));
             shoot(scene, look + QStringLiteral("-arm-waiting"));
             scene.unload();
             waiting->dispose();
@@ -64,13 +56,13 @@ TEST_F(MobileControlsScreenshots, ArmHumanoidAndUnavailableInBothLooksLightAndDa
             auto arm = controllerFor(gateway);
             ASSERT_TRUE(spinUntil([&] { return arm->connected(); }));
             arm->setJoint(BrevianJoint::joint1, 512);
-            ASSERT_TRUE(load(scene, ios, arm.get(), nullptr));
+            ASSERT_TRUE(loadControlsScene(scene, ios, arm.get(), nullptr));
             shoot(scene, look + QStringLiteral("-arm-connected"));
             scene.unload();
             arm->dispose();
 
             auto humanoid = controllerFor(server);
-            ASSERT_TRUE(load(scene, ios, nullptr, humanoid.get()));
+            ASSERT_TRUE(loadControlsScene(scene, ios, nullptr, humanoid.get()));
             shoot(scene, look + QStringLiteral("-humanoid-actions"));
             scene.tap(QStringLiteral("mobile-controls-segment-vision"));
             humanoid->toggleFunctionNamed(QStringLiteral("colorTrack"));
@@ -79,7 +71,7 @@ TEST_F(MobileControlsScreenshots, ArmHumanoidAndUnavailableInBothLooksLightAndDa
             scene.unload();
             humanoid->dispose();
 
-            ASSERT_TRUE(load(scene, ios, nullptr, nullptr));
+            ASSERT_TRUE(loadControlsScene(scene, ios, nullptr, nullptr));
             shoot(scene, look + QStringLiteral("-unavailable"));
             scene.unload();
         }

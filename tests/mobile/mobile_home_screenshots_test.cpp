@@ -6,7 +6,7 @@
 #include "mobile/native_shell/mobile_native_shell.h"
 
 #include "fixtures/http/loopback_http_server.h"
-#include "support/screenshot_support.h"
+#include "mobile/mobile_screen_shot.h"
 #include "support/scoped_environment.h"
 #include "support/sign_in_app_rig.h"
 
@@ -66,16 +66,6 @@ void serveForum(LoopbackHttpServer &forum)
     forum.route(QStringLiteral("/featured.png"), picture);
 }
 
-void shoot(QQuickWindow &window, const QString &name, QRect area = {})
-{
-    QTest::qWait(700); // fades, pictures and the blur settle
-    QImage picture = window.grabWindow();
-    if (!area.isNull())
-        picture = picture.copy(area);
-    EXPECT_GE(distinctColours(picture, 5), 20) << name.toStdString();
-    EXPECT_TRUE(picture.save(screenshotPath(name)));
-}
-
 TEST(MobileHomeScreenshots, TheExploreTabAndTheTabBarInBothLooksLightAndDark)
 {
     LoopbackHttpServer forum;
@@ -100,11 +90,12 @@ TEST(MobileHomeScreenshots, TheExploreTabAndTheTabBarInBothLooksLightAndDark)
                           nullptr);
                 if (loaded)
                     ASSERT_TRUE(spinUntil([&] { return sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-explore-hero-picture")) != nullptr; }));
-                shoot(app.window, QStringLiteral("mobile-explore-") + look + (loaded ? "-loaded" : "-fallback"));
+                shootPhoneScreen(app.window, QStringLiteral("mobile-explore-") + look + (loaded ? "-loaded" : "-fallback"));
                 if (loaded) {
                     // The bar over the scrolled list.
                     app.waitFor(QStringLiteral("mobile-explore-scroll"))->setProperty("contentY", 220);
-                    shoot(app.window, QStringLiteral("mobile-home-tab-bar-") + look, QRect(0, 844 - 120, 390, 120));
+                    shootPhoneScreen(app.window, QStringLiteral("mobile-home-tab-bar-") + look, 700,
+                                     QRect(0, 844 - 120, 390, 120));
                 }
             }
         }

@@ -8,8 +8,9 @@
 #include "products/portals/resource_catalog_exception.h"
 #include "products/portals/resource_portal_controller.h"
 
+#include "mobile/mobile_portal_browser.h"
 #include "mobile/mobile_portal_sites.h"
-#include "support/screenshot_support.h"
+#include "mobile/mobile_screen_shot.h"
 #include "support/sign_in_app_rig.h"
 
 #include "ui/platform/orvex_platform_settings.h"
@@ -19,25 +20,16 @@
 namespace {
 
 using sign_in_rig::PhoneMode;
-using sign_in_rig::shownNamed;
 using sign_in_rig::SignInApp;
 
-void shoot(QQuickWindow &window, const QString &name)
-{
-    QTest::qWait(900); // fades, the page's restyling and the chips settle
-    const QImage picture = window.grabWindow();
-    EXPECT_GE(distinctColours(picture, 5), 20) << name.toStdString();
-    EXPECT_TRUE(picture.save(screenshotPath(name)));
-}
+// Fades, the page's restyling and the chips settle.
+constexpr int kPortalSettleMs = 900;
 
 // The engine page of a portal browser once it has loaded a page titled `title`.
 bool pageLoaded(SignInApp &app, const QString &browserName, const QString &title)
 {
-    return spinUntil([&] {
-        QQuickItem *browser = shownNamed(app.root.get(), browserName);
-        QQuickItem *page = browser ? browser->property("controller").value<QQuickItem *>() : nullptr;
-        return page && page->property("title").toString() == title && !page->property("loading").toBool();
-    }, 20000);
+    QQuickItem *page = portalEnginePage(app, browserName);
+    return page && waitForPortalTitle(page, title);
 }
 
 TEST(MobilePortalsScreenshots, TheCommunityAndResourcesTabsInBothLooksLightAndDark)
@@ -57,14 +49,14 @@ TEST(MobilePortalsScreenshots, TheCommunityAndResourcesTabsInBothLooksLightAndDa
                 ASSERT_NE(app.waitFor(QStringLiteral("mobile-home")), nullptr);
                 app.click(app.waitFor(tab + QStringLiteral("2")));
                 ASSERT_TRUE(pageLoaded(app, QStringLiteral("mobile-community-browser"), QStringLiteral("forum")));
-                shoot(app.window, QStringLiteral("mobile-community-") + look);
+                shootPhoneScreen(app.window, QStringLiteral("mobile-community-") + look, kPortalSettleMs);
 
                 app.click(app.waitFor(tab + QStringLiteral("3")));
                 ASSERT_NE(app.waitFor(QStringLiteral("mobile-resource-card-1-0")), nullptr);
-                shoot(app.window, QStringLiteral("mobile-resources-catalogue-") + look);
+                shootPhoneScreen(app.window, QStringLiteral("mobile-resources-catalogue-") + look, kPortalSettleMs);
                 app.click(app.waitFor(QStringLiteral("mobile-resource-card-0-0")));
                 ASSERT_TRUE(pageLoaded(app, QStringLiteral("mobile-resource-course-browser"), QStringLiteral("course page")));
-                shoot(app.window, QStringLiteral("mobile-resources-course-page-") + look);
+                shootPhoneScreen(app.window, QStringLiteral("mobile-resources-course-page-") + look, kPortalSettleMs);
             }
             {
                 SignInApp app(mode);
@@ -78,7 +70,7 @@ TEST(MobilePortalsScreenshots, TheCommunityAndResourcesTabsInBothLooksLightAndDa
                     });
                 app.click(app.waitFor(tab + QStringLiteral("3")));
                 ASSERT_NE(app.waitFor(QStringLiteral("mobile-resources-unavailable")), nullptr);
-                shoot(app.window, QStringLiteral("mobile-resources-unavailable-") + look);
+                shootPhoneScreen(app.window, QStringLiteral("mobile-resources-unavailable-") + look, kPortalSettleMs);
             }
         }
     }

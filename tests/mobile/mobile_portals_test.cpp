@@ -8,6 +8,7 @@
 
 #include "fixtures/http/loopback_http_server.h"
 #include "mobile/mobile_course_catalogue_page.h"
+#include "mobile/mobile_portal_browser.h"
 #include "mobile/mobile_portal_sites.h"
 #include "support/quick_scene_driver.h"
 #include "support/sign_in_app_rig.h"
@@ -43,24 +44,6 @@ MobileHomeController *openHome(SignInApp &app)
 }
 
 void settle() { QTest::qWait(400); }
-
-// The engine page of a portal browser, once it exists.
-QQuickItem *enginePage(SignInApp &app, const QString &browserName)
-{
-    QQuickItem *page = nullptr;
-    spinUntil([&] {
-        QQuickItem *browser = shownNamed(app.root.get(), browserName);
-        page = browser ? browser->property("controller").value<QQuickItem *>() : nullptr;
-        return page != nullptr;
-    }, 20000);
-    return page;
-}
-
-bool waitForTitle(QQuickItem *page, const QString &title)
-{
-    return spinUntil([&] { return page->property("title").toString() == title && !page->property("loading").toBool(); },
-                     20000);
-}
 
 // Runs a script in the page and returns its value.
 QVariant run(SignInApp &app, QQuickItem *page, const QString &script)
@@ -113,9 +96,9 @@ TEST(MobileCommunityPortal, TheForumRunsUnderItsChipsInOneBrowserThatKeepsToTheF
         QQuickItem *root = app.root.get();
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-community-chip-8")), nullptr);
         EXPECT_EQ(chipLabels(root, QStringLiteral("mobile-community-chip-"), 9), kDestinations);
-        QQuickItem *page = enginePage(app, QStringLiteral("mobile-community-browser"));
+        QQuickItem *page = portalEnginePage(app, QStringLiteral("mobile-community-browser"));
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(waitForTitle(page, QStringLiteral("forum")));
+        ASSERT_TRUE(waitForPortalTitle(page, QStringLiteral("forum")));
         EXPECT_EQ(selectedChip(root, QStringLiteral("mobile-community-chip-"), 9), -1) << "the forum home selects none";
 
         // Restyled for the phone: the forum's sidebar is hidden, by one style element.
@@ -125,14 +108,14 @@ TEST(MobileCommunityPortal, TheForumRunsUnderItsChipsInOneBrowserThatKeepsToTheF
 
         // Browsing inside the page to "/latest" selects 话题.
         run(app, page, QStringLiteral("document.getElementById('latest').click()"));
-        ASSERT_TRUE(waitForTitle(page, QStringLiteral("latest")));
+        ASSERT_TRUE(waitForPortalTitle(page, QStringLiteral("latest")));
         EXPECT_TRUE(spinUntil([&] { return selectedChip(root, QStringLiteral("mobile-community-chip-"), 9) == 0; }));
 
         // A chip loads into the same browser.
         app.click(app.waitFor(QStringLiteral("mobile-community-chip-2")));
-        ASSERT_TRUE(waitForTitle(page, QStringLiteral("section")));
+        ASSERT_TRUE(waitForPortalTitle(page, QStringLiteral("section")));
         EXPECT_EQ(page->property("url").toUrl().path(), QStringLiteral("/c/announcements/12"));
-        EXPECT_EQ(enginePage(app, QStringLiteral("mobile-community-browser")), page);
+        EXPECT_EQ(portalEnginePage(app, QStringLiteral("mobile-community-browser")), page);
         EXPECT_TRUE(spinUntil([&] { return selectedChip(root, QStringLiteral("mobile-community-chip-"), 9) == 2; }));
         // Three loads, and the script run twice more on this page: still one style element.
         const QString script = shownNamed(root, QStringLiteral("mobile-community"))->property("forumScript").toString();
@@ -148,7 +131,7 @@ TEST(MobileCommunityPortal, TheForumRunsUnderItsChipsInOneBrowserThatKeepsToTheF
         app.click(app.waitFor(tabName(platform, 2)));
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-community")), nullptr);
         settle();
-        EXPECT_EQ(enginePage(app, QStringLiteral("mobile-community-browser")), page);
+        EXPECT_EQ(portalEnginePage(app, QStringLiteral("mobile-community-browser")), page);
         EXPECT_EQ(sites.requestCount(QStringLiteral("/c/announcements/12")), sectionLoads);
         EXPECT_EQ(selectedChip(root, QStringLiteral("mobile-community-chip-"), 9), 2);
 
@@ -159,16 +142,16 @@ TEST(MobileCommunityPortal, TheForumRunsUnderItsChipsInOneBrowserThatKeepsToTheF
         EXPECT_EQ(sites.externalOpens.value(0), QStringLiteral("https://localhost:%1/elsewhere.html").arg(sites.port()));
         EXPECT_EQ(page->property("url").toUrl().path(), QStringLiteral("/c/announcements/12"));
         run(app, page, QStringLiteral("document.getElementById('login').click()"));
-        ASSERT_TRUE(waitForTitle(page, QStringLiteral("login")));
+        ASSERT_TRUE(waitForPortalTitle(page, QStringLiteral("login")));
         EXPECT_EQ(page->property("url").toString(), sites.documents(QStringLiteral("/login.html")));
         EXPECT_EQ(sites.externalOpens.size(), 1);
         EXPECT_EQ(selectedChip(root, QStringLiteral("mobile-community-chip-"), 9), 2)
             << "the sign-in page leaves the forum's current page alone";
         // A link meant for a new window opens here.
         page->setProperty("url", QUrl(sites.forum(QStringLiteral("/"))));
-        ASSERT_TRUE(waitForTitle(page, QStringLiteral("forum")));
+        ASSERT_TRUE(waitForPortalTitle(page, QStringLiteral("forum")));
         run(app, page, QStringLiteral("document.getElementById('blank').click()"));
-        ASSERT_TRUE(waitForTitle(page, QStringLiteral("latest")));
+        ASSERT_TRUE(waitForPortalTitle(page, QStringLiteral("latest")));
         EXPECT_EQ(sites.externalOpens.size(), 1);
     }
 }
@@ -367,9 +350,9 @@ TEST(MobileResourcePortal, ACourseOpensInPlaceOfTheCatalogueAndBackReturnsToItsC
     ASSERT_NE(app.waitFor(QStringLiteral("mobile-resource-course")), nullptr);
     EXPECT_EQ(shownNamed(root, QStringLiteral("mobile-resources-categories")), nullptr);
     EXPECT_EQ(texts(root, QStringLiteral("mobile-resource-course-title")), QStringList{QStringLiteral("ROS 小车入门")});
-    QQuickItem *page = enginePage(app, QStringLiteral("mobile-resource-course-browser"));
+    QQuickItem *page = portalEnginePage(app, QStringLiteral("mobile-resource-course-browser"));
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitForTitle(page, QStringLiteral("course page")));
+    ASSERT_TRUE(waitForPortalTitle(page, QStringLiteral("course page")));
 
     // window.open navigates the page itself, once replaced per page.
     // The page script runs after the load; a busy engine may answer a while later.
@@ -377,7 +360,7 @@ TEST(MobileResourcePortal, ACourseOpensInPlaceOfTheCatalogueAndBackReturnsToItsC
         [&] { return run(app, page, QStringLiteral("window.__orvexDeckEmbeddedWindowOpen === true")) == QVariant(true); },
         30000));
     run(app, page, QStringLiteral("window.open('/course-detail/2.html', '_blank')"));
-    ASSERT_TRUE(waitForTitle(page, QStringLiteral("course two")));
+    ASSERT_TRUE(waitForPortalTitle(page, QStringLiteral("course two")));
     EXPECT_EQ(page->property("url").toString(), sites.forum(QStringLiteral("/course-detail/2.html")));
     EXPECT_TRUE(sites.externalOpens.isEmpty());
 
@@ -403,9 +386,9 @@ TEST(MobileResourcePortal, SignedInBothTabsShowTheirPagesUnderTheAccountButton)
     QQuickItem *community = app.waitFor(QStringLiteral("mobile-community"));
     ASSERT_NE(community, nullptr);
     EXPECT_NE(shownNamed(community, QStringLiteral("mobile-account-button")), nullptr);
-    QQuickItem *page = enginePage(app, QStringLiteral("mobile-community-browser"));
+    QQuickItem *page = portalEnginePage(app, QStringLiteral("mobile-community-browser"));
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(waitForTitle(page, QStringLiteral("forum")));
+    EXPECT_TRUE(waitForPortalTitle(page, QStringLiteral("forum")));
 
     app.click(app.waitFor(tabName(OrvexTargetPlatform::Android, 3)));
     QQuickItem *resources = app.waitFor(QStringLiteral("mobile-resources"));

@@ -41,11 +41,7 @@ protected:
 
     bool load(BrevianController *arm, DovrelController *humanoid)
     {
-        return scene.loadScene(kControlsScene, QStringLiteral("MobileControlsScene.qml"),
-                               {{QStringLiteral("isIOS"), isIOS()},
-                                {QStringLiteral("arm"), QVariant::fromValue<QObject *>(arm)},
-                                {QStringLiteral("humanoid"), QVariant::fromValue<QObject *>(humanoid)}},
-                               kPhoneSize);
+        return loadControlsScene(scene, isIOS(), arm, humanoid);
     }
     void TearDown() override
     {

@@ -73,6 +73,25 @@ struct SavedRobotsOnPhone {
     }
 };
 
+// Every device controller a view makes meanwhile opens the devices saved in `store` over
+// these robots, every check answering that the device is there.
+inline void openPhoneDevicesOver(SavedDeviceLocalStore *store, std::shared_ptr<TargetedDeviceDiscoverer> discoverer,
+                                 std::shared_ptr<DeviceSshConnector> connector)
+{
+    MobileDevicesController::setServicesMaker([store, discoverer, connector](MobileDevicesController *) {
+        MobileDevicesServices services;
+        services.store = [store] { return store; };
+        services.token = [] { return QString(); };
+        services.clock = HubClock::system();
+        services.check = [](SavedDevice) -> QCoro::Task<bool> { co_return true; };
+        services.discovery.discoverer = discoverer;
+        services.discovery.clock = HubClock::system();
+        services.connector = connector;
+        services.resolveLocal = [](QString host) -> QCoro::Task<QString> { co_return host; };
+        return services;
+    });
+}
+
 // One saved robot the phone can open: a robot on a loopback address (real sshd, discovery
 // responder), saved at its address, every check answering that it is there. Every device
 // controller a view makes meanwhile takes these services.
@@ -89,18 +108,7 @@ struct RobotOnPhone {
         if (!writeSavedDevicesFile(path, {robots.savedDevices(true).at(RobotFleetRig::kMoved)}))
             return false;
         store = std::make_unique<SavedDeviceLocalStore>(path);
-        MobileDevicesController::setServicesMaker([this](MobileDevicesController *) {
-            MobileDevicesServices services;
-            services.store = [this] { return store.get(); };
-            services.token = [] { return QString(); };
-            services.clock = HubClock::system();
-            services.check = [](SavedDevice) -> QCoro::Task<bool> { co_return true; };
-            services.discovery.discoverer = robots.discoverer(std::chrono::milliseconds(300));
-            services.discovery.clock = HubClock::system();
-            services.connector = robots.connector();
-            services.resolveLocal = [](QString host) -> QCoro::Task<QString> { co_return host; };
-            return services;
-        });
+        openPhoneDevicesOver(store.get(), robots.discoverer(std::chrono::milliseconds(300)), robots.connector());
         return true;
     }
     ~RobotOnPhone() { MobileDevicesController::setServicesMaker({}); }

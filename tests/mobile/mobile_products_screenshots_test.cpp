@@ -3,9 +3,9 @@
 // card opened, then left), in both looks, light and dark. Written to
 // build/screenshots/mobile-products-*.png; each must show a drawn screen.
 #include "mobile/mobile_products_rig.h"
+#include "mobile/mobile_screen_shot.h"
 #include "mobile/native_shell/mobile_native_shell.h"
 
-#include "support/screenshot_support.h"
 #include "support/sign_in_app_rig.h"
 
 #include "ui/platform/orvex_platform_settings.h"
@@ -16,14 +16,6 @@ namespace {
 
 using sign_in_rig::PhoneMode;
 using sign_in_rig::SignInApp;
-
-void shootProducts(QQuickWindow &window, const QString &name)
-{
-    QTest::qWait(700); // the tab's fade, the page motion and the pictures settle
-    const QImage picture = window.grabWindow();
-    EXPECT_GE(distinctColours(picture, 5), 20) << name.toStdString();
-    EXPECT_TRUE(picture.save(screenshotPath(name)));
-}
 
 TEST(MobileProductsScreenshots, NoneThreeSavedAndAConnectedDeviceInBothLooksLightAndDark)
 {
@@ -46,7 +38,7 @@ TEST(MobileProductsScreenshots, NoneThreeSavedAndAConnectedDeviceInBothLooksLigh
                     ASSERT_TRUE(spinUntil([&] { return devices->summary() == QStringLiteral("在线 1 台 · 已保存 3 台"); }));
                     SavedRobotsOnPhone::recheckFirst(devices);
                 }
-                shootProducts(app.window, QStringLiteral("mobile-products-") + look + (saved ? "-saved" : "-empty"));
+                shootPhoneScreen(app.window, QStringLiteral("mobile-products-") + look + (saved ? "-saved" : "-empty"));
             }
             RobotOnPhone robot;
             ASSERT_TRUE(robot.start()) << robot.robots.fleet().error().toStdString();
@@ -62,7 +54,7 @@ TEST(MobileProductsScreenshots, NoneThreeSavedAndAConnectedDeviceInBothLooksLigh
             // The system back keeps the device connected.
             QTest::keyClick(&app.window, Qt::Key_Back);
             ASSERT_NE(app.waitFor(QStringLiteral("mobile-connected-device-0")), nullptr);
-            shootProducts(app.window, QStringLiteral("mobile-products-") + look + "-connected");
+            shootPhoneScreen(app.window, QStringLiteral("mobile-products-") + look + "-connected");
         }
     }
     OrvexPlatformSettings::instance()->setSystemDark(false);

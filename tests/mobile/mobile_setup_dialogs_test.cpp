@@ -16,8 +16,7 @@ using sign_in_rig::SignInApp;
 
 TEST(MobileSetupDialogs, PasswordPromptNetworkWarningAndBackDuringTheLogin)
 {
-    const DiscoveredDevice robot{QStringLiteral("JETSON_NANO"), QStringLiteral("NANO42"), QHostAddress(QStringLiteral("192.168.4.20")),
-                                 9027, QDateTime::currentDateTimeUtc(), false};
+    const DiscoveredDevice robot = robotOnPhoneNetwork();
     for (const auto platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {
         const bool ios = platform == OrvexTargetPlatform::IOS;
         SCOPED_TRACE(ios ? "iOS look" : "Android look");
@@ -26,10 +25,7 @@ TEST(MobileSetupDialogs, PasswordPromptNetworkWarningAndBackDuringTheLogin)
                     std::make_shared<NeverAnsweringConnector>());
         rig.phone->peer.answerValue(ScriptedMobileNetworkPeer::kConnect, QVariant());
         SignInApp app(PhoneMode{platform});
-        ASSERT_NE(openPhoneProductsTab(app, ios), nullptr);
-        QTest::qWait(450);
-        app.click(app.waitFor(QStringLiteral("my-devices-add-card")));
-        ASSERT_NE(app.waitFor(QStringLiteral("mobile-setup-power-step")), nullptr);
+        ASSERT_TRUE(openPhoneOnboarding(app, ios));
         QTest::qWait(450);
         app.click(app.waitFor(QStringLiteral("mobile-setup-footer")));
         app.click(app.waitFor(QStringLiteral("mobile-setup-empty-action")));

@@ -24,12 +24,8 @@ TEST(MobileSetupJourney, FromTheProductsTabThroughTheThreeStepsToAConnectedCard)
         PhoneOnboardingRig rig;
         rig.install(platform, robots.discoverer(std::chrono::milliseconds(1500)), robots.connector());
         SignInApp app(PhoneMode{platform});
-        ASSERT_NE(openPhoneProductsTab(app, ios), nullptr);
-        QTest::qWait(450);
-        app.click(app.waitFor(QStringLiteral("my-devices-add-card")));
-
+        ASSERT_TRUE(openPhoneOnboarding(app, ios)) << "the power step";
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-power-guide-page")), nullptr);
-        ASSERT_NE(app.waitFor(QStringLiteral("mobile-setup-power-step")), nullptr);
         QTest::qWait(450); // the page's push settles
         app.click(app.waitFor(QStringLiteral("mobile-setup-footer")));
 

@@ -46,6 +46,24 @@ struct PhoneOnboardingRig {
     ~PhoneOnboardingRig() { MobileDeviceSetupController::setServicesMaker({}); }
 };
 
+// From the phone's real root to the onboarding's power step: the products tab, then
+// "连接新设备" once the tab has settled; whether the power step shows.
+inline bool openPhoneOnboarding(sign_in_rig::SignInApp &app, bool ios)
+{
+    if (!openPhoneProductsTab(app, ios))
+        return false;
+    QTest::qWait(450);
+    app.click(app.waitFor(QStringLiteral("my-devices-add-card")));
+    return app.waitFor(QStringLiteral("mobile-setup-power-step")) != nullptr;
+}
+
+// A robot on the phone's network, as discovery reports it.
+inline DiscoveredDevice robotOnPhoneNetwork()
+{
+    return DiscoveredDevice{QStringLiteral("JETSON_NANO"), QStringLiteral("NANO42"),
+                            QHostAddress(QStringLiteral("192.168.4.20")), 9027, QDateTime::currentDateTimeUtc(), false};
+}
+
 // A discovery run that finds the given devices at once and ends a moment later.
 class FoundAtOnceDiscoverer : public DeviceDiscoverer {
 public:

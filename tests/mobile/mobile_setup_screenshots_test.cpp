@@ -2,10 +2,10 @@
 // the robot's hotspot joined ("推荐", "当前已连接") and the devices step with a robot's
 // tile connecting, in both looks, light and dark. Written to
 // build/screenshots/mobile-setup-*.png; each must show a drawn screen.
+#include "mobile/mobile_screen_shot.h"
 #include "mobile/mobile_setup_rig.h"
 #include "mobile/native_shell/mobile_native_shell.h"
 
-#include "support/screenshot_support.h"
 #include "support/sign_in_app_rig.h"
 
 #include "ui/platform/orvex_platform_settings.h"
@@ -17,19 +17,10 @@ namespace {
 using sign_in_rig::PhoneMode;
 using sign_in_rig::SignInApp;
 
-void shootSetup(QQuickWindow &window, const QString &name)
-{
-    QTest::qWait(700); // the step's fade, the page motion and the pictures settle
-    const QImage picture = window.grabWindow();
-    EXPECT_GE(distinctColours(picture, 5), 20) << name.toStdString();
-    EXPECT_TRUE(picture.save(screenshotPath(name)));
-}
-
 TEST(MobileSetupScreenshots, EveryStepInBothLooksLightAndDark)
 {
     MobileNativeShell::setChannels(nullptr);
-    const DiscoveredDevice robot{QStringLiteral("JETSON_NANO"), QStringLiteral("NANO42"), QHostAddress(QStringLiteral("192.168.4.20")),
-                                 9027, QDateTime::currentDateTimeUtc(), false};
+    const DiscoveredDevice robot = robotOnPhoneNetwork();
     for (const bool ios : {true, false}) {
         for (const bool dark : {false, true}) {
             OrvexPlatformSettings::instance()->setSystemDark(dark);
@@ -39,16 +30,13 @@ TEST(MobileSetupScreenshots, EveryStepInBothLooksLightAndDark)
             rig.install(platform, std::make_shared<FoundAtOnceDiscoverer>(QList<DiscoveredDevice>{robot}),
                         std::make_shared<NeverAnsweringConnector>());
             SignInApp app(PhoneMode{platform});
-            ASSERT_NE(openPhoneProductsTab(app, ios), nullptr);
-            QTest::qWait(450);
-            app.click(app.waitFor(QStringLiteral("my-devices-add-card")));
-            ASSERT_NE(app.waitFor(QStringLiteral("mobile-setup-power-step")), nullptr);
-            shootSetup(app.window, QStringLiteral("mobile-setup-") + look + "-power");
+            ASSERT_TRUE(openPhoneOnboarding(app, ios));
+            shootPhoneScreen(app.window, QStringLiteral("mobile-setup-") + look + "-power");
 
             app.click(app.waitFor(QStringLiteral("mobile-setup-footer")));
             app.click(app.waitFor(QStringLiteral("mobile-setup-empty-action")));
             ASSERT_NE(app.waitFor(QStringLiteral("mobile-wifi-ZQ-robot")), nullptr);
-            shootSetup(app.window, QStringLiteral("mobile-setup-") + look + "-network");
+            shootPhoneScreen(app.window, QStringLiteral("mobile-setup-") + look + "-network");
 
             auto *setup = app.waitFor(QStringLiteral("mobile-power-guide-page"))->property("setup").value<MobileDeviceSetupController *>();
             ASSERT_NE(setup, nullptr);
@@ -59,7 +47,7 @@ TEST(MobileSetupScreenshots, EveryStepInBothLooksLightAndDark)
             ASSERT_TRUE(spinUntil([&] { return setup->footerEnabled(); }));
             app.click(app.waitFor(QStringLiteral("mobile-setup-footer")));
             ASSERT_TRUE(spinUntil([&] { return setup->connectingDevice(); }));
-            shootSetup(app.window, QStringLiteral("mobile-setup-") + look + "-devices");
+            shootPhoneScreen(app.window, QStringLiteral("mobile-setup-") + look + "-devices");
         }
     }
     OrvexPlatformSettings::instance()->setSystemDark(false);

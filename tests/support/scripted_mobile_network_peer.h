@@ -32,7 +32,7 @@ public:
                             [this](const QString &method, const QVariant &arguments) -> QCoro::Task<MethodCallResult> {
                                 calls.append(method);
                                 callArguments.append(arguments);
-                                if (method == QStringLiteral("connectWifi") && joinGate)
+                                if (method == kConnect && joinGate)
                                     co_await joinGate->wait();
                                 auto found = answers.find(method);
                                 if (found == answers.end() || found->empty())

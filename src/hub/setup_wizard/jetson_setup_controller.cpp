@@ -326,7 +326,7 @@ QCoro::Task<> JetsonSetupController::runLogin(DiscoveredDevice device, std::opti
     } catch (const DeviceSshConnectionException &error) {
         failure = error.message();
     } catch (...) {
-        failure = options_.loginFailedText.value_or(QString::fromUtf8(kLoginFailedText));
+        // No message of its own: the login's failure text below.
     }
     if (!session && failure.isEmpty())
         failure = options_.loginFailedText.value_or(QString::fromUtf8(kLoginFailedText));

@@ -8,3 +8,14 @@ QString MobileConnectedDevice::shownAddress() const
 {
     return address ? address->toString() : device.address.toString();
 }
+
+QCoro::Task<> closeSessionDetached(std::shared_ptr<DeviceSshSession> session)
+{
+    if (!session)
+        co_return;
+    try {
+        auto closing = session->close();
+        co_await std::move(closing);
+    } catch (...) {
+    }
+}

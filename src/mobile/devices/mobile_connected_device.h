@@ -6,6 +6,7 @@
 #include "device_setup/login/device_ssh_session.h"
 
 #include <QHostAddress>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -24,3 +25,7 @@ struct MobileConnectedDevice {
     // The address it was found at, else the one it was connected at.
     QString shownAddress() const;
 };
+
+// Closes a session nobody waits for (none: nothing to do); a close that fails has ended
+// it all the same.
+QCoro::Task<> closeSessionDetached(std::shared_ptr<DeviceSshSession> session);

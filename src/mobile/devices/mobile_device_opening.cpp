@@ -24,17 +24,6 @@ private:
     QString message_;
 };
 
-QCoro::Task<> closeDetached(std::shared_ptr<DeviceSshSession> session)
-{
-    if (!session)
-        co_return;
-    try {
-        auto closing = session->close();
-        co_await std::move(closing);
-    } catch (...) {
-    }
-}
-
 QCoro::Task<> runDetached(QCoro::Task<> task)
 {
     try {
@@ -137,7 +126,7 @@ QCoro::Task<> MobileDevicesController::openSavedDeviceTask(SavedDevice saved)
     }
     // A session that arrives after the home is gone is closed at once.
     if (!self || self->disposed_) {
-        closeDetached(std::move(session));
+        closeSessionDetached(std::move(session));
         co_return;
     }
     openingDeviceId_.clear();
@@ -178,7 +167,7 @@ void MobileDevicesController::handleDeviceConnected(DiscoveredDevice device, Dev
                                                     std::shared_ptr<DeviceSshSession> session)
 {
     if (disposed_) {
-        closeDetached(std::move(session));
+        closeSessionDetached(std::move(session));
         return;
     }
     SavedDevice record;
@@ -198,7 +187,7 @@ void MobileDevicesController::recordConnection(MobileConnectedDevice connection)
     const QString key = connection.identity();
     // One session per device: an older one is closed.
     if (auto older = connected_.constFind(key); older != connected_.constEnd() && older->session != connection.session)
-        closeDetached(older->session);
+        closeSessionDetached(older->session);
     const SavedDevice record = connection.savedDevice;
     connected_.insert(key, std::move(connection));
     savedDevices_ = upsertMobileSavedDevice(savedDevices_, record);
@@ -217,7 +206,7 @@ void MobileDevicesController::disconnectDevice(const QString &key)
 {
     if (disposed_ || !connected_.contains(key))
         return;
-    closeDetached(connected_.take(key).session);
+    closeSessionDetached(connected_.take(key).session);
     Q_EMIT changed();
 }
 
@@ -227,7 +216,7 @@ void MobileDevicesController::dispose()
         return;
     disposed_ = true;
     for (const MobileConnectedDevice &connection : std::as_const(connected_))
-        closeDetached(connection.session);
+        closeSessionDetached(connection.session);
     connected_.clear();
     Q_EMIT workspaceClosed(QString());
 }

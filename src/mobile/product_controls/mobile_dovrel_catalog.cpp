@@ -46,13 +46,9 @@ QVariantList MobileDovrelCatalog::actionGroups() const
     QVariantList groups;
     for (DovrelActionCategory category : {DovrelActionCategory::move, DovrelActionCategory::posture,
                                           DovrelActionCategory::perform, DovrelActionCategory::combat}) {
-        QVariantList actions;
-        for (const DovrelAction &action : dovrelActions())
-            if (action.category == category)
-                actions << QVariantMap{{QStringLiteral("name"), action.name}, {QStringLiteral("label"), action.label}};
         groups << QVariantMap{{QStringLiteral("category"), int(category)},
                               {QStringLiteral("caption"), mobileDovrelCaption(category)},
-                              {QStringLiteral("actions"), actions}};
+                              {QStringLiteral("actions"), dovrelActionRows(category)}};
     }
     return groups;
 }
@@ -62,11 +58,12 @@ QVariantList MobileDovrelCatalog::visionFunctions() const
     QVariantList functions;
     for (int i = 0; i < kDovrelFunctionCount; ++i) {
         const auto function = DovrelFunction(i);
-        if (function == DovrelFunction::remoteControl || function == DovrelFunction::labAdjust)
+        const QString hint = mobileDovrelFunctionHint(function);
+        if (hint.isEmpty())
             continue;
         functions << QVariantMap{{QStringLiteral("name"), dovrelFunctionName(function)},
                                  {QStringLiteral("title"), dovrelFunctionLabel(function)},
-                                 {QStringLiteral("subtitle"), mobileDovrelFunctionHint(function)}};
+                                 {QStringLiteral("subtitle"), hint}};
     }
     return functions;
 }

@@ -32,17 +32,6 @@ MobileDeviceSetupController::ServicesMaker &setupServicesMaker()
     return maker;
 }
 
-QCoro::Task<> closeUnownedSetupLogin(std::shared_ptr<DeviceSshSession> session)
-{
-    if (!session)
-        co_return;
-    try {
-        auto closing = session->close();
-        co_await std::move(closing);
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 void MobileDeviceSetupController::setServicesMaker(ServicesMaker maker) { setupServicesMaker() = std::move(maker); }
@@ -85,7 +74,7 @@ void MobileDeviceSetupController::makeWizard()
         if (self)
             self->handOver(std::move(device), std::move(credentials), std::move(session));
         else
-            closeUnownedSetupLogin(std::move(session));
+            closeSessionDetached(std::move(session));
     });
     connect(wizard_, &JetsonSetupController::changed, this, &MobileDeviceSetupController::followWizard);
 }
@@ -194,7 +183,7 @@ QVariantList MobileDeviceSetupController::foundDevicesValue() const
     return values;
 }
 
-void MobileDeviceSetupController::setNotice(std::optional<QString> message, bool isError)
+void MobileDeviceSetupController::setNotice(QString message, bool isError)
 {
     notice_ = std::move(message);
     noticeIsError_ = isError;
@@ -209,7 +198,7 @@ void MobileDeviceSetupController::followWizard()
     if (now != followedStep_) {
         const int before = followedStep_;
         followedStep_ = now;
-        notice_.reset();
+        notice_.clear();
         if (before == 2)
             stopDiscovery();
         if (now == 2)
@@ -228,7 +217,7 @@ void MobileDeviceSetupController::scanWifi()
     if (closed_ || scanningWifi_ || joiningWifi_)
         return;
     scanningWifi_ = true;
-    notice_.reset();
+    notice_.clear();
     Q_EMIT changed();
     runScan();
 }
@@ -267,7 +256,7 @@ QCoro::Task<> MobileDeviceSetupController::runScan()
         if (networks_.isEmpty())
             setNotice(kNoWifiFound, true);
         else
-            notice_.reset();
+            notice_.clear();
         if (selectedNetwork_)
             wizard_->selectWifiNetwork(*selectedNetwork_);
     }
@@ -279,7 +268,7 @@ void MobileDeviceSetupController::selectWifi(int index)
     if (closed_ || index < 0 || index >= networks_.size())
         return;
     selectedNetwork_ = networks_.at(index);
-    notice_.reset();
+    notice_.clear();
     wizard_->selectWifiNetwork(*selectedNetwork_);
     Q_EMIT changed();
 }
@@ -379,24 +368,22 @@ void MobileDeviceSetupController::startDiscovery()
     stopDiscovery();
     const int generation = ++discoveryGeneration_;
     ++discoveryRuns_;
-    discovering_ = true;
     devices_.clear();
-    wizard_->clearSelectedDevice();
-    setNotice(kDiscovering, false);
-    Q_EMIT changed();
-
-    QPointer<MobileDeviceSetupController> self(this);
     try {
         discovery_ = wizard_->deviceDiscoverer()->discoverStream();
     } catch (...) {
         discovery_.reset();
     }
+    wizard_->clearSelectedDevice();
     if (!discovery_) {
-        discovering_ = false;
         setNotice(kDiscoveryFailed, true);
         Q_EMIT changed();
         return;
     }
+    setNotice(kDiscovering, false);
+    Q_EMIT changed();
+
+    QPointer<MobileDeviceSetupController> self(this);
     discovery_->listen(
         [self, generation](const QList<DiscoveredDevice> &update) {
             if (!self || self->closed_ || generation != self->discoveryGeneration_)
@@ -405,13 +392,12 @@ void MobileDeviceSetupController::startDiscovery()
             if (update.isEmpty())
                 self->notice_ = kNoDeviceYet;
             else
-                self->notice_.reset();
+                self->notice_.clear();
             Q_EMIT self->changed();
         },
         [self, generation] {
             if (!self || self->closed_ || generation != self->discoveryGeneration_)
                 return;
-            self->discovering_ = false;
             self->discovery_.reset();
             if (self->devices_.isEmpty())
                 self->notice_ = kNoDeviceFound;
@@ -425,7 +411,6 @@ void MobileDeviceSetupController::stopDiscovery()
     if (discovery_)
         discovery_->cancel();
     discovery_.reset();
-    discovering_ = false;
 }
 
 void MobileDeviceSetupController::selectDevice(int index)
@@ -433,7 +418,7 @@ void MobileDeviceSetupController::selectDevice(int index)
     if (closed_ || connectingDevice() || index < 0 || index >= devices_.size())
         return;
     wizard_->selectDevice(devices_.at(index));
-    notice_.reset();
+    notice_.clear();
     Q_EMIT changed();
 }
 
@@ -454,7 +439,7 @@ void MobileDeviceSetupController::handOver(DiscoveredDevice device, DeviceSshCre
     else if (deviceState_)
         deviceState_->handleDeviceConnected(std::move(device), std::move(credentials), std::move(session));
     else
-        closeUnownedSetupLogin(std::move(session));
+        closeSessionDetached(std::move(session));
     Q_EMIT finished();
 }
 

@@ -104,13 +104,14 @@ public:
     bool hasSelectedDevice() const { return selectedDevice().has_value(); }
     bool scanningWifi() const { return scanningWifi_; }
     bool joiningWifi() const { return joiningWifi_; }
-    bool discovering() const { return discovering_; }
+    // A run is on as long as its stream is held.
+    bool discovering() const { return discovery_ != nullptr; }
     bool connectingDevice() const;
-    bool busy() const { return scanningWifi_ || joiningWifi_ || discovering_ || connectingDevice(); }
+    bool busy() const { return scanningWifi_ || joiningWifi_ || discovering() || connectingDevice(); }
     bool networkReady() const { return selectedNetwork_ && selectedNetwork_->connected; }
     bool footerEnabled() const;
     bool canOpenWifiSettings() const { return canOpenWifiSettings_; }
-    QString notice() const { return notice_.value_or(QString()); }
+    QString notice() const { return notice_; }
     bool noticeIsError() const { return noticeIsError_; }
     bool isClosed() const { return closed_; }
     int discoveryRuns() const { return discoveryRuns_; }
@@ -132,9 +133,6 @@ public:
     // arrives, and nothing changes any more.
     Q_INVOKABLE void close();
 
-    // The wizard underneath (tests).
-    JetsonSetupController *wizard() const { return wizard_; }
-
 Q_SIGNALS:
     void configurationChanged();
     void changed();
@@ -146,7 +144,7 @@ private:
     std::shared_ptr<MobileNetworkAccess> networkAccess();
     void followWizard();
     void stopDiscovery();
-    void setNotice(std::optional<QString> message, bool isError);
+    void setNotice(QString message, bool isError);
     void handOver(DiscoveredDevice device, DeviceSshCredentials credentials, std::shared_ptr<DeviceSshSession> session);
     QCoro::Task<> runScan();
     QCoro::Task<> runJoin();
@@ -167,9 +165,9 @@ private:
     std::shared_ptr<DiscoveredDeviceStream> discovery_;
     bool scanningWifi_ = false;
     bool joiningWifi_ = false;
-    bool discovering_ = false;
     bool canOpenWifiSettings_ = false;
-    std::optional<QString> notice_;
+    // Empty: none.
+    QString notice_;
     bool noticeIsError_ = false;
     // Bumped whenever a discovery run starts or stops: callbacks of older runs are dropped.
     int discoveryGeneration_ = 0;

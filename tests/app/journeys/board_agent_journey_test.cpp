@@ -1,4 +1,5 @@
 #include "support/root_journey.h"
+#include "support/scoped_environment.h"
 
 #include "agent/panel/agent_composer_controller.h"
 #include "agent/panel/agent_image_save_dialog.h"
@@ -260,9 +261,9 @@ TEST(BoardAgentJourney, ALocalSourceOverrideGivesTheSectionAndPreparingSaysWhyNo
 {
     FreshProfile profile;
     ASSERT_TRUE(profile.isValid());
-    const QByteArray savedSourceRoot = qgetenv("ORVEXDECK_EMBEDDED_SOURCE_ROOT");
-    qunsetenv("ORVEXDECK_EMBEDDED_SOURCE_ROOT");
-    qunsetenv("ORVEXDECK_EMBEDDED_CATALOG_URL");
+    ScopedEnvironment environment;
+    environment.set("ORVEXDECK_EMBEDDED_SOURCE_ROOT", std::nullopt);
+    environment.set("ORVEXDECK_EMBEDDED_CATALOG_URL", std::nullopt);
     const QDir product(QDir::home().filePath(QStringLiteral(".orvexdeck/embedded/sources/")) + kCameraBoard);
     ASSERT_TRUE(product.mkpath(QStringLiteral("cam-local")));
     QFile sketch(product.filePath(QStringLiteral("cam-local/cam-local.ino")));
@@ -274,7 +275,7 @@ TEST(BoardAgentJourney, ALocalSourceOverrideGivesTheSectionAndPreparingSaysWhyNo
     packages.write(R"([{"id": "cam-local", "name": "本地相机例程", "toolchain": "arduino", "board": "esp32:esp32:esp32s3"}])");
     packages.close();
     LoopbackHttpServer build;
-    qputenv("ORVEXDECK_BUILD_SERVER_URL", build.baseUrl().toString().toUtf8());
+    environment.set("ORVEXDECK_BUILD_SERVER_URL", build.baseUrl().toString().toUtf8());
 
     {
         BoardAgentJourney app;
@@ -291,9 +292,6 @@ TEST(BoardAgentJourney, ALocalSourceOverrideGivesTheSectionAndPreparingSaysWhyNo
         EXPECT_TRUE(build.requests().isEmpty()) << "nothing goes to the build service";
         app.shootBoth(QStringLiteral("local-override"));
     }
-    qunsetenv("ORVEXDECK_BUILD_SERVER_URL");
-    if (!savedSourceRoot.isNull())
-        qputenv("ORVEXDECK_EMBEDDED_SOURCE_ROOT", savedSourceRoot);
 }
 
 // One streamed answer of the gateway calling the flash tool for the named firmware.
@@ -343,8 +341,9 @@ TEST(BoardAgentJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWorkbenc
                          {{0x1000, boot}, {0x10000, app}}}});
     LoopbackHttpServer catalog;
     catalog.route(QStringLiteral("/boards/catalog.json"), buildAnswer(200, catalogWithSourcePackage(devkit)));
-    qputenv("ORVEXDECK_EMBEDDED_CATALOG_URL", catalog.url(QStringLiteral("/boards")).toString().toUtf8());
-    qputenv("ORVEXDECK_BUILD_SERVER_URL", build.baseUrl().toString().toUtf8());
+    ScopedEnvironment environment;
+    environment.set("ORVEXDECK_EMBEDDED_CATALOG_URL", catalog.url(QStringLiteral("/boards")).toString().toUtf8());
+    environment.set("ORVEXDECK_BUILD_SERVER_URL", build.baseUrl().toString().toUtf8());
 
     {
         BoardAgentJourney journey;
@@ -400,8 +399,6 @@ TEST(BoardAgentJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWorkbenc
         EXPECT_DOUBLE_EQ(seen.last(), 1.0);
         EXPECT_TRUE(spinUntil([&] { return celebrated; }));
     }
-    qunsetenv("ORVEXDECK_EMBEDDED_CATALOG_URL");
-    qunsetenv("ORVEXDECK_BUILD_SERVER_URL");
     LibSerialDeviceService::bindInstance(libSerialPortApi());
 }
 
