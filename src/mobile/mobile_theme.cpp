@@ -32,13 +32,13 @@ MobileMaterialTheme orvexMobileMaterialTheme(OrvexBrightness brightness, std::op
     theme.pageBackground = scheme.surface;
     theme.appBarBackground = scheme.surface;
     theme.appBarForeground = scheme.onSurface;
-    theme.navigationBarBackground = mobileOr(scheme.surfaceContainer, scheme.surface);
+    theme.navigationBarBackground = scheme.surfaceContainer;
     theme.navigationIndicator = mobileOr(scheme.primaryContainer, scheme.primary);
     theme.navigationLabel = mobileOr(scheme.onSurfaceVariant, scheme.onSurface);
     theme.navigationSelectedLabel = scheme.onSurface;
-    theme.cardColor = mobileOr(scheme.surfaceContainerLow, scheme.surface);
+    theme.cardColor = scheme.surfaceContainerLow;
     theme.cardBorder = mobileWithAlpha(scheme.outlineVariant, 0.7);
-    theme.containerHighest = mobileOr(scheme.surfaceContainerHighest, scheme.surface);
+    theme.containerHighest = scheme.surfaceContainerHighest;
     theme.errorFill = mobileOr(scheme.errorContainer, scheme.error);
     theme.inputFill = mobileWithAlpha(theme.containerHighest, 0.62);
     theme.inputBorder = mobileOr(scheme.outlineVariant, scheme.onBackground);
