@@ -20,21 +20,6 @@
 
 const QString MobileCodePanelController::kTransferFailedText = QStringLiteral("文件传输未完成，请检查设备连接后重试。");
 
-namespace {
-
-QString stageName(CodeWorkspaceStage stage)
-{
-    switch (stage) {
-    case CodeWorkspaceStage::idle: return QStringLiteral("idle");
-    case CodeWorkspaceStage::connecting: return QStringLiteral("connecting");
-    case CodeWorkspaceStage::ready: return QStringLiteral("ready");
-    case CodeWorkspaceStage::failed: return QStringLiteral("failed");
-    }
-    return QString();
-}
-
-} // namespace
-
 MobileCodePanelController::MobileCodePanelController(QObject *parent) : QObject(parent)
 {
     editor_.setPhoneMode(true);
@@ -118,7 +103,7 @@ void MobileCodePanelController::sessionNotified()
 
 QString MobileCodePanelController::stage() const
 {
-    return session_ ? stageName(session_->stage()) : QStringLiteral("idle");
+    return codeWorkspaceStageName(session_ ? session_->stage() : CodeWorkspaceStage::idle);
 }
 
 QString MobileCodePanelController::failureText() const

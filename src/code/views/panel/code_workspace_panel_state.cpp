@@ -17,17 +17,6 @@
 
 namespace {
 
-QString stageName(CodeWorkspaceStage stage)
-{
-    switch (stage) {
-    case CodeWorkspaceStage::idle: return QStringLiteral("idle");
-    case CodeWorkspaceStage::connecting: return QStringLiteral("connecting");
-    case CodeWorkspaceStage::ready: return QStringLiteral("ready");
-    case CodeWorkspaceStage::failed: return QStringLiteral("failed");
-    }
-    return QStringLiteral("idle");
-}
-
 QString localPathOf(const QUrl &url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
 
 } // namespace
@@ -89,7 +78,7 @@ void CodeWorkspacePanelState::handleWorkspaceChanged()
 
 QString CodeWorkspacePanelState::stage() const
 {
-    return stageName(session_ ? session_->stage() : CodeWorkspaceStage::idle);
+    return codeWorkspaceStageName(session_ ? session_->stage() : CodeWorkspaceStage::idle);
 }
 QString CodeWorkspacePanelState::username() const { return session_ ? session_->username() : QString(); }
 bool CodeWorkspacePanelState::busy() const { return session_ && session_->busy(); }
