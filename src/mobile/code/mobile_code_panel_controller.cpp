@@ -415,16 +415,10 @@ QVariantList MobileCodePanelController::searchResults() const
     if (!session_)
         return rows;
     const QString root = session_->rootPath();
-    for (const CodeSearchMatch &match : session_->searchResults()) {
-        QString label = match.path;
-        if (CodeRemotePaths::isWithin(match.path, root))
-            label = match.path.mid(root == QStringLiteral("/") ? 1 : root.size() + 1);
-        if (match.line)
-            label += u':' + QString::number(*match.line);
-        rows.append(QVariantMap{{QStringLiteral("label"), label},
+    for (const CodeSearchMatch &match : session_->searchResults())
+        rows.append(QVariantMap{{QStringLiteral("label"), CodeWorkspacePanelState::searchMatchLabel(match, root)},
                                 {QStringLiteral("fileHit"), match.kind == CodeSearchMatchKind::filename},
                                 {QStringLiteral("preview"), match.preview}});
-    }
     return rows;
 }
 
