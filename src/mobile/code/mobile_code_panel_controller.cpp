@@ -92,7 +92,7 @@ void MobileCodePanelController::setIsIOS(bool isIOS)
 
 void MobileCodePanelController::sessionNotified()
 {
-    QVariantList entries = this->entries();
+    QVariantList entries = listEntries();
     if (entries != entries_) {
         entries_ = std::move(entries);
         Q_EMIT treeChanged();
@@ -181,7 +181,7 @@ QString MobileCodePanelController::rootPath() const { return session_ ? session_
 
 QString MobileCodePanelController::rootTitle() const { return mobileCodeRootTitle(rootPath()); }
 
-QVariantList MobileCodePanelController::entries() const
+QVariantList MobileCodePanelController::listEntries() const
 {
     QVariantList rows;
     if (!session_)

@@ -123,7 +123,7 @@ public:
     bool messageIsError() const { return messageIsError_; }
     QString rootPath() const;
     QString rootTitle() const;
-    QVariantList entries() const;
+    QVariantList entries() const { return entries_; }
     bool completionBarVisible() const { return completionLoading() || completionHasPreview(); }
     bool completionLoading() const { return editor_.completionLoading(); }
     QString completionText() const;
@@ -199,6 +199,8 @@ private:
     using Step = std::function<QCoro::Task<std::optional<Outcome>>()>;
 
     void sessionNotified();
+    // The rows of the session's visible tree as they are now.
+    QVariantList listEntries() const;
     std::shared_ptr<MobileFilePicker> filePicker() const;
     void setMessage(std::optional<QString> text, bool isError);
     std::optional<CodeWorkspaceEntry> entryAt(const QString &path) const;
