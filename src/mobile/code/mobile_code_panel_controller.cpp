@@ -16,9 +16,27 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QVariantMap>
 
 const QString MobileCodePanelController::kTransferFailedText = QStringLiteral("文件传输未完成，请检查设备连接后重试。");
+
+namespace {
+
+// Sets one of the panel's flags until the returned guard goes, however the work ends;
+// the panel may have gone by then.
+auto raiseWhile(MobileCodePanelController *panel, bool &flag)
+{
+    flag = true;
+    return qScopeGuard([self = QPointer<MobileCodePanelController>(panel), &flag] {
+        if (!self)
+            return;
+        flag = false;
+        Q_EMIT self->changed();
+    });
+}
+
+} // namespace
 
 MobileCodePanelController::MobileCodePanelController(QObject *parent) : QObject(parent)
 {
@@ -354,7 +372,7 @@ QCoro::Task<> MobileCodePanelController::runOperation(Step step, bool transfer)
 {
     QPointer<MobileCodePanelController> self(this);
     QPointer<CodeWorkspaceSession> session = session_;
-    busy_ = true;
+    const auto busy = raiseWhile(this, busy_);
     message_.reset();
     messageIsError_ = false;
     Q_EMIT changed();
@@ -366,22 +384,12 @@ QCoro::Task<> MobileCodePanelController::runOperation(Step step, bool transfer)
             outcome = co_await running;
         }
     } catch (const CodeWorkspaceException &error) {
-        if (!transfer) {
-            if (self) {
-                self->busy_ = false;
-                Q_EMIT self->changed();
-            }
+        if (!transfer)
             throw;
-        }
         failure = error.message();
     } catch (...) {
-        if (!transfer) {
-            if (self) {
-                self->busy_ = false;
-                Q_EMIT self->changed();
-            }
+        if (!transfer)
             throw;
-        }
         failure = kTransferFailedText;
     }
     if (!self)
@@ -390,8 +398,6 @@ QCoro::Task<> MobileCodePanelController::runOperation(Step step, bool transfer)
         self->setMessage(failure, true);
     else if (outcome && (outcome->always || (session && !session->errorMessage())))
         self->setMessage(outcome->message, false);
-    self->busy_ = false;
-    Q_EMIT self->changed();
 }
 
 // Search and replace.
@@ -497,29 +503,17 @@ QCoro::Task<> MobileCodePanelController::replaceAllNow()
     if (!self || !confirmed || !self->session_)
         co_return;
     QPointer<CodeWorkspaceSession> session = self->session_;
-    self->busy_ = true;
+    const auto busy = raiseWhile(self, self->busy_);
     self->setMessage(std::nullopt, false);
-    try {
-        auto replacing = session->replaceAll(query, replacement);
-        const CodeReplaceSummary summary = co_await replacing;
-        if (!self || !session)
-            co_return;
-        // The summary stands whatever the session's error says; the status line colours it.
-        self->setMessage(CodeWorkspacePanelState::replaceSummaryText(summary, QStringLiteral("，请缩小搜索范围后继续")),
-                         false);
-        auto searching = session->search(query);
-        co_await searching;
-    } catch (...) {
-        if (self) {
-            self->busy_ = false;
-            Q_EMIT self->changed();
-        }
-        throw;
-    }
-    if (self) {
-        self->busy_ = false;
-        Q_EMIT self->changed();
-    }
+    auto replacing = session->replaceAll(query, replacement);
+    const CodeReplaceSummary summary = co_await replacing;
+    if (!self || !session)
+        co_return;
+    // The summary stands whatever the session's error says; the status line colours it.
+    self->setMessage(CodeWorkspacePanelState::replaceSummaryText(summary, QStringLiteral("，请缩小搜索范围后继续")),
+                     false);
+    auto searching = session->search(query);
+    co_await searching;
 }
 
 void MobileCodePanelController::openSearchMatch(int index)
@@ -598,28 +592,16 @@ QCoro::Task<> MobileCodePanelController::showCreateMenuNow()
     if (!self || !name || name->trimmed().isEmpty() || !self->session_)
         co_return;
     QPointer<CodeWorkspaceSession> session = self->session_;
-    self->creating_ = true;
+    const auto creatingFlag = raiseWhile(self, self->creating_);
     self->setMessage(std::nullopt, false);
-    try {
-        if (directory) {
-            auto creating = session->createDirectory(session->rootPath(), *name);
-            co_await creating;
-        } else {
-            auto creating = session->createFile(session->rootPath(), *name);
-            co_await creating;
-            if (self)
-                self->documentFlag_ = true; // a new file is open and active; a refused one changes nothing else
-        }
-    } catch (...) {
-        if (self) {
-            self->creating_ = false;
-            Q_EMIT self->changed();
-        }
-        throw;
-    }
-    if (self) {
-        self->creating_ = false;
-        Q_EMIT self->changed();
+    if (directory) {
+        auto creating = session->createDirectory(session->rootPath(), *name);
+        co_await creating;
+    } else {
+        auto creating = session->createFile(session->rootPath(), *name);
+        co_await creating;
+        if (self)
+            self->documentFlag_ = true; // a new file is open and active; a refused one changes nothing else
     }
 }
 
