@@ -178,14 +178,18 @@ protected:
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(bytes);
         file.close();
-        for (QString p = target; p.startsWith(root + u'/'); p = QFileInfo(p).absolutePath())
-            sshd_->giveToUser(p);
+        giveToUser(target);
         return target;
     }
     void folder(const QString &relative) const
     {
         QDir().mkpath(path(relative));
-        for (QString p = path(relative); p.startsWith(root + u'/'); p = QFileInfo(p).absolutePath())
+        giveToUser(path(relative));
+    }
+    // The login user owns what the test made: target and each folder above it in the project.
+    void giveToUser(const QString &target) const
+    {
+        for (QString p = target; p.startsWith(root + u'/'); p = QFileInfo(p).absolutePath())
             sshd_->giveToUser(p);
     }
     QByteArray read(const QString &relative) const
