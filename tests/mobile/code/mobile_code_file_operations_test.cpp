@@ -32,13 +32,6 @@ MobilePickedFile sparseFile(const QString &name, qint64 size, std::shared_ptr<in
 
 class MobileCodeFileOperations : public MobileCodeSuite {
 protected:
-    void showProject(bool ios = false)
-    {
-        putProject();
-        startSession().setAutoSave(false);
-        ASSERT_TRUE(showSection(ios));
-        ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-code-panel")));
-    }
     // The texts of the dialog or sheet on top.
     QStringList topTexts() const
     {

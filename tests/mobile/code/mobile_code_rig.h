@@ -223,6 +223,16 @@ protected:
         return *session;
     }
 
+    // The shared project on a started session that saves only when asked, and the section
+    // over it ready in either look.
+    void showProject(bool isIOS = false)
+    {
+        putProject();
+        startSession().setAutoSave(false);
+        ASSERT_TRUE(showSection(isIOS));
+        ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-code-panel")));
+    }
+
     // The section in a phone-sized window over the session (started above or not).
     bool showSection(bool isIOS = false, QSize size = QSize(390, 844))
     {
