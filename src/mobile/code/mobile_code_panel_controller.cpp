@@ -36,6 +36,13 @@ auto raiseWhile(MobileCodePanelController *panel, bool &flag)
     });
 }
 
+// The refusal of a file over one of the phone's transfer limits.
+QString overLimitText(qint64 size, const QString &limitName, qint64 limit)
+{
+    return QStringLiteral("文件大小为 ") + formatFileSize(size) + QStringLiteral("，超过") + limitName + u' ' +
+           formatFileSize(limit) + QStringLiteral("。");
+}
+
 } // namespace
 
 MobileCodePanelController::MobileCodePanelController(QObject *parent) : QObject(parent)
@@ -656,9 +663,7 @@ QCoro::Task<> MobileCodePanelController::downloadEntryNow(CodeWorkspaceEntry ent
     if (entry.isDirectory || !session_)
         co_return;
     if (entry.size > kDownloadLimit) {
-        setMessage(QStringLiteral("文件大小为 ") + formatFileSize(entry.size) + QStringLiteral("，超过移动端单次下载上限 ") +
-                       formatFileSize(kDownloadLimit) + QStringLiteral("。"),
-                   true);
+        setMessage(overLimitText(entry.size, QStringLiteral("移动端单次下载上限"), kDownloadLimit), true);
         co_return;
     }
     QPointer<CodeWorkspaceSession> session = session_;
@@ -787,10 +792,7 @@ QCoro::Task<> MobileCodePanelController::importLocalFileNow()
         co_return;
     }
     if (picked->size > kImportLimit) {
-        self->setMessage(QStringLiteral("文件大小为 ") + formatFileSize(picked->size) +
-                             QStringLiteral("，超过移动端单文件上传上限 ") + formatFileSize(kImportLimit) +
-                             QStringLiteral("。"),
-                         true);
+        self->setMessage(overLimitText(picked->size, QStringLiteral("移动端单文件上传上限"), kImportLimit), true);
         co_return;
     }
     QPointer<CodeWorkspaceSession> session = self->session_;
