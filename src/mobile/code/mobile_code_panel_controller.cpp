@@ -138,32 +138,37 @@ QString MobileCodePanelController::failureText() const
     return QStringLiteral("无法读取设备文件，请确认 SSH 连接仍然有效。");
 }
 
-bool MobileCodePanelController::hasDocument() const { return session_ && session_->activeDocument(); }
+std::optional<CodeWorkspaceDocument> MobileCodePanelController::activeDocument() const
+{
+    return session_ ? session_->activeDocument() : std::nullopt;
+}
+
+bool MobileCodePanelController::hasDocument() const { return activeDocument().has_value(); }
 
 bool MobileCodePanelController::toolbarBusy() const { return (session_ && session_->busy()) || creating_ || busy_; }
 
 QString MobileCodePanelController::toolbarTitle() const
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     QString title = editing() && document ? CodeRemotePaths::basename(document->path) : QStringLiteral("远端文件");
     return dirty() ? title + QStringLiteral(" · 未保存") : title;
 }
 
 bool MobileCodePanelController::dirty() const
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     return document && document->dirty();
 }
 
 QString MobileCodePanelController::activeKind() const
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     return document ? codeDocumentKindName(document->kind) : QString();
 }
 
 QString MobileCodePanelController::activeMessage() const
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     if (document && document->message && !document->message->isEmpty())
         return *document->message;
     return QStringLiteral("该文件只能预览，不能在移动端直接编辑。");
@@ -171,13 +176,13 @@ QString MobileCodePanelController::activeMessage() const
 
 bool MobileCodePanelController::activeHasBytes() const
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     return document && document->bytes.has_value();
 }
 
 bool MobileCodePanelController::externalChange() const
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     return document && document->kind == CodeWorkspaceDocumentKind::text && document->externalChange;
 }
 
@@ -256,7 +261,7 @@ void MobileCodePanelController::leaveDocument()
 
 void MobileCodePanelController::save()
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     if (document && document->kind == CodeWorkspaceDocumentKind::text)
         session_->saveDocument(document->path); // a refusal is the session's own notice
 }
@@ -352,7 +357,7 @@ void MobileCodePanelController::downloadPreview() { downloadPreviewNow(); }
 
 QCoro::Task<> MobileCodePanelController::downloadPreviewNow()
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     std::shared_ptr<MobileFilePicker> picker = filePicker();
     if (!document || !document->bytes || !picker)
         co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/code_workspace_document.h"
 #include "code/code_workspace_entry.h"
 #include "code/code_workspace_types.h"
 #include "code/editor/code_editor_state.h"
@@ -199,6 +200,7 @@ private:
     using Step = std::function<QCoro::Task<std::optional<Outcome>>()>;
 
     void sessionNotified();
+    std::optional<CodeWorkspaceDocument> activeDocument() const;
     // The rows of the session's visible tree as they are now.
     QVariantList listEntries() const;
     std::shared_ptr<MobileFilePicker> filePicker() const;
