@@ -256,6 +256,8 @@ protected:
     QString editorText() const { return editor() ? editor()->property("text").toString() : QString(); }
     int editorCursor() const { return editor() ? editor()->property("cursorPosition").toInt() : -1; }
     bool editorFocused() const { return editor() && editor()->hasActiveFocus(); }
+    // The folder picker shows a listing's folders.
+    bool pickerListed() const { return scene.shown(QStringLiteral("mobile-code-picker-list")) != nullptr; }
     QString status() const
     {
         const QStringList texts = scene.texts(QStringLiteral("mobile-code-status-text"));
