@@ -447,19 +447,18 @@ QString MobileCodePanelController::searchError() const
     return session_ && session_->searchError() ? *session_->searchError() : QString();
 }
 
+// Closing the search clears it as the field's clear control does.
 void MobileCodePanelController::toggleSearch()
 {
-    searchTimer_.stop();
     searchVisible_ = !searchVisible_;
     message_.reset();
     messageIsError_ = false;
-    if (!searchVisible_) {
-        searchText_.clear();
-        replaceText_.clear();
-        if (session_)
-            session_->clearSearch();
+    if (searchVisible_) {
+        searchTimer_.stop();
+        Q_EMIT searchChanged();
+    } else {
+        clearSearch();
     }
-    Q_EMIT searchChanged();
     Q_EMIT changed();
 }
 
