@@ -82,9 +82,10 @@ class MobileCodePanelController : public QObject {
 
 public:
     static constexpr int kSearchDebounceMs = 360;
-    // Sizes checked before any transfer (inclusive).
-    static constexpr qint64 kImportLimit = 134217728;
-    static constexpr qint64 kDownloadLimit = 67108864;
+    // Sizes checked before any transfer (inclusive): the workspace's own limits for a
+    // streamed upload and for a file read whole.
+    static constexpr qint64 kImportLimit = CodeWorkspaceLimits::maxUploadBytes;
+    static constexpr qint64 kDownloadLimit = CodeWorkspaceLimits::maxCallerReadBytes;
     // The frame's text for a transfer that failed other than with a workspace message.
     static const QString kTransferFailedText;
 
