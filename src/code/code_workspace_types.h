@@ -17,6 +17,18 @@ inline constexpr qint64 maxCallerReadBytes = 64LL * 1024 * 1024;
 
 enum class CodeWorkspaceStage { idle, connecting, ready, failed };
 
+// The stage's name as views read it: "idle", "connecting", "ready" or "failed".
+inline QString codeWorkspaceStageName(CodeWorkspaceStage stage)
+{
+    switch (stage) {
+    case CodeWorkspaceStage::idle: return QStringLiteral("idle");
+    case CodeWorkspaceStage::connecting: return QStringLiteral("connecting");
+    case CodeWorkspaceStage::ready: return QStringLiteral("ready");
+    case CodeWorkspaceStage::failed: return QStringLiteral("failed");
+    }
+    return QStringLiteral("idle");
+}
+
 // What an upload does with a name that is taken in its folder.
 enum class CodeUploadConflictPolicy { reject, replace, keepBoth };
 

@@ -75,19 +75,20 @@ void CodeEditorState::setCompletionProvider(QObject *provider)
     if (provider_ == typed && (completion_ || !typed))
         return;
     provider_ = typed;
-    replaceCompletionController(typed);
+    replaceCompletionController();
 }
 
-void CodeEditorState::replaceCompletionController(CodeCompletionProvider *provider)
+// A new controller over the provider, or none without one.
+void CodeEditorState::replaceCompletionController()
 {
     if (completion_) {
         disconnect(completion_.get(), nullptr, this, nullptr);
         completion_->dispose();
         completion_.reset();
     }
-    if (provider) {
-        completion_ = phoneMode_ ? std::make_unique<CodeCompletionController>(provider, std::chrono::milliseconds(0))
-                                 : std::make_unique<CodeCompletionController>(provider);
+    if (provider_) {
+        completion_ = phoneMode_ ? std::make_unique<CodeCompletionController>(provider_, std::chrono::milliseconds(0))
+                                 : std::make_unique<CodeCompletionController>(provider_);
         connect(completion_.get(), &CodeCompletionController::changed, this, &CodeEditorState::completionChanged);
     }
     Q_EMIT completionChanged();
@@ -381,7 +382,7 @@ void CodeEditorState::setPhoneMode(bool phoneMode)
     if (phoneMode_ == phoneMode)
         return;
     phoneMode_ = phoneMode;
-    replaceCompletionController(provider_);
+    replaceCompletionController();
 }
 
 bool CodeEditorState::completionLoading() const

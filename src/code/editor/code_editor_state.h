@@ -169,7 +169,7 @@ private:
     void syncEditor();
     void setEditorValue(const QString &text, int base, int extent);
     void editorValueChanged();
-    void replaceCompletionController(CodeCompletionProvider *provider);
+    void replaceCompletionController();
     void cancelCompletionLater();
     std::optional<CodeCompletionPreview> activePreview() const;
     QCoro::Task<> runDownload(QString remotePath, QString localPath);

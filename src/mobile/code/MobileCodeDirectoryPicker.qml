@@ -26,7 +26,6 @@ Item {
         if (!setup)
             return
         listing.session = setup.session
-        listing.initialPath = setup.startPath
         listing.open(setup.startPath)
     }
 

@@ -14,33 +14,47 @@ namespace {
 
 const QColor kCodeDialogBarrier = QColor::fromRgba(0x52000000);
 
-// Opens one of the section's Android views as a route owned by the caller and gives the
-// value it closed with; none when it could not open or the caller went.
-QCoro::Task<QVariant> openCodeView(QPointer<QQuickItem> context, QString viewFile, QVariantMap properties, bool sheet)
+// One of the section's views, made in the modal layer's engine; none without that layer.
+QQmlComponent *codeView(const QString &viewFile)
 {
-    OrvexModalHost *host = OrvexModalHost::instance();
-    QQmlEngine *engine = host->overlay() ? qmlEngine(host->overlay()) : nullptr;
-    if (!engine || !context)
-        co_return QVariant();
-    auto *component = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/OrvexDeck/") + viewFile));
-    QPointer<OrvexModalRoute> route;
-    if (sheet)
-        route = MobileDialogs::instance()->showModalSheet(
-            context, component,
-            {{QStringLiteral("isIOS"), false}, {QStringLiteral("chooser"), true}, {QStringLiteral("properties"), properties}});
-    else
-        route = host->showOrvexDialog(component, {{QStringLiteral("properties"), properties},
-                                                  {QStringLiteral("barrierColor"), kCodeDialogBarrier},
-                                                  {QStringLiteral("owner"), QVariant::fromValue<QObject *>(context.data())}});
+    QQuickItem *overlay = OrvexModalHost::instance()->overlay();
+    QQmlEngine *engine = overlay ? qmlEngine(overlay) : nullptr;
+    return engine ? new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/OrvexDeck/") + viewFile)) : nullptr;
+}
+
+// The value the route closed with; none when it did not open or the caller went. The
+// component and the companion go with the route.
+QCoro::Task<QVariant> resultOf(QPointer<OrvexModalRoute> route, QPointer<QQuickItem> context, QQmlComponent *component,
+                               QObject *companion)
+{
     if (route && !route->isFinished()) {
         component->setParent(route);
+        if (companion)
+            companion->setParent(route);
         co_await nextSignal(route.data(), &OrvexModalRoute::finished);
     } else {
         component->deleteLater();
+        if (companion)
+            companion->deleteLater();
     }
     if (!route || !route->ownerAlive() || !context)
         co_return QVariant();
     co_return route->result();
+}
+
+// Opens one of the section's Android dialogs as a route owned by the caller and gives the
+// value it closed with; none when it could not open or the caller went.
+QCoro::Task<QVariant> openCodeDialog(QPointer<QQuickItem> context, QString viewFile, QVariantMap properties)
+{
+    QQmlComponent *component = context ? codeView(viewFile) : nullptr;
+    if (!component)
+        co_return QVariant();
+    QPointer<OrvexModalRoute> route = OrvexModalHost::instance()->showOrvexDialog(
+        component, {{QStringLiteral("properties"), properties},
+                    {QStringLiteral("barrierColor"), kCodeDialogBarrier},
+                    {QStringLiteral("owner"), QVariant::fromValue<QObject *>(context.data())}});
+    auto waiting = resultOf(route, context, component, nullptr);
+    co_return co_await waiting;
 }
 
 std::optional<QString> textOf(const QVariant &value)
@@ -53,6 +67,21 @@ std::optional<QString> textOf(const QVariant &value)
 } // namespace
 
 namespace MobileCodeDialogs {
+
+QCoro::Task<QVariant> showSheet(QQuickItem *context, QString viewFile, QVariantMap options, QObject *companion)
+{
+    QPointer<QQuickItem> caller(context);
+    QPointer<QObject> kept(companion);
+    QQmlComponent *component = caller ? codeView(viewFile) : nullptr;
+    if (!component) {
+        if (kept)
+            kept->deleteLater();
+        co_return QVariant();
+    }
+    QPointer<OrvexModalRoute> route = MobileDialogs::instance()->showModalSheet(caller, component, options);
+    auto waiting = resultOf(route, caller, component, kept);
+    co_return co_await waiting;
+}
 
 QCoro::Task<std::optional<QString>> choose(QQuickItem *context, bool isIOS, QString title,
                                            std::optional<QString> message, QList<Choice> choices)
@@ -72,7 +101,10 @@ QCoro::Task<std::optional<QString>> choose(QQuickItem *context, bool isIOS, QStr
                                 {QStringLiteral("value"), choice.value},
                                 {QStringLiteral("icon"), choice.icon},
                                 {QStringLiteral("destructive"), choice.destructive}});
-    auto opening = openCodeView(caller, QStringLiteral("MobileCodeChoiceSheet.qml"), {{QStringLiteral("rows"), rows}}, true);
+    auto opening = showSheet(caller, QStringLiteral("MobileCodeChoiceSheet.qml"),
+                             {{QStringLiteral("isIOS"), false},
+                              {QStringLiteral("chooser"), true},
+                              {QStringLiteral("properties"), QVariantMap{{QStringLiteral("rows"), rows}}}});
     co_return textOf(co_await opening);
 }
 
@@ -89,10 +121,9 @@ QCoro::Task<bool> confirm(QQuickItem *context, bool isIOS, QString actionLabel, 
                                            {QStringLiteral("value"), true},
                                            {QStringLiteral("key"), QStringLiteral("mobile-code-confirm-action")},
                                            {QStringLiteral("destructive"), true}}};
-    auto opening = openCodeView(caller, QStringLiteral("MobileCodeAlertDialog.qml"),
-                                {{QStringLiteral("title"), title}, {QStringLiteral("message"), message},
-                                 {QStringLiteral("buttons"), buttons}},
-                                false);
+    auto opening = openCodeDialog(caller, QStringLiteral("MobileCodeAlertDialog.qml"),
+                                  {{QStringLiteral("title"), title}, {QStringLiteral("message"), message},
+                                   {QStringLiteral("buttons"), buttons}});
     co_return (co_await opening).toBool();
 }
 
@@ -108,10 +139,9 @@ QCoro::Task<std::optional<QString>> promptName(QQuickItem *context, bool isIOS, 
         auto prompting = showMobileTextPrompt(caller, title, hint, confirmLabel, options);
         co_return co_await prompting;
     }
-    auto opening = openCodeView(caller, QStringLiteral("MobileCodeTextPromptDialog.qml"),
-                                {{QStringLiteral("title"), title}, {QStringLiteral("confirmLabel"), confirmLabel},
-                                 {QStringLiteral("hint"), hint}, {QStringLiteral("initialText"), initialText}},
-                                false);
+    auto opening = openCodeDialog(caller, QStringLiteral("MobileCodeTextPromptDialog.qml"),
+                                  {{QStringLiteral("title"), title}, {QStringLiteral("confirmLabel"), confirmLabel},
+                                   {QStringLiteral("hint"), hint}, {QStringLiteral("initialText"), initialText}});
     co_return textOf(co_await opening);
 }
 
@@ -143,10 +173,9 @@ QCoro::Task<std::optional<CodeUploadConflictPolicy>> uploadConflict(QQuickItem *
                                        {QStringLiteral("value"), QStringLiteral("replace")},
                                        {QStringLiteral("key"), QStringLiteral("mobile-code-import-replace")},
                                        {QStringLiteral("destructive"), true}});
-        auto opening = openCodeView(caller, QStringLiteral("MobileCodeAlertDialog.qml"),
-                                    {{QStringLiteral("title"), title}, {QStringLiteral("message"), message},
-                                     {QStringLiteral("buttons"), buttons}},
-                                    false);
+        auto opening = openCodeDialog(caller, QStringLiteral("MobileCodeAlertDialog.qml"),
+                                      {{QStringLiteral("title"), title}, {QStringLiteral("message"), message},
+                                       {QStringLiteral("buttons"), buttons}});
         answer = co_await opening;
     }
     const auto value = textOf(answer);

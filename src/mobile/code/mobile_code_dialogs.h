@@ -17,6 +17,12 @@ class QQuickItem;
 // it is gone, each gives nothing.
 namespace MobileCodeDialogs {
 
+// Shows one of the section's views (a file of the app's QML module) on the phone's modal
+// sheet with these sheet options and gives the value it closed with; nothing when it could
+// not open or `context` went. `companion`, if any, is deleted with the sheet.
+QCoro::Task<QVariant> showSheet(QQuickItem *context, QString viewFile, QVariantMap options,
+                                QObject *companion = nullptr);
+
 struct Choice {
     QString label;
     QString value;

@@ -1,15 +1,10 @@
 #include "mobile/code/mobile_code_directory_picker.h"
 
 #include "code/code_workspace_session.h"
-#include "common/signal_await.h"
+#include "mobile/code/mobile_code_dialogs.h"
 #include "mobile/code/mobile_code_rules.h"
-#include "mobile/dialogs/mobile_dialogs.h"
-#include "ui/modal/orvex_modal_host.h"
 
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
 
 MobileCodeDirectoryPickerSetup::MobileCodeDirectoryPickerSetup(CodeWorkspaceSession *session, QString startPath,
                                                                MobileCodeDirectoryPickerTexts texts, QObject *parent)
@@ -33,31 +28,19 @@ QCoro::Task<std::optional<QString>> showMobileCodeDirectoryPicker(QQuickItem *co
                                                                   CodeWorkspaceSession *session,
                                                                   MobileCodeDirectoryPickerTexts texts)
 {
-    QPointer<QQuickItem> caller(context);
     QPointer<CodeWorkspaceSession> workspace(session);
-    OrvexModalHost *host = OrvexModalHost::instance();
-    QQmlEngine *engine = host->overlay() ? qmlEngine(host->overlay()) : nullptr;
-    if (!engine || !caller || !workspace)
+    if (!context || !workspace)
         co_return std::nullopt;
     const QString start = initialPath.trimmed().isEmpty() ? workspace->rootPath() : initialPath.trimmed();
     auto *setup = new MobileCodeDirectoryPickerSetup(workspace, start, std::move(texts));
-    auto *content = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/OrvexDeck/MobileCodeDirectoryPicker.qml")));
     const QVariantMap properties{{QStringLiteral("isIOS"), isIOS},
                                  {QStringLiteral("setup"), QVariant::fromValue<QObject *>(setup)}};
-    QPointer<OrvexModalRoute> route = MobileDialogs::instance()->showModalSheet(
-        caller, content, {{QStringLiteral("isIOS"), isIOS}, {QStringLiteral("properties"), properties},
-                          {QStringLiteral("iosRadius"), 28}});
-    if (route && !route->isFinished()) {
-        content->setParent(route);
-        setup->setParent(route);
-        co_await nextSignal(route.data(), &OrvexModalRoute::finished);
-    } else {
-        content->deleteLater();
-        setup->deleteLater();
-    }
-    if (!route || !route->ownerAlive() || !caller)
-        co_return std::nullopt;
-    const QVariant result = route->result();
+    auto showing = MobileCodeDialogs::showSheet(context, QStringLiteral("MobileCodeDirectoryPicker.qml"),
+                                                {{QStringLiteral("isIOS"), isIOS},
+                                                 {QStringLiteral("properties"), properties},
+                                                 {QStringLiteral("iosRadius"), 28}},
+                                                setup);
+    const QVariant result = co_await showing;
     if (!result.isValid() || result.isNull())
         co_return std::nullopt;
     co_return result.toString();

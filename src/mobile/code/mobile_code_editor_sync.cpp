@@ -34,14 +34,10 @@ void MobileCodeEditorSync::reconnect()
     connections_.append(connect(input_, SIGNAL(selectionStartChanged()), this, SLOT(selectionMoved())));
     connections_.append(connect(input_, SIGNAL(selectionEndChanged()), this, SLOT(selectionMoved())));
     connections_.append(connect(input_, SIGNAL(cursorPositionChanged()), this, SLOT(selectionMoved())));
-    connections_.append(connect(controller, &OrvexTextEditingController::textChanged, this, [this] {
-        if (!applying_)
-            pull();
-    }));
-    connections_.append(connect(controller, &OrvexTextEditingController::selectionChanged, this, [this] {
-        if (!applying_)
-            pull();
-    }));
+    connections_.append(
+        connect(controller, &OrvexTextEditingController::textChanged, this, &MobileCodeEditorSync::stateMoved));
+    connections_.append(
+        connect(controller, &OrvexTextEditingController::selectionChanged, this, &MobileCodeEditorSync::stateMoved));
     pull();
 }
 
@@ -60,6 +56,12 @@ void MobileCodeEditorSync::pull()
     if (input_->property("selectionStart").toInt() != start || input_->property("selectionEnd").toInt() != end)
         QMetaObject::invokeMethod(input_, "select", Q_ARG(int, start), Q_ARG(int, end));
     applying_ = false;
+}
+
+void MobileCodeEditorSync::stateMoved()
+{
+    if (!applying_)
+        pull();
 }
 
 void MobileCodeEditorSync::inputEdited()

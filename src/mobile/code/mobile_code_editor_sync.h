@@ -38,6 +38,8 @@ private Q_SLOTS:
 
 private:
     void reconnect();
+    // The state's own change of text or selection, shown in the input.
+    void stateMoved();
 
     QPointer<QQuickItem> input_;
     QPointer<CodeEditorState> state_;

@@ -16,21 +16,31 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QVariantMap>
 
 const QString MobileCodePanelController::kTransferFailedText = QStringLiteral("文件传输未完成，请检查设备连接后重试。");
 
 namespace {
 
-QString stageName(CodeWorkspaceStage stage)
+// Sets one of the panel's flags until the returned guard goes, however the work ends;
+// the panel may have gone by then.
+auto raiseWhile(MobileCodePanelController *panel, bool &flag)
 {
-    switch (stage) {
-    case CodeWorkspaceStage::idle: return QStringLiteral("idle");
-    case CodeWorkspaceStage::connecting: return QStringLiteral("connecting");
-    case CodeWorkspaceStage::ready: return QStringLiteral("ready");
-    case CodeWorkspaceStage::failed: return QStringLiteral("failed");
-    }
-    return QString();
+    flag = true;
+    return qScopeGuard([self = QPointer<MobileCodePanelController>(panel), &flag] {
+        if (!self)
+            return;
+        flag = false;
+        Q_EMIT self->changed();
+    });
+}
+
+// The refusal of a file over one of the phone's transfer limits.
+QString overLimitText(qint64 size, const QString &limitName, qint64 limit)
+{
+    return QStringLiteral("文件大小为 ") + formatFileSize(size) + QStringLiteral("，超过") + limitName + u' ' +
+           formatFileSize(limit) + QStringLiteral("。");
 }
 
 } // namespace
@@ -107,7 +117,7 @@ void MobileCodePanelController::setIsIOS(bool isIOS)
 
 void MobileCodePanelController::sessionNotified()
 {
-    QVariantList entries = this->entries();
+    QVariantList entries = listEntries();
     if (entries != entries_) {
         entries_ = std::move(entries);
         Q_EMIT treeChanged();
@@ -118,7 +128,7 @@ void MobileCodePanelController::sessionNotified()
 
 QString MobileCodePanelController::stage() const
 {
-    return session_ ? stageName(session_->stage()) : QStringLiteral("idle");
+    return codeWorkspaceStageName(session_ ? session_->stage() : CodeWorkspaceStage::idle);
 }
 
 QString MobileCodePanelController::failureText() const
@@ -128,32 +138,37 @@ QString MobileCodePanelController::failureText() const
     return QStringLiteral("无法读取设备文件，请确认 SSH 连接仍然有效。");
 }
 
-bool MobileCodePanelController::hasDocument() const { return session_ && session_->activeDocument(); }
+std::optional<CodeWorkspaceDocument> MobileCodePanelController::activeDocument() const
+{
+    return session_ ? session_->activeDocument() : std::nullopt;
+}
+
+bool MobileCodePanelController::hasDocument() const { return activeDocument().has_value(); }
 
 bool MobileCodePanelController::toolbarBusy() const { return (session_ && session_->busy()) || creating_ || busy_; }
 
 QString MobileCodePanelController::toolbarTitle() const
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     QString title = editing() && document ? CodeRemotePaths::basename(document->path) : QStringLiteral("远端文件");
     return dirty() ? title + QStringLiteral(" · 未保存") : title;
 }
 
 bool MobileCodePanelController::dirty() const
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     return document && document->dirty();
 }
 
 QString MobileCodePanelController::activeKind() const
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     return document ? codeDocumentKindName(document->kind) : QString();
 }
 
 QString MobileCodePanelController::activeMessage() const
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     if (document && document->message && !document->message->isEmpty())
         return *document->message;
     return QStringLiteral("该文件只能预览，不能在移动端直接编辑。");
@@ -161,13 +176,13 @@ QString MobileCodePanelController::activeMessage() const
 
 bool MobileCodePanelController::activeHasBytes() const
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     return document && document->bytes.has_value();
 }
 
 bool MobileCodePanelController::externalChange() const
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     return document && document->kind == CodeWorkspaceDocumentKind::text && document->externalChange;
 }
 
@@ -196,7 +211,7 @@ QString MobileCodePanelController::rootPath() const { return session_ ? session_
 
 QString MobileCodePanelController::rootTitle() const { return mobileCodeRootTitle(rootPath()); }
 
-QVariantList MobileCodePanelController::entries() const
+QVariantList MobileCodePanelController::listEntries() const
 {
     QVariantList rows;
     if (!session_)
@@ -246,7 +261,7 @@ void MobileCodePanelController::leaveDocument()
 
 void MobileCodePanelController::save()
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     if (document && document->kind == CodeWorkspaceDocumentKind::text)
         session_->saveDocument(document->path); // a refusal is the session's own notice
 }
@@ -342,7 +357,7 @@ void MobileCodePanelController::downloadPreview() { downloadPreviewNow(); }
 
 QCoro::Task<> MobileCodePanelController::downloadPreviewNow()
 {
-    const auto document = session_ ? session_->activeDocument() : std::nullopt;
+    const auto document = activeDocument();
     std::shared_ptr<MobileFilePicker> picker = filePicker();
     if (!document || !document->bytes || !picker)
         co_return;
@@ -369,7 +384,7 @@ QCoro::Task<> MobileCodePanelController::runOperation(Step step, bool transfer)
 {
     QPointer<MobileCodePanelController> self(this);
     QPointer<CodeWorkspaceSession> session = session_;
-    busy_ = true;
+    const auto busy = raiseWhile(this, busy_);
     message_.reset();
     messageIsError_ = false;
     Q_EMIT changed();
@@ -381,22 +396,12 @@ QCoro::Task<> MobileCodePanelController::runOperation(Step step, bool transfer)
             outcome = co_await running;
         }
     } catch (const CodeWorkspaceException &error) {
-        if (!transfer) {
-            if (self) {
-                self->busy_ = false;
-                Q_EMIT self->changed();
-            }
+        if (!transfer)
             throw;
-        }
         failure = error.message();
     } catch (...) {
-        if (!transfer) {
-            if (self) {
-                self->busy_ = false;
-                Q_EMIT self->changed();
-            }
+        if (!transfer)
             throw;
-        }
         failure = kTransferFailedText;
     }
     if (!self)
@@ -405,8 +410,6 @@ QCoro::Task<> MobileCodePanelController::runOperation(Step step, bool transfer)
         self->setMessage(failure, true);
     else if (outcome && (outcome->always || (session && !session->errorMessage())))
         self->setMessage(outcome->message, false);
-    self->busy_ = false;
-    Q_EMIT self->changed();
 }
 
 // Search and replace.
@@ -430,16 +433,10 @@ QVariantList MobileCodePanelController::searchResults() const
     if (!session_)
         return rows;
     const QString root = session_->rootPath();
-    for (const CodeSearchMatch &match : session_->searchResults()) {
-        QString label = match.path;
-        if (CodeRemotePaths::isWithin(match.path, root))
-            label = match.path.mid(root == QStringLiteral("/") ? 1 : root.size() + 1);
-        if (match.line)
-            label += u':' + QString::number(*match.line);
-        rows.append(QVariantMap{{QStringLiteral("label"), label},
+    for (const CodeSearchMatch &match : session_->searchResults())
+        rows.append(QVariantMap{{QStringLiteral("label"), CodeWorkspacePanelState::searchMatchLabel(match, root)},
                                 {QStringLiteral("fileHit"), match.kind == CodeSearchMatchKind::filename},
                                 {QStringLiteral("preview"), match.preview}});
-    }
     return rows;
 }
 
@@ -450,19 +447,18 @@ QString MobileCodePanelController::searchError() const
     return session_ && session_->searchError() ? *session_->searchError() : QString();
 }
 
+// Closing the search clears it as the field's clear control does.
 void MobileCodePanelController::toggleSearch()
 {
-    searchTimer_.stop();
     searchVisible_ = !searchVisible_;
     message_.reset();
     messageIsError_ = false;
-    if (!searchVisible_) {
-        searchText_.clear();
-        replaceText_.clear();
-        if (session_)
-            session_->clearSearch();
+    if (searchVisible_) {
+        searchTimer_.stop();
+        Q_EMIT searchChanged();
+    } else {
+        clearSearch();
     }
-    Q_EMIT searchChanged();
     Q_EMIT changed();
 }
 
@@ -518,29 +514,17 @@ QCoro::Task<> MobileCodePanelController::replaceAllNow()
     if (!self || !confirmed || !self->session_)
         co_return;
     QPointer<CodeWorkspaceSession> session = self->session_;
-    self->busy_ = true;
+    const auto busy = raiseWhile(self, self->busy_);
     self->setMessage(std::nullopt, false);
-    try {
-        auto replacing = session->replaceAll(query, replacement);
-        const CodeReplaceSummary summary = co_await replacing;
-        if (!self || !session)
-            co_return;
-        // The summary stands whatever the session's error says; the status line colours it.
-        self->setMessage(CodeWorkspacePanelState::replaceSummaryText(summary, QStringLiteral("，请缩小搜索范围后继续")),
-                         false);
-        auto searching = session->search(query);
-        co_await searching;
-    } catch (...) {
-        if (self) {
-            self->busy_ = false;
-            Q_EMIT self->changed();
-        }
-        throw;
-    }
-    if (self) {
-        self->busy_ = false;
-        Q_EMIT self->changed();
-    }
+    auto replacing = session->replaceAll(query, replacement);
+    const CodeReplaceSummary summary = co_await replacing;
+    if (!self || !session)
+        co_return;
+    // The summary stands whatever the session's error says; the status line colours it.
+    self->setMessage(CodeWorkspacePanelState::replaceSummaryText(summary, QStringLiteral("，请缩小搜索范围后继续")),
+                     false);
+    auto searching = session->search(query);
+    co_await searching;
 }
 
 void MobileCodePanelController::openSearchMatch(int index)
@@ -619,28 +603,16 @@ QCoro::Task<> MobileCodePanelController::showCreateMenuNow()
     if (!self || !name || name->trimmed().isEmpty() || !self->session_)
         co_return;
     QPointer<CodeWorkspaceSession> session = self->session_;
-    self->creating_ = true;
+    const auto creatingFlag = raiseWhile(self, self->creating_);
     self->setMessage(std::nullopt, false);
-    try {
-        if (directory) {
-            auto creating = session->createDirectory(session->rootPath(), *name);
-            co_await creating;
-        } else {
-            auto creating = session->createFile(session->rootPath(), *name);
-            co_await creating;
-            if (self)
-                self->documentFlag_ = true; // a new file is open and active; a refused one changes nothing else
-        }
-    } catch (...) {
-        if (self) {
-            self->creating_ = false;
-            Q_EMIT self->changed();
-        }
-        throw;
-    }
-    if (self) {
-        self->creating_ = false;
-        Q_EMIT self->changed();
+    if (directory) {
+        auto creating = session->createDirectory(session->rootPath(), *name);
+        co_await creating;
+    } else {
+        auto creating = session->createFile(session->rootPath(), *name);
+        co_await creating;
+        if (self)
+            self->documentFlag_ = true; // a new file is open and active; a refused one changes nothing else
     }
 }
 
@@ -695,9 +667,7 @@ QCoro::Task<> MobileCodePanelController::downloadEntryNow(CodeWorkspaceEntry ent
     if (entry.isDirectory || !session_)
         co_return;
     if (entry.size > kDownloadLimit) {
-        setMessage(QStringLiteral("文件大小为 ") + formatFileSize(entry.size) + QStringLiteral("，超过移动端单次下载上限 ") +
-                       formatFileSize(kDownloadLimit) + QStringLiteral("。"),
-                   true);
+        setMessage(overLimitText(entry.size, QStringLiteral("移动端单次下载上限"), kDownloadLimit), true);
         co_return;
     }
     QPointer<CodeWorkspaceSession> session = session_;
@@ -826,10 +796,7 @@ QCoro::Task<> MobileCodePanelController::importLocalFileNow()
         co_return;
     }
     if (picked->size > kImportLimit) {
-        self->setMessage(QStringLiteral("文件大小为 ") + formatFileSize(picked->size) +
-                             QStringLiteral("，超过移动端单文件上传上限 ") + formatFileSize(kImportLimit) +
-                             QStringLiteral("。"),
-                         true);
+        self->setMessage(overLimitText(picked->size, QStringLiteral("移动端单文件上传上限"), kImportLimit), true);
         co_return;
     }
     QPointer<CodeWorkspaceSession> session = self->session_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/code_workspace_document.h"
 #include "code/code_workspace_entry.h"
 #include "code/code_workspace_types.h"
 #include "code/editor/code_editor_state.h"
@@ -81,9 +82,10 @@ class MobileCodePanelController : public QObject {
 
 public:
     static constexpr int kSearchDebounceMs = 360;
-    // Sizes checked before any transfer (inclusive).
-    static constexpr qint64 kImportLimit = 134217728;
-    static constexpr qint64 kDownloadLimit = 67108864;
+    // Sizes checked before any transfer (inclusive): the workspace's own limits for a
+    // streamed upload and for a file read whole.
+    static constexpr qint64 kImportLimit = CodeWorkspaceLimits::maxUploadBytes;
+    static constexpr qint64 kDownloadLimit = CodeWorkspaceLimits::maxCallerReadBytes;
     // The frame's text for a transfer that failed other than with a workspace message.
     static const QString kTransferFailedText;
 
@@ -123,7 +125,7 @@ public:
     bool messageIsError() const { return messageIsError_; }
     QString rootPath() const;
     QString rootTitle() const;
-    QVariantList entries() const;
+    QVariantList entries() const { return entries_; }
     bool completionBarVisible() const { return completionLoading() || completionHasPreview(); }
     bool completionLoading() const { return editor_.completionLoading(); }
     QString completionText() const;
@@ -199,6 +201,9 @@ private:
     using Step = std::function<QCoro::Task<std::optional<Outcome>>()>;
 
     void sessionNotified();
+    std::optional<CodeWorkspaceDocument> activeDocument() const;
+    // The rows of the session's visible tree as they are now.
+    QVariantList listEntries() const;
     std::shared_ptr<MobileFilePicker> filePicker() const;
     void setMessage(std::optional<QString> text, bool isError);
     std::optional<CodeWorkspaceEntry> entryAt(const QString &path) const;

@@ -14,13 +14,6 @@ using namespace mobile_code_test;
 
 class MobileCodeEditor : public MobileCodeSuite {
 protected:
-    void showProject()
-    {
-        putProject();
-        startSession().setAutoSave(false);
-        ASSERT_TRUE(showSection());
-        ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-code-panel")));
-    }
     QString barText() const
     {
         const QStringList texts = scene.texts(QStringLiteral("mobile-code-completion-text"));

@@ -32,13 +32,6 @@ MobilePickedFile sparseFile(const QString &name, qint64 size, std::shared_ptr<in
 
 class MobileCodeFileOperations : public MobileCodeSuite {
 protected:
-    void showProject(bool ios = false)
-    {
-        putProject();
-        startSession().setAutoSave(false);
-        ASSERT_TRUE(showSection(ios));
-        ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-code-panel")));
-    }
     // The texts of the dialog or sheet on top.
     QStringList topTexts() const
     {
@@ -158,7 +151,7 @@ TEST_F(MobileCodeFileOperations, CopyAndMoveKeepToTheirRulesAndNames)
     // A copy into the file's own folder keeps both.
     moreOf(QStringLiteral("src/main.py"));
     ASSERT_TRUE(closeTop(QStringLiteral("copy")));
-    ASSERT_TRUE(spinUntil([&] { return scene.shown(QStringLiteral("mobile-code-picker-list")) != nullptr; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return pickerListed(); }, 20000));
     EXPECT_TRUE(scene.isEnabled(QStringLiteral("mobile-code-picker-confirm")));
     scene.tap(QStringLiteral("mobile-code-picker-confirm"));
     ASSERT_TRUE(settledWith(QStringLiteral("目标已有同名项目，已复制为“main (1).py”。")));
@@ -167,7 +160,7 @@ TEST_F(MobileCodeFileOperations, CopyAndMoveKeepToTheirRulesAndNames)
     // Moving it there is refused by the picker.
     moreOf(QStringLiteral("src/main.py"));
     ASSERT_TRUE(closeTop(QStringLiteral("move")));
-    ASSERT_TRUE(spinUntil([&] { return scene.shown(QStringLiteral("mobile-code-picker-list")) != nullptr; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return pickerListed(); }, 20000));
     EXPECT_EQ(scene.texts(QStringLiteral("mobile-code-picker-description")),
               QStringList{QStringLiteral("该文件已经位于此处，请选择其它文件夹。")});
     EXPECT_FALSE(scene.isEnabled(QStringLiteral("mobile-code-picker-confirm")));
@@ -181,7 +174,7 @@ TEST_F(MobileCodeFileOperations, CopyAndMoveKeepToTheirRulesAndNames)
     // A folder never goes into itself or below it.
     moreOf(QStringLiteral("src"));
     ASSERT_TRUE(closeTop(QStringLiteral("copy")));
-    ASSERT_TRUE(spinUntil([&] { return scene.shown(QStringLiteral("mobile-code-picker-list")) != nullptr; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return pickerListed(); }, 20000));
     scene.tap(QStringLiteral("mobile-code-picker-folder-src"));
     ASSERT_TRUE(spinUntil([&] {
         return scene.texts(QStringLiteral("mobile-code-picker-description")) ==

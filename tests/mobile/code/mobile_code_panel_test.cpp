@@ -53,10 +53,7 @@ TEST_F(MobileCodePanel, FacesFollowTheWorkspaceStageAndReconnectRetries)
 
 TEST_F(MobileCodePanel, ToolbarTitleSaveAndBusyFollowTheDocumentAndTheOperations)
 {
-    putProject();
-    startSession().setAutoSave(false);
-    ASSERT_TRUE(showSection());
-    ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-code-panel")));
+    showProject();
     EXPECT_EQ(scene.texts(QStringLiteral("mobile-code-title")), QStringList{QStringLiteral("远端文件")});
     EXPECT_EQ(scene.shown(QStringLiteral("mobile-code-back")), nullptr);
     EXPECT_NE(scene.shown(QStringLiteral("mobile-code-create")), nullptr);

@@ -37,7 +37,6 @@ protected:
         const QStringList texts = scene.texts(QStringLiteral("mobile-code-picker-path"));
         return texts.isEmpty() ? QString() : texts.first();
     }
-    bool listed() const { return scene.shown(QStringLiteral("mobile-code-picker-list")) != nullptr; }
 };
 
 TEST_F(MobileCodePicker, HeightsFollowTheScreen)
@@ -65,27 +64,27 @@ TEST_F(MobileCodePicker, StartsAtTheRootWalksUpAndIntoFoldersAndShowsLinksCanoni
 
     auto picking = pick(QStringLiteral("   "));
     ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-code-directory-picker")));
-    ASSERT_TRUE(spinUntil([&] { return listed(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return pickerListed(); }, 20000));
     EXPECT_EQ(shownPath(), root);
     scene.tap(QStringLiteral("mobile-code-picker-folder-src"));
-    ASSERT_TRUE(spinUntil([&] { return shownPath() == path(QStringLiteral("src")) && listed(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return shownPath() == path(QStringLiteral("src")) && pickerListed(); }, 20000));
     scene.tap(QStringLiteral("mobile-code-picker-up"));
-    ASSERT_TRUE(spinUntil([&] { return shownPath() == root && listed(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return shownPath() == root && pickerListed(); }, 20000));
     scene.tap(QStringLiteral("mobile-code-picker-close"));
     ASSERT_TRUE(spinUntil([&] { return picking->done; }));
     EXPECT_FALSE(picking->chosen.has_value());
 
     picking = pick(QStringLiteral("/home"));
-    ASSERT_TRUE(spinUntil([&] { return shownPath() == QStringLiteral("/home") && listed(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return shownPath() == QStringLiteral("/home") && pickerListed(); }, 20000));
     scene.tap(QStringLiteral("mobile-code-picker-up"));
-    ASSERT_TRUE(spinUntil([&] { return shownPath() == QStringLiteral("/") && listed(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return shownPath() == QStringLiteral("/") && pickerListed(); }, 20000));
     EXPECT_FALSE(scene.isEnabled(QStringLiteral("mobile-code-picker-up")));
     ASSERT_TRUE(closeTop(QVariant()));
     ASSERT_TRUE(spinUntil([&] { return picking->done; }));
 
     // A path through a link is shown, and chosen, as the folder it leads to.
     picking = pick(path(QStringLiteral("src-link")));
-    ASSERT_TRUE(spinUntil([&] { return shownPath() == path(QStringLiteral("src")) && listed(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return shownPath() == path(QStringLiteral("src")) && pickerListed(); }, 20000));
     scene.tap(QStringLiteral("mobile-code-picker-confirm"));
     ASSERT_TRUE(spinUntil([&] { return picking->done; }));
     EXPECT_EQ(picking->chosen, path(QStringLiteral("src")));
@@ -99,7 +98,7 @@ TEST_F(MobileCodePicker, AFailedListingKeepsConfirmAndClosingWhileReadingGivesNo
     ASSERT_TRUE(showSection());
 
     auto picking = pick(root);
-    ASSERT_TRUE(spinUntil([&] { return listed(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return pickerListed(); }, 20000));
     ::chmod(QFile::encodeName(path(QStringLiteral("locked"))), 0);
     scene.tap(QStringLiteral("mobile-code-picker-folder-locked"));
     ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-code-picker-error")));
@@ -133,7 +132,7 @@ TEST_F(MobileCodePicker, ARefusedFolderTurnsTheDescriptionRedAndConfirmOff)
     const QString refused = root;
     texts.canSelect = [refused](const QString &candidate) { return candidate != refused; };
     auto picking = pick(root, texts);
-    ASSERT_TRUE(spinUntil([&] { return listed(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return pickerListed(); }, 20000));
     EXPECT_EQ(scene.texts(QStringLiteral("mobile-code-picker-description")),
               QStringList{QStringLiteral("该文件已经位于此处，请选择其它文件夹。")});
     EXPECT_FALSE(scene.isEnabled(QStringLiteral("mobile-code-picker-confirm")));
@@ -141,7 +140,7 @@ TEST_F(MobileCodePicker, ARefusedFolderTurnsTheDescriptionRedAndConfirmOff)
     EXPECT_EQ(description->property("color").value<QColor>(), MobileTheme::instance()->material().scheme.error);
 
     scene.tap(QStringLiteral("mobile-code-picker-folder-src"));
-    ASSERT_TRUE(spinUntil([&] { return shownPath() == path(QStringLiteral("src")) && listed(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return shownPath() == path(QStringLiteral("src")) && pickerListed(); }, 20000));
     EXPECT_EQ(scene.texts(QStringLiteral("mobile-code-picker-description")), QStringList{QStringLiteral("选择目标文件夹。")});
     EXPECT_TRUE(scene.isEnabled(QStringLiteral("mobile-code-picker-confirm")));
     ASSERT_TRUE(closeTop(QVariant()));
@@ -155,7 +154,7 @@ TEST_F(MobileCodePicker, ChoosingTheRootSwitchesOnlyToAnotherFolder)
     ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-code-panel")));
 
     scene.tap(QStringLiteral("mobile-code-open-root"));
-    ASSERT_TRUE(spinUntil([&] { return listed(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return pickerListed(); }, 20000));
     scene.tap(QStringLiteral("mobile-code-picker-confirm"));
     ASSERT_TRUE(spinUntil([] { return OrvexModalHost::instance()->count() == 0; }));
     QTest::qWait(200);
@@ -163,9 +162,9 @@ TEST_F(MobileCodePicker, ChoosingTheRootSwitchesOnlyToAnotherFolder)
     EXPECT_EQ(controller()->message(), QString());
 
     scene.tap(QStringLiteral("mobile-code-open-root"));
-    ASSERT_TRUE(spinUntil([&] { return listed(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return pickerListed(); }, 20000));
     scene.tap(QStringLiteral("mobile-code-picker-folder-src"));
-    ASSERT_TRUE(spinUntil([&] { return shownPath() == path(QStringLiteral("src")) && listed(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return shownPath() == path(QStringLiteral("src")) && pickerListed(); }, 20000));
     scene.tap(QStringLiteral("mobile-code-picker-confirm"));
     ASSERT_TRUE(spinUntil([&] { return session->rootPath() == path(QStringLiteral("src")); }, 20000));
     ASSERT_TRUE(spinUntil([&] { return !controller()->busy(); }));

@@ -178,14 +178,18 @@ protected:
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(bytes);
         file.close();
-        for (QString p = target; p.startsWith(root + u'/'); p = QFileInfo(p).absolutePath())
-            sshd_->giveToUser(p);
+        giveToUser(target);
         return target;
     }
     void folder(const QString &relative) const
     {
         QDir().mkpath(path(relative));
-        for (QString p = path(relative); p.startsWith(root + u'/'); p = QFileInfo(p).absolutePath())
+        giveToUser(path(relative));
+    }
+    // The login user owns what the test made: target and each folder above it in the project.
+    void giveToUser(const QString &target) const
+    {
+        for (QString p = target; p.startsWith(root + u'/'); p = QFileInfo(p).absolutePath())
             sshd_->giveToUser(p);
     }
     QByteArray read(const QString &relative) const
@@ -219,6 +223,16 @@ protected:
         return *session;
     }
 
+    // The shared project on a started session that saves only when asked, and the section
+    // over it ready in either look.
+    void showProject(bool isIOS = false)
+    {
+        putProject();
+        startSession().setAutoSave(false);
+        ASSERT_TRUE(showSection(isIOS));
+        ASSERT_TRUE(scene.waitShown(QStringLiteral("mobile-code-panel")));
+    }
+
     // The section in a phone-sized window over the session (started above or not).
     bool showSection(bool isIOS = false, QSize size = QSize(390, 844))
     {
@@ -242,6 +256,8 @@ protected:
     QString editorText() const { return editor() ? editor()->property("text").toString() : QString(); }
     int editorCursor() const { return editor() ? editor()->property("cursorPosition").toInt() : -1; }
     bool editorFocused() const { return editor() && editor()->hasActiveFocus(); }
+    // The folder picker shows a listing's folders.
+    bool pickerListed() const { return scene.shown(QStringLiteral("mobile-code-picker-list")) != nullptr; }
     QString status() const
     {
         const QStringList texts = scene.texts(QStringLiteral("mobile-code-status-text"));

@@ -46,8 +46,7 @@ TEST_F(MobileCodeScreenshots, ExplorerEditorAndPickerInBothLooksLightAndDark)
             scene.tap(QStringLiteral("mobile-code-back"));
 
             scene.tap(QStringLiteral("mobile-code-open-root"));
-            ASSERT_TRUE(spinUntil([&] { return scene.shown(QStringLiteral("mobile-code-picker-list")) != nullptr; },
-                                  20000));
+            ASSERT_TRUE(spinUntil([&] { return pickerListed(); }, 20000));
             shoot(QStringLiteral("mobile-code-picker-") + look);
             ASSERT_TRUE(closeTop(QVariant()));
             ASSERT_TRUE(spinUntil([] { return OrvexModalHost::instance()->count() == 0; }));

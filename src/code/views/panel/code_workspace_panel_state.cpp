@@ -17,17 +17,6 @@
 
 namespace {
 
-QString stageName(CodeWorkspaceStage stage)
-{
-    switch (stage) {
-    case CodeWorkspaceStage::idle: return QStringLiteral("idle");
-    case CodeWorkspaceStage::connecting: return QStringLiteral("connecting");
-    case CodeWorkspaceStage::ready: return QStringLiteral("ready");
-    case CodeWorkspaceStage::failed: return QStringLiteral("failed");
-    }
-    return QStringLiteral("idle");
-}
-
 QString localPathOf(const QUrl &url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
 
 } // namespace
@@ -89,7 +78,7 @@ void CodeWorkspacePanelState::handleWorkspaceChanged()
 
 QString CodeWorkspacePanelState::stage() const
 {
-    return stageName(session_ ? session_->stage() : CodeWorkspaceStage::idle);
+    return codeWorkspaceStageName(session_ ? session_->stage() : CodeWorkspaceStage::idle);
 }
 QString CodeWorkspacePanelState::username() const { return session_ ? session_->username() : QString(); }
 bool CodeWorkspacePanelState::busy() const { return session_ && session_->busy(); }
@@ -127,12 +116,8 @@ QVariantList CodeWorkspacePanelState::searchResults() const
         return rows;
     const QString root = session_->rootPath();
     for (const CodeSearchMatch &match : session_->searchResults()) {
-        QString label = CodeRemotePaths::isWithin(match.path, root) ? match.path.mid(root.size() + (root == u"/" ? 0 : 1))
-                                                                      : match.path;
-        if (match.line)
-            label += u':' + QString::number(*match.line);
         rows.append(QVariantMap{{QStringLiteral("path"), match.path},
-                                {QStringLiteral("label"), label},
+                                {QStringLiteral("label"), searchMatchLabel(match, root)},
                                 {QStringLiteral("fileHit"), match.kind == CodeSearchMatchKind::filename},
                                 {QStringLiteral("line"), match.line.value_or(0)},
                                 {QStringLiteral("preview"), match.preview}});
@@ -322,6 +307,15 @@ QCoro::Task<> CodeWorkspacePanelState::runReplaceAll(QString query, QString repl
     const bool replaced = summary.replacements > 0;
     self->toast(replaceSummaryText(summary), replaced ? OrvexToastTone::Success : OrvexToastTone::Neutral);
     session->search(query);
+}
+
+QString CodeWorkspacePanelState::searchMatchLabel(const CodeSearchMatch &match, const QString &root)
+{
+    QString label =
+        CodeRemotePaths::isWithin(match.path, root) ? match.path.mid(root.size() + (root == u"/" ? 0 : 1)) : match.path;
+    if (match.line)
+        label += u':' + QString::number(*match.line);
+    return label;
 }
 
 QString CodeWorkspacePanelState::replaceSummaryText(const CodeReplaceSummary &summary)

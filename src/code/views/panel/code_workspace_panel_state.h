@@ -140,6 +140,9 @@ public:
     // Whether a copy (or move) of entry may go to destination: never a folder into itself
     // or below it, and a move not into the folder the entry is in.
     static bool destinationAllowed(const CodeWorkspaceEntry &entry, const QString &destination, bool move);
+    // A search result's label: its path from the project root (whole when outside it), then
+    // ":line" for a content hit.
+    static QString searchMatchLabel(const CodeSearchMatch &match, const QString &root);
 
 Q_SIGNALS:
     void sessionChanged();

@@ -4,6 +4,13 @@
 #include "code/code_workspace_exception.h"
 #include "code/code_workspace_session.h"
 
+namespace {
+
+// Not "/" and its POSIX parent differs from it.
+bool hasParent(const QString &path) { return path != QStringLiteral("/") && CodeRemotePaths::dirname(path) != path; }
+
+} // namespace
+
 CodeDirectoryPickerModel::CodeDirectoryPickerModel(QObject *parent)
     : QObject(parent)
 {
@@ -35,22 +42,14 @@ QVariantList CodeDirectoryPickerModel::directories() const
     return rows;
 }
 
-bool CodeDirectoryPickerModel::canGoUp() const
-{
-    const QString path = currentPath();
-    return path != QStringLiteral("/") && CodeRemotePaths::dirname(path) != path;
-}
+bool CodeDirectoryPickerModel::canGoUp() const { return hasParent(currentPath()); }
 
 QStringList CodeDirectoryPickerModel::recentRoots() const
 {
     return session_ ? session_->preferences().recentRoots : QStringList();
 }
 
-bool CodeDirectoryPickerModel::shownCanGoUp() const
-{
-    const QString path = shownPath();
-    return !loading_ && path != QStringLiteral("/") && CodeRemotePaths::dirname(path) != path;
-}
+bool CodeDirectoryPickerModel::shownCanGoUp() const { return !loading_ && hasParent(shownPath()); }
 
 void CodeDirectoryPickerModel::goUpFromShown()
 {
