@@ -27,13 +27,8 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
     const QString desk = rig.file(QStringLiteral("desk-camera.avi"));
     ASSERT_TRUE(makePatternVideo(desk, QSize(640, 480), 1));
     runtime.setScenario({{"cameras", {{{"id", desk.toStdString()}, {"source", desk.toStdString()}}}}});
-    awaitTask(FileLeRobotProfileStore().save(LeRobotProfile().copyWith({
-        .followerPort = rig.followerPort(),
-        .leaderPort = rig.leaderPort(),
-        .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
-        .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3},
+    awaitTask(FileLeRobotProfileStore().save(rig.armsBoundProfile().copyWith({
         .cameras = QList<LeRobotCameraConfig>{{QStringLiteral("front"), QStringLiteral("opencv"), desk, 640, 480, 30}},
-        .devicePairingConfirmed = true,
         .camerasConfigured = true,
     })));
 

@@ -28,8 +28,7 @@ public:
         environment_.set("ORVEXDECK_HOME", QFile::encodeName(QDir(home_.path()).filePath(QStringLiteral("home"))));
         environment_.set("ORVEXDECK_LEROBOT_RUNTIME", QFile::encodeName(runtime_.root()));
         environment_.set("ORVEXDECK_RUNTIME_BUNDLE", QFile::encodeName(QDir(home_.path()).filePath(QStringLiteral("bundle"))));
-        usb_.set({ScriptedUsbSerialListing::board(leader_.port(), "LEAD0001"),
-                  ScriptedUsbSerialListing::board(follower_.port(), "FOLL0002")});
+        plugIn(true, true);
         LibSerialDeviceService::bindInstance(usb_.api());
     }
     ~LeRobotJourneyRig() { LibSerialDeviceService::bindInstance(libSerialPortApi()); }
@@ -53,8 +52,8 @@ public:
             boards.append(ScriptedUsbSerialListing::board(follower_.port(), "FOLL0002"));
         usb_.set(boards);
     }
-    // Both arms bound to the rig's boards, paired, checked, calibrated and verified.
-    LeRobotProfile armsReadyProfile() const
+    // Both arms paired and bound to the rig's boards, as an earlier session left them.
+    LeRobotProfile armsBoundProfile() const
     {
         return LeRobotProfile().copyWith({
             .followerPort = followerPort(),
@@ -62,6 +61,12 @@ public:
             .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
             .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3},
             .devicePairingConfirmed = true,
+        });
+    }
+    // Both arms bound, checked, calibrated and verified.
+    LeRobotProfile armsReadyProfile() const
+    {
+        return armsBoundProfile().copyWith({
             .camerasConfigured = true,
             .followerMotorsConfigured = true,
             .leaderMotorsConfigured = true,

@@ -30,19 +30,8 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     ASSERT_TRUE(makePatternVideo(desk, QSize(640, 480), 60));
     runtime.setScenario({{"resetWaitSeconds", 60},
                          {"cameras", {{{"id", desk.toStdString()}, {"source", desk.toStdString()}}}}});
-    awaitTask(FileLeRobotProfileStore().save(LeRobotProfile().copyWith({
-        .followerPort = rig.followerPort(),
-        .leaderPort = rig.leaderPort(),
-        .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
-        .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3},
+    awaitTask(FileLeRobotProfileStore().save(rig.armsReadyProfile().copyWith({
         .cameras = QList<LeRobotCameraConfig>{{QStringLiteral("front"), QStringLiteral("opencv"), desk, 640, 480, 30}},
-        .devicePairingConfirmed = true,
-        .camerasConfigured = true,
-        .followerMotorsConfigured = true,
-        .leaderMotorsConfigured = true,
-        .followerCalibrated = true,
-        .leaderCalibrated = true,
-        .teleopVerified = true,
         .datasetRepoId = QStringLiteral("owner/so101-demo"),
         .numEpisodes = 3,
         .episodeTimeSeconds = 20,
@@ -51,19 +40,8 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     })));
 
     Journey app;
-    ASSERT_TRUE(app.root);
-    ASSERT_TRUE(app.startOffline());
-    ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
-    ASSERT_TRUE(app.tap(QStringLiteral("product-series-lerobot-vla")));
-    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-product-selection")) != nullptr; }, 15000));
-    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-product-soarm101")));
-    QQuickItem *screen = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (screen = app.shown(QStringLiteral("lerobot-experience-screen"))) != nullptr; },
-                          15000));
-    auto *state = screen->property("experienceState").value<LeRobotExperienceState *>();
+    LeRobotExperienceState *state = openLeRobotExperience(app);
     ASSERT_NE(state, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return state->profileLoaded() && state->runtimeChecked() && state->portsListed(); },
-                          120000));
     const auto tapShown = [&](const QString &name) { return app.reveal(name) && app.tap(name, 30000); };
     const auto phase = [&](const char *name) {
         return spinUntil([&] {
