@@ -7,6 +7,7 @@
 
 #include "fixtures/lerobot_runtime/lerobot_test_runtime.h"
 #include "fixtures/serial_pty/termios_serial_port_api.h"
+#include "support/await_task.h"
 #include "support/root_journey.h"
 #include "support/scoped_environment.h"
 
@@ -104,4 +105,31 @@ inline LeRobotExperienceState *openLeRobotExperience(root_journey::Journey &app)
         || !spinUntil([&] { return state->profileLoaded() && state->runtimeChecked() && state->portsListed(); }, 120000))
         return nullptr;
     return state;
+}
+
+// Identifies one arm on the ports step as a person does: the finder asks to unplug it,
+// the board goes, "已拔下，继续" with the runtime finding that arm's port (the scenario
+// plus foundPort), the port written; then the board is plugged back in and the list
+// refreshed.
+inline void identifyArm(root_journey::Journey &app, LeRobotExperienceState *state, LeRobotJourneyRig &rig,
+                        bool isLeader, nlohmann::ordered_json scenario)
+{
+    const auto tapShown = [&](const QString &name) { return app.reveal(name) && app.tap(name, 30000); };
+    const QString port = isLeader ? rig.leaderPort() : rig.followerPort();
+    ASSERT_TRUE(tapShown(isLeader ? QStringLiteral("lerobot-identify-leader") : QStringLiteral("lerobot-identify-follower")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-port-prompt-continue")) != nullptr; }, 30000))
+        << state->logLines().join('\n').toStdString();
+    rig.plugIn(!isLeader, isLeader);
+    scenario["foundPort"] = port.toStdString();
+    rig.runtime().setScenario(scenario);
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-port-prompt-continue")));
+    const QString written =
+        (isLeader ? QStringLiteral("已写入主臂串口：%1。") : QStringLiteral("已写入从臂串口：%1。")).arg(port);
+    ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == written; }, 60000))
+        << state->statusMessage().toStdString();
+    // The step's own listing after the finder (the arm still unplugged) ends before the
+    // arm is plugged back in: the serial service hands a listing in flight to every caller.
+    awaitTask(state->loadPorts());
+    rig.plugIn(true, true);
+    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-ports-refresh")));
 }

@@ -54,26 +54,11 @@ TEST(LeRobotWorkflowWalk, FromPairingToTheFirstAutonomousRun)
     // Ports: each arm unplugged while the finder waits, the port that went written.
     ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-ports-step")));
-    const auto identify = [&](bool isLeader, const QString &port) {
-        ASSERT_TRUE(tapShown(isLeader ? QStringLiteral("lerobot-identify-leader") : QStringLiteral("lerobot-identify-follower")));
-        ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-port-prompt-continue")) != nullptr; }, 30000))
-            << log();
-        rig.plugIn(!isLeader, isLeader);
-        nlohmann::ordered_json scenario = base;
-        scenario["foundPort"] = port.toStdString();
-        runtime.setScenario(scenario);
-        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-port-prompt-continue")));
-        ASSERT_TRUE(status((isLeader ? QStringLiteral("已写入主臂串口：%1。") : QStringLiteral("已写入从臂串口：%1。")).arg(port)))
-            << state->statusMessage().toStdString();
-        awaitTask(state->loadPorts());
-        rig.plugIn(true, true);
-        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-ports-refresh")));
-    };
     ASSERT_TRUE(tapShown(QStringLiteral("lerobot-ports-refresh")));
-    identify(true, rig.leaderPort());
+    identifyArm(app, state, rig, true, base);
     if (HasFatalFailure())
         return;
-    identify(false, rig.followerPort());
+    identifyArm(app, state, rig, false, base);
     if (HasFatalFailure())
         return;
     runtime.setScenario(base);
