@@ -23,18 +23,12 @@ LeRobotWorkbenchPage {
     readonly property bool resumable: recovery.status === "resumable"
     readonly property bool wide: width >= 760
 
-    // The login dialog's token goes straight to the login; nothing here keeps it.
+    // The login dialog's token goes straight to the login.
     function openLogin() {
-        OrvexModalHost.showOrvexDialog(loginDialog, { barrierDismissible: false }).whenFinished(token => {
-            if (typeof token === "string" && token.length > 0)
-                page.train.login(token)
-        })
+        loginOpener.open(token => page.train.login(token))
     }
 
-    Component {
-        id: loginDialog
-        LeRobotHubLoginDialog {}
-    }
+    readonly property LeRobotHubLoginOpener loginOpener: LeRobotHubLoginOpener {}
 
     objectName: "lerobot-train-page"
     title: page.parametersOpen ? "训练参数" : "训练"
