@@ -39,9 +39,6 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
                           120000))
         << state->content().toStdString();
 
-    const auto tapShown = [&](const QString &name) {
-        return app.reveal(name) && app.tap(name, 30000);
-    };
     const auto status = [&](const QString &message) {
         return spinUntil([&] { return state->statusMessage() == message; }, 60000);
     };
@@ -55,23 +52,23 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
     // 机械臂检查: the follower, then the leader.
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-step-motors")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-motor-step")) != nullptr; }, 15000));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-primary")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-primary")));
     ASSERT_TRUE(status(QStringLiteral("从臂连接正常，已检测到全部 6 个舵机。"))) << state->statusMessage().toStdString();
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-secondary")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-secondary")));
     ASSERT_TRUE(status(QStringLiteral("主臂连接正常，已检测到全部 6 个舵机。"))) << state->statusMessage().toStdString();
     app.shoot(QStringLiteral("journey-lerobot-motors"));
 
     // 校准验证: each arm behind its safety dialog, the tool's prompts answered on the step.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-calibration-step")) != nullptr; }, 15000));
     const auto calibrate = [&](const QString &button, const QString &done) {
-        ASSERT_TRUE(tapShown(button));
+        ASSERT_TRUE(tapShown(app, button));
         ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 15000));
         ASSERT_TRUE(app.tap(QStringLiteral("lerobot-calibration-safety-confirm"), 15000));
         ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationNeutral)) << state->logLines().join('\n').toStdString();
-        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-prompt")));
+        ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
         ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationRange));
-        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-prompt")));
+        ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
         ASSERT_TRUE(status(done)) << state->statusMessage().toStdString();
     };
     calibrate(QStringLiteral("lerobot-command-step-primary"), QStringLiteral("从臂校准已保存，并验证了全部 6 个关节。"));
@@ -83,9 +80,9 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
     app.shoot(QStringLiteral("journey-lerobot-calibration"));
 
     // 遥操作验证: the motion-safety dialog, the five checks while the follower follows.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-teleoperation-step")) != nullptr; }, 15000));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-primary")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-primary")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 15000));
     app.shoot(QStringLiteral("journey-lerobot-safety-dialog"));
     // Neither a tap beside the dialog nor Escape dismisses it: only its two buttons do.
@@ -100,19 +97,19 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
     for (int i = 0; i < 5; ++i) {
         const QString check = QStringLiteral("lerobot-teleoperation-check-%1").arg(i);
         ASSERT_TRUE(spinUntil([&] { return app.shown(check) && app.shown(check)->property("active").toBool(); }, 30000));
-        ASSERT_TRUE(tapShown(check));
+        ASSERT_TRUE(tapShown(app, check));
         ASSERT_TRUE(spinUntil([&] { return int(state->teleopChecks().size()) == i + 1; }, 5000)) << check.toStdString();
     }
     EXPECT_EQ(state->statusMessage(), "全部联动检查已完成，可以结束遥操作验证。");
     app.shoot(QStringLiteral("journey-lerobot-teleop"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-prompt")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
     ASSERT_TRUE(status(QStringLiteral("遥操作验证已完成，可以进入数据采集。"))) << state->statusMessage().toStdString();
     EXPECT_TRUE(state->profile().teleopVerified());
 
     // "进入采集" leaves the configuration for the record section.
     ASSERT_TRUE(spinUntil([&] { return state->continueLabel() == QStringLiteral("进入采集"); }, 15000))
         << state->continueLabel().toStdString();
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("record"); }, 15000));
 }
 

@@ -70,12 +70,9 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-ports-step")) != nullptr; }, 15000));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-no-ports")) != nullptr; }, 15000));
-    const auto tapShown = [&](const QString &name) {
-        return app.reveal(name) && app.tap(name, 30000);
-    };
 
     rig.plugIn(true, true);
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-ports-refresh")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-ports-refresh")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-ports-selected")) != nullptr; }, 15000));
     identifyArm(app, state, rig, true, nlohmann::ordered_json::object());
     if (HasFatalFailure())
@@ -84,7 +81,7 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     // The follower's port may not be opened: the serial recovery card of this host.
     rig.runtime().setScenario(
         {{"failures", {{"lerobot-find-port", "PermissionError: [Errno 13] Permission denied: '/dev/ttyACM1'"}}}});
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-identify-follower")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-identify-follower")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-serial-recovery-card")) != nullptr; }, 30000))
         << state->statusMessage().toStdString();
     const QString command =
@@ -96,7 +93,7 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
             return toast && toast->property("message").toString() == message;
         }, 15000);
     };
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-recovery-copy")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-recovery-copy")));
     EXPECT_TRUE(toasted(QStringLiteral("命令已复制，请在系统终端中运行。")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
 
@@ -112,7 +109,7 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     terminal.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ScopedEnvironment environment;
     environment.set("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-recovery-terminal")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-recovery-terminal")));
     EXPECT_TRUE(toasted(QStringLiteral("已打开终端。请确认命令并按提示输入系统密码。")));
     ASSERT_TRUE(pollUntil([&] { return QFile::exists(record); }));
     QFile recorded(record);
@@ -123,7 +120,7 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     app.shoot(QStringLiteral("journey-lerobot-permission-card"));
 
     // The rescan finds both boards and the card goes; then the follower is identified.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-recovery-retry")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-recovery-retry")));
     ASSERT_TRUE(spinUntil([&] { return state->logLines().contains(QStringLiteral("已重新扫描到 2 个串口。")); }, 15000));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-serial-recovery-card")) == nullptr; }, 15000));
     rig.runtime().setScenario(nlohmann::ordered_json::object());

@@ -107,6 +107,13 @@ inline LeRobotExperienceState *openLeRobotExperience(root_journey::Journey &app)
     return state;
 }
 
+// Scrolls the item into the window and taps it once it is enabled, as long as a
+// task's buttons may take to come back.
+inline bool tapShown(root_journey::Journey &app, const QString &name)
+{
+    return app.reveal(name) && app.tap(name, 30000);
+}
+
 // Identifies one arm on the ports step as a person does: the finder asks to unplug it,
 // the board goes, "已拔下，继续" with the runtime finding that arm's port (the scenario
 // plus foundPort), the port written; then the board is plugged back in and the list
@@ -114,15 +121,14 @@ inline LeRobotExperienceState *openLeRobotExperience(root_journey::Journey &app)
 inline void identifyArm(root_journey::Journey &app, LeRobotExperienceState *state, LeRobotJourneyRig &rig,
                         bool isLeader, nlohmann::ordered_json scenario)
 {
-    const auto tapShown = [&](const QString &name) { return app.reveal(name) && app.tap(name, 30000); };
     const QString port = isLeader ? rig.leaderPort() : rig.followerPort();
-    ASSERT_TRUE(tapShown(isLeader ? QStringLiteral("lerobot-identify-leader") : QStringLiteral("lerobot-identify-follower")));
+    ASSERT_TRUE(tapShown(app, isLeader ? QStringLiteral("lerobot-identify-leader") : QStringLiteral("lerobot-identify-follower")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-port-prompt-continue")) != nullptr; }, 30000))
         << state->logLines().join('\n').toStdString();
     rig.plugIn(!isLeader, isLeader);
     scenario["foundPort"] = port.toStdString();
     rig.runtime().setScenario(scenario);
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-port-prompt-continue")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-port-prompt-continue")));
     const QString written =
         (isLeader ? QStringLiteral("已写入主臂串口：%1。") : QStringLiteral("已写入从臂串口：%1。")).arg(port);
     ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == written; }, 60000))
@@ -131,5 +137,5 @@ inline void identifyArm(root_journey::Journey &app, LeRobotExperienceState *stat
     // arm is plugged back in: the serial service hands a listing in flight to every caller.
     awaitTask(state->loadPorts());
     rig.plugIn(true, true);
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-ports-refresh")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-ports-refresh")));
 }

@@ -42,7 +42,6 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     Journey app;
     LeRobotExperienceState *state = openLeRobotExperience(app);
     ASSERT_NE(state, nullptr);
-    const auto tapShown = [&](const QString &name) { return app.reveal(name) && app.tap(name, 30000); };
     const auto phase = [&](const char *name) {
         return spinUntil([&] {
             const QVariantMap view = state->recordStep()->view();
@@ -61,7 +60,7 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     }, 30000));
     // Upload is on: the Hugging Face login first, its token typed into the dialog.
     EXPECT_EQ(state->recordStep()->view()["readiness"], "已开启上传，需要先登录 Hugging Face。");
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-hf-login")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-hf-login")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-hf-login")) != nullptr; }, 15000));
     const QString token = QStringLiteral("hf_JourneyToken0042");
     app.type(QStringLiteral("lerobot-hf-token-input"), token);
@@ -85,19 +84,19 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-record-side-panel")) != nullptr; }, 15000));
 
     // "开始采集": the preview goes before the safety question.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-start")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-start")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 30000))
         << state->statusMessage().toStdString();
     EXPECT_EQ(app.shown(QStringLiteral("record-preview-") + desk), nullptr) << "the recorder needs the camera";
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));
     ASSERT_TRUE(phase("recording")) << state->logLines().join('\n').toStdString();
     app.shoot(QStringLiteral("journey-lerobot-record-recording"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-episode-done")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-episode-done")));
     ASSERT_TRUE(phase("resetting"));
     app.shoot(QStringLiteral("journey-lerobot-record-resetting"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-episode-done")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-episode-done")));
     ASSERT_TRUE(phase("recording"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-finish")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-finish")));
     ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "采集已保存并验证，共 1 条示范。可以继续训练。"; }, 60000))
         << state->statusMessage().toStdString();
     EXPECT_EQ(state->profile().recordedEpisodes(), 1);
@@ -105,12 +104,12 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     // The preview is back once the recording has ended.
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("record-preview-") + desk) != nullptr; }, 15000));
     app.shoot(QStringLiteral("journey-lerobot-record-saved"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-to-dataset")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-to-dataset")));
     ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("dataset"); }, 15000));
 
     // The dataset page: verified, and synced to the Hub with the login from before.
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-dataset-page")) != nullptr; }, 15000));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-dataset-sync")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-dataset-sync")));
     ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "已将 1 条示范同步到 owner/so101-demo。本地副本仍会保留。"; },
                           60000))
         << state->statusMessage().toStdString();
@@ -120,15 +119,15 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     ASSERT_NE(verified, nullptr);
     EXPECT_TRUE(verified->property("text").toString().startsWith(QStringLiteral("已验证 · 1 条 · ")))
         << verified->property("text").toString().toStdString();
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-advanced-settings-header")));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-dataset-runtime-info")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-advanced-settings-header")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-dataset-runtime-info")));
     ASSERT_TRUE(spinUntil([&] { return state->logLines().contains(QStringLiteral("查看 LeRobot 运行环境 已提交。"))
                                       && !state->task()->active(); }, 60000))
         << state->logLines().join('\n').toStdString();
     EXPECT_FALSE(state->statusIsError()) << state->statusMessage().toStdString();
 
     // "预览示范 1": the recorded episode plays back with the follower's joints; "关闭" ends it.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-dataset-preview")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-dataset-preview")));
     QQuickItem *dialog = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (dialog = app.shown(QStringLiteral("lerobot-episode-preview"))) != nullptr; },
                           15000))
