@@ -42,12 +42,6 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
     const auto status = [&](const QString &message) {
         return spinUntil([&] { return state->statusMessage() == message; }, 60000);
     };
-    const auto promptOf = [&](LeRobotPromptKind kind) {
-        return spinUntil([&] {
-            const auto &hint = state->task()->promptHint();
-            return hint && hint->kind == kind && app.shown(QStringLiteral("lerobot-command-step-prompt"));
-        }, 30000);
-    };
 
     // 机械臂检查: the follower, then the leader.
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-step-motors")));
@@ -61,20 +55,12 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
     // 校准验证: each arm behind its safety dialog, the tool's prompts answered on the step.
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-calibration-step")) != nullptr; }, 15000));
-    const auto calibrate = [&](const QString &button, const QString &done) {
-        ASSERT_TRUE(tapShown(app, button));
-        ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 15000));
-        ASSERT_TRUE(app.tap(QStringLiteral("lerobot-calibration-safety-confirm"), 15000));
-        ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationNeutral)) << state->logLines().join('\n').toStdString();
-        ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
-        ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationRange));
-        ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
-        ASSERT_TRUE(status(done)) << state->statusMessage().toStdString();
-    };
-    calibrate(QStringLiteral("lerobot-command-step-primary"), QStringLiteral("从臂校准已保存，并验证了全部 6 个关节。"));
+    calibrateArm(app, state, QStringLiteral("lerobot-command-step-primary"),
+                 QStringLiteral("从臂校准已保存，并验证了全部 6 个关节。"));
     if (HasFatalFailure())
         return;
-    calibrate(QStringLiteral("lerobot-command-step-secondary"), QStringLiteral("主臂校准已保存，并验证了全部 6 个关节。"));
+    calibrateArm(app, state, QStringLiteral("lerobot-command-step-secondary"),
+                 QStringLiteral("主臂校准已保存，并验证了全部 6 个关节。"));
     if (HasFatalFailure())
         return;
     app.shoot(QStringLiteral("journey-lerobot-calibration"));
@@ -94,12 +80,9 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
     EXPECT_FALSE(state->taskActive());
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));
     ASSERT_TRUE(spinUntil([&] { return state->task()->runningCommandId() == QLatin1String("teleoperate.start"); }, 30000));
-    for (int i = 0; i < 5; ++i) {
-        const QString check = QStringLiteral("lerobot-teleoperation-check-%1").arg(i);
-        ASSERT_TRUE(spinUntil([&] { return app.shown(check) && app.shown(check)->property("active").toBool(); }, 30000));
-        ASSERT_TRUE(tapShown(app, check));
-        ASSERT_TRUE(spinUntil([&] { return int(state->teleopChecks().size()) == i + 1; }, 5000)) << check.toStdString();
-    }
+    tickTeleoperationChecks(app, state);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(state->statusMessage(), "全部联动检查已完成，可以结束遥操作验证。");
     app.shoot(QStringLiteral("journey-lerobot-teleop"));
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));

@@ -139,3 +139,36 @@ inline void identifyArm(root_journey::Journey &app, LeRobotExperienceState *stat
     rig.plugIn(true, true);
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-ports-refresh")));
 }
+
+// Calibrates one arm on the calibration step: its button, the safety dialog confirmed,
+// the tool's two prompts (the middle pose, then the sweep through the range) answered
+// with the step's button, until the status says the calibration is done.
+inline void calibrateArm(root_journey::Journey &app, LeRobotExperienceState *state, const QString &button,
+                         const QString &done)
+{
+    const auto promptOf = [&](LeRobotPromptKind kind) {
+        return spinUntil([&] {
+            const auto &hint = state->task()->promptHint();
+            return hint && hint->kind == kind && app.shown(QStringLiteral("lerobot-command-step-prompt"));
+        }, 30000);
+    };
+    ASSERT_TRUE(tapShown(app, button));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 15000));
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-calibration-safety-confirm"), 15000));
+    ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationNeutral)) << state->logLines().join('\n').toStdString();
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
+    ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationRange));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
+    ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == done; }, 60000)) << state->statusMessage().toStdString();
+}
+
+// Ticks the five teleoperation checks, each once the running teleoperation offers it.
+inline void tickTeleoperationChecks(root_journey::Journey &app, LeRobotExperienceState *state)
+{
+    for (int i = 0; i < 5; ++i) {
+        const QString check = QStringLiteral("lerobot-teleoperation-check-%1").arg(i);
+        ASSERT_TRUE(spinUntil([&] { return app.shown(check) && app.shown(check)->property("active").toBool(); }, 30000));
+        ASSERT_TRUE(tapShown(app, check));
+        ASSERT_TRUE(spinUntil([&] { return int(state->teleopChecks().size()) == i + 1; }, 5000)) << check.toStdString();
+    }
+}

@@ -82,26 +82,12 @@ TEST(LeRobotWorkflowWalk, FromPairingToTheFirstAutonomousRun)
     // Both calibrations, the tool's prompts answered on the step.
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-calibration-step")));
-    const auto promptOf = [&](LeRobotPromptKind kind) {
-        return spinUntil([&] {
-            const auto &hint = state->task()->promptHint();
-            return hint && hint->kind == kind && app.shown(QStringLiteral("lerobot-command-step-prompt"));
-        }, 30000);
-    };
-    const auto calibrate = [&](const QString &button, const QString &done) {
-        ASSERT_TRUE(tapShown(app, button));
-        ASSERT_TRUE(shows(QStringLiteral("lerobot-safety-dialog")));
-        ASSERT_TRUE(app.tap(QStringLiteral("lerobot-calibration-safety-confirm"), 15000));
-        ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationNeutral)) << log();
-        ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
-        ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationRange));
-        ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
-        ASSERT_TRUE(status(done)) << state->statusMessage().toStdString();
-    };
-    calibrate(QStringLiteral("lerobot-command-step-primary"), QStringLiteral("从臂校准已保存，并验证了全部 6 个关节。"));
+    calibrateArm(app, state, QStringLiteral("lerobot-command-step-primary"),
+                 QStringLiteral("从臂校准已保存，并验证了全部 6 个关节。"));
     if (HasFatalFailure())
         return;
-    calibrate(QStringLiteral("lerobot-command-step-secondary"), QStringLiteral("主臂校准已保存，并验证了全部 6 个关节。"));
+    calibrateArm(app, state, QStringLiteral("lerobot-command-step-secondary"),
+                 QStringLiteral("主臂校准已保存，并验证了全部 6 个关节。"));
     if (HasFatalFailure())
         return;
 
@@ -112,12 +98,9 @@ TEST(LeRobotWorkflowWalk, FromPairingToTheFirstAutonomousRun)
     ASSERT_TRUE(shows(QStringLiteral("lerobot-safety-dialog")));
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));
     ASSERT_TRUE(spinUntil([&] { return state->task()->runningCommandId() == QLatin1String("teleoperate.start"); }, 30000));
-    for (int i = 0; i < 5; ++i) {
-        const QString check = QStringLiteral("lerobot-teleoperation-check-%1").arg(i);
-        ASSERT_TRUE(spinUntil([&] { return app.shown(check) && app.shown(check)->property("active").toBool(); }, 30000));
-        ASSERT_TRUE(tapShown(app, check));
-        ASSERT_TRUE(spinUntil([&] { return int(state->teleopChecks().size()) == i + 1; }, 5000));
-    }
+    tickTeleoperationChecks(app, state);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
     ASSERT_TRUE(status(QStringLiteral("遥操作验证已完成，可以进入数据采集。"))) << state->statusMessage().toStdString();
     ASSERT_TRUE(spinUntil([&] { return state->continueLabel() == QStringLiteral("进入采集"); }, 15000));
