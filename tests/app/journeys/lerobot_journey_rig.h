@@ -114,6 +114,16 @@ inline bool tapShown(root_journey::Journey &app, const QString &name)
     return app.reveal(name) && app.tap(name, 30000);
 }
 
+// Whether the recorder reaches that phase ("recording", "resetting") with the episode
+// controls offered.
+inline bool inRecordPhase(LeRobotExperienceState *state, const char *name)
+{
+    return spinUntil([&] {
+        const QVariantMap view = state->recordStep()->view();
+        return view["phase"] == QLatin1String(name) && view["episodeControls"].toBool();
+    }, 30000);
+}
+
 // Identifies one arm on the ports step as a person does: the finder asks to unplug it,
 // the board goes, "已拔下，继续" with the runtime finding that arm's port (the scenario
 // plus foundPort), the port written; then the board is plugged back in and the list

@@ -42,12 +42,6 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     Journey app;
     LeRobotExperienceState *state = openLeRobotExperience(app);
     ASSERT_NE(state, nullptr);
-    const auto phase = [&](const char *name) {
-        return spinUntil([&] {
-            const QVariantMap view = state->recordStep()->view();
-            return view["phase"] == QLatin1String(name) && view["episodeControls"].toBool();
-        }, 30000);
-    };
 
     // The sidebar's "采集": the record page with the desk camera live.
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-nav-record")));
@@ -89,13 +83,13 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
         << state->statusMessage().toStdString();
     EXPECT_EQ(app.shown(QStringLiteral("record-preview-") + desk), nullptr) << "the recorder needs the camera";
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));
-    ASSERT_TRUE(phase("recording")) << state->logLines().join('\n').toStdString();
+    ASSERT_TRUE(inRecordPhase(state, "recording")) << state->logLines().join('\n').toStdString();
     app.shoot(QStringLiteral("journey-lerobot-record-recording"));
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-episode-done")));
-    ASSERT_TRUE(phase("resetting"));
+    ASSERT_TRUE(inRecordPhase(state, "resetting"));
     app.shoot(QStringLiteral("journey-lerobot-record-resetting"));
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-episode-done")));
-    ASSERT_TRUE(phase("recording"));
+    ASSERT_TRUE(inRecordPhase(state, "recording"));
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-finish")));
     ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "采集已保存并验证，共 1 条示范。可以继续训练。"; }, 60000))
         << state->statusMessage().toStdString();

@@ -108,20 +108,14 @@ TEST(LeRobotWorkflowWalk, FromPairingToTheFirstAutonomousRun)
 
     // One demonstration recorded, the reset confirmed, then finished: saved and verified.
     ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("record"); }, 15000));
-    const auto phase = [&](const char *name) {
-        return spinUntil([&] {
-            const QVariantMap view = state->recordStep()->view();
-            return view["phase"] == QLatin1String(name) && view["episodeControls"].toBool();
-        }, 30000);
-    };
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-start")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-safety-dialog"))) << state->statusMessage().toStdString();
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));
-    ASSERT_TRUE(phase("recording")) << log();
+    ASSERT_TRUE(inRecordPhase(state, "recording")) << log();
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-episode-done")));
-    ASSERT_TRUE(phase("resetting"));
+    ASSERT_TRUE(inRecordPhase(state, "resetting"));
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-episode-done")));
-    ASSERT_TRUE(phase("recording"));
+    ASSERT_TRUE(inRecordPhase(state, "recording"));
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-finish")));
     ASSERT_TRUE(status(QStringLiteral("采集已保存并验证，共 1 条示范。可以继续训练。"))) << state->statusMessage().toStdString();
     EXPECT_TRUE(state->profile().datasetReady());
