@@ -55,12 +55,7 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
     // 校准验证: each arm behind its safety dialog, the tool's prompts answered on the step.
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-calibration-step")) != nullptr; }, 15000));
-    calibrateArm(app, state, QStringLiteral("lerobot-command-step-primary"),
-                 QStringLiteral("从臂校准已保存，并验证了全部 6 个关节。"));
-    if (HasFatalFailure())
-        return;
-    calibrateArm(app, state, QStringLiteral("lerobot-command-step-secondary"),
-                 QStringLiteral("主臂校准已保存，并验证了全部 6 个关节。"));
+    calibrateBothArms(app, state);
     if (HasFatalFailure())
         return;
     app.shoot(QStringLiteral("journey-lerobot-calibration"));

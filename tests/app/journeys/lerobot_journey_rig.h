@@ -150,11 +150,11 @@ inline void identifyArm(root_journey::Journey &app, LeRobotExperienceState *stat
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-ports-refresh")));
 }
 
-// Calibrates one arm on the calibration step: its button, the safety dialog confirmed,
-// the tool's two prompts (the middle pose, then the sweep through the range) answered
-// with the step's button, until the status says the calibration is done.
-inline void calibrateArm(root_journey::Journey &app, LeRobotExperienceState *state, const QString &button,
-                         const QString &done)
+// Calibrates the follower, then the leader, on the calibration step: the arm's button,
+// the safety dialog confirmed, the tool's two prompts (the middle pose, then the sweep
+// through the range) answered with the step's button, until the status says that arm's
+// calibration is done.
+inline void calibrateBothArms(root_journey::Journey &app, LeRobotExperienceState *state)
 {
     const auto promptOf = [&](LeRobotPromptKind kind) {
         return spinUntil([&] {
@@ -162,14 +162,21 @@ inline void calibrateArm(root_journey::Journey &app, LeRobotExperienceState *sta
             return hint && hint->kind == kind && app.shown(QStringLiteral("lerobot-command-step-prompt"));
         }, 30000);
     };
-    ASSERT_TRUE(tapShown(app, button));
-    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 15000));
-    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-calibration-safety-confirm"), 15000));
-    ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationNeutral)) << state->logLines().join('\n').toStdString();
-    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
-    ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationRange));
-    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
-    ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == done; }, 60000)) << state->statusMessage().toStdString();
+    const QList<std::pair<QString, QString>> arms{
+        {QStringLiteral("lerobot-command-step-primary"), QStringLiteral("从臂校准已保存，并验证了全部 6 个关节。")},
+        {QStringLiteral("lerobot-command-step-secondary"), QStringLiteral("主臂校准已保存，并验证了全部 6 个关节。")},
+    };
+    for (const auto &[button, done] : arms) {
+        ASSERT_TRUE(tapShown(app, button));
+        ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 15000));
+        ASSERT_TRUE(app.tap(QStringLiteral("lerobot-calibration-safety-confirm"), 15000));
+        ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationNeutral)) << state->logLines().join('\n').toStdString();
+        ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
+        ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationRange));
+        ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
+        ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == done; }, 60000))
+            << state->statusMessage().toStdString();
+    }
 }
 
 // Ticks the five teleoperation checks, each once the running teleoperation offers it.

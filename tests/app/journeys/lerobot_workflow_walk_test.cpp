@@ -82,12 +82,7 @@ TEST(LeRobotWorkflowWalk, FromPairingToTheFirstAutonomousRun)
     // Both calibrations, the tool's prompts answered on the step.
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-calibration-step")));
-    calibrateArm(app, state, QStringLiteral("lerobot-command-step-primary"),
-                 QStringLiteral("从臂校准已保存，并验证了全部 6 个关节。"));
-    if (HasFatalFailure())
-        return;
-    calibrateArm(app, state, QStringLiteral("lerobot-command-step-secondary"),
-                 QStringLiteral("主臂校准已保存，并验证了全部 6 个关节。"));
+    calibrateBothArms(app, state);
     if (HasFatalFailure())
         return;
 
