@@ -132,7 +132,8 @@ inline void identifyArm(root_journey::Journey &app, LeRobotExperienceState *stat
                         bool isLeader, nlohmann::ordered_json scenario)
 {
     const QString port = isLeader ? rig.leaderPort() : rig.followerPort();
-    ASSERT_TRUE(tapShown(app, isLeader ? QStringLiteral("lerobot-identify-leader") : QStringLiteral("lerobot-identify-follower")));
+    ASSERT_TRUE(tapShown(app, isLeader ? QStringLiteral("lerobot-identify-leader")
+                                       : QStringLiteral("lerobot-identify-follower")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-port-prompt-continue")) != nullptr; }, 30000))
         << state->logLines().join('\n').toStdString();
     rig.plugIn(!isLeader, isLeader);
