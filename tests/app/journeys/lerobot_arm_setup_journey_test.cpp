@@ -27,13 +27,8 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
     const QString desk = rig.file(QStringLiteral("desk-camera.avi"));
     ASSERT_TRUE(makePatternVideo(desk, QSize(640, 480), 1));
     runtime.setScenario({{"cameras", {{{"id", desk.toStdString()}, {"source", desk.toStdString()}}}}});
-    awaitTask(FileLeRobotProfileStore().save(LeRobotProfile().copyWith({
-        .followerPort = rig.followerPort(),
-        .leaderPort = rig.leaderPort(),
-        .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
-        .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3},
+    awaitTask(FileLeRobotProfileStore().save(rig.armsBoundProfile().copyWith({
         .cameras = QList<LeRobotCameraConfig>{{QStringLiteral("front"), QStringLiteral("opencv"), desk, 640, 480, 30}},
-        .devicePairingConfirmed = true,
         .camerasConfigured = true,
     })));
 
@@ -44,53 +39,31 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
                           120000))
         << state->content().toStdString();
 
-    const auto tapShown = [&](const QString &name) {
-        return app.reveal(name) && app.tap(name, 30000);
-    };
     const auto status = [&](const QString &message) {
         return spinUntil([&] { return state->statusMessage() == message; }, 60000);
-    };
-    const auto promptOf = [&](LeRobotPromptKind kind) {
-        return spinUntil([&] {
-            const auto &hint = state->task()->promptHint();
-            return hint && hint->kind == kind && app.shown(QStringLiteral("lerobot-command-step-prompt"));
-        }, 30000);
     };
 
     // 机械臂检查: the follower, then the leader.
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-step-motors")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-motor-step")) != nullptr; }, 15000));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-primary")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-primary")));
     ASSERT_TRUE(status(QStringLiteral("从臂连接正常，已检测到全部 6 个舵机。"))) << state->statusMessage().toStdString();
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-secondary")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-secondary")));
     ASSERT_TRUE(status(QStringLiteral("主臂连接正常，已检测到全部 6 个舵机。"))) << state->statusMessage().toStdString();
     app.shoot(QStringLiteral("journey-lerobot-motors"));
 
     // 校准验证: each arm behind its safety dialog, the tool's prompts answered on the step.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-calibration-step")) != nullptr; }, 15000));
-    const auto calibrate = [&](const QString &button, const QString &done) {
-        ASSERT_TRUE(tapShown(button));
-        ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 15000));
-        ASSERT_TRUE(app.tap(QStringLiteral("lerobot-calibration-safety-confirm"), 15000));
-        ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationNeutral)) << state->logLines().join('\n').toStdString();
-        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-prompt")));
-        ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationRange));
-        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-prompt")));
-        ASSERT_TRUE(status(done)) << state->statusMessage().toStdString();
-    };
-    calibrate(QStringLiteral("lerobot-command-step-primary"), QStringLiteral("从臂校准已保存，并验证了全部 6 个关节。"));
-    if (HasFatalFailure())
-        return;
-    calibrate(QStringLiteral("lerobot-command-step-secondary"), QStringLiteral("主臂校准已保存，并验证了全部 6 个关节。"));
+    calibrateBothArms(app, state);
     if (HasFatalFailure())
         return;
     app.shoot(QStringLiteral("journey-lerobot-calibration"));
 
     // 遥操作验证: the motion-safety dialog, the five checks while the follower follows.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-teleoperation-step")) != nullptr; }, 15000));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-primary")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-primary")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 15000));
     app.shoot(QStringLiteral("journey-lerobot-safety-dialog"));
     // Neither a tap beside the dialog nor Escape dismisses it: only its two buttons do.
@@ -102,22 +75,19 @@ TEST(LeRobotArmSetupJourney, MotorsCalibrationAndTeleoperationFromTheDashboardTo
     EXPECT_FALSE(state->taskActive());
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));
     ASSERT_TRUE(spinUntil([&] { return state->task()->runningCommandId() == QLatin1String("teleoperate.start"); }, 30000));
-    for (int i = 0; i < 5; ++i) {
-        const QString check = QStringLiteral("lerobot-teleoperation-check-%1").arg(i);
-        ASSERT_TRUE(spinUntil([&] { return app.shown(check) && app.shown(check)->property("active").toBool(); }, 30000));
-        ASSERT_TRUE(tapShown(check));
-        ASSERT_TRUE(spinUntil([&] { return int(state->teleopChecks().size()) == i + 1; }, 5000)) << check.toStdString();
-    }
+    tickTeleoperationChecks(app, state);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(state->statusMessage(), "全部联动检查已完成，可以结束遥操作验证。");
     app.shoot(QStringLiteral("journey-lerobot-teleop"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-prompt")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
     ASSERT_TRUE(status(QStringLiteral("遥操作验证已完成，可以进入数据采集。"))) << state->statusMessage().toStdString();
     EXPECT_TRUE(state->profile().teleopVerified());
 
     // "进入采集" leaves the configuration for the record section.
     ASSERT_TRUE(spinUntil([&] { return state->continueLabel() == QStringLiteral("进入采集"); }, 15000))
         << state->continueLabel().toStdString();
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("record"); }, 15000));
 }
 

@@ -1,15 +1,10 @@
-#include "support/root_journey.h"
+#include "lerobot_journey_rig.h"
 
-#include "device_tools/serial/lib_serial_device_service.h"
 #include "lerobot/experience/lerobot_camera_preview_process.h"
-#include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/profile/file_lerobot_profile_store.h"
 
 #include "fixtures/camera_sources/ffmpeg_camera_sources.h"
-#include "fixtures/lerobot_runtime/lerobot_test_runtime.h"
-#include "fixtures/serial_pty/termios_serial_port_api.h"
 #include "support/await_task.h"
-#include "support/scoped_environment.h"
 
 #include <QProcess>
 
@@ -21,22 +16,6 @@
 namespace {
 
 using namespace root_journey;
-
-void revealNamed(Journey &app, const QString &name)
-{
-    QQuickItem *item = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (item = app.shown(name)) != nullptr; }, 15000)) << name.toStdString();
-    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
-        if (!up->inherits("QQuickFlickable") || !up->property("interactive").toBool())
-            continue;
-        QQuickItem *content = up->property("contentItem").value<QQuickItem *>();
-        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
-        const qreal room = up->height() - item->height() - 24;
-        up->setProperty("contentY", std::max<qreal>(0, top - std::max<qreal>(0, room)));
-        QCoreApplication::processEvents();
-        return;
-    }
-}
 
 // The process ids `ps` lists.
 QList<qint64> listedProcesses()
@@ -53,53 +32,22 @@ QList<qint64> listedProcesses()
 
 TEST(LeRobotCameraStepFromRoot, ScanPreviewOneCameraThenTheOtherAndConfirm)
 {
-    FreshProfile fresh;
-    ASSERT_TRUE(fresh.isValid());
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    LeRobotTestRuntime runtime(QDir(home.path()).filePath("runtime"));
-    ASSERT_TRUE(runtime.ok());
-    QDir().mkpath(QDir(home.path()).filePath("bundle"));
-    ScopedEnvironment environment;
-    environment.set("ORVEXDECK_HOME", QFile::encodeName(QDir(home.path()).filePath("home")));
-    environment.set("ORVEXDECK_LEROBOT_RUNTIME", QFile::encodeName(runtime.root()));
-    environment.set("ORVEXDECK_RUNTIME_BUNDLE", QFile::encodeName(QDir(home.path()).filePath("bundle")));
-    ServoBusSimulator leaderBoard;
-    ServoBusSimulator followerBoard;
-    ASSERT_FALSE(leaderBoard.port().isEmpty());
-    ASSERT_FALSE(followerBoard.port().isEmpty());
-    ScriptedUsbSerialListing usb;
-    usb.set({ScriptedUsbSerialListing::board(leaderBoard.port(), "LEAD0001"),
-             ScriptedUsbSerialListing::board(followerBoard.port(), "FOLL0002")});
-    LibSerialDeviceService::bindInstance(usb.api());
-
-    const QString desk = QDir(home.path()).filePath("desk-camera.avi");
-    const QString wrist = QDir(home.path()).filePath("wrist-camera.avi");
+    LeRobotJourneyRig rig;
+    ASSERT_TRUE(rig.ok());
+    const LeRobotTestRuntime &runtime = rig.runtime();
+    const QString desk = rig.file(QStringLiteral("desk-camera.avi"));
+    const QString wrist = rig.file(QStringLiteral("wrist-camera.avi"));
     ASSERT_TRUE(makePatternVideo(desk, QSize(1280, 720), 60));
     ASSERT_TRUE(makePatternVideo(wrist, QSize(640, 480), 60));
     runtime.setScenario({{"cameras",
                           {{{"id", desk.toStdString()}, {"source", desk.toStdString()}},
                            {{"id", wrist.toStdString()}, {"source", wrist.toStdString()}}}}});
 
-    Journey app;
-    ASSERT_TRUE(app.root);
-    ASSERT_TRUE(app.startOffline());
     // The pairing and the ports were done in an earlier session.
-    awaitTask(FileLeRobotProfileStore().save(LeRobotProfile().copyWith({
-        .followerPort = followerBoard.port(),
-        .leaderPort = leaderBoard.port(),
-        .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
-        .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3},
-        .devicePairingConfirmed = true,
-    })));
+    awaitTask(FileLeRobotProfileStore().save(rig.armsBoundProfile()));
 
-    ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
-    ASSERT_TRUE(app.tap(QStringLiteral("product-series-lerobot-vla")));
-    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-product-soarm101")));
-    QQuickItem *screen = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (screen = app.shown(QStringLiteral("lerobot-experience-screen"))) != nullptr; },
-                          15000));
-    auto *state = screen->property("experienceState").value<LeRobotExperienceState *>();
+    Journey app;
+    LeRobotExperienceState *state = openLeRobotExperience(app);
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-configuration-dashboard")) != nullptr; },
                           120000))
@@ -111,7 +59,7 @@ TEST(LeRobotCameraStepFromRoot, ScanPreviewOneCameraThenTheOtherAndConfirm)
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-no-cameras")) != nullptr; }, 15000));
     app.shoot(QStringLiteral("journey-lerobot-camera-empty"));
 
-    revealNamed(app, QStringLiteral("lerobot-camera-scan"));
+    ASSERT_TRUE(app.reveal(QStringLiteral("lerobot-camera-scan")));
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-camera-scan")));
     ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "已探测到 2 路相机。请逐路预览并确认用途。"; }, 60000))
         << state->statusMessage().toStdString();
@@ -123,7 +71,7 @@ TEST(LeRobotCameraStepFromRoot, ScanPreviewOneCameraThenTheOtherAndConfirm)
         QQuickItem *view = app.shown(QStringLiteral("lerobot-camera-preview-") + id);
         return view ? view->property("process").value<LeRobotCameraPreviewProcess *>() : nullptr;
     };
-    revealNamed(app, QStringLiteral("lerobot-camera-preview-toggle-") + desk);
+    ASSERT_TRUE(app.reveal(QStringLiteral("lerobot-camera-preview-toggle-") + desk));
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-camera-preview-toggle-") + desk));
     ASSERT_TRUE(spinUntil([&] { return previewOf(desk) && previewOf(desk)->framesShown() >= 2; }, 30000));
     const qint64 first = previewOf(desk)->processId();
@@ -131,19 +79,18 @@ TEST(LeRobotCameraStepFromRoot, ScanPreviewOneCameraThenTheOtherAndConfirm)
     app.shoot(QStringLiteral("journey-lerobot-camera-live"));
 
     // The second camera's preview closes the first, whose process ends.
-    revealNamed(app, QStringLiteral("lerobot-camera-preview-toggle-") + wrist);
+    ASSERT_TRUE(app.reveal(QStringLiteral("lerobot-camera-preview-toggle-") + wrist));
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-camera-preview-toggle-") + wrist));
     ASSERT_TRUE(spinUntil([&] { return previewOf(wrist) && previewOf(wrist)->framesShown() >= 2; }, 30000));
     EXPECT_EQ(previewOf(desk), nullptr);
     EXPECT_TRUE(pollUntil([&] { return !listedProcesses().contains(first); }, 10000))
         << "the first preview's process is still listed by ps";
 
-    revealNamed(app, QStringLiteral("lerobot-camera-confirm"));
+    ASSERT_TRUE(app.reveal(QStringLiteral("lerobot-camera-confirm")));
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-camera-confirm")));
     ASSERT_TRUE(spinUntil([&] { return state->profile().camerasConfigured(); }, 15000));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-detail-continue")) != nullptr; }, 15000));
     app.shoot(QStringLiteral("journey-lerobot-camera-confirmed"));
-    LibSerialDeviceService::bindInstance(libSerialPortApi());
 }
 
 } // namespace

@@ -1,13 +1,7 @@
-#include "support/root_journey.h"
+#include "lerobot_journey_rig.h"
 
-#include "device_tools/serial/lib_serial_device_service.h"
-#include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/guidance/lerobot_permission_actions.h"
 #include "ui/feedback/orvex_toasts.h"
-
-#include "fixtures/lerobot_runtime/lerobot_test_runtime.h"
-#include "fixtures/serial_pty/termios_serial_port_api.h"
-#include "support/scoped_environment.h"
 
 #include <QClipboard>
 
@@ -26,26 +20,10 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
 {
     // A new user: no profile saved by an earlier run (the application-support folder
     // follows HOME), and the workspace under a temporary ORVEXDECK_HOME.
-    FreshProfile fresh;
-    ASSERT_TRUE(fresh.isValid());
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    LeRobotTestRuntime runtime(QDir(home.path()).filePath("runtime"));
-    ASSERT_TRUE(runtime.ok());
-    QDir().mkpath(QDir(home.path()).filePath("bundle"));
-    ScopedEnvironment environment;
-    environment.set("ORVEXDECK_HOME", QFile::encodeName(QDir(home.path()).filePath("home")));
-    environment.set("ORVEXDECK_LEROBOT_RUNTIME", QFile::encodeName(runtime.root()));
-    environment.set("ORVEXDECK_RUNTIME_BUNDLE", QFile::encodeName(QDir(home.path()).filePath("bundle")));
-    // No arm is plugged in at first: the listing is the termios binding's, with no port.
-    ServoBusSimulator leaderBoard;
-    ServoBusSimulator followerBoard;
-    ASSERT_FALSE(leaderBoard.port().isEmpty());
-    ASSERT_FALSE(followerBoard.port().isEmpty());
-    const ScriptedUsbSerialPort leader = ScriptedUsbSerialListing::board(leaderBoard.port(), "LEAD0001");
-    const ScriptedUsbSerialPort follower = ScriptedUsbSerialListing::board(followerBoard.port(), "FOLL0002");
-    ScriptedUsbSerialListing usb;
-    LibSerialDeviceService::bindInstance(usb.api());
+    LeRobotJourneyRig rig;
+    ASSERT_TRUE(rig.ok());
+    // No arm is plugged in at first.
+    rig.plugIn(false, false);
 
     Journey app;
     ASSERT_TRUE(app.root);
@@ -65,7 +43,7 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-configuration-dashboard")) != nullptr; },
                           120000))
         << state->content().toStdString() << " " << state->runtimeGate()->message().value_or("").toStdString();
-    EXPECT_EQ(state->runtimeGate()->report()->paths.root(), runtime.root());
+    EXPECT_EQ(state->runtimeGate()->report()->paths.root(), rig.runtime().root());
     app.shoot(QStringLiteral("journey-lerobot-dashboard"));
 
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-step-product")));
@@ -92,42 +70,18 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-ports-step")) != nullptr; }, 15000));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-no-ports")) != nullptr; }, 15000));
-    const auto tapShown = [&](const QString &name) {
-        return app.reveal(name) && app.tap(name, 30000);
-    };
-    // Identifies one arm as a person does: the finder asks to unplug it, the board goes,
-    // "已拔下，继续", the port that went is written, the board is plugged back in.
-    const auto identify = [&](bool isLeader, const QString &port) {
-        ASSERT_TRUE(tapShown(isLeader ? QStringLiteral("lerobot-identify-leader")
-                                      : QStringLiteral("lerobot-identify-follower")));
-        ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-port-prompt-continue")) != nullptr; },
-                              30000))
-            << state->logLines().join('\n').toStdString();
-        usb.set({isLeader ? follower : leader});
-        runtime.setScenario({{"foundPort", port.toStdString()}});
-        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-port-prompt-continue")));
-        const QString written = (isLeader ? QStringLiteral("已写入主臂串口：%1。") : QStringLiteral("已写入从臂串口：%1。"))
-                                    .arg(port);
-        ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == written; }, 30000))
-            << state->statusMessage().toStdString();
-        // The step's own listing after the finder (the arm still unplugged) ends before the
-        // arm is plugged back in: the serial service hands a listing in flight to every caller.
-        awaitTask(state->loadPorts());
-        usb.set({leader, follower});
-        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-ports-refresh")));
-    };
 
-    usb.set({leader, follower});
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-ports-refresh")));
+    rig.plugIn(true, true);
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-ports-refresh")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-ports-selected")) != nullptr; }, 15000));
-    identify(true, leaderBoard.port());
+    identifyArm(app, state, rig, true, nlohmann::ordered_json::object());
     if (HasFatalFailure())
         return;
 
     // The follower's port may not be opened: the serial recovery card of this host.
-    runtime.setScenario(
+    rig.runtime().setScenario(
         {{"failures", {{"lerobot-find-port", "PermissionError: [Errno 13] Permission denied: '/dev/ttyACM1'"}}}});
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-identify-follower")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-identify-follower")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-serial-recovery-card")) != nullptr; }, 30000))
         << state->statusMessage().toStdString();
     const QString command =
@@ -139,7 +93,7 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
             return toast && toast->property("message").toString() == message;
         }, 15000);
     };
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-recovery-copy")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-recovery-copy")));
     EXPECT_TRUE(toasted(QStringLiteral("命令已复制，请在系统终端中运行。")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
 
@@ -153,8 +107,9 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
                    ".tmp'\n/bin/mv '" + QFile::encodeName(record) + ".tmp' '" + QFile::encodeName(record) + "'\n");
     terminal.close();
     terminal.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScopedEnvironment environment;
     environment.set("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-recovery-terminal")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-recovery-terminal")));
     EXPECT_TRUE(toasted(QStringLiteral("已打开终端。请确认命令并按提示输入系统密码。")));
     ASSERT_TRUE(pollUntil([&] { return QFile::exists(record); }));
     QFile recorded(record);
@@ -165,16 +120,16 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     app.shoot(QStringLiteral("journey-lerobot-permission-card"));
 
     // The rescan finds both boards and the card goes; then the follower is identified.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-recovery-retry")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-recovery-retry")));
     ASSERT_TRUE(spinUntil([&] { return state->logLines().contains(QStringLiteral("已重新扫描到 2 个串口。")); }, 15000));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-serial-recovery-card")) == nullptr; }, 15000));
-    runtime.setScenario(nlohmann::ordered_json::object());
-    identify(false, followerBoard.port());
+    rig.runtime().setScenario(nlohmann::ordered_json::object());
+    identifyArm(app, state, rig, false, nlohmann::ordered_json::object());
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(spinUntil([&] { return state->selectedPortsAvailable(); }, 15000));
-    EXPECT_EQ(state->profile().leaderPort(), leaderBoard.port());
-    EXPECT_EQ(state->profile().followerPort(), followerBoard.port());
+    EXPECT_EQ(state->profile().leaderPort(), rig.leaderPort());
+    EXPECT_EQ(state->profile().followerPort(), rig.followerPort());
     app.shoot(QStringLiteral("journey-lerobot-ports"));
 
     // The sidebar's back flies back to the chooser, whose back returns to the series.
@@ -182,7 +137,6 @@ TEST(LeRobotFromHubJourney, OfflineToTheDashboardAndPairingAndBackToTheSeriesPag
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-experience-screen")) == nullptr; }, 15000));
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-selection-back")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("product-series-lerobot-vla")) != nullptr; }, 15000));
-    LibSerialDeviceService::bindInstance(libSerialPortApi());
 }
 
 } // namespace

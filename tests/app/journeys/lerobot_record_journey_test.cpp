@@ -30,19 +30,8 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     ASSERT_TRUE(makePatternVideo(desk, QSize(640, 480), 60));
     runtime.setScenario({{"resetWaitSeconds", 60},
                          {"cameras", {{{"id", desk.toStdString()}, {"source", desk.toStdString()}}}}});
-    awaitTask(FileLeRobotProfileStore().save(LeRobotProfile().copyWith({
-        .followerPort = rig.followerPort(),
-        .leaderPort = rig.leaderPort(),
-        .followerPortIdentity = LeRobotPortIdentity{QStringLiteral("FOLL0002"), 0x1a86, 0x55d3},
-        .leaderPortIdentity = LeRobotPortIdentity{QStringLiteral("LEAD0001"), 0x1a86, 0x55d3},
+    awaitTask(FileLeRobotProfileStore().save(rig.armsReadyProfile().copyWith({
         .cameras = QList<LeRobotCameraConfig>{{QStringLiteral("front"), QStringLiteral("opencv"), desk, 640, 480, 30}},
-        .devicePairingConfirmed = true,
-        .camerasConfigured = true,
-        .followerMotorsConfigured = true,
-        .leaderMotorsConfigured = true,
-        .followerCalibrated = true,
-        .leaderCalibrated = true,
-        .teleopVerified = true,
         .datasetRepoId = QStringLiteral("owner/so101-demo"),
         .numEpisodes = 3,
         .episodeTimeSeconds = 20,
@@ -51,26 +40,8 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     })));
 
     Journey app;
-    ASSERT_TRUE(app.root);
-    ASSERT_TRUE(app.startOffline());
-    ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
-    ASSERT_TRUE(app.tap(QStringLiteral("product-series-lerobot-vla")));
-    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-product-selection")) != nullptr; }, 15000));
-    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-product-soarm101")));
-    QQuickItem *screen = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (screen = app.shown(QStringLiteral("lerobot-experience-screen"))) != nullptr; },
-                          15000));
-    auto *state = screen->property("experienceState").value<LeRobotExperienceState *>();
+    LeRobotExperienceState *state = openLeRobotExperience(app);
     ASSERT_NE(state, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return state->profileLoaded() && state->runtimeChecked() && state->portsListed(); },
-                          120000));
-    const auto tapShown = [&](const QString &name) { return app.reveal(name) && app.tap(name, 30000); };
-    const auto phase = [&](const char *name) {
-        return spinUntil([&] {
-            const QVariantMap view = state->recordStep()->view();
-            return view["phase"] == QLatin1String(name) && view["episodeControls"].toBool();
-        }, 30000);
-    };
 
     // The sidebar's "采集": the record page with the desk camera live.
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-nav-record")));
@@ -83,7 +54,7 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     }, 30000));
     // Upload is on: the Hugging Face login first, its token typed into the dialog.
     EXPECT_EQ(state->recordStep()->view()["readiness"], "已开启上传，需要先登录 Hugging Face。");
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-hf-login")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-hf-login")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-hf-login")) != nullptr; }, 15000));
     const QString token = QStringLiteral("hf_JourneyToken0042");
     app.type(QStringLiteral("lerobot-hf-token-input"), token);
@@ -107,19 +78,19 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-record-side-panel")) != nullptr; }, 15000));
 
     // "开始采集": the preview goes before the safety question.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-start")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-start")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 30000))
         << state->statusMessage().toStdString();
     EXPECT_EQ(app.shown(QStringLiteral("record-preview-") + desk), nullptr) << "the recorder needs the camera";
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));
-    ASSERT_TRUE(phase("recording")) << state->logLines().join('\n').toStdString();
+    ASSERT_TRUE(inRecordPhase(state, "recording")) << state->logLines().join('\n').toStdString();
     app.shoot(QStringLiteral("journey-lerobot-record-recording"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-episode-done")));
-    ASSERT_TRUE(phase("resetting"));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-episode-done")));
+    ASSERT_TRUE(inRecordPhase(state, "resetting"));
     app.shoot(QStringLiteral("journey-lerobot-record-resetting"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-episode-done")));
-    ASSERT_TRUE(phase("recording"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-finish")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-episode-done")));
+    ASSERT_TRUE(inRecordPhase(state, "recording"));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-finish")));
     ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "采集已保存并验证，共 1 条示范。可以继续训练。"; }, 60000))
         << state->statusMessage().toStdString();
     EXPECT_EQ(state->profile().recordedEpisodes(), 1);
@@ -127,12 +98,12 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     // The preview is back once the recording has ended.
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("record-preview-") + desk) != nullptr; }, 15000));
     app.shoot(QStringLiteral("journey-lerobot-record-saved"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-to-dataset")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-to-dataset")));
     ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("dataset"); }, 15000));
 
     // The dataset page: verified, and synced to the Hub with the login from before.
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-dataset-page")) != nullptr; }, 15000));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-dataset-sync")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-dataset-sync")));
     ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "已将 1 条示范同步到 owner/so101-demo。本地副本仍会保留。"; },
                           60000))
         << state->statusMessage().toStdString();
@@ -142,15 +113,15 @@ TEST(LeRobotRecordJourney, RecordOneDemonstrationFromTheSidebarAndStopSafely)
     ASSERT_NE(verified, nullptr);
     EXPECT_TRUE(verified->property("text").toString().startsWith(QStringLiteral("已验证 · 1 条 · ")))
         << verified->property("text").toString().toStdString();
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-advanced-settings-header")));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-dataset-runtime-info")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-advanced-settings-header")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-dataset-runtime-info")));
     ASSERT_TRUE(spinUntil([&] { return state->logLines().contains(QStringLiteral("查看 LeRobot 运行环境 已提交。"))
                                       && !state->task()->active(); }, 60000))
         << state->logLines().join('\n').toStdString();
     EXPECT_FALSE(state->statusIsError()) << state->statusMessage().toStdString();
 
     // "预览示范 1": the recorded episode plays back with the follower's joints; "关闭" ends it.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-dataset-preview")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-dataset-preview")));
     QQuickItem *dialog = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (dialog = app.shown(QStringLiteral("lerobot-episode-preview"))) != nullptr; },
                           15000))

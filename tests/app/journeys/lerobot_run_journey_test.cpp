@@ -32,7 +32,6 @@ TEST(LeRobotRunJourney, TrainThenRunThePolicyFromTheSidebar)
     Journey app;
     LeRobotExperienceState *state = openLeRobotExperience(app);
     ASSERT_NE(state, nullptr);
-    const auto tapShown = [&](const QString &name) { return app.reveal(name) && app.tap(name, 30000); };
     const auto shows = [&](const char *name) {
         return spinUntil([&] { return app.shown(QString::fromUtf8(name)) != nullptr; }, 15000);
     };
@@ -45,11 +44,11 @@ TEST(LeRobotRunJourney, TrainThenRunThePolicyFromTheSidebar)
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-train-parameters-back")));
     ASSERT_TRUE(spinUntil([&] { return state->trainStep()->canTrain(); }, 60000))
         << state->trainStep()->trainingIssue().value_or("").toStdString();
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-train-start")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-train-start")));
     ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "策略训练已完成，已自动选择最后检查点。"; }, 60000))
         << state->logLines().join('\n').toStdString();
     ASSERT_TRUE(shows("lerobot-train-to-run"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-train-to-run")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-train-to-run")));
 
     // The run page: its settings and back, then the autonomous run behind the question.
     ASSERT_TRUE(shows("lerobot-run-page"));
@@ -58,7 +57,7 @@ TEST(LeRobotRunJourney, TrainThenRunThePolicyFromTheSidebar)
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-run-parameters-back")));
     ASSERT_TRUE(spinUntil([&] { return state->evaluateStep()->canEvaluate(); }, 15000))
         << state->evaluateStep()->evaluationIssue().value_or("").toStdString();
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-run-start")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-run-start")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-safety-dialog")) != nullptr; }, 30000))
         << state->statusMessage().toStdString();
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));

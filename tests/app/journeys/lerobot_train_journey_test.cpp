@@ -26,7 +26,6 @@ TEST(LeRobotTrainJourney, TrainAPolicyFromTheSidebar)
     Journey app;
     LeRobotExperienceState *state = openLeRobotExperience(app);
     ASSERT_NE(state, nullptr);
-    const auto tapShown = [&](const QString &name) { return app.reveal(name) && app.tap(name, 30000); };
 
     // The sidebar's "训练": the page, once the training device is known, offers the start.
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-nav-train")));
@@ -36,13 +35,13 @@ TEST(LeRobotTrainJourney, TrainAPolicyFromTheSidebar)
     EXPECT_EQ(state->trainStep()->view()["startLabel"], "开始训练");
     app.shoot(QStringLiteral("journey-lerobot-train-idle"));
 
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-train-start")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-train-start")));
     ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "策略训练已完成，已自动选择最后检查点。"; }, 60000))
         << state->logLines().join('\n').toStdString();
     EXPECT_TRUE(state->profile().policyPath().endsWith(QStringLiteral("outputs/train/soarm101/checkpoints/last/pretrained_model")));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-train-to-run")) != nullptr; }, 15000));
     app.shoot(QStringLiteral("journey-lerobot-train-completed"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-train-to-run")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-train-to-run")));
     ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("run"); }, 15000));
 }
 

@@ -31,7 +31,6 @@ TEST(LeRobotWorkflowWalk, FromPairingToTheFirstAutonomousRun)
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-configuration-dashboard")) != nullptr; }, 15000))
         << state->content().toStdString();
-    const auto tapShown = [&](const QString &name) { return app.reveal(name) && app.tap(name, 30000); };
     const auto shows = [&](const QString &name) {
         return spinUntil([&] { return app.shown(name) != nullptr; }, 15000);
     };
@@ -45,117 +44,74 @@ TEST(LeRobotWorkflowWalk, FromPairingToTheFirstAutonomousRun)
     ASSERT_TRUE(shows(QStringLiteral("lerobot-pairing-step")));
     for (int i = 0; i < 6; ++i) {
         const QString row = QStringLiteral("lerobot-hardware-check-%1").arg(i);
-        ASSERT_TRUE(tapShown(row));
+        ASSERT_TRUE(tapShown(app, row));
         ASSERT_TRUE(spinUntil([&] { return app.shown(row) && app.shown(row)->property("isTicked").toBool(); }, 5000));
     }
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-pairing-confirm")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-pairing-confirm")));
     ASSERT_TRUE(spinUntil([&] { return state->pairingConfirmed(); }, 15000));
 
     // Ports: each arm unplugged while the finder waits, the port that went written.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-ports-step")));
-    const auto identify = [&](bool isLeader, const QString &port) {
-        ASSERT_TRUE(tapShown(isLeader ? QStringLiteral("lerobot-identify-leader") : QStringLiteral("lerobot-identify-follower")));
-        ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-port-prompt-continue")) != nullptr; }, 30000))
-            << log();
-        rig.plugIn(!isLeader, isLeader);
-        nlohmann::ordered_json scenario = base;
-        scenario["foundPort"] = port.toStdString();
-        runtime.setScenario(scenario);
-        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-port-prompt-continue")));
-        ASSERT_TRUE(status((isLeader ? QStringLiteral("已写入主臂串口：%1。") : QStringLiteral("已写入从臂串口：%1。")).arg(port)))
-            << state->statusMessage().toStdString();
-        awaitTask(state->loadPorts());
-        rig.plugIn(true, true);
-        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-ports-refresh")));
-    };
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-ports-refresh")));
-    identify(true, rig.leaderPort());
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-ports-refresh")));
+    identifyArm(app, state, rig, true, base);
     if (HasFatalFailure())
         return;
-    identify(false, rig.followerPort());
+    identifyArm(app, state, rig, false, base);
     if (HasFatalFailure())
         return;
     runtime.setScenario(base);
     ASSERT_TRUE(spinUntil([&] { return state->selectedPortsAvailable(); }, 15000));
 
     // The camera found and confirmed as the desk's.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-camera-step")));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-camera-scan")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-camera-scan")));
     ASSERT_TRUE(status(QStringLiteral("已探测到 1 路相机。请逐路预览并确认用途。"))) << state->statusMessage().toStdString();
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-camera-confirm")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-camera-confirm")));
     ASSERT_TRUE(spinUntil([&] { return state->profile().camerasConfigured(); }, 15000));
 
     // Both arms' servo checks.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-motor-step")));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-primary")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-primary")));
     ASSERT_TRUE(status(QStringLiteral("从臂连接正常，已检测到全部 6 个舵机。"))) << state->statusMessage().toStdString();
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-secondary")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-secondary")));
     ASSERT_TRUE(status(QStringLiteral("主臂连接正常，已检测到全部 6 个舵机。"))) << state->statusMessage().toStdString();
 
     // Both calibrations, the tool's prompts answered on the step.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-calibration-step")));
-    const auto promptOf = [&](LeRobotPromptKind kind) {
-        return spinUntil([&] {
-            const auto &hint = state->task()->promptHint();
-            return hint && hint->kind == kind && app.shown(QStringLiteral("lerobot-command-step-prompt"));
-        }, 30000);
-    };
-    const auto calibrate = [&](const QString &button, const QString &done) {
-        ASSERT_TRUE(tapShown(button));
-        ASSERT_TRUE(shows(QStringLiteral("lerobot-safety-dialog")));
-        ASSERT_TRUE(app.tap(QStringLiteral("lerobot-calibration-safety-confirm"), 15000));
-        ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationNeutral)) << log();
-        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-prompt")));
-        ASSERT_TRUE(promptOf(LeRobotPromptKind::calibrationRange));
-        ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-prompt")));
-        ASSERT_TRUE(status(done)) << state->statusMessage().toStdString();
-    };
-    calibrate(QStringLiteral("lerobot-command-step-primary"), QStringLiteral("从臂校准已保存，并验证了全部 6 个关节。"));
-    if (HasFatalFailure())
-        return;
-    calibrate(QStringLiteral("lerobot-command-step-secondary"), QStringLiteral("主臂校准已保存，并验证了全部 6 个关节。"));
+    calibrateBothArms(app, state);
     if (HasFatalFailure())
         return;
 
     // Teleoperation: the five checks while the follower copies the leader.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-teleoperation-step")));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-primary")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-primary")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-safety-dialog")));
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));
     ASSERT_TRUE(spinUntil([&] { return state->task()->runningCommandId() == QLatin1String("teleoperate.start"); }, 30000));
-    for (int i = 0; i < 5; ++i) {
-        const QString check = QStringLiteral("lerobot-teleoperation-check-%1").arg(i);
-        ASSERT_TRUE(spinUntil([&] { return app.shown(check) && app.shown(check)->property("active").toBool(); }, 30000));
-        ASSERT_TRUE(tapShown(check));
-        ASSERT_TRUE(spinUntil([&] { return int(state->teleopChecks().size()) == i + 1; }, 5000));
-    }
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-command-step-prompt")));
+    tickTeleoperationChecks(app, state);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-command-step-prompt")));
     ASSERT_TRUE(status(QStringLiteral("遥操作验证已完成，可以进入数据采集。"))) << state->statusMessage().toStdString();
     ASSERT_TRUE(spinUntil([&] { return state->continueLabel() == QStringLiteral("进入采集"); }, 15000));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
 
     // One demonstration recorded, the reset confirmed, then finished: saved and verified.
     ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("record"); }, 15000));
-    const auto phase = [&](const char *name) {
-        return spinUntil([&] {
-            const QVariantMap view = state->recordStep()->view();
-            return view["phase"] == QLatin1String(name) && view["episodeControls"].toBool();
-        }, 30000);
-    };
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-start")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-start")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-safety-dialog"))) << state->statusMessage().toStdString();
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));
-    ASSERT_TRUE(phase("recording")) << log();
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-episode-done")));
-    ASSERT_TRUE(phase("resetting"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-episode-done")));
-    ASSERT_TRUE(phase("recording"));
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-record-finish")));
+    ASSERT_TRUE(inRecordPhase(state, "recording")) << log();
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-episode-done")));
+    ASSERT_TRUE(inRecordPhase(state, "resetting"));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-episode-done")));
+    ASSERT_TRUE(inRecordPhase(state, "recording"));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-finish")));
     ASSERT_TRUE(status(QStringLiteral("采集已保存并验证，共 1 条示范。可以继续训练。"))) << state->statusMessage().toStdString();
     EXPECT_TRUE(state->profile().datasetReady());
 
@@ -165,15 +121,15 @@ TEST(LeRobotWorkflowWalk, FromPairingToTheFirstAutonomousRun)
     ASSERT_TRUE(spinUntil([&] { return state->trainStep()->canTrain(); }, 60000))
         << state->trainStep()->trainingIssue().value_or("").toStdString();
     EXPECT_EQ(state->runtimeGate()->trainingDevice(), "cpu");
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-train-start")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-train-start")));
     ASSERT_TRUE(spinUntil([&] { return state->statusMessage() == "策略训练已完成，已自动选择最后检查点。"; }, 120000)) << log();
 
     // The policy run on the follower, into its own evaluation dataset.
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-train-to-run")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-train-to-run")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-run-page")));
     ASSERT_TRUE(spinUntil([&] { return state->evaluateStep()->canEvaluate(); }, 15000))
         << state->evaluateStep()->evaluationIssue().value_or("").toStdString();
-    ASSERT_TRUE(tapShown(QStringLiteral("lerobot-run-start")));
+    ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-run-start")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-safety-dialog"))) << state->statusMessage().toStdString();
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-first-experience-complete")) != nullptr; }, 60000))

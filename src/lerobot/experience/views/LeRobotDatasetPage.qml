@@ -156,6 +156,7 @@ LeRobotWorkbenchPage {
                 }
             }
             LeRobotWorkbenchCard {
+                id: summaryCard
                 objectName: "lerobot-dataset-summary"
                 width: parent.width
                 readonly property var summary: page.view.summary ?? ({})
@@ -170,7 +171,7 @@ LeRobotWorkbenchPage {
                             spacing: 4
                             Text {
                                 width: parent.width
-                                text: page.view.summary ? page.view.summary.name ?? "" : ""
+                                text: summaryCard.summary.name ?? ""
                                 font.pixelSize: 20
                                 font.weight: Font.DemiBold
                                 font.family: "monospace"
@@ -179,7 +180,7 @@ LeRobotWorkbenchPage {
                             }
                             Text {
                                 width: parent.width
-                                text: page.view.summary ? page.view.summary.taskName ?? "" : ""
+                                text: summaryCard.summary.taskName ?? ""
                                 font.pixelSize: 13
                                 color: OrvexTheme.palette.textSecondary
                                 wrapMode: Text.Wrap
@@ -205,7 +206,7 @@ LeRobotWorkbenchPage {
                         width: parent.width
                         spacing: 10
                         Repeater {
-                            model: page.view.summary ? page.view.summary.metrics ?? [] : []
+                            model: summaryCard.summary.metrics ?? []
                             delegate: LeRobotDatasetMetric {
                                 required property var modelData
                                 label: modelData.label

@@ -118,13 +118,7 @@ Item {
             guidanceNotice: experience.guidanceNotice
             continueLabel: experience.continueLabel
             onContinue: () => experience.continueFromConfigurationStep()
-            stepView: experience.activeStepId === "product" ? pairingStep
-                      : experience.activeStepId === "ports" ? portsStep
-                      : experience.activeStepId === "camera" ? cameraStep
-                      : experience.activeStepId === "train" ? trainStepView
-                      : experience.activeStepId === "evaluate" ? evaluateStepView
-                      : experience.activeStepId === "record" ? recordParameters
-                      : screen._armStepViews[experience.activeStepId] ?? pendingStep
+            stepView: screen._stepViews[experience.activeStepId] ?? pendingStep
         }
     }
     Component {
@@ -154,9 +148,12 @@ Item {
             onSetArmId: (leader, id) => experience.setArmId(leader, id)
         }
     }
+    // Each configuration step's view by its id; a step without one shows as pending.
+    readonly property var _stepViews: ({ product: pairingStep, ports: portsStep, camera: cameraStep,
+                                         motors: _armSteps.motors, calibration: _armSteps.calibration,
+                                         teleop: _armSteps.teleop, record: recordParameters,
+                                         train: trainStepView, evaluate: evaluateStepView })
     // The arm steps and their safety confirmations.
-    readonly property var _armStepViews: ({ motors: _armSteps.motors, calibration: _armSteps.calibration,
-                                            teleop: _armSteps.teleop })
     readonly property LeRobotArmStepViews _armSteps: LeRobotArmStepViews {
         screenState: experience
     }
@@ -258,10 +255,8 @@ Item {
         case "runtime": return runtimeGate
         case "dashboard": return dashboard
         case "detail": return detail
-        default: return experience.section === "record" ? recordPage
-                        : experience.section === "dataset" ? datasetPage
-                        : experience.section === "train" ? trainPage
-                        : experience.section === "run" ? runPage : sectionPage
+        default: return ({ record: recordPage, dataset: datasetPage, train: trainPage, run: runPage })[experience.section]
+                        ?? sectionPage
         }
     }
 

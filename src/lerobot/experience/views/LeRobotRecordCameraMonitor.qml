@@ -12,6 +12,7 @@ LeRobotResponsiveWorkbenchSplit {
 
     readonly property var camera: view.camera ?? ({})
     readonly property var cameras: view.cameras ?? []
+    readonly property var project: view.project ?? ({})
 
     objectName: "lerobot-record-camera-monitor"
     sideWidth: 230
@@ -82,65 +83,65 @@ LeRobotResponsiveWorkbenchSplit {
             height: 194
             spacing: 12
             Column {
-            width: parent.width
-            spacing: 8
-            Text {
-                text: "预览画面"
-                font.pixelSize: 14
-                font.weight: Font.DemiBold
-                color: OrvexTheme.palette.textPrimary
-            }
-            Text {
-                visible: monitor.cameras.length === 0
-                text: "尚未绑定摄像机"
-                font.pixelSize: 13
-                color: OrvexTheme.palette.textSecondary
-            }
-            Repeater {
-                model: monitor.cameras
-                delegate: Rectangle {
-                    required property var modelData
-                    objectName: "lerobot-record-camera-" + modelData.id
-                    width: parent ? parent.width : 0
-                    height: 48
-                    radius: 8
-                    border.width: modelData.selected ? 1 : 0
-                    border.color: OrvexTheme.palette.accent
-                    color: modelData.selected ? OrvexTheme.palette.accentSoft
-                                              : rowArea.containsMouse ? OrvexTheme.palette.hover : "transparent"
-                    Row {
-                        anchors.verticalCenter: parent.verticalCenter
-                        x: 10
-                        spacing: 8
-                        LeRobotGlyph {
+                width: parent.width
+                spacing: 8
+                Text {
+                    text: "预览画面"
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: OrvexTheme.palette.textPrimary
+                }
+                Text {
+                    visible: monitor.cameras.length === 0
+                    text: "尚未绑定摄像机"
+                    font.pixelSize: 13
+                    color: OrvexTheme.palette.textSecondary
+                }
+                Repeater {
+                    model: monitor.cameras
+                    delegate: Rectangle {
+                        required property var modelData
+                        objectName: "lerobot-record-camera-" + modelData.id
+                        width: parent ? parent.width : 0
+                        height: 48
+                        radius: 8
+                        border.width: modelData.selected ? 1 : 0
+                        border.color: OrvexTheme.palette.accent
+                        color: modelData.selected ? OrvexTheme.palette.accentSoft
+                                                  : rowArea.containsMouse ? OrvexTheme.palette.hover : "transparent"
+                        Row {
                             anchors.verticalCenter: parent.verticalCenter
-                            glyph: 0xE356
-                            size: 16
-                            color: OrvexTheme.palette.textSecondary
-                        }
-                        Column {
-                            Text {
-                                text: modelData.label
-                                font.pixelSize: 13
-                                font.weight: Font.DemiBold
-                                color: OrvexTheme.palette.textPrimary
-                            }
-                            Text {
-                                text: modelData.detail
-                                font.pixelSize: 11
+                            x: 10
+                            spacing: 8
+                            LeRobotGlyph {
+                                anchors.verticalCenter: parent.verticalCenter
+                                glyph: 0xE356
+                                size: 16
                                 color: OrvexTheme.palette.textSecondary
                             }
+                            Column {
+                                Text {
+                                    text: modelData.label
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                    color: OrvexTheme.palette.textPrimary
+                                }
+                                Text {
+                                    text: modelData.detail
+                                    font.pixelSize: 11
+                                    color: OrvexTheme.palette.textSecondary
+                                }
+                            }
+                        }
+                        MouseArea {
+                            id: rowArea
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            enabled: monitor.view.busy !== true
+                            onClicked: monitor.record.selectCamera(modelData.id)
                         }
                     }
-                    MouseArea {
-                        id: rowArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        enabled: monitor.view.busy !== true
-                        onClicked: monitor.record.selectCamera(modelData.id)
-                    }
                 }
-            }
             }
         }
         LeRobotWorkbenchCard {
@@ -149,52 +150,50 @@ LeRobotResponsiveWorkbenchSplit {
             height: 156
             spacing: 12
             Column {
-            readonly property var project: monitor.view.project ?? ({})
-            width: parent.width
-            spacing: 6
-            Text {
-                text: "当前体验项目"
-                font.pixelSize: 12
-                color: OrvexTheme.palette.textSecondary
-            }
-            Text {
                 width: parent.width
-                text: "● " + (parent.project.name ?? "")
-                elide: Text.ElideRight
-                font.pixelSize: 14
-                font.weight: Font.DemiBold
-                color: OrvexTheme.palette.textPrimary
-            }
-            Text {
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: parent.project.line ?? ""
-                font.pixelSize: 12
-                color: OrvexTheme.palette.textSecondary
-            }
-            Row {
                 spacing: 6
-                Repeater {
-                    model: [monitor.view.project ? monitor.view.project.upload : "",
-                            monitor.view.project ? monitor.view.project.fps : ""]
-                    delegate: Rectangle {
-                        required property string modelData
-                        width: chip.implicitWidth + 14
-                        height: chip.implicitHeight + 6
-                        radius: height / 2
-                        color: OrvexTheme.palette.accentSoft
-                        Text {
-                            id: chip
-                            anchors.centerIn: parent
-                            text: modelData
-                            font.pixelSize: 12
-                            font.weight: Font.DemiBold
-                            color: OrvexTheme.palette.accent
+                Text {
+                    text: "当前体验项目"
+                    font.pixelSize: 12
+                    color: OrvexTheme.palette.textSecondary
+                }
+                Text {
+                    width: parent.width
+                    text: "● " + (monitor.project.name ?? "")
+                    elide: Text.ElideRight
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: OrvexTheme.palette.textPrimary
+                }
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: monitor.project.line ?? ""
+                    font.pixelSize: 12
+                    color: OrvexTheme.palette.textSecondary
+                }
+                Row {
+                    spacing: 6
+                    Repeater {
+                        model: [monitor.project.upload ?? "", monitor.project.fps ?? ""]
+                        delegate: Rectangle {
+                            required property string modelData
+                            width: chip.implicitWidth + 14
+                            height: chip.implicitHeight + 6
+                            radius: height / 2
+                            color: OrvexTheme.palette.accentSoft
+                            Text {
+                                id: chip
+                                anchors.centerIn: parent
+                                text: modelData
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                                color: OrvexTheme.palette.accent
+                            }
                         }
                     }
                 }
             }
-        }
         }
     }
 }

@@ -21,6 +21,12 @@ LeRobotWorkbenchPage {
     readonly property bool wide: width >= 760
     readonly property bool hasIssue: (view.issue ?? "").length > 0
     readonly property var stopAction: page.view.policyRunning === true ? () => page.evaluate.stop() : null
+    // The button that mends what the run still misses: its label and what it does.
+    readonly property var _issueAction: ({
+        repair: { label: "恢复运行设置", run: () => page.evaluate.repairEvaluationDestination() },
+        configure: { label: "继续完成配置", run: page.onConfigure },
+        dataset: { label: "前往数据集", run: page.onDataset },
+    })[view.issueAction] ?? { label: "前往训练", run: page.onTrain }
 
     objectName: "lerobot-run-page"
     title: page.parametersOpen ? "运行参数" : "运行"
@@ -122,13 +128,8 @@ LeRobotWorkbenchPage {
                     LeRobotPrimaryActionButton {
                         objectName: "lerobot-run-issue-action"
                         visible: page.hasIssue
-                        label: page.view.issueAction === "repair" ? "恢复运行设置"
-                               : page.view.issueAction === "configure" ? "继续完成配置"
-                               : page.view.issueAction === "dataset" ? "前往数据集" : "前往训练"
-                        onPressed: page.busy ? null
-                                   : page.view.issueAction === "repair" ? () => page.evaluate.repairEvaluationDestination()
-                                   : page.view.issueAction === "configure" ? page.onConfigure
-                                   : page.view.issueAction === "dataset" ? page.onDataset : page.onTrain
+                        label: page._issueAction.label
+                        onPressed: page.busy ? null : page._issueAction.run
                     }
                 }
                 Grid {

@@ -10,8 +10,6 @@ LeRobotCommandStep {
     property var teleop: null
     property var task: null
 
-    readonly property var _confirm: view.confirm || ({})
-
     view: {
         const shown = teleop ? Object.assign({}, teleop.view) : ({})
         // The prompt slot holds the confirm button while a teleoperation runs.

@@ -20,21 +20,18 @@ LeRobotWorkbenchPage {
     readonly property var recovery: view.recovery ?? ({})
     readonly property var runCard: view.run ?? ({})
     readonly property var memory: view.memory ?? ({})
+    readonly property var hubFailure: view.hubFailure ?? ({})
+    readonly property bool _policyRepositoryFailure: hubFailure.kind === "policyRepository"
+    readonly property var hub: view.hub ?? ({})
     readonly property bool resumable: recovery.status === "resumable"
     readonly property bool wide: width >= 760
 
-    // The login dialog's token goes straight to the login; nothing here keeps it.
+    // The login dialog's token goes straight to the login.
     function openLogin() {
-        OrvexModalHost.showOrvexDialog(loginDialog, { barrierDismissible: false }).whenFinished(token => {
-            if (typeof token === "string" && token.length > 0)
-                page.train.login(token)
-        })
+        loginOpener.open(token => page.train.login(token))
     }
 
-    Component {
-        id: loginDialog
-        LeRobotHubLoginDialog {}
-    }
+    readonly property LeRobotHubLoginOpener loginOpener: LeRobotHubLoginOpener {}
 
     objectName: "lerobot-train-page"
     title: page.parametersOpen ? "训练参数" : "训练"
@@ -110,14 +107,14 @@ LeRobotWorkbenchPage {
                 }
                 LeRobotWorkbenchCard {
                     objectName: "lerobot-train-hub-recovery-card"
-                    visible: page.view.hubFailure !== undefined && page.view.hubFailure.title !== undefined
+                    visible: page.hubFailure.title !== undefined
                     width: parent.width
                     Column {
                         width: parent.width
                         spacing: 10
                         LeRobotStatusBlock {
                             width: parent.width
-                            title: page.view.hubFailure ? page.view.hubFailure.title ?? "" : ""
+                            title: page.hubFailure.title ?? ""
                             text: "登录 Hugging Face 后重试；训练结果已保存在本机。"
                             tone: "error"
                         }
@@ -130,11 +127,10 @@ LeRobotWorkbenchPage {
                             }
                             LeRobotSecondaryActionButton {
                                 objectName: "lerobot-train-hub-second"
-                                label: page.view.hubFailure && page.view.hubFailure.kind === "policyRepository"
-                                       ? "填写策略仓库 ID" : "检查数据集设置"
+                                label: page._policyRepositoryFailure ? "填写策略仓库 ID" : "检查数据集设置"
                                 onPressed: page.busy ? null
-                                           : page.view.hubFailure && page.view.hubFailure.kind === "policyRepository"
-                                             ? () => page.parametersOpen = true : page.onDatasetSettings
+                                           : page._policyRepositoryFailure ? () => page.parametersOpen = true
+                                           : page.onDatasetSettings
                             }
                         }
                     }
@@ -196,17 +192,17 @@ LeRobotWorkbenchPage {
                 }
                 Column {
                     objectName: "lerobot-train-hub-status"
-                    visible: page.view.hub !== undefined && page.view.hub.title !== undefined
+                    visible: page.hub.title !== undefined
                     width: parent.width
                     spacing: 8
                     LeRobotStatusBlock {
                         width: parent.width
-                        title: page.view.hub ? page.view.hub.title ?? "" : ""
-                        text: page.view.hub ? page.view.hub.text ?? "" : ""
-                        tone: page.view.hub ? page.view.hub.tone ?? "neutral" : "neutral"
+                        title: page.hub.title ?? ""
+                        text: page.hub.text ?? ""
+                        tone: page.hub.tone ?? "neutral"
                     }
                     LeRobotSecondaryActionButton {
-                        visible: page.view.hub !== undefined && page.view.hub.login === true
+                        visible: page.hub.login === true
                         label: "登录"
                         onPressed: page.busy ? null : () => page.openLogin()
                     }
@@ -354,7 +350,7 @@ LeRobotWorkbenchPage {
                     LeRobotPrimaryActionButton {
                         objectName: "lerobot-train-start"
                         width: parent.width
-                        visible: page.busy || !page.resumable ? (page.busy || page.view.policyReady !== true) : true
+                        visible: page.busy || page.resumable || page.view.policyReady !== true
                         label: page.busy || !page.resumable ? (page.view.startLabel ?? "开始训练") : "继续上次训练"
                         onPressed: page.view.canTrain === true ? () => page.train.start() : null
                     }
