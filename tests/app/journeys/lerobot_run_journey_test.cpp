@@ -36,12 +36,16 @@ TEST(LeRobotRunJourney, TrainThenRunThePolicyFromTheSidebar)
         return spinUntil([&] { return app.shown(QString::fromUtf8(name)) != nullptr; }, 15000);
     };
 
-    // "训练参数" swaps in the train step's settings; back to the page.
+    // "训练参数" opens the train step's settings among the configuration's; "返回训练"
+    // brings the page back.
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-nav-train")));
     ASSERT_TRUE(shows("lerobot-train-page"));
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-train-parameters")));
     ASSERT_TRUE(shows("lerobot-train-step"));
-    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-train-parameters-back")));
+    EXPECT_EQ(state->section(), "config");
+    EXPECT_EQ(state->backLabel(), "返回训练");
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-detail-back")));
+    ASSERT_TRUE(shows("lerobot-train-page"));
     ASSERT_TRUE(spinUntil([&] { return state->trainStep()->canTrain(); }, 60000))
         << state->trainStep()->trainingIssue().value_or("").toStdString();
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-train-start")));
@@ -50,11 +54,14 @@ TEST(LeRobotRunJourney, TrainThenRunThePolicyFromTheSidebar)
     ASSERT_TRUE(shows("lerobot-train-to-run"));
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-train-to-run")));
 
-    // The run page: its settings and back, then the autonomous run behind the question.
+    // The run page: its settings ("返回运行") and back, then the autonomous run behind the
+    // question.
     ASSERT_TRUE(shows("lerobot-run-page"));
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-run-parameters")));
     ASSERT_TRUE(shows("lerobot-evaluate-step"));
-    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-run-parameters-back")));
+    EXPECT_EQ(state->backLabel(), "返回运行");
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-detail-back")));
+    ASSERT_TRUE(shows("lerobot-run-page"));
     ASSERT_TRUE(spinUntil([&] { return state->evaluateStep()->canEvaluate(); }, 15000))
         << state->evaluateStep()->evaluationIssue().value_or("").toStdString();
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-run-start")));

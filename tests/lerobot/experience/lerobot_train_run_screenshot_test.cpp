@@ -21,9 +21,8 @@ namespace {
 
 struct PageShot {
     QString name;
-    QString page;          // LeRobotTrainPage or LeRobotRunPage
+    QString page;          // LeRobotTrainPage, LeRobotTrainStep or LeRobotRunPage
     QVariantMap view;      // the step's view
-    bool parametersOpen = false;
     QStringList log;
 };
 
@@ -137,20 +136,20 @@ QList<PageShot> trainAndRunShots()
     const QStringList runLog{QStringLiteral("运行训练策略 已提交。"),
                              QStringLiteral("ORVEXDECK_RECORD_STATE phase=recording episode=0 total=0")};
     return {
-        {QStringLiteral("train-page-idle"), QStringLiteral("LeRobotTrainPage"), trainView({}), false, {}},
+        {QStringLiteral("train-page-idle"), QStringLiteral("LeRobotTrainPage"), trainView({}), {}},
         {QStringLiteral("train-page-running"), QStringLiteral("LeRobotTrainPage"),
          trainView({{"busy", true},
                     {"canTrain", false},
                     {"status", QStringLiteral("策略训练 已提交。")},
                     {"run", runCard(QStringLiteral("运行中 · 1,500 / 5,000 步"), 0.3, QStringLiteral("loss 0.042 · 约 14min 后完成"))}}),
-         false, trainLog},
+         trainLog},
         {QStringLiteral("train-page-resumable"), QStringLiteral("LeRobotTrainPage"),
          trainView({{"recovery", QVariantMap{{"status", "resumable"}, {"step", "1,500"}}},
                     {"startLabel", QStringLiteral("继续上次训练")},
                     {"policyReady", true},
                     {"status", QStringLiteral("训练已停止，已保存到第 1,500 步。下次可以从这里继续。")},
                     {"run", runCard(QStringLiteral("待启动 · 5,000 步"), 0.3)}}),
-         false, trainLog},
+         trainLog},
         {QStringLiteral("train-page-oom"), QStringLiteral("LeRobotTrainPage"),
          trainView({{"memory", QVariantMap{{"title", QStringLiteral("显卡内存不足")}, {"batch", 9}, {"reducedBatch", 5},
                                            {"canReduce", true}, {"canSwitch", true}}},
@@ -158,16 +157,16 @@ QList<PageShot> trainAndRunShots()
                     {"error", true},
                     {"status", QStringLiteral("显卡内存不足：当前 Batch Size 或模型对这块显卡过大。")},
                     {"run", runCard(QStringLiteral("运行中 · 250 / 5,000 步"), 0.05)}}),
-         false, {QStringLiteral("torch.OutOfMemoryError: CUDA out of memory.")}},
-        {QStringLiteral("train-step"), QStringLiteral("LeRobotTrainPage"), trainView({{"advancedOpen", true}}), true, {}},
+         {QStringLiteral("torch.OutOfMemoryError: CUDA out of memory.")}},
+        {QStringLiteral("train-step"), QStringLiteral("LeRobotTrainStep"), trainView({{"advancedOpen", true}}), {}},
         {QStringLiteral("run-page-not-ready"), QStringLiteral("LeRobotRunPage"),
          runView({{"issue", QStringLiteral("请先完成训练，OrvexDeck 会自动选择可运行的训练结果。")},
                   {"issueAction", "train"},
                   {"canEvaluate", false},
                   {"policySet", false},
                   {"policyName", QStringLiteral("未选择训练结果")}}),
-         false, {}},
-        {QStringLiteral("run-page-ready"), QStringLiteral("LeRobotRunPage"), runView({}), false, {}},
+         {}},
+        {QStringLiteral("run-page-ready"), QStringLiteral("LeRobotRunPage"), runView({}), {}},
         {QStringLiteral("run-page-running"), QStringLiteral("LeRobotRunPage"),
          runView({{"busy", true},
                   {"canEvaluate", false},
@@ -175,16 +174,16 @@ QList<PageShot> trainAndRunShots()
                   {"policyRunning", true},
                   {"status", QStringLiteral("运行训练策略 已提交。")},
                   {"detail", QStringLiteral("第 1 次运行 · 策略正在控制从臂")}}),
-         false, runLog},
+         runLog},
         {QStringLiteral("run-page-completed"), QStringLiteral("LeRobotRunPage"),
          runView({{"runCount", 3},
                   {"status", QStringLiteral("自主运行已完成并保存，当前共有 3 次运行记录。可以复位场景后再次体验。")}}),
-         false, runLog},
+         runLog},
         {QStringLiteral("first-experience-complete"), QStringLiteral("LeRobotRunPage"),
          runView({{"runCount", 1},
                   {"complete", true},
                   {"status", QStringLiteral("自主运行已完成并保存，当前共有 1 次运行记录。可以复位场景后再次体验。")}}),
-         false, runLog},
+         runLog},
     };
 }
 
@@ -212,9 +211,8 @@ TEST(LeRobotTrainRunScreenshots, TrainAndRunPagesInLightAndDark)
             auto *page = root->property("view").value<QQuickItem *>();
             ASSERT_NE(page, nullptr);
             const QVariantMap step{{QStringLiteral("view"), shot.view}};
-            page->setProperty(shot.page == QLatin1String("LeRobotTrainPage") ? "train" : "evaluate", step);
+            page->setProperty(shot.page.startsWith(QLatin1String("LeRobotTrain")) ? "train" : "evaluate", step);
             page->setProperty("task", QVariantMap{{QStringLiteral("shownLog"), shot.log}});
-            page->setProperty("parametersOpen", shot.parametersOpen);
             root->setParentItem(window.contentItem());
             root->setSize(window.size());
             window.show();

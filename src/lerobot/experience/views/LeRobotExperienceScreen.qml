@@ -223,7 +223,9 @@ Item {
             task: experience.task
             onDataset: () => experience.selectSection(2)
             onRunArm: () => experience.selectSection(4)
-            onDatasetSettings: () => experience.selectSection(1)
+            onParameters: () => experience.openParameters(8, 3)
+            onParametersForRecovery: () => experience.openParametersForRecovery(8, 3)
+            onDatasetSettings: () => experience.openParametersForRecovery(6, 3)
         }
     }
     Component {
@@ -235,6 +237,7 @@ Item {
             onRecord: () => experience.selectSection(1)
             onDataset: () => experience.selectSection(2)
             onTrain: () => experience.selectSection(3)
+            onParameters: () => experience.openParameters(9, 4)
         }
     }
     Component {

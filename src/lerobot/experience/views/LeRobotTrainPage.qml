@@ -11,9 +11,11 @@ LeRobotWorkbenchPage {
     property var task: null
     property var onDataset: null
     property var onRunArm: null
-    // The record section, whose settings hold the dataset's Hub address.
+    // The train step's settings among the configuration's, plainly or after a failure.
+    property var onParameters: null
+    property var onParametersForRecovery: null
+    // The record step's settings, which hold the dataset's Hub address, after a failure.
     property var onDatasetSettings: null
-    property bool parametersOpen: false
 
     readonly property var view: train ? train.view : ({})
     readonly property bool busy: view.busy === true
@@ -34,347 +36,330 @@ LeRobotWorkbenchPage {
     readonly property LeRobotHubLoginOpener loginOpener: LeRobotHubLoginOpener {}
 
     objectName: "lerobot-train-page"
-    title: page.parametersOpen ? "训练参数" : "训练"
+    title: "训练"
     trailing: Component {
         LeRobotSecondaryActionButton {
-            objectName: page.parametersOpen ? "lerobot-train-parameters-back" : "lerobot-train-parameters"
-            label: page.parametersOpen ? "返回训练" : "训练参数"
-            onPressed: page.busy && !page.parametersOpen ? null : () => page.parametersOpen = !page.parametersOpen
+            objectName: "lerobot-train-parameters"
+            label: "训练参数"
+            onPressed: page.busy ? null : page.onParameters
         }
     }
 
-    Loader {
+    Grid {
         width: Math.min(parent.width, 900)
-        sourceComponent: page.parametersOpen ? parameters : workbench
-    }
+        columns: page.wide ? 2 : 1
+        columnSpacing: 20
+        rowSpacing: 20
+        Column {
+            width: page.wide ? parent.width - 300 - 20 : parent.width
+            spacing: 16
 
-    Component {
-        id: parameters
-        LeRobotTrainStep {
-            width: parent ? parent.width : 0
-            train: page.train
-            task: page.task
-        }
-    }
-
-    Component {
-        id: workbench
-        Grid {
-            width: parent ? parent.width : 0
-            columns: page.wide ? 2 : 1
-            columnSpacing: 20
-            rowSpacing: 20
+            LeRobotTaskFeedback {
+                width: parent.width
+                running: page.busy
+                message: page.view.status ?? ""
+                error: page.view.error === true
+                onStop: () => page.task.cancel()
+            }
+            LeRobotWorkbenchCard {
+                objectName: "lerobot-training-memory-recovery-card"
+                visible: page.memory.title !== undefined
+                width: parent.width
+                Column {
+                    width: parent.width
+                    spacing: 10
+                    LeRobotStatusBlock {
+                        width: parent.width
+                        title: page.memory.title ?? ""
+                        text: "可以降低 Batch Size 后重新开始，或改用占用更少资源的 ACT。"
+                        tone: "error"
+                    }
+                    Row {
+                        spacing: 8
+                        LeRobotPrimaryActionButton {
+                            objectName: "lerobot-training-reduce-batch"
+                            visible: page.memory.canReduce === true
+                            label: "降低到 " + (page.memory.reducedBatch ?? "")
+                            onPressed: page.busy ? null : () => page.train.reduceBatchAfterMemoryFailure()
+                        }
+                        LeRobotSecondaryActionButton {
+                            objectName: "lerobot-training-switch-act"
+                            visible: page.memory.canSwitch === true
+                            label: "改用 ACT"
+                            onPressed: page.busy ? null : () => page.train.switchToActAfterMemoryFailure()
+                        }
+                    }
+                }
+            }
+            LeRobotWorkbenchCard {
+                objectName: "lerobot-train-hub-recovery-card"
+                visible: page.hubFailure.title !== undefined
+                width: parent.width
+                Column {
+                    width: parent.width
+                    spacing: 10
+                    LeRobotStatusBlock {
+                        width: parent.width
+                        title: page.hubFailure.title ?? ""
+                        text: "登录 Hugging Face 后重试；训练结果已保存在本机。"
+                        tone: "error"
+                    }
+                    Row {
+                        spacing: 8
+                        LeRobotPrimaryActionButton {
+                            objectName: "lerobot-train-hub-login"
+                            label: "登录 Hugging Face"
+                            onPressed: page.busy ? null : () => page.openLogin()
+                        }
+                        LeRobotSecondaryActionButton {
+                            objectName: "lerobot-train-hub-second"
+                            label: page._policyRepositoryFailure ? "填写策略仓库 ID" : "检查数据集设置"
+                            onPressed: page.busy ? null
+                                       : page._policyRepositoryFailure ? page.onParametersForRecovery
+                                       : page.onDatasetSettings
+                        }
+                    }
+                }
+            }
+            LeRobotStatusBlock {
+                objectName: "lerobot-training-recovery-incomplete"
+                visible: !page.busy && page.recovery.status === "incomplete"
+                width: parent.width
+                title: "上次训练尚未生成保存点"
+                text: "训练在第一个检查点保存前停止，无法安全恢复。重新开始会创建新任务，不会覆盖上次留下的文件。"
+                tone: "warning"
+            }
             Column {
-                width: page.wide ? parent.width - 300 - 20 : parent.width
-                spacing: 16
-
-                LeRobotTaskFeedback {
-                    width: parent.width
-                    running: page.busy
-                    message: page.view.status ?? ""
-                    error: page.view.error === true
-                    onStop: () => page.task.cancel()
-                }
-                LeRobotWorkbenchCard {
-                    objectName: "lerobot-training-memory-recovery-card"
-                    visible: page.memory.title !== undefined
-                    width: parent.width
-                    Column {
-                        width: parent.width
-                        spacing: 10
-                        LeRobotStatusBlock {
-                            width: parent.width
-                            title: page.memory.title ?? ""
-                            text: "可以降低 Batch Size 后重新开始，或改用占用更少资源的 ACT。"
-                            tone: "error"
-                        }
-                        Row {
-                            spacing: 8
-                            LeRobotPrimaryActionButton {
-                                objectName: "lerobot-training-reduce-batch"
-                                visible: page.memory.canReduce === true
-                                label: "降低到 " + (page.memory.reducedBatch ?? "")
-                                onPressed: page.busy ? null : () => page.train.reduceBatchAfterMemoryFailure()
-                            }
-                            LeRobotSecondaryActionButton {
-                                objectName: "lerobot-training-switch-act"
-                                visible: page.memory.canSwitch === true
-                                label: "改用 ACT"
-                                onPressed: page.busy ? null : () => page.train.switchToActAfterMemoryFailure()
-                            }
-                        }
-                    }
-                }
-                LeRobotWorkbenchCard {
-                    objectName: "lerobot-train-hub-recovery-card"
-                    visible: page.hubFailure.title !== undefined
-                    width: parent.width
-                    Column {
-                        width: parent.width
-                        spacing: 10
-                        LeRobotStatusBlock {
-                            width: parent.width
-                            title: page.hubFailure.title ?? ""
-                            text: "登录 Hugging Face 后重试；训练结果已保存在本机。"
-                            tone: "error"
-                        }
-                        Row {
-                            spacing: 8
-                            LeRobotPrimaryActionButton {
-                                objectName: "lerobot-train-hub-login"
-                                label: "登录 Hugging Face"
-                                onPressed: page.busy ? null : () => page.openLogin()
-                            }
-                            LeRobotSecondaryActionButton {
-                                objectName: "lerobot-train-hub-second"
-                                label: page._policyRepositoryFailure ? "填写策略仓库 ID" : "检查数据集设置"
-                                onPressed: page.busy ? null
-                                           : page._policyRepositoryFailure ? () => page.parametersOpen = true
-                                           : page.onDatasetSettings
-                            }
-                        }
-                    }
-                }
+                visible: !page.busy && page.resumable
+                width: parent.width
+                spacing: 6
                 LeRobotStatusBlock {
-                    objectName: "lerobot-training-recovery-incomplete"
-                    visible: !page.busy && page.recovery.status === "incomplete"
+                    objectName: "lerobot-training-recovery-resumable"
                     width: parent.width
-                    title: "上次训练尚未生成保存点"
-                    text: "训练在第一个检查点保存前停止，无法安全恢复。重新开始会创建新任务，不会覆盖上次留下的文件。"
+                    title: "可以继续上次训练"
+                    text: (page.recovery.step ? "上次训练已保存到第 " + page.recovery.step + " 步。"
+                                              : "最近的训练进度已经安全保存。")
+                          + " 继续后会恢复模型、优化器和训练步数，不需要从头开始。"
                     tone: "warning"
                 }
-                Column {
-                    visible: !page.busy && page.resumable
-                    width: parent.width
-                    spacing: 6
-                    LeRobotStatusBlock {
-                        objectName: "lerobot-training-recovery-resumable"
-                        width: parent.width
-                        title: "可以继续上次训练"
-                        text: (page.recovery.step ? "上次训练已保存到第 " + page.recovery.step + " 步。"
-                                                  : "最近的训练进度已经安全保存。")
-                              + " 继续后会恢复模型、优化器和训练步数，不需要从头开始。"
-                        tone: "warning"
-                    }
-                    LeRobotLinkButton {
-                        objectName: "lerobot-training-restart"
-                        visible: page.view.canTrain === true
-                        label: "重新开始新的训练"
-                        onPressed: () => page.train.restart()
-                    }
+                LeRobotLinkButton {
+                    objectName: "lerobot-training-restart"
+                    visible: page.view.canTrain === true
+                    label: "重新开始新的训练"
+                    onPressed: () => page.train.restart()
                 }
-                LeRobotStatusBlock {
-                    objectName: "lerobot-train-device"
-                    width: parent.width
-                    title: page.view.issue ? "当前配置无法开始训练" : "训练设备：" + (page.view.deviceLabel ?? "")
-                    text: page.view.issue ? page.view.issue
-                          : (page.view.warning || "已检测到可用加速设备，训练任务会自动使用该设备。")
-                            + "\n" + (page.view.guidance ? page.view.guidance.message : "")
-                    tone: page.view.issue ? "error" : page.view.warning ? "warning" : "success"
-                }
-                Column {
-                    visible: page.view.datasetConfigured !== true || page.view.datasetReady !== true
-                    width: parent.width
-                    spacing: 8
-                    LeRobotStatusBlock {
-                        width: parent.width
-                        title: page.view.datasetConfigured === true ? "训练数据尚未验证" : "训练数据未配置"
-                        text: page.view.datasetConfigured === true
-                              ? "请先完成一次采集，或在“数据集”页面验证已有数据。"
-                              : "请先选择体验任务，并完成采集或导入示范数据后再启动训练。"
-                        tone: "warning"
-                    }
-                    LeRobotSecondaryActionButton {
-                        objectName: "lerobot-train-to-dataset"
-                        label: "前往数据集"
-                        onPressed: page.busy ? null : page.onDataset
-                    }
-                }
-                Column {
-                    objectName: "lerobot-train-hub-status"
-                    visible: page.hub.title !== undefined
-                    width: parent.width
-                    spacing: 8
-                    LeRobotStatusBlock {
-                        width: parent.width
-                        title: page.hub.title ?? ""
-                        text: page.hub.text ?? ""
-                        tone: page.hub.tone ?? "neutral"
-                    }
-                    LeRobotSecondaryActionButton {
-                        visible: page.hub.login === true
-                        label: "登录"
-                        onPressed: page.busy ? null : () => page.openLogin()
-                    }
-                }
-                LeRobotWorkbenchCard {
-                    objectName: "lerobot-train-run-card"
-                    width: parent.width
-                    Column {
-                        width: parent.width
-                        spacing: 10
-                        Text {
-                            width: parent.width
-                            text: page.runCard.title ?? ""
-                            font.pixelSize: 16
-                            font.weight: Font.DemiBold
-                            color: OrvexTheme.palette.textPrimary
-                            elide: Text.ElideRight
-                        }
-                        Text {
-                            width: parent.width
-                            text: page.runCard.line ?? ""
-                            font.pixelSize: 13
-                            color: OrvexTheme.palette.textSecondary
-                            wrapMode: Text.Wrap
-                        }
-                        Item {
-                            width: parent.width
-                            height: stepsText.implicitHeight
-                            Text {
-                                text: page.runCard.label ?? ""
-                                font.pixelSize: 13
-                                color: OrvexTheme.palette.textSecondary
-                            }
-                            Text {
-                                id: stepsText
-                                objectName: "lerobot-train-steps"
-                                anchors.right: parent.right
-                                text: page.runCard.steps ?? ""
-                                font.family: "monospace"
-                                font.pixelSize: 13
-                                color: OrvexTheme.palette.textPrimary
-                            }
-                        }
-                        OrvexProgressBar {
-                            width: parent.width
-                            value: page.runCard.fraction !== undefined && page.runCard.fraction !== null ? page.runCard.fraction
-                                   : page.busy ? null : 0
-                            semanticLabel: page.runCard.label === "模型准备" ? "模型准备进度" : "训练进度"
-                        }
-                        Text {
-                            visible: text.length > 0
-                            width: parent.width
-                            text: page.runCard.detail ?? ""
-                            font.pixelSize: 12
-                            color: OrvexTheme.palette.textSecondary
-                            wrapMode: Text.Wrap
-                        }
-                    }
-                }
+            }
+            LeRobotStatusBlock {
+                objectName: "lerobot-train-device"
+                width: parent.width
+                title: page.view.issue ? "当前配置无法开始训练" : "训练设备：" + (page.view.deviceLabel ?? "")
+                text: page.view.issue ? page.view.issue
+                      : (page.view.warning || "已检测到可用加速设备，训练任务会自动使用该设备。")
+                        + "\n" + (page.view.guidance ? page.view.guidance.message : "")
+                tone: page.view.issue ? "error" : page.view.warning ? "warning" : "success"
+            }
+            Column {
+                visible: page.view.datasetConfigured !== true || page.view.datasetReady !== true
+                width: parent.width
+                spacing: 8
                 LeRobotStatusBlock {
                     width: parent.width
-                    title: "训练过程由 OrvexDeck 管理"
-                    text: "软件会读取当前项目中的示范数据，每 " + (page.view.saveFrequency ?? "")
-                          + " 步保存一次可恢复进度，并在完成后自动选择可运行的训练结果。"
+                    title: page.view.datasetConfigured === true ? "训练数据尚未验证" : "训练数据未配置"
+                    text: page.view.datasetConfigured === true
+                          ? "请先完成一次采集，或在“数据集”页面验证已有数据。"
+                          : "请先选择体验任务，并完成采集或导入示范数据后再启动训练。"
+                    tone: "warning"
                 }
-                ProductLogPanel {
-                    objectName: "train-log"
-                    width: parent.width
-                    lines: page.task ? page.task.shownLog : []
+                LeRobotSecondaryActionButton {
+                    objectName: "lerobot-train-to-dataset"
+                    label: "前往数据集"
+                    onPressed: page.busy ? null : page.onDataset
                 }
             }
             Column {
-                width: page.wide ? 300 : parent.width
-                spacing: 16
-                LeRobotWorkbenchCard {
-                    objectName: "lerobot-train-strategy-panel"
+                objectName: "lerobot-train-hub-status"
+                visible: page.hub.title !== undefined
+                width: parent.width
+                spacing: 8
+                LeRobotStatusBlock {
                     width: parent.width
-                    Column {
+                    title: page.hub.title ?? ""
+                    text: page.hub.text ?? ""
+                    tone: page.hub.tone ?? "neutral"
+                }
+                LeRobotSecondaryActionButton {
+                    visible: page.hub.login === true
+                    label: "登录"
+                    onPressed: page.busy ? null : () => page.openLogin()
+                }
+            }
+            LeRobotWorkbenchCard {
+                objectName: "lerobot-train-run-card"
+                width: parent.width
+                Column {
+                    width: parent.width
+                    spacing: 10
+                    Text {
                         width: parent.width
-                        spacing: 10
+                        text: page.runCard.title ?? ""
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                        color: OrvexTheme.palette.textPrimary
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        width: parent.width
+                        text: page.runCard.line ?? ""
+                        font.pixelSize: 13
+                        color: OrvexTheme.palette.textSecondary
+                        wrapMode: Text.Wrap
+                    }
+                    Item {
+                        width: parent.width
+                        height: stepsText.implicitHeight
                         Text {
-                            text: "学习方式"
-                            font.pixelSize: 14
-                            font.weight: Font.DemiBold
+                            text: page.runCard.label ?? ""
+                            font.pixelSize: 13
+                            color: OrvexTheme.palette.textSecondary
+                        }
+                        Text {
+                            id: stepsText
+                            objectName: "lerobot-train-steps"
+                            anchors.right: parent.right
+                            text: page.runCard.steps ?? ""
+                            font.family: "monospace"
+                            font.pixelSize: 13
                             color: OrvexTheme.palette.textPrimary
                         }
-                        LeRobotStatusBlock {
-                            width: parent.width
-                            title: page.view.smolVla === true ? "视觉语言策略（SmolVLA）" : "基础模仿（ACT）"
-                            text: page.view.smolVla === true ? "可理解文字任务 · 需要高性能显卡" : "学习你的示范动作 · 适合首次体验"
-                            tone: "success"
-                        }
+                    }
+                    OrvexProgressBar {
+                        width: parent.width
+                        value: page.runCard.fraction !== undefined && page.runCard.fraction !== null ? page.runCard.fraction
+                               : page.busy ? null : 0
+                        semanticLabel: page.runCard.label === "模型准备" ? "模型准备进度" : "训练进度"
+                    }
+                    Text {
+                        visible: text.length > 0
+                        width: parent.width
+                        text: page.runCard.detail ?? ""
+                        font.pixelSize: 12
+                        color: OrvexTheme.palette.textSecondary
+                        wrapMode: Text.Wrap
                     }
                 }
-                LeRobotWorkbenchCard {
-                    objectName: "lerobot-train-parameters-panel"
+            }
+            LeRobotStatusBlock {
+                width: parent.width
+                title: "训练过程由 OrvexDeck 管理"
+                text: "软件会读取当前项目中的示范数据，每 " + (page.view.saveFrequency ?? "")
+                      + " 步保存一次可恢复进度，并在完成后自动选择可运行的训练结果。"
+            }
+            ProductLogPanel {
+                objectName: "train-log"
+                width: parent.width
+                lines: page.task ? page.task.shownLog : []
+            }
+        }
+        Column {
+            width: page.wide ? 300 : parent.width
+            spacing: 16
+            LeRobotWorkbenchCard {
+                objectName: "lerobot-train-strategy-panel"
+                width: parent.width
+                Column {
                     width: parent.width
-                    Column {
+                    spacing: 10
+                    Text {
+                        text: "学习方式"
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: OrvexTheme.palette.textPrimary
+                    }
+                    LeRobotStatusBlock {
                         width: parent.width
-                        spacing: 8
-                        Repeater {
-                            model: [{ label: "训练方案", value: page.view.presetLabel ?? "" },
-                                    { label: "运行设备", value: page.view.deviceLabel ?? "" },
-                                    { label: "预计用时", value: page.view.guidance ? page.view.guidance.title : "" },
-                                    { label: "进度保存", value: "每 " + (page.view.saveFrequency ?? "") + " 步" },
-                                    { label: "保存位置", value: "本机工作区" }]
-                            delegate: Item {
-                                required property var modelData
-                                width: parent.width
-                                height: Math.max(rowLabel.implicitHeight, pill.height)
+                        title: page.view.smolVla === true ? "视觉语言策略（SmolVLA）" : "基础模仿（ACT）"
+                        text: page.view.smolVla === true ? "可理解文字任务 · 需要高性能显卡" : "学习你的示范动作 · 适合首次体验"
+                        tone: "success"
+                    }
+                }
+            }
+            LeRobotWorkbenchCard {
+                objectName: "lerobot-train-parameters-panel"
+                width: parent.width
+                Column {
+                    width: parent.width
+                    spacing: 8
+                    Repeater {
+                        model: [{ label: "训练方案", value: page.view.presetLabel ?? "" },
+                                { label: "运行设备", value: page.view.deviceLabel ?? "" },
+                                { label: "预计用时", value: page.view.guidance ? page.view.guidance.title : "" },
+                                { label: "进度保存", value: "每 " + (page.view.saveFrequency ?? "") + " 步" },
+                                { label: "保存位置", value: "本机工作区" }]
+                        delegate: Item {
+                            required property var modelData
+                            width: parent.width
+                            height: Math.max(rowLabel.implicitHeight, pill.height)
+                            Text {
+                                id: rowLabel
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: modelData.label
+                                font.pixelSize: 13
+                                color: OrvexTheme.palette.textSecondary
+                            }
+                            Rectangle {
+                                id: pill
+                                anchors.right: parent.right
+                                width: Math.min(190, pillText.implicitWidth + 14)
+                                height: pillText.implicitHeight + 6
+                                radius: 6
+                                color: OrvexTheme.palette.fill
                                 Text {
-                                    id: rowLabel
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: modelData.label
-                                    font.pixelSize: 13
-                                    color: OrvexTheme.palette.textSecondary
-                                }
-                                Rectangle {
-                                    id: pill
-                                    anchors.right: parent.right
-                                    width: Math.min(190, pillText.implicitWidth + 14)
-                                    height: pillText.implicitHeight + 6
-                                    radius: 6
-                                    color: OrvexTheme.palette.fill
-                                    Text {
-                                        id: pillText
-                                        anchors.centerIn: parent
-                                        width: Math.min(176, implicitWidth)
-                                        text: modelData.value
-                                        font.family: "monospace"
-                                        font.pixelSize: 12
-                                        color: OrvexTheme.palette.textPrimary
-                                        maximumLineCount: 2
-                                        wrapMode: Text.Wrap
-                                        elide: Text.ElideRight
-                                    }
+                                    id: pillText
+                                    anchors.centerIn: parent
+                                    width: Math.min(176, implicitWidth)
+                                    text: modelData.value
+                                    font.family: "monospace"
+                                    font.pixelSize: 12
+                                    color: OrvexTheme.palette.textPrimary
+                                    maximumLineCount: 2
+                                    wrapMode: Text.Wrap
+                                    elide: Text.ElideRight
                                 }
                             }
                         }
                     }
                 }
-                Column {
+            }
+            Column {
+                width: parent.width
+                spacing: 8
+                LeRobotPrimaryActionButton {
+                    objectName: "lerobot-train-start"
                     width: parent.width
-                    spacing: 8
-                    LeRobotPrimaryActionButton {
-                        objectName: "lerobot-train-start"
-                        width: parent.width
-                        visible: page.busy || page.resumable || page.view.policyReady !== true
-                        label: page.busy || !page.resumable ? (page.view.startLabel ?? "开始训练") : "继续上次训练"
-                        onPressed: page.view.canTrain === true ? () => page.train.start() : null
-                    }
-                    LeRobotPrimaryActionButton {
-                        objectName: "lerobot-train-to-run"
-                        width: parent.width
-                        visible: !page.busy && !page.resumable && page.view.policyReady === true
-                        label: "下一步：运行机械臂"
-                        onPressed: page.onRunArm
-                    }
-                    LeRobotSecondaryActionButton {
-                        objectName: "lerobot-train-again"
-                        width: parent.width
-                        visible: !page.busy && !page.resumable && page.view.policyReady === true
-                        label: "重新训练"
-                        onPressed: page.view.canTrain === true ? () => page.train.start() : null
-                    }
-                    LeRobotSecondaryActionButton {
-                        objectName: "lerobot-train-try-checkpoint"
-                        width: parent.width
-                        visible: !page.busy && page.resumable && page.view.policyReady === true
-                        label: "试运行最近检查点"
-                        onPressed: page.onRunArm
-                    }
+                    visible: page.busy || page.resumable || page.view.policyReady !== true
+                    label: page.busy || !page.resumable ? (page.view.startLabel ?? "开始训练") : "继续上次训练"
+                    onPressed: page.view.canTrain === true ? () => page.train.start() : null
+                }
+                LeRobotPrimaryActionButton {
+                    objectName: "lerobot-train-to-run"
+                    width: parent.width
+                    visible: !page.busy && !page.resumable && page.view.policyReady === true
+                    label: "下一步：运行机械臂"
+                    onPressed: page.onRunArm
+                }
+                LeRobotSecondaryActionButton {
+                    objectName: "lerobot-train-again"
+                    width: parent.width
+                    visible: !page.busy && !page.resumable && page.view.policyReady === true
+                    label: "重新训练"
+                    onPressed: page.view.canTrain === true ? () => page.train.start() : null
+                }
+                LeRobotSecondaryActionButton {
+                    objectName: "lerobot-train-try-checkpoint"
+                    width: parent.width
+                    visible: !page.busy && page.resumable && page.view.policyReady === true
+                    label: "试运行最近检查点"
+                    onPressed: page.onRunArm
                 }
             }
         }

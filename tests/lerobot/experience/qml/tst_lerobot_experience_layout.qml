@@ -66,6 +66,14 @@ TestCase {
         LeRobotRecordCameraMonitor {}
     }
     Component {
+        id: trainPage
+        LeRobotTrainPage { height: 900 }
+    }
+    Component {
+        id: runPage
+        LeRobotRunPage { height: 900 }
+    }
+    Component {
         id: datasetPage
         LeRobotDatasetPage { height: 900 }
     }
@@ -226,5 +234,35 @@ TestCase {
             const picture = findChild(findChild(page, "product-tutorial-" + id), "product-tutorial-picture")
             tryCompare(picture.children[0], "status", Image.Ready, 5000, id)
         }
+    }
+
+    // "训练参数" and "运行参数" hand their steps' settings to the screen (which opens them
+    // among the configuration's), and the train page's Hub card sends each failure to the
+    // settings that mend it: the policy repository to the train step's, others to the
+    // record step's.
+    function test_trainAndRunPagesHandTheirSettingsToTheScreen_data() {
+        return [{ tag: "policy repository", kind: "policyRepository", expected: "train after a failure" },
+                { tag: "dataset", kind: "datasetRepository", expected: "record after a failure" }]
+    }
+    function test_trainAndRunPagesHandTheirSettingsToTheScreen(data) {
+        const opened = []
+        const train = createTemporaryObject(trainPage, window.contentItem, {
+            width: 1000,
+            train: ({ view: { hubFailure: { title: "同步失败", kind: data.kind } } }),
+            onParameters: () => opened.push("train"),
+            onParametersForRecovery: () => opened.push("train after a failure"),
+            onDatasetSettings: () => opened.push("record after a failure"),
+        })
+        findChild(train, "lerobot-train-parameters").onPressed()
+        const second = findChild(train, "lerobot-train-hub-second")
+        verify(second.visible)
+        second.onPressed()
+        const run = createTemporaryObject(runPage, window.contentItem, {
+            width: 1000,
+            evaluate: ({ view: {} }),
+            onParameters: () => opened.push("run"),
+        })
+        findChild(run, "lerobot-run-parameters").onPressed()
+        compare(opened, ["train", data.expected, "run"])
     }
 }
