@@ -17,6 +17,8 @@
 #include "fixtures/stm32_bootloader/stm32_simulator_peer.h"
 #include "support/flash_run_recorder.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,7 +114,11 @@ TEST(FlashOverSerialPty, AvrEngineResetsOptibootAndWritesByteExact)
     const FlashRunRecord record = runFlashToEnd(*stream);
 
     expectCompletedInPieces(record, board);
-    EXPECT_EQ(chip->readFlash(0, image.size()), image);
+    const QByteArray flash = chip->readFlash(0, image.size());
+    qsizetype firstDifference = 0;
+    while (firstDifference < std::min(flash.size(), image.size()) && flash[firstDifference] == image[firstDifference])
+        ++firstDifference;
+    EXPECT_EQ(flash, image) << "first difference at byte " << firstDifference << " of " << image.size();
     EXPECT_TRUE(setBothLinesInOneCall(board));
 }
 
