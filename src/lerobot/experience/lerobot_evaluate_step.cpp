@@ -4,6 +4,7 @@
 #include "lerobot/experience/lerobot_dataset_verification.h"
 #include "lerobot/experience/lerobot_episode_preview_format.h"
 #include "lerobot/experience/lerobot_experience_state.h"
+#include "lerobot/experience/lerobot_replay_range.h"
 #include "lerobot/experience/lerobot_safety_dialogs.h"
 #include "lerobot/experience/lerobot_step_formats.h"
 #include "lerobot/experience/lerobot_storage_check.h"
@@ -119,16 +120,7 @@ std::optional<QString> LeRobotEvaluateStep::evaluationIssue() const
 
 std::optional<QString> LeRobotEvaluateStep::replayRangeIssue() const
 {
-    const LeRobotProfile &profile = state_.profile();
-    if (!profile.datasetReady())
-        return std::nullopt;
-    const qint64 count = profile.recordedEpisodes() >= 1 ? profile.recordedEpisodes() : profile.numEpisodes();
-    if (count < 1)
-        return std::nullopt;
-    if (profile.replayEpisode() >= 0 && profile.replayEpisode() < count)
-        return std::nullopt;
-    const QString text = QString::number(count);
-    return QStringLiteral("当前数据集只有 ") + text + QStringLiteral(" 条示范，请选择第 1 至 ") + text + QStringLiteral(" 条。");
+    return leRobotReplayRangeIssue(state_.profile());
 }
 
 bool LeRobotEvaluateStep::canEvaluate() const
@@ -331,12 +323,8 @@ void LeRobotEvaluateStep::repairEvaluationDestination()
 
 void LeRobotEvaluateStep::repairReplaySelection()
 {
-    if (busy())
-        return;
-    state_.saveProfile(state_.profile().copyWithClampedReplayEpisode());
-    state_.task()->setStatus(
-        QStringLiteral("已选择第 ") + QString::number(state_.profile().replayEpisode() + 1) + QStringLiteral(" 条示范。"),
-        false);
+    if (!busy())
+        repairLeRobotReplaySelection(state_);
 }
 
 void LeRobotEvaluateStep::setReplayEpisode(qint64 oneBased)
