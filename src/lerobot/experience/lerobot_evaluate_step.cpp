@@ -28,6 +28,17 @@ bool isSameStorageFolder(const QString &a, const QString &b)
     return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
 }
 
+// Why runs cannot be written where the profile puts them: the training dataset's folder,
+// or a folder holding an unfinished dataset.
+std::optional<QString> evaluationDestinationIssue(const LeRobotCommandBuilder &commands, const LeRobotProfile &profile)
+{
+    if (isSameStorageFolder(commands.resolveDatasetStorageDirectory(profile), commands.resolveEvaluationDatasetStorageDirectory(profile)))
+        return QStringLiteral("运行结果保存位置与训练数据相同。请恢复独立的评估项目。");
+    if (commands.evaluationDatasetDirectoryExists(profile) && !commands.evaluationDatasetReady(profile))
+        return QStringLiteral("检测到未完成的运行结果目录。请创建新的评估项目后重试，原文件会保留。");
+    return std::nullopt;
+}
+
 } // namespace
 
 QString leRobotEvaluationDatasetDisplayName(const LeRobotProfile &profile)
@@ -64,11 +75,26 @@ bool LeRobotEvaluateStep::policyRunning() const
 
 bool LeRobotEvaluateStep::hardwareReady() const
 {
+    return !hardwareIssue();
+}
+
+std::optional<QString> LeRobotEvaluateStep::hardwareIssue() const
+{
     const LeRobotProfile &profile = state_.profile();
-    return profile.devicePairingConfirmed() && profile.hasPorts() && !profile.hasDuplicatePorts()
-        && state_.selectedPortsAvailable() && profile.hasConfiguredCameras() && profile.followerMotorsConfigured()
-        && profile.leaderMotorsConfigured() && profile.followerCalibrated() && profile.leaderCalibrated()
-        && profile.teleopVerified();
+    if (!profile.devicePairingConfirmed())
+        return QStringLiteral("请先确认主臂与从臂，并按顺序完成设备配置。");
+    if (!profile.hasPorts() || profile.hasDuplicatePorts())
+        return QStringLiteral("请先为主臂和从臂绑定两个不同的 USB 连接。");
+    if (!state_.selectedPortsAvailable())
+        return state_.selectedPortsUnavailableMessage();
+    if (!profile.hasConfiguredCameras())
+        return QStringLiteral("请先检测摄像头，并指定至少一路能覆盖完整工作区的环境相机。");
+    if (!profile.followerMotorsConfigured() || !profile.leaderMotorsConfigured() || !profile.followerCalibrated()
+        || !profile.leaderCalibrated())
+        return QStringLiteral("请先完成主臂和从臂的连接检查与校准。");
+    if (!profile.teleopVerified())
+        return QStringLiteral("请先完成遥操作验证，确认两台机械臂动作正常。");
+    return std::nullopt;
 }
 
 bool LeRobotEvaluateStep::needsDataset() const
@@ -85,30 +111,14 @@ std::optional<QString> LeRobotEvaluateStep::parameterIssue() const
     const LeRobotExperienceServices &services = state_.services();
     if (!services.runtimePaths || !services.workspacePaths)
         return std::nullopt;
-    const LeRobotCommandBuilder commands(*services.runtimePaths, *services.workspacePaths);
-    if (isSameStorageFolder(commands.resolveDatasetStorageDirectory(profile), commands.resolveEvaluationDatasetStorageDirectory(profile)))
-        return QStringLiteral("运行结果保存位置与训练数据相同。请恢复独立的评估项目。");
-    if (commands.evaluationDatasetDirectoryExists(profile) && !commands.evaluationDatasetReady(profile))
-        return QStringLiteral("检测到未完成的运行结果目录。请创建新的评估项目后重试，原文件会保留。");
-    return std::nullopt;
+    return evaluationDestinationIssue(LeRobotCommandBuilder(*services.runtimePaths, *services.workspacePaths), profile);
 }
 
 std::optional<QString> LeRobotEvaluateStep::evaluationIssue() const
 {
+    if (std::optional<QString> hardware = hardwareIssue())
+        return hardware;
     const LeRobotProfile &profile = state_.profile();
-    if (!profile.devicePairingConfirmed())
-        return QStringLiteral("请先确认主臂与从臂，并按顺序完成设备配置。");
-    if (!profile.hasPorts() || profile.hasDuplicatePorts())
-        return QStringLiteral("请先为主臂和从臂绑定两个不同的 USB 连接。");
-    if (!state_.selectedPortsAvailable())
-        return state_.selectedPortsUnavailableMessage();
-    if (!profile.hasConfiguredCameras())
-        return QStringLiteral("请先检测摄像头，并指定至少一路能覆盖完整工作区的环境相机。");
-    if (!profile.followerMotorsConfigured() || !profile.leaderMotorsConfigured() || !profile.followerCalibrated()
-        || !profile.leaderCalibrated())
-        return QStringLiteral("请先完成主臂和从臂的连接检查与校准。");
-    if (!profile.teleopVerified())
-        return QStringLiteral("请先完成遥操作验证，确认两台机械臂动作正常。");
     if (!profile.hasDatasetConfig())
         return QStringLiteral("请先选择要运行的体验任务。");
     if (profile.policyPath().trimmed().isEmpty() && !profile.datasetReady())
@@ -301,10 +311,7 @@ void LeRobotEvaluateStep::stop()
 bool LeRobotEvaluateStep::evaluationDestinationRejected(const LeRobotProfile &candidate) const
 {
     const LeRobotCommandBuilder commands(*state_.services().runtimePaths, *state_.services().workspacePaths);
-    if (isSameStorageFolder(commands.resolveEvaluationDatasetStorageDirectory(candidate),
-                   commands.resolveDatasetStorageDirectory(candidate)))
-        return true;
-    return commands.evaluationDatasetDirectoryExists(candidate) && !commands.evaluationDatasetReady(candidate);
+    return evaluationDestinationIssue(commands, candidate).has_value();
 }
 
 void LeRobotEvaluateStep::repairEvaluationDestination()
