@@ -157,7 +157,6 @@ private:
     std::optional<LeRobotCommandSpec> currentSpec_;
     std::shared_ptr<LeRobotRunningCommand> stoppingCommand_;
     bool gracefulStopRequested_ = false;
-    bool teleopVerificationRequested_ = false;
     std::shared_ptr<LeRobotRunningCommand> teleopVerificationCommand_;
     LeRobotProgressTracker *tracker_ = nullptr; // the running task's
 
