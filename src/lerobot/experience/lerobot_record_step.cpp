@@ -340,9 +340,7 @@ bool LeRobotRecordStep::prepareDestination()
     }
     if (found.status != LeRobotDatasetDirectoryStatus::ready)
         return true;
-    state_.saveProfile(state_.profile()
-                           .copyWith({.datasetReady = true, .recordedEpisodes = found.totalEpisodes, .resumeRecording = true})
-                           .copyWithClampedReplayEpisode(found.totalEpisodes));
+    continueRecordedDataset(found.totalEpisodes);
     state_.task()->setStatus(QStringLiteral("检测到已有 ") + QString::number(found.totalEpisodes)
                                  + QStringLiteral(" 条示范，本次将安全续录。"),
                              false);
@@ -442,12 +440,17 @@ void LeRobotRecordStep::preserveLocalDatasetAfterHubFailure()
     const LeRobotDatasetDirectoryInspection found = inspectLeRobotDatasetDirectory(datasetFolder());
     if (found.status != LeRobotDatasetDirectoryStatus::ready || found.totalEpisodes < 1)
         return;
-    state_.saveProfile(state_.profile()
-                           .copyWith({.datasetReady = true, .recordedEpisodes = found.totalEpisodes, .resumeRecording = true})
-                           .copyWithClampedReplayEpisode(found.totalEpisodes));
+    continueRecordedDataset(found.totalEpisodes);
     state_.task()->appendFailureRecoveryDetail(
         QStringLiteral("云端同步未完成，但本机已完整保存 ") + QString::number(found.totalEpisodes)
         + QStringLiteral(" 条示范。可以先继续训练；前往“数据集”点击“同步到 Hub”即可重试，无需重新录制。"));
+}
+
+void LeRobotRecordStep::continueRecordedDataset(qint64 episodes)
+{
+    state_.saveProfile(state_.profile()
+                           .copyWith({.datasetReady = true, .recordedEpisodes = episodes, .resumeRecording = true})
+                           .copyWithClampedReplayEpisode(episodes));
 }
 
 void LeRobotRecordStep::sendControl(const QString &line, const QString &message)

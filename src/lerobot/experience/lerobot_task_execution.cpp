@@ -37,6 +37,19 @@ QString hintMessage(const LeRobotFailureHint &hint)
     return hint.guidance ? hint.title + u'\n' + *hint.guidance : hint.title;
 }
 
+// Whether the command's stop ran through without failing.
+QCoro::Task<bool> cancelCommand(std::shared_ptr<LeRobotRunningCommand> command)
+{
+    bool failed = false;
+    try {
+        auto stopping = command->cancel();
+        co_await stopping;
+    } catch (...) {
+        failed = true;
+    }
+    co_return !failed;
+}
+
 bool isSerialFailure(const std::optional<LeRobotFailureHint> &hint)
 {
     return hint
@@ -416,14 +429,8 @@ QCoro::Task<> LeRobotTaskExecution::stopAsTeleoperationVerification()
     QPointer<LeRobotTaskExecution> self(this);
     teleopVerificationCommand_ = command;
     setStatus(QStringLiteral("联动检查已确认，正在安全停止遥操作并释放设备连接。"), false);
-    bool failed = false;
-    try {
-        auto stopping = command->cancel();
-        co_await stopping;
-    } catch (...) {
-        failed = true;
-    }
-    if (!failed || !self || disposed_ || runningCommand_ != command)
+    auto cancelling = cancelCommand(command);
+    if (co_await cancelling || !self || disposed_ || runningCommand_ != command)
         co_return;
     teleopVerificationCommand_.reset();
     setStatus(QStringLiteral("无法安全停止遥操作。请点击停止按钮；设备没有响应时立即关闭从臂电源。"), true);
@@ -455,14 +462,8 @@ QCoro::Task<> LeRobotTaskExecution::cancelRunningCommand()
     }
     Q_EMIT feedbackChanged();
 
-    bool failed = false;
-    try {
-        auto stopping = command->cancel();
-        co_await stopping;
-    } catch (...) {
-        failed = true;
-    }
-    if (!failed || !self || disposed_ || runningCommand_ != command)
+    auto cancelling = cancelCommand(command);
+    if (co_await cancelling || !self || disposed_ || runningCommand_ != command)
         co_return;
     stoppingCommand_.reset();
     setStatus(kStopFailed, true);
