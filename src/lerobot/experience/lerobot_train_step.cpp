@@ -149,14 +149,11 @@ std::optional<QString> LeRobotTrainStep::trainingWarning() const
 bool LeRobotTrainStep::canTrain() const
 {
     const LeRobotProfile &profile = state_.profile();
-    const LeRobotRuntimeGate *gate = state_.runtimeGate();
-    if (busy() || !gate || !gate->trainingCapabilitiesChecked())
+    // No issue also means a checked gate with a usable trainer.
+    if (busy() || !profile.canTrain() || trainingIssue())
         return false;
-    if (gate->trainingCapabilities() && !gate->trainingCapabilities()->torchAvailable)
-        return false;
-    if (!profile.canTrain() || trainingIssue())
-        return false;
-    return !profile.pushPolicyToHub() || (gate->hubAuthenticated() && isHubRepositoryId(profile.policyRepoId()));
+    return !profile.pushPolicyToHub()
+        || (state_.runtimeGate()->hubAuthenticated() && isHubRepositoryId(profile.policyRepoId()));
 }
 
 std::optional<QString> LeRobotTrainStep::policyIssue() const
