@@ -118,7 +118,7 @@ LeRobotRecordConditions LeRobotRecordStep::conditions() const
 {
     LeRobotRecordConditions conditions;
     conditions.profile = state_.profile();
-    conditions.hubAuthenticated = state_.runtimeGate() && state_.runtimeGate()->hubAuthenticated();
+    conditions.hubAuthenticated = state_.hubAuthenticated();
     conditions.portIdentityIssue = state_.selectedPortIdentityIssue();
     conditions.portsAvailable = state_.selectedPortsAvailable();
     const QString folder = datasetFolder();

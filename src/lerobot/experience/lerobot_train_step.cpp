@@ -153,7 +153,7 @@ bool LeRobotTrainStep::canTrain() const
     if (busy() || !profile.canTrain() || trainingIssue())
         return false;
     return !profile.pushPolicyToHub()
-        || (state_.runtimeGate()->hubAuthenticated() && isHubRepositoryId(profile.policyRepoId()));
+        || (state_.hubAuthenticated() && isHubRepositoryId(profile.policyRepoId()));
 }
 
 std::optional<QString> LeRobotTrainStep::policyIssue() const
@@ -217,7 +217,7 @@ QVariantMap LeRobotTrainStep::view() const
 void LeRobotTrainStep::addHub(QVariantMap &view) const
 {
     const LeRobotProfile &profile = state_.profile();
-    const bool authenticated = state_.runtimeGate() && state_.runtimeGate()->hubAuthenticated();
+    const bool authenticated = state_.hubAuthenticated();
     QVariantMap hub;
     if (profile.pushPolicyToHub()) {
         if (authenticated && isHubRepositoryId(profile.policyRepoId()))
