@@ -127,11 +127,7 @@ protected:
                                .copyWith({.trainingSteps = 2000, .saveFrequency = 500, .logFrequency = 250})
                                .copyWith(change));
         EXPECT_TRUE(spinUntil([&] { return state->runtimeGate()->trainingCapabilitiesChecked(); }, 60000));
-        QObject::connect(state->safety(), &LeRobotSafetyConfirmation::requested, state.get(),
-                         [this, raw = state.get()](const QVariantMap &dialog) {
-                             dialogs_.append(dialog);
-                             raw->safety()->answer(confirm_);
-                         });
+        answerSafetyQuestions(*state);
         return state;
     }
     // Starts (or resumes) and waits for the run's end.
@@ -146,8 +142,6 @@ protected:
     {
         return state.services().workspacePaths->resolvePath(path);
     }
-    QList<QVariantMap> dialogs_;
-    bool confirm_ = true;
     static bool logHas(const LeRobotExperienceState &state, const QString &text)
     {
         return state.logLines().join(u'\n').contains(text);
