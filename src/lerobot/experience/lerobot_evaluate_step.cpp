@@ -183,8 +183,7 @@ QVariantMap LeRobotEvaluateStep::view() const
         {QStringLiteral("runStopLabel"), graceful ? QStringLiteral("强制停止") : QStringLiteral("停止运行")},
         {QStringLiteral("policyName"), policy.isEmpty() ? QStringLiteral("未选择训练结果") : policyName},
         {QStringLiteral("destinationName"), leRobotEvaluationDatasetDisplayName(profile)},
-        {QStringLiteral("strategy"), profile.policyType() == LeRobotPolicyType::smolVla ? QStringLiteral("视觉语言策略")
-                                                                                        : QStringLiteral("基础模仿")},
+        {QStringLiteral("strategy"), leRobotPolicyStrategyName(profile.policyType())},
         {QStringLiteral("policySet"), !policy.isEmpty()},
         {QStringLiteral("fps"), QString::number(profile.datasetFps()) + QStringLiteral(" fps")},
         {QStringLiteral("datasetText"),

@@ -410,8 +410,7 @@ QVariantMap LeRobotTrainStep::runCard() const
     const LeRobotProfile &profile = state_.profile();
     const std::optional<LeRobotTaskProgress> &progress = state_.task()->progress();
     const bool preparing = progress && progress->phase == LeRobotTaskPhase::preparingModel;
-    const QString strategy = profile.policyType() == LeRobotPolicyType::smolVla ? QStringLiteral("视觉语言策略")
-                                                                                : QStringLiteral("基础模仿");
+    const QString strategy = leRobotPolicyStrategyName(profile.policyType());
     const QString dataset = leRobotDatasetDisplayName(profile);
     const QString total = leRobotFormatWholeNumber(progress && progress->total ? *progress->total : profile.trainingSteps());
     QString steps;
