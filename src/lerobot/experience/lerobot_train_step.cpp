@@ -563,8 +563,7 @@ QCoro::Task<> LeRobotTrainStep::runTraining(bool restart)
     state_.refreshTrainingRecovery();
     const QString directory = leRobotTrimTrailingSeparators(runDirectory);
     if (result && result->exitCode == 0) {
-        const std::optional<QString> policy =
-            leRobotFindTrainedPolicyPath(directory, leRobotTrainingCandidatePolicyFolder(directory));
+        const std::optional<QString> policy = leRobotFindTrainedPolicyPath(directory);
         if (!policy) {
             task->setStatus(QStringLiteral("训练进程已结束，但没有找到可运行的训练结果。完整结果至少包含 config.json 和 model.safetensors，请查看详细信息后重试训练。"),
                             true);
@@ -603,8 +602,7 @@ QCoro::Task<> LeRobotTrainStep::runTraining(bool restart)
 std::optional<QString> LeRobotTrainStep::preserveLocalPolicyAfterFailedTraining(const QString &directory, bool hubFailure)
 {
     const QString stripped = leRobotTrimTrailingSeparators(directory);
-    const std::optional<QString> policy =
-        leRobotFindTrainedPolicyPath(stripped, leRobotTrainingCandidatePolicyFolder(stripped));
+    const std::optional<QString> policy = leRobotFindTrainedPolicyPath(stripped);
     if (!policy)
         return std::nullopt;
     LeRobotProfile next = state_.profile().copyWith({.policyPath = *policy});
