@@ -70,7 +70,7 @@ bool LeRobotEvaluateStep::busy() const
 
 bool LeRobotEvaluateStep::policyRunning() const
 {
-    return state_.task()->commandRunning() && state_.task()->runningCommandId() == kPolicyRunCommandId;
+    return state_.task()->isRunning(kPolicyRunCommandId);
 }
 
 bool LeRobotEvaluateStep::hardwareReady() const

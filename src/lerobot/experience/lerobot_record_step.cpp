@@ -134,8 +134,7 @@ bool LeRobotRecordStep::busy() const
 
 bool LeRobotRecordStep::recorderRunning() const
 {
-    const LeRobotTaskExecution *task = state_.task();
-    return task->commandRunning() && task->runningCommandId() == kRecordCommand;
+    return state_.task()->isRunning(kRecordCommand);
 }
 
 bool LeRobotRecordStep::episodeControlsActive() const
@@ -151,8 +150,7 @@ void LeRobotRecordStep::settlePendingAction()
         return;
     const LeRobotTaskExecution *task = state_.task();
     const std::optional<LeRobotTaskProgress> &progress = task->progress();
-    const bool running = task->commandRunning()
-        && (task->runningCommandId() == kRecordCommand || task->runningCommandId() == kPolicyCommand);
+    const bool running = task->isRunning(kRecordCommand) || task->isRunning(kPolicyCommand);
     // A new state of the recorder, or the recorder gone, ends the wait.
     if (!running || (progress && progress->phase != pending_->phase)
         || task->recorderPhaseChanges() > pending_->phaseChangesWhenSent)
@@ -456,8 +454,7 @@ void LeRobotRecordStep::continueRecordedDataset(qint64 episodes)
 void LeRobotRecordStep::sendControl(const QString &line, const QString &message)
 {
     LeRobotTaskExecution *task = state_.task();
-    if (!task->commandRunning()
-        || (task->runningCommandId() != kRecordCommand && task->runningCommandId() != kPolicyCommand))
+    if (!task->isRunning(kRecordCommand) && !task->isRunning(kPolicyCommand))
         return;
     if (line == kStop) {
         if (task->gracefulStopRequested())
