@@ -17,11 +17,6 @@
 
 namespace {
 
-bool hubAuthenticated(const LeRobotExperienceState &state)
-{
-    return state.runtimeGate() && state.runtimeGate()->hubAuthenticated();
-}
-
 QVariantMap metric(const QString &label, const QString &value)
 {
     return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
@@ -106,7 +101,7 @@ QVariantMap LeRobotDatasetStep::view() const
                   {QStringLiteral("text"),
                    QStringLiteral("首次体验请先完成至少一条示范采集。如果本机已有数据，可使用“验证已有数据”检查。")},
                   {QStringLiteral("tone"), QStringLiteral("warning")}};
-    const bool authenticated = hubAuthenticated(state_);
+    const bool authenticated = state_.hubAuthenticated();
     QVariantMap view{{QStringLiteral("status"), status},
             {QStringLiteral("hubRecovery"), leRobotHubRecoveryMap(state_.task()->failureHint())},
             {QStringLiteral("ready"), ready},
@@ -196,7 +191,7 @@ QCoro::Task<> LeRobotDatasetStep::syncToHub()
         co_return;
     }
     // Without a login the page asks for one first.
-    if (!hubAuthenticated(state_))
+    if (!state_.hubAuthenticated())
         co_return;
     QPointer<LeRobotDatasetStep> self(this);
     auto running = task->run(commands.uploadDataset(state_.profile()));

@@ -4,6 +4,7 @@
 #include "lerobot/experience/lerobot_dataset_verification.h"
 #include "lerobot/experience/lerobot_episode_preview_format.h"
 #include "lerobot/experience/lerobot_experience_state.h"
+#include "lerobot/experience/lerobot_replay_range.h"
 #include "lerobot/experience/lerobot_safety_dialogs.h"
 #include "lerobot/experience/lerobot_step_formats.h"
 #include "lerobot/experience/lerobot_storage_check.h"
@@ -25,6 +26,17 @@ constexpr qint64 kPolicyRunStorageBytes = 2LL * 1024 * 1024 * 1024;
 bool isSameStorageFolder(const QString &a, const QString &b)
 {
     return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
+}
+
+// Why runs cannot be written where the profile puts them: the training dataset's folder,
+// or a folder holding an unfinished dataset.
+std::optional<QString> evaluationDestinationIssue(const LeRobotCommandBuilder &commands, const LeRobotProfile &profile)
+{
+    if (isSameStorageFolder(commands.resolveDatasetStorageDirectory(profile), commands.resolveEvaluationDatasetStorageDirectory(profile)))
+        return QStringLiteral("运行结果保存位置与训练数据相同。请恢复独立的评估项目。");
+    if (commands.evaluationDatasetDirectoryExists(profile) && !commands.evaluationDatasetReady(profile))
+        return QStringLiteral("检测到未完成的运行结果目录。请创建新的评估项目后重试，原文件会保留。");
+    return std::nullopt;
 }
 
 } // namespace
@@ -58,16 +70,31 @@ bool LeRobotEvaluateStep::busy() const
 
 bool LeRobotEvaluateStep::policyRunning() const
 {
-    return state_.task()->commandRunning() && state_.task()->runningCommandId() == kPolicyRunCommandId;
+    return state_.task()->isRunning(kPolicyRunCommandId);
 }
 
 bool LeRobotEvaluateStep::hardwareReady() const
 {
+    return !hardwareIssue();
+}
+
+std::optional<QString> LeRobotEvaluateStep::hardwareIssue() const
+{
     const LeRobotProfile &profile = state_.profile();
-    return profile.devicePairingConfirmed() && profile.hasPorts() && !profile.hasDuplicatePorts()
-        && state_.selectedPortsAvailable() && profile.hasConfiguredCameras() && profile.followerMotorsConfigured()
-        && profile.leaderMotorsConfigured() && profile.followerCalibrated() && profile.leaderCalibrated()
-        && profile.teleopVerified();
+    if (!profile.devicePairingConfirmed())
+        return QStringLiteral("请先确认主臂与从臂，并按顺序完成设备配置。");
+    if (!profile.hasPorts() || profile.hasDuplicatePorts())
+        return QStringLiteral("请先为主臂和从臂绑定两个不同的 USB 连接。");
+    if (!state_.selectedPortsAvailable())
+        return state_.selectedPortsUnavailableMessage();
+    if (!profile.hasConfiguredCameras())
+        return QStringLiteral("请先检测摄像头，并指定至少一路能覆盖完整工作区的环境相机。");
+    if (!profile.followerMotorsConfigured() || !profile.leaderMotorsConfigured() || !profile.followerCalibrated()
+        || !profile.leaderCalibrated())
+        return QStringLiteral("请先完成主臂和从臂的连接检查与校准。");
+    if (!profile.teleopVerified())
+        return QStringLiteral("请先完成遥操作验证，确认两台机械臂动作正常。");
+    return std::nullopt;
 }
 
 bool LeRobotEvaluateStep::needsDataset() const
@@ -84,30 +111,14 @@ std::optional<QString> LeRobotEvaluateStep::parameterIssue() const
     const LeRobotExperienceServices &services = state_.services();
     if (!services.runtimePaths || !services.workspacePaths)
         return std::nullopt;
-    const LeRobotCommandBuilder commands(*services.runtimePaths, *services.workspacePaths);
-    if (isSameStorageFolder(commands.resolveDatasetStorageDirectory(profile), commands.resolveEvaluationDatasetStorageDirectory(profile)))
-        return QStringLiteral("运行结果保存位置与训练数据相同。请恢复独立的评估项目。");
-    if (commands.evaluationDatasetDirectoryExists(profile) && !commands.evaluationDatasetReady(profile))
-        return QStringLiteral("检测到未完成的运行结果目录。请创建新的评估项目后重试，原文件会保留。");
-    return std::nullopt;
+    return evaluationDestinationIssue(LeRobotCommandBuilder(*services.runtimePaths, *services.workspacePaths), profile);
 }
 
 std::optional<QString> LeRobotEvaluateStep::evaluationIssue() const
 {
+    if (std::optional<QString> hardware = hardwareIssue())
+        return hardware;
     const LeRobotProfile &profile = state_.profile();
-    if (!profile.devicePairingConfirmed())
-        return QStringLiteral("请先确认主臂与从臂，并按顺序完成设备配置。");
-    if (!profile.hasPorts() || profile.hasDuplicatePorts())
-        return QStringLiteral("请先为主臂和从臂绑定两个不同的 USB 连接。");
-    if (!state_.selectedPortsAvailable())
-        return state_.selectedPortsUnavailableMessage();
-    if (!profile.hasConfiguredCameras())
-        return QStringLiteral("请先检测摄像头，并指定至少一路能覆盖完整工作区的环境相机。");
-    if (!profile.followerMotorsConfigured() || !profile.leaderMotorsConfigured() || !profile.followerCalibrated()
-        || !profile.leaderCalibrated())
-        return QStringLiteral("请先完成主臂和从臂的连接检查与校准。");
-    if (!profile.teleopVerified())
-        return QStringLiteral("请先完成遥操作验证，确认两台机械臂动作正常。");
     if (!profile.hasDatasetConfig())
         return QStringLiteral("请先选择要运行的体验任务。");
     if (profile.policyPath().trimmed().isEmpty() && !profile.datasetReady())
@@ -119,16 +130,7 @@ std::optional<QString> LeRobotEvaluateStep::evaluationIssue() const
 
 std::optional<QString> LeRobotEvaluateStep::replayRangeIssue() const
 {
-    const LeRobotProfile &profile = state_.profile();
-    if (!profile.datasetReady())
-        return std::nullopt;
-    const qint64 count = profile.recordedEpisodes() >= 1 ? profile.recordedEpisodes() : profile.numEpisodes();
-    if (count < 1)
-        return std::nullopt;
-    if (profile.replayEpisode() >= 0 && profile.replayEpisode() < count)
-        return std::nullopt;
-    const QString text = QString::number(count);
-    return QStringLiteral("当前数据集只有 ") + text + QStringLiteral(" 条示范，请选择第 1 至 ") + text + QStringLiteral(" 条。");
+    return leRobotReplayRangeIssue(state_.profile());
 }
 
 bool LeRobotEvaluateStep::canEvaluate() const
@@ -181,8 +183,7 @@ QVariantMap LeRobotEvaluateStep::view() const
         {QStringLiteral("runStopLabel"), graceful ? QStringLiteral("强制停止") : QStringLiteral("停止运行")},
         {QStringLiteral("policyName"), policy.isEmpty() ? QStringLiteral("未选择训练结果") : policyName},
         {QStringLiteral("destinationName"), leRobotEvaluationDatasetDisplayName(profile)},
-        {QStringLiteral("strategy"), profile.policyType() == LeRobotPolicyType::smolVla ? QStringLiteral("视觉语言策略")
-                                                                                        : QStringLiteral("基础模仿")},
+        {QStringLiteral("strategy"), leRobotPolicyStrategyName(profile.policyType())},
         {QStringLiteral("policySet"), !policy.isEmpty()},
         {QStringLiteral("fps"), QString::number(profile.datasetFps()) + QStringLiteral(" fps")},
         {QStringLiteral("datasetText"),
@@ -309,10 +310,7 @@ void LeRobotEvaluateStep::stop()
 bool LeRobotEvaluateStep::evaluationDestinationRejected(const LeRobotProfile &candidate) const
 {
     const LeRobotCommandBuilder commands(*state_.services().runtimePaths, *state_.services().workspacePaths);
-    if (isSameStorageFolder(commands.resolveEvaluationDatasetStorageDirectory(candidate),
-                   commands.resolveDatasetStorageDirectory(candidate)))
-        return true;
-    return commands.evaluationDatasetDirectoryExists(candidate) && !commands.evaluationDatasetReady(candidate);
+    return evaluationDestinationIssue(commands, candidate).has_value();
 }
 
 void LeRobotEvaluateStep::repairEvaluationDestination()
@@ -331,12 +329,8 @@ void LeRobotEvaluateStep::repairEvaluationDestination()
 
 void LeRobotEvaluateStep::repairReplaySelection()
 {
-    if (busy())
-        return;
-    state_.saveProfile(state_.profile().copyWithClampedReplayEpisode());
-    state_.task()->setStatus(
-        QStringLiteral("已选择第 ") + QString::number(state_.profile().replayEpisode() + 1) + QStringLiteral(" 条示范。"),
-        false);
+    if (!busy())
+        repairLeRobotReplaySelection(state_);
 }
 
 void LeRobotEvaluateStep::setReplayEpisode(qint64 oneBased)

@@ -71,6 +71,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The first reason the arms, ports or cameras are not ready.
+    std::optional<QString> hardwareIssue() const;
     bool policyRunning() const;
     // The candidate's folder is the training dataset's, or holds an unfinished dataset.
     bool evaluationDestinationRejected(const LeRobotProfile &candidate) const;

@@ -88,6 +88,8 @@ public:
     bool disposed() const { return disposed_; }
 
     LeRobotRuntimeGate *runtimeGate() const { return gate_; }
+    // The runtime reports a Hugging Face login (false before its first report).
+    bool hubAuthenticated() const { return gate_ && gate_->hubAuthenticated(); }
     const LeRobotExperienceServices &services() const { return services_; }
 
     // "recovery", "loading", "runtime", "dashboard", "detail" or "section".

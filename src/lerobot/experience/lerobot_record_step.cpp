@@ -118,7 +118,7 @@ LeRobotRecordConditions LeRobotRecordStep::conditions() const
 {
     LeRobotRecordConditions conditions;
     conditions.profile = state_.profile();
-    conditions.hubAuthenticated = state_.runtimeGate() && state_.runtimeGate()->hubAuthenticated();
+    conditions.hubAuthenticated = state_.hubAuthenticated();
     conditions.portIdentityIssue = state_.selectedPortIdentityIssue();
     conditions.portsAvailable = state_.selectedPortsAvailable();
     const QString folder = datasetFolder();
@@ -134,8 +134,7 @@ bool LeRobotRecordStep::busy() const
 
 bool LeRobotRecordStep::recorderRunning() const
 {
-    const LeRobotTaskExecution *task = state_.task();
-    return task->commandRunning() && task->runningCommandId() == kRecordCommand;
+    return state_.task()->isRunning(kRecordCommand);
 }
 
 bool LeRobotRecordStep::episodeControlsActive() const
@@ -151,8 +150,7 @@ void LeRobotRecordStep::settlePendingAction()
         return;
     const LeRobotTaskExecution *task = state_.task();
     const std::optional<LeRobotTaskProgress> &progress = task->progress();
-    const bool running = task->commandRunning()
-        && (task->runningCommandId() == kRecordCommand || task->runningCommandId() == kPolicyCommand);
+    const bool running = task->isRunning(kRecordCommand) || task->isRunning(kPolicyCommand);
     // A new state of the recorder, or the recorder gone, ends the wait.
     if (!running || (progress && progress->phase != pending_->phase)
         || task->recorderPhaseChanges() > pending_->phaseChangesWhenSent)
@@ -340,9 +338,7 @@ bool LeRobotRecordStep::prepareDestination()
     }
     if (found.status != LeRobotDatasetDirectoryStatus::ready)
         return true;
-    state_.saveProfile(state_.profile()
-                           .copyWith({.datasetReady = true, .recordedEpisodes = found.totalEpisodes, .resumeRecording = true})
-                           .copyWithClampedReplayEpisode(found.totalEpisodes));
+    continueRecordedDataset(found.totalEpisodes);
     state_.task()->setStatus(QStringLiteral("检测到已有 ") + QString::number(found.totalEpisodes)
                                  + QStringLiteral(" 条示范，本次将安全续录。"),
                              false);
@@ -442,19 +438,23 @@ void LeRobotRecordStep::preserveLocalDatasetAfterHubFailure()
     const LeRobotDatasetDirectoryInspection found = inspectLeRobotDatasetDirectory(datasetFolder());
     if (found.status != LeRobotDatasetDirectoryStatus::ready || found.totalEpisodes < 1)
         return;
-    state_.saveProfile(state_.profile()
-                           .copyWith({.datasetReady = true, .recordedEpisodes = found.totalEpisodes, .resumeRecording = true})
-                           .copyWithClampedReplayEpisode(found.totalEpisodes));
+    continueRecordedDataset(found.totalEpisodes);
     state_.task()->appendFailureRecoveryDetail(
         QStringLiteral("云端同步未完成，但本机已完整保存 ") + QString::number(found.totalEpisodes)
         + QStringLiteral(" 条示范。可以先继续训练；前往“数据集”点击“同步到 Hub”即可重试，无需重新录制。"));
 }
 
+void LeRobotRecordStep::continueRecordedDataset(qint64 episodes)
+{
+    state_.saveProfile(state_.profile()
+                           .copyWith({.datasetReady = true, .recordedEpisodes = episodes, .resumeRecording = true})
+                           .copyWithClampedReplayEpisode(episodes));
+}
+
 void LeRobotRecordStep::sendControl(const QString &line, const QString &message)
 {
     LeRobotTaskExecution *task = state_.task();
-    if (!task->commandRunning()
-        || (task->runningCommandId() != kRecordCommand && task->runningCommandId() != kPolicyCommand))
+    if (!task->isRunning(kRecordCommand) && !task->isRunning(kPolicyCommand))
         return;
     if (line == kStop) {
         if (task->gracefulStopRequested())

@@ -85,6 +85,8 @@ private:
     bool episodeControlsActive() const;
     void settlePendingAction();
     void preserveLocalDatasetAfterHubFailure();
+    // The dataset found complete on disk counts as verified and is continued next time.
+    void continueRecordedDataset(qint64 episodes);
     QString datasetFolder() const;
 
     LeRobotExperienceState &state_;

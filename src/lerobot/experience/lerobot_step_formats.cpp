@@ -35,6 +35,11 @@ QString leRobotDatasetSlug(const QString &repositoryId)
     return slug.isEmpty() ? QStringLiteral("soarm101") : slug;
 }
 
+QString leRobotPolicyStrategyName(LeRobotPolicyType policy)
+{
+    return policy == LeRobotPolicyType::smolVla ? QStringLiteral("视觉语言策略") : QStringLiteral("基础模仿");
+}
+
 QString leRobotDatasetDisplayName(const LeRobotProfile &profile)
 {
     const QString id = profile.datasetRepoId().trimmed();

@@ -14,3 +14,5 @@ QString leRobotDatasetSlug(const QString &repositoryId);
 // The project's name as the pages show it: the first-experience project by its title,
 // others by the last part of their repository id.
 QString leRobotDatasetDisplayName(const LeRobotProfile &profile);
+// The policy's kind in the pages' words: "视觉语言策略" for SmolVLA, "基础模仿" otherwise.
+QString leRobotPolicyStrategyName(LeRobotPolicyType policy);

@@ -37,6 +37,19 @@ QString hintMessage(const LeRobotFailureHint &hint)
     return hint.guidance ? hint.title + u'\n' + *hint.guidance : hint.title;
 }
 
+// Whether the command's stop ran through without failing.
+QCoro::Task<bool> cancelCommand(std::shared_ptr<LeRobotRunningCommand> command)
+{
+    bool failed = false;
+    try {
+        auto stopping = command->cancel();
+        co_await stopping;
+    } catch (...) {
+        failed = true;
+    }
+    co_return !failed;
+}
+
 bool isSerialFailure(const std::optional<LeRobotFailureHint> &hint)
 {
     return hint
@@ -233,7 +246,6 @@ QCoro::Task<std::optional<LeRobotCommandResult>> LeRobotTaskExecution::run(LeRob
     runningCommandId_ = spec.id;
     stoppingCommand_.reset();
     gracefulStopRequested_ = false;
-    teleopVerificationRequested_ = false;
     teleopVerificationCommand_.reset();
     currentSpec_ = spec;
     tracker_ = tracker.get();
@@ -286,8 +298,7 @@ QCoro::Task<std::optional<LeRobotCommandResult>> LeRobotTaskExecution::run(LeRob
 
     const bool stopped = stoppingCommand_ == command;
     // A teleoperation the user confirmed ends verified, however its process ended.
-    const bool verified = spec.id == QLatin1String("teleoperate.start") && teleopVerificationRequested_
-        && teleopVerificationCommand_ == command;
+    const bool verified = spec.id == QLatin1String("teleoperate.start") && teleopVerificationCommand_ == command;
     std::optional<LeRobotFailureHint> hint;
     if (result) {
         std::optional<LeRobotTaskProgress> last;
@@ -320,7 +331,6 @@ QCoro::Task<std::optional<LeRobotCommandResult>> LeRobotTaskExecution::run(LeRob
             appendLog(QStringLiteral("处理建议：") + *hint->guidance);
         if (verified)
             appendLog(QStringLiteral("已确认主从臂联动、方向和活动范围正常。"));
-        teleopVerificationRequested_ = false;
     } else {
         if (!stopped && commandFailure)
             hint = interpretLeRobotFailure(spec.id, *commandFailure, QString());
@@ -417,19 +427,11 @@ QCoro::Task<> LeRobotTaskExecution::stopAsTeleoperationVerification()
         || teleopVerificationCommand_ == command)
         co_return;
     QPointer<LeRobotTaskExecution> self(this);
-    teleopVerificationRequested_ = true;
     teleopVerificationCommand_ = command;
     setStatus(QStringLiteral("联动检查已确认，正在安全停止遥操作并释放设备连接。"), false);
-    bool failed = false;
-    try {
-        auto stopping = command->cancel();
-        co_await stopping;
-    } catch (...) {
-        failed = true;
-    }
-    if (!failed || !self || disposed_ || runningCommand_ != command)
+    auto cancelling = cancelCommand(command);
+    if (co_await cancelling || !self || disposed_ || runningCommand_ != command)
         co_return;
-    teleopVerificationRequested_ = false;
     teleopVerificationCommand_.reset();
     setStatus(QStringLiteral("无法安全停止遥操作。请点击停止按钮；设备没有响应时立即关闭从臂电源。"), true);
 }
@@ -460,14 +462,8 @@ QCoro::Task<> LeRobotTaskExecution::cancelRunningCommand()
     }
     Q_EMIT feedbackChanged();
 
-    bool failed = false;
-    try {
-        auto stopping = command->cancel();
-        co_await stopping;
-    } catch (...) {
-        failed = true;
-    }
-    if (!failed || !self || disposed_ || runningCommand_ != command)
+    auto cancelling = cancelCommand(command);
+    if (co_await cancelling || !self || disposed_ || runningCommand_ != command)
         co_return;
     stoppingCommand_.reset();
     setStatus(kStopFailed, true);

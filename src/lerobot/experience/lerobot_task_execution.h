@@ -80,6 +80,8 @@ public:
 
     bool active() const { return runningCommandId_.has_value(); }
     bool commandRunning() const { return runningCommand_ != nullptr; }
+    // A process of the task with this id is running.
+    bool isRunning(const QString &commandId) const { return commandRunning() && runningCommandId_ == commandId; }
     const std::optional<QString> &runningCommandId() const { return runningCommandId_; }
     // A running task's command id as the save guard sees it; set by run().
     void setRunningCommandId(std::optional<QString> id);
@@ -157,7 +159,6 @@ private:
     std::optional<LeRobotCommandSpec> currentSpec_;
     std::shared_ptr<LeRobotRunningCommand> stoppingCommand_;
     bool gracefulStopRequested_ = false;
-    bool teleopVerificationRequested_ = false;
     std::shared_ptr<LeRobotRunningCommand> teleopVerificationCommand_;
     LeRobotProgressTracker *tracker_ = nullptr; // the running task's
 

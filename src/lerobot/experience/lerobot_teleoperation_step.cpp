@@ -45,8 +45,7 @@ LeRobotTeleoperationStep::LeRobotTeleoperationStep(LeRobotExperienceState &state
 
 bool LeRobotTeleoperationStep::teleoperationRunning() const
 {
-    return state_.task()->commandRunning()
-        && state_.task()->runningCommandId() == QLatin1String("teleoperate.start");
+    return state_.task()->isRunning(QStringLiteral("teleoperate.start"));
 }
 
 bool leRobotCanStartTeleoperation(const LeRobotArmStepInputs &inputs)

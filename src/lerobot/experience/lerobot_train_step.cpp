@@ -149,14 +149,11 @@ std::optional<QString> LeRobotTrainStep::trainingWarning() const
 bool LeRobotTrainStep::canTrain() const
 {
     const LeRobotProfile &profile = state_.profile();
-    const LeRobotRuntimeGate *gate = state_.runtimeGate();
-    if (busy() || !gate || !gate->trainingCapabilitiesChecked())
+    // No issue also means a checked gate with a usable trainer.
+    if (busy() || !profile.canTrain() || trainingIssue())
         return false;
-    if (gate->trainingCapabilities() && !gate->trainingCapabilities()->torchAvailable)
-        return false;
-    if (!profile.canTrain() || trainingIssue())
-        return false;
-    return !profile.pushPolicyToHub() || (gate->hubAuthenticated() && isHubRepositoryId(profile.policyRepoId()));
+    return !profile.pushPolicyToHub()
+        || (state_.hubAuthenticated() && isHubRepositoryId(profile.policyRepoId()));
 }
 
 std::optional<QString> LeRobotTrainStep::policyIssue() const
@@ -220,7 +217,7 @@ QVariantMap LeRobotTrainStep::view() const
 void LeRobotTrainStep::addHub(QVariantMap &view) const
 {
     const LeRobotProfile &profile = state_.profile();
-    const bool authenticated = state_.runtimeGate() && state_.runtimeGate()->hubAuthenticated();
+    const bool authenticated = state_.hubAuthenticated();
     QVariantMap hub;
     if (profile.pushPolicyToHub()) {
         if (authenticated && isHubRepositoryId(profile.policyRepoId()))
@@ -413,8 +410,7 @@ QVariantMap LeRobotTrainStep::runCard() const
     const LeRobotProfile &profile = state_.profile();
     const std::optional<LeRobotTaskProgress> &progress = state_.task()->progress();
     const bool preparing = progress && progress->phase == LeRobotTaskPhase::preparingModel;
-    const QString strategy = profile.policyType() == LeRobotPolicyType::smolVla ? QStringLiteral("视觉语言策略")
-                                                                                : QStringLiteral("基础模仿");
+    const QString strategy = leRobotPolicyStrategyName(profile.policyType());
     const QString dataset = leRobotDatasetDisplayName(profile);
     const QString total = leRobotFormatWholeNumber(progress && progress->total ? *progress->total : profile.trainingSteps());
     QString steps;
@@ -567,8 +563,7 @@ QCoro::Task<> LeRobotTrainStep::runTraining(bool restart)
     state_.refreshTrainingRecovery();
     const QString directory = leRobotTrimTrailingSeparators(runDirectory);
     if (result && result->exitCode == 0) {
-        const std::optional<QString> policy =
-            leRobotFindTrainedPolicyPath(directory, leRobotTrainingCandidatePolicyFolder(directory));
+        const std::optional<QString> policy = leRobotFindTrainedPolicyPath(directory);
         if (!policy) {
             task->setStatus(QStringLiteral("训练进程已结束，但没有找到可运行的训练结果。完整结果至少包含 config.json 和 model.safetensors，请查看详细信息后重试训练。"),
                             true);
@@ -607,8 +602,7 @@ QCoro::Task<> LeRobotTrainStep::runTraining(bool restart)
 std::optional<QString> LeRobotTrainStep::preserveLocalPolicyAfterFailedTraining(const QString &directory, bool hubFailure)
 {
     const QString stripped = leRobotTrimTrailingSeparators(directory);
-    const std::optional<QString> policy =
-        leRobotFindTrainedPolicyPath(stripped, leRobotTrainingCandidatePolicyFolder(stripped));
+    const std::optional<QString> policy = leRobotFindTrainedPolicyPath(stripped);
     if (!policy)
         return std::nullopt;
     LeRobotProfile next = state_.profile().copyWith({.policyPath = *policy});

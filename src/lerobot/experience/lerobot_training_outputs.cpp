@@ -62,8 +62,9 @@ QString leRobotTrainingCandidatePolicyFolder(const QString &directory)
     return parts.join(u'/');
 }
 
-std::optional<QString> leRobotFindTrainedPolicyPath(const QString &directory, const QString &candidate)
+std::optional<QString> leRobotFindTrainedPolicyPath(const QString &directory)
 {
+    const QString candidate = leRobotTrainingCandidatePolicyFolder(directory);
     if (inspectLeRobotPolicyArtifacts(candidate).ready)
         return candidate;
     const std::filesystem::path checkpoints = std::filesystem::path(directory.toStdString()) / "checkpoints";

@@ -22,7 +22,7 @@ QString leRobotTrimTrailingSeparators(QString path);
 // of directory dropped, empty parts skipped.
 QString leRobotTrainingCandidatePolicyFolder(const QString &directory);
 
-// The trained policy of a run: candidate when complete, else the complete
-// "pretrained_model" of the highest zero-padded checkpoint folder (links skipped, so
-// "last" never counts twice); none when there is no complete one.
-std::optional<QString> leRobotFindTrainedPolicyPath(const QString &directory, const QString &candidate);
+// The trained policy of a run: its "checkpoints/last" folder (above) when complete, else
+// the complete "pretrained_model" of the highest zero-padded checkpoint folder (links
+// skipped, so "last" never counts twice); none when there is no complete one.
+std::optional<QString> leRobotFindTrainedPolicyPath(const QString &directory);

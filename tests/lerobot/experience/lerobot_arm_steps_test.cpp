@@ -66,11 +66,7 @@ protected:
         boards_.set({ScriptedUsbBoards::board(leaderPort, QStringLiteral("LEAD0001")),
                      ScriptedUsbBoards::board(followerPort, QStringLiteral("FOLL0002"))});
         auto state = start(profile.copyWith({.followerPort = followerPort, .leaderPort = leaderPort}));
-        QObject::connect(state->safety(), &LeRobotSafetyConfirmation::requested, state.get(),
-                         [this, raw = state.get()](const QVariantMap &dialog) {
-                             dialogs_.append(dialog);
-                             raw->safety()->answer(confirm_);
-                         });
+        answerSafetyQuestions(*state);
         return state;
     }
     // Waits until the running task's prompt is of the kind (or any prompt with a line).
@@ -84,9 +80,6 @@ protected:
             30000);
     }
     bool ended(LeRobotExperienceState &state) { return spinUntil([&] { return !state.taskActive(); }, 30000); }
-
-    bool confirm_ = true;
-    QList<QVariantMap> dialogs_;
 };
 
 // ---- motors

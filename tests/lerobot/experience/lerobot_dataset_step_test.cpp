@@ -14,14 +14,10 @@
 
 class LeRobotDatasetStepTest : public LeRobotRuntimeExperienceTest {
 protected:
-    QString folderOf(const QString &repoId) const
-    {
-        return QDir(setup_->services().workspacePaths->lerobotHome()).filePath(repoId);
-    }
     // A dataset as the recorder writes it, declaring episodes (none: no info.json).
     void writeDataset(const QString &repoId, std::optional<int> episodes)
     {
-        const QString meta = QDir(folderOf(repoId)).filePath(QStringLiteral("meta"));
+        const QString meta = QDir(datasetFolder(repoId)).filePath(QStringLiteral("meta"));
         QDir().mkpath(QDir(meta).filePath(QStringLiteral("episodes")));
         QFile tasks(QDir(meta).filePath(QStringLiteral("tasks.parquet")));
         ASSERT_TRUE(tasks.open(QIODevice::WriteOnly));
@@ -195,7 +191,7 @@ TEST_F(LeRobotDatasetStepTest, ThePreviewOpensOnlyOnAReadableDatasetWithTheRunti
     const QVariantMap inputs = state->datasetStep()->previewInputs();
     EXPECT_EQ(inputs["interpreter"], runtime_->paths().pythonExecutable());
     EXPECT_EQ(inputs["repoId"], "local/preview");
-    EXPECT_EQ(inputs["datasetFolder"], folderOf(QStringLiteral("local/preview")));
+    EXPECT_EQ(inputs["datasetFolder"], datasetFolder(QStringLiteral("local/preview")));
     EXPECT_EQ(inputs["episode"], 1);
     EXPECT_EQ(inputs["taskName"], "未设置任务描述");
 }

@@ -93,21 +93,8 @@ protected:
                                           .policyPath = policy_,
                                           .lastStepId = QStringLiteral("evaluate")})
                                .copyWith(change));
-        QObject::connect(state->safety(), &LeRobotSafetyConfirmation::requested, state.get(),
-                         [this, raw = state.get()](const QVariantMap &dialog) {
-                             dialogs_.append(dialog);
-                             raw->safety()->answer(true);
-                         });
+        answerSafetyQuestions(*state);
         return state;
-    }
-    QString lerobotHome() const { return setup_->services().workspacePaths->lerobotHome(); }
-    QString folderOf(const QString &repoId) const { return QDir(lerobotHome()).filePath(repoId); }
-    qint64 writtenEpisodes(const QString &folder) const
-    {
-        QFile file(QDir(folder).filePath(QStringLiteral("meta/info.json")));
-        return file.open(QIODevice::ReadOnly)
-            ? QJsonDocument::fromJson(file.readAll()).object()[QStringLiteral("total_episodes")].toInteger(-1)
-            : -1;
     }
     void awaitIdle(LeRobotExperienceState &state)
     {
@@ -117,7 +104,6 @@ protected:
     QTemporaryDir media_;
     QString desk_ = QDir(media_.path()).filePath(QStringLiteral("desk-camera.avi"));
     QString policy_ = QDir(media_.path()).filePath(QStringLiteral("run/checkpoints/last/pretrained_model"));
-    QList<QVariantMap> dialogs_;
 };
 
 TEST_F(LeRobotEvaluateStepTest, TheFirstReasonARunCannotStartComesInSetUpOrder)
@@ -191,7 +177,7 @@ TEST_F(LeRobotEvaluateStepTest, AnUnfinishedDestinationIsRepairedBesideIt)
     auto state = startRun();
     LeRobotEvaluateStep *step = state->evaluateStep();
     const QString base = kLeRobotDefaultEvaluationRepoId;
-    QDir().mkpath(folderOf(base) + QStringLiteral("/meta"));
+    QDir().mkpath(datasetFolder(base) + QStringLiteral("/meta"));
     EXPECT_EQ(step->parameterIssue(), "检测到未完成的运行结果目录。请创建新的评估项目后重试，原文件会保留。");
     EXPECT_EQ(step->view()[QStringLiteral("issueAction")], "repair");
 
@@ -199,17 +185,17 @@ TEST_F(LeRobotEvaluateStepTest, AnUnfinishedDestinationIsRepairedBesideIt)
     EXPECT_EQ(state->profile().evaluationRepoId(), base + QStringLiteral("-2"));
     EXPECT_EQ(state->statusMessage(), "已选择独立的运行结果项目：" + base + "-2。");
     EXPECT_EQ(step->evaluationIssue(), std::nullopt);
-    EXPECT_TRUE(QDir(folderOf(base)).exists(QStringLiteral("meta"))) << "the old files stay";
+    EXPECT_TRUE(QDir(datasetFolder(base)).exists(QStringLiteral("meta"))) << "the old files stay";
 
     // -2 unfinished too: -3. A custom root is dropped.
-    QDir().mkpath(folderOf(base + QStringLiteral("-2")) + QStringLiteral("/meta"));
+    QDir().mkpath(datasetFolder(base + QStringLiteral("-2")) + QStringLiteral("/meta"));
     state->saveProfile(state->profile().copyWith({.evaluationRoot = QStringLiteral("elsewhere")}));
     step->repairEvaluationDestination();
     EXPECT_EQ(state->profile().evaluationRepoId(), base + QStringLiteral("-3"));
     EXPECT_EQ(state->profile().evaluationRoot(), QString());
 
     // A ready evaluation dataset at the default id is taken as it is, with its runs.
-    writeRecordedDataset(folderOf(base), 2);
+    writeRecordedDataset(datasetFolder(base), 2);
     step->repairEvaluationDestination();
     EXPECT_EQ(state->profile().evaluationRepoId(), base);
     EXPECT_EQ(state->evaluationRunCount(), 2);
@@ -249,7 +235,7 @@ TEST_F(LeRobotEvaluateStepTest, TheReplayEpisodeStaysInsideTheDataset)
 TEST_F(LeRobotEvaluateStepTest, AReplayDrivesTheFollowerFromTheLocalDataset)
 {
     auto state = startRun({.datasetRepoId = QStringLiteral("local/demo"), .recordedEpisodes = 3, .replayEpisode = 2});
-    writeRecordedDataset(folderOf(QStringLiteral("local/demo")), 3);
+    writeRecordedDataset(datasetFolder(QStringLiteral("local/demo")), 3);
     LeRobotEvaluateStep *step = state->evaluateStep();
     ASSERT_TRUE(step->canReplay());
     step->replay();
@@ -261,7 +247,7 @@ TEST_F(LeRobotEvaluateStepTest, AReplayDrivesTheFollowerFromTheLocalDataset)
     EXPECT_TRUE(dialogs_[0][QStringLiteral("message")].toString().startsWith(QStringLiteral("回放示范动作 会让从臂自动运动")));
 
     // The local folder went away: the dataset counts as unverified and nothing moves.
-    QDir(folderOf(QStringLiteral("local/demo"))).removeRecursively();
+    QDir(datasetFolder(QStringLiteral("local/demo"))).removeRecursively();
     awaitTask(step->runReplay());
     EXPECT_EQ(state->statusMessage(),
               "无法开始动作回放：本地示范数据已被移动或删除。请前往“数据集”重新验证，或返回采集创建新数据。");
@@ -289,7 +275,7 @@ TEST_F(LeRobotEvaluateStepTest, PolicyRunsAreAddedToTheirOwnDatasetAndCounted)
             << state->logLines().join(u'\n').toStdString();
         EXPECT_EQ(state->evaluationRunCount(), run);
     }
-    EXPECT_EQ(writtenEpisodes(folderOf(kLeRobotDefaultEvaluationRepoId)), 2);
+    EXPECT_EQ(writtenEpisodes(datasetFolder(kLeRobotDefaultEvaluationRepoId)), 2);
     EXPECT_EQ(writtenEpisodes(training), 12) << "the training dataset is never written";
     EXPECT_TRUE(step->view()[QStringLiteral("complete")].toBool());
     EXPECT_EQ(dialogs_.size(), 2);
@@ -300,7 +286,7 @@ TEST_F(LeRobotEvaluateStepTest, AGracefulStopBeforeTheRunEndsKeepsTheCount)
 {
     setScenario({{"policyEpisodeSeconds", 60}});
     auto state = startRun();
-    writeRecordedDataset(folderOf(kLeRobotDefaultEvaluationRepoId), 1);
+    writeRecordedDataset(datasetFolder(kLeRobotDefaultEvaluationRepoId), 1);
     state->selectSection(4);
     EXPECT_EQ(state->evaluationRunCount(), 1);
     LeRobotEvaluateStep *step = state->evaluateStep();
@@ -315,5 +301,5 @@ TEST_F(LeRobotEvaluateStepTest, AGracefulStopBeforeTheRunEndsKeepsTheCount)
         << state->logLines().join(u'\n').toStdString();
     EXPECT_FALSE(state->statusIsError());
     EXPECT_EQ(state->evaluationRunCount(), 1);
-    EXPECT_EQ(writtenEpisodes(folderOf(kLeRobotDefaultEvaluationRepoId)), 1);
+    EXPECT_EQ(writtenEpisodes(datasetFolder(kLeRobotDefaultEvaluationRepoId)), 1);
 }

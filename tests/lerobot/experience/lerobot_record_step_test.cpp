@@ -123,22 +123,8 @@ protected:
                                           .datasetRepoId = QStringLiteral("local/demo"),
                                           .lastStepId = QStringLiteral("record")})
                                .copyWith(change));
-        QObject::connect(state->safety(), &LeRobotSafetyConfirmation::requested, state.get(),
-                         [this, raw = state.get()](const QVariantMap &dialog) {
-                             dialogs_.append(dialog);
-                             raw->safety()->answer(true);
-                         });
+        answerSafetyQuestions(*state);
         return state;
-    }
-    QString lerobotHome() const { return setup_->services().workspacePaths->lerobotHome(); }
-    QString datasetFolder(const QString &repoId) const { return QDir(lerobotHome()).filePath(repoId); }
-    // The episode count the recorder wrote.
-    qint64 writtenEpisodes(const QString &repoId) const
-    {
-        QFile file(QDir(datasetFolder(repoId)).filePath(QStringLiteral("meta/info.json")));
-        return file.open(QIODevice::ReadOnly)
-            ? QJsonDocument::fromJson(file.readAll()).object()[QStringLiteral("total_episodes")].toInteger(-1)
-            : -1;
     }
     static QString phaseOf(LeRobotExperienceState &state) { return state.recordStep()->view()["phase"].toString(); }
     bool controlsIn(LeRobotExperienceState &state, const char *phase)
@@ -151,7 +137,6 @@ protected:
 
     QTemporaryDir media_;
     QString desk_ = QDir(media_.path()).filePath(QStringLiteral("desk-camera.avi"));
-    QList<QVariantMap> dialogs_;
 };
 
 TEST_F(LeRobotRecordStepTest, AnInterruptedDatasetGetsANewProjectBesideIt)
@@ -208,7 +193,7 @@ TEST_F(LeRobotRecordStepTest, ADoublePressSendsOneControlAndTheStopGoesOnceThenF
     record->stopGracefully(); // not sent again
     EXPECT_EQ(state->logLines().count("正在安全结束采集：当前未完成片段会被丢弃，已完成的示范将保存。"), 1);
     awaitTask(std::move(run), 60000);
-    EXPECT_EQ(writtenEpisodes("local/demo"), 1);
+    EXPECT_EQ(writtenEpisodes(datasetFolder("local/demo")), 1);
     EXPECT_EQ(state->statusMessage(), "采集已保存并验证，共 1 条示范。可以继续训练。");
     EXPECT_TRUE(state->profile().datasetReady());
     EXPECT_EQ(state->profile().recordedEpisodes(), 1);
@@ -227,7 +212,7 @@ TEST_F(LeRobotRecordStepTest, ADoublePressSendsOneControlAndTheStopGoesOnceThenF
     ASSERT_TRUE(controlsIn(*state, "resetting"));
     record->stopGracefully();
     awaitTask(std::move(again), 60000);
-    EXPECT_EQ(writtenEpisodes("local/demo"), 2);
+    EXPECT_EQ(writtenEpisodes(datasetFolder("local/demo")), 2);
     EXPECT_EQ(state->profile().recordedEpisodes(), 2);
 }
 
@@ -257,7 +242,7 @@ TEST_F(LeRobotRecordStepTest, TwentyRandomEpisodePressesSaveWhatTheCountsSay)
     record->stopGracefully();
     awaitTask(std::move(run), 60000);
     ASSERT_GT(saved, 0);
-    EXPECT_EQ(writtenEpisodes("local/demo"), saved);
+    EXPECT_EQ(writtenEpisodes(datasetFolder("local/demo")), saved);
     EXPECT_EQ(state->profile().recordedEpisodes(), saved);
 
     // Each saved episode has its camera's video and the follower's six joints per frame.

@@ -6,6 +6,9 @@
 #include "lerobot_experience_test_rig.h"
 #include "support/await_task.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 // A shell task with the given command id, for the task rules that go by the id.
@@ -98,6 +101,25 @@ protected:
         EXPECT_FALSE(state->runtimeGate()->needsDownload()) << state->runtimeGate()->message().value_or("").toStdString();
         return state;
     }
+    // Every motion-safety question the state asks is kept in dialogs_ and answered with confirm_.
+    void answerSafetyQuestions(LeRobotExperienceState &state)
+    {
+        QObject::connect(state.safety(), &LeRobotSafetyConfirmation::requested, &state,
+                         [this, raw = &state](const QVariantMap &dialog) {
+                             dialogs_.append(dialog);
+                             raw->safety()->answer(confirm_);
+                         });
+    }
+    QString lerobotHome() const { return setup_->services().workspacePaths->lerobotHome(); }
+    QString datasetFolder(const QString &repoId) const { return QDir(lerobotHome()).filePath(repoId); }
+    // The episode count the dataset's information file holds; -1 without one.
+    static qint64 writtenEpisodes(const QString &folder)
+    {
+        QFile file(QDir(folder).filePath(QStringLiteral("meta/info.json")));
+        return file.open(QIODevice::ReadOnly)
+            ? QJsonDocument::fromJson(file.readAll()).object()[QStringLiteral("total_episodes")].toInteger(-1)
+            : -1;
+    }
     LeRobotProfile stored()
     {
         FileLeRobotProfileStore file([this] { return folders_.profileFile(); });
@@ -111,5 +133,7 @@ protected:
     ScriptedUsbBoards boards_;
     ExperienceFolders folders_;
     std::unique_ptr<LeRobotExperienceSetup> setup_;
+    QList<QVariantMap> dialogs_;
+    bool confirm_ = true;
 };
 

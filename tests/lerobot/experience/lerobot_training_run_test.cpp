@@ -91,7 +91,7 @@ TEST(LeRobotTrainingRunFolders, FindsTheTrainedPolicy)
     const QString candidate = leRobotTrainingCandidatePolicyFolder(run);
 
     // No checkpoints at all.
-    EXPECT_EQ(leRobotFindTrainedPolicyPath(run, candidate), std::nullopt);
+    EXPECT_EQ(leRobotFindTrainedPolicyPath(run), std::nullopt);
 
     // The last checkpoint lacks its weights; the highest complete step wins, and the
     // "last" link is never listed on its own.
@@ -99,17 +99,17 @@ TEST(LeRobotTrainingRunFolders, FindsTheTrainedPolicy)
     writePolicy(run + QStringLiteral("/checkpoints/001000/pretrained_model"), true);
     writePolicy(run + QStringLiteral("/checkpoints/001500/pretrained_model"), false);
     ASSERT_TRUE(QFile::link(run + QStringLiteral("/checkpoints/001500"), run + QStringLiteral("/checkpoints/last")));
-    EXPECT_EQ(leRobotFindTrainedPolicyPath(run, candidate),
+    EXPECT_EQ(leRobotFindTrainedPolicyPath(run),
               run + QStringLiteral("/checkpoints/001000/pretrained_model"));
 
     // A linked folder that sorts higher is skipped as well.
     ASSERT_TRUE(QFile::link(run + QStringLiteral("/checkpoints/000500"), run + QStringLiteral("/checkpoints/zzz")));
-    EXPECT_EQ(leRobotFindTrainedPolicyPath(run, candidate),
+    EXPECT_EQ(leRobotFindTrainedPolicyPath(run),
               run + QStringLiteral("/checkpoints/001000/pretrained_model"));
 
     // A complete candidate is taken as it is.
     writePolicy(run + QStringLiteral("/checkpoints/001500/pretrained_model"), true);
-    EXPECT_EQ(leRobotFindTrainedPolicyPath(run, candidate), candidate);
+    EXPECT_EQ(leRobotFindTrainedPolicyPath(run), candidate);
 }
 
 // Training over the generated runtime's trainer, which writes real checkpoint trees: the
@@ -127,11 +127,7 @@ protected:
                                .copyWith({.trainingSteps = 2000, .saveFrequency = 500, .logFrequency = 250})
                                .copyWith(change));
         EXPECT_TRUE(spinUntil([&] { return state->runtimeGate()->trainingCapabilitiesChecked(); }, 60000));
-        QObject::connect(state->safety(), &LeRobotSafetyConfirmation::requested, state.get(),
-                         [this, raw = state.get()](const QVariantMap &dialog) {
-                             dialogs_.append(dialog);
-                             raw->safety()->answer(confirm_);
-                         });
+        answerSafetyQuestions(*state);
         return state;
     }
     // Starts (or resumes) and waits for the run's end.
@@ -146,8 +142,6 @@ protected:
     {
         return state.services().workspacePaths->resolvePath(path);
     }
-    QList<QVariantMap> dialogs_;
-    bool confirm_ = true;
     static bool logHas(const LeRobotExperienceState &state, const QString &text)
     {
         return state.logLines().join(u'\n').contains(text);
