@@ -58,6 +58,9 @@ def read_controls():
             elif words[0] == "stop":
                 control["stopped"] = True
                 return
+    # The owner closed its end (or is gone): nobody will ever read another frame.
+    with lock:
+        control["stopped"] = True
 
 threading.Thread(target=read_controls, daemon=True).start()
 

@@ -38,6 +38,8 @@ public:
     }
 
     void send(const char *line) { process_.write(QByteArray(line) + '\n'); }
+    // The owner's end of the control lines closes, as when the application goes.
+    void closeControls() { process_.closeWriteChannel(); }
 
     // Reads until `done` holds or 20 s pass; whether it held.
     bool readUntil(const std::function<bool()> &done)
@@ -135,6 +137,17 @@ TEST(LeRobotEpisodePreviewProgram, PlaysWrapsSeeksWhilePausedAndStops)
     EXPECT_EQ(run.frames.at(shown).index, 0);
     run.send("stop");
     EXPECT_TRUE(run.finished(0));
+}
+
+TEST(LeRobotEpisodePreviewProgram, EndsWhenItsControlLinesClose)
+{
+    RecordedDataset dataset;
+    ASSERT_TRUE(dataset.make({kRecordedFrontCamera}, 3));
+    PreviewRun run(dataset.root(), QString(), 0);
+    ASSERT_TRUE(run.readUntil([&] { return !run.frames.isEmpty(); })) << run.error.toStdString();
+    run.send("pause");
+    run.closeControls();
+    EXPECT_TRUE(run.finished(0)) << "a paused preview whose owner is gone must not run on";
 }
 
 TEST(LeRobotEpisodePreviewProgram, AWideCameraIsSentAt720PixelsAndAnUnknownKeyFallsBackToTheFirst)
