@@ -101,9 +101,12 @@ TEST(MobileCommunityPortal, TheForumRunsUnderItsChipsInOneBrowserThatKeepsToTheF
         ASSERT_TRUE(waitForPortalTitle(page, QStringLiteral("forum")));
         EXPECT_EQ(selectedChip(root, QStringLiteral("mobile-community-chip-"), 9), -1) << "the forum home selects none";
 
-        // Restyled for the phone: the forum's sidebar is hidden, by one style element.
-        EXPECT_EQ(run(app, page, QStringLiteral("getComputedStyle(document.querySelector('.sidebar-wrapper')).display")),
-                  QStringLiteral("none"));
+        // Restyled for the phone: the forum's sidebar is hidden, by one style element. The
+        // restyle runs once the load has finished, which a busy engine may report first.
+        EXPECT_TRUE(spinUntil([&] {
+            return run(app, page, QStringLiteral("getComputedStyle(document.querySelector('.sidebar-wrapper')).display"))
+                   == QStringLiteral("none");
+        }, 5000));
         EXPECT_EQ(run(app, page, QStringLiteral("document.getElementById('blank').target")), QStringLiteral("_self"));
 
         // Browsing inside the page to "/latest" selects 话题.
