@@ -17,13 +17,6 @@ namespace {
 using sign_in_rig::PhoneMode;
 using sign_in_rig::SignInApp;
 
-QStringList textsOf(QQuickItem *item)
-{
-    QStringList texts;
-    QuickSceneDriver::collectTexts(item, texts);
-    return texts;
-}
-
 } // namespace
 
 TEST(MobileWorkspaceJourney, FromTheRootToTheTerminalAndTheFilesOfAConnectedRobotAndBack)
@@ -38,7 +31,7 @@ TEST(MobileWorkspaceJourney, FromTheRootToTheTerminalAndTheFilesOfAConnectedRobo
         MobileDeviceWorkspace *workspace = openPhoneWorkspace(app, ios);
         ASSERT_NE(workspace, nullptr);
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-overview")), nullptr);
-        EXPECT_TRUE(textsOf(app.waitFor(QStringLiteral("mobile-device-overview"))).contains(QStringLiteral("连接成功")));
+        EXPECT_TRUE(QuickSceneDriver::textsUnder(app.waitFor(QStringLiteral("mobile-device-overview"))).contains(QStringLiteral("连接成功")));
         EXPECT_EQ(sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-workspace-section-controls")), nullptr);
 
         // The terminal: a shell on the robot, typed into through the view.
@@ -48,7 +41,7 @@ TEST(MobileWorkspaceJourney, FromTheRootToTheTerminalAndTheFilesOfAConnectedRobo
         app.type(QStringLiteral("mobile-ssh-terminal-view"), QStringLiteral("echo walk-$((40+2))"));
         QTest::keyClick(&app.window, Qt::Key_Return);
         ASSERT_TRUE(terminal_test::waitForText(terminal, QStringLiteral("walk-42\n"))) << terminal_test::allText(terminal).toStdString();
-        EXPECT_TRUE(textsOf(app.waitFor(QStringLiteral("mobile-ssh-terminal-toolbar"))).contains(QStringLiteral("终端已连接")));
+        EXPECT_TRUE(QuickSceneDriver::textsUnder(app.waitFor(QStringLiteral("mobile-ssh-terminal-toolbar"))).contains(QStringLiteral("终端已连接")));
         if (ios) {
             QQuickItem *body = app.waitFor(QStringLiteral("mobile-workspace-body"));
             QQuickItem *tabBar = app.waitFor(QStringLiteral("ios-liquid-glass-tab-bar"));

@@ -119,6 +119,12 @@ public:
     void settle(int ms = 450) { QTest::qWait(ms); }
 
     // Every text shown under item, in tree order.
+    static QStringList textsUnder(QQuickItem *item)
+    {
+        QStringList found;
+        collectTexts(item, found);
+        return found;
+    }
     static void collectTexts(QQuickItem *item, QStringList &found)
     {
         if (!item || !item->isVisible())

@@ -14,13 +14,6 @@ namespace {
 using sign_in_rig::PhoneMode;
 using sign_in_rig::SignInApp;
 
-QStringList textsUnder(QQuickItem *item)
-{
-    QStringList texts;
-    QuickSceneDriver::collectTexts(item, texts);
-    return texts;
-}
-
 } // namespace
 
 TEST(MobileAgentJourney, FromTheRootToTheAgentSectionOfAConnectedRobot)
@@ -37,7 +30,7 @@ TEST(MobileAgentJourney, FromTheRootToTheAgentSectionOfAConnectedRobot)
 
         QQuickItem *panel = showWorkspaceSection(app, QStringLiteral("agent"), QStringLiteral("mobile-agent-panel"));
         ASSERT_NE(panel, nullptr);
-        EXPECT_TRUE(textsUnder(app.waitFor(QStringLiteral("mobile-workspace-section-agent"))).contains(QStringLiteral("OrvexCode AI")));
+        EXPECT_TRUE(QuickSceneDriver::textsUnder(app.waitFor(QStringLiteral("mobile-workspace-section-agent"))).contains(QStringLiteral("OrvexCode AI")));
         auto *controller = panel->property("controller").value<MobileAgentPanelController *>();
         ASSERT_NE(controller, nullptr);
         EXPECT_EQ(controller->session(), workspace->agent()) << "the section shows the workspace's own session";
