@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include "common/signal_await.h"
+#include "host_channels/window_input_region.h"
 
 OrvexWindowManager::OrvexWindowManager(QQuickWindow *window, QObject *parent)
     : QObject(parent), window_(window)
@@ -54,8 +55,11 @@ void OrvexWindowManager::show()
 
 void OrvexWindowManager::setIgnoreMouseEvents(bool ignore)
 {
-    if (window_)
-        window_->setFlag(Qt::WindowTransparentForInput, ignore);
+    if (!window_)
+        return;
+    window_->setFlag(Qt::WindowTransparentForInput, ignore);
+    if (!ignore)
+        letWholeWindowTakeInput(window_);
 }
 
 void OrvexWindowManager::focus()

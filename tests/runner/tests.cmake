@@ -16,8 +16,17 @@ target_link_libraries(runner_host_tests PRIVATE orvex_host)
 # the program.
 add_executable(runner_real_host_tests ${CMAKE_CURRENT_LIST_DIR}/platform/linux/real_host_window_test.cpp)
 target_link_libraries(runner_real_host_tests PRIVATE orvex_gtest_main Qt6::Core GTest::gtest)
+target_include_directories(runner_real_host_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(runner_real_host_tests PRIVATE ORVEXDECK_APP_PATH="$<TARGET_FILE:OrvexDeck>")
 add_dependencies(runner_real_host_tests OrvexDeck)
 add_test(NAME runner_real_host_window
   COMMAND env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:runner_real_host_tests>)
 set_tests_properties(runner_real_host_window PROPERTIES TIMEOUT 180)
+
+# The host's own window revealed by the entry point, under Xvfb with a window manager:
+# once maximised or resized larger, clicks through the X server reach the controls
+# beyond the size it was revealed at (desktop and phone layouts).
+orvex_add_window_tests(runner_host_window_input_tests PREFIX runner_
+  SUITES HostWindowInputDesktop HostWindowInputPhone
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/platform/linux/host_window_input_test.cpp
+  LIBRARIES orvex_host)

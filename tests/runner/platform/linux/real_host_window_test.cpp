@@ -1,47 +1,24 @@
 // Runs the real OrvexDeck under an Xvfb server of the test's own, with openbox as the
 // window manager (maximising is the window manager's work), and presses the
 // application's own window buttons with xdotool.
-#include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include "support/x11_window_manager.h"
 
 namespace {
 
-// Only stops a hung test; nothing is measured against it.
-constexpr int kGiveUpMs = 60000;
+using x11_window_manager::kGiveUpMs;
+using x11_window_manager::run;
+using x11_window_manager::waitFor;
 
 // Where the application draws its close and zoom buttons (OrvexMacWindowControls at
 // (30, 36), cells 23 wide and 24 high): their centres, in window coordinates.
 constexpr int kCloseX = 30 + 11, kZoomX = 30 + 2 * 23 + 11, kButtonsY = 36 + 12;
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(kGiveUpMs))
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
-bool waitFor(const std::function<bool()> &condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < kGiveUpMs) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
-}
 
 struct Geometry {
     int width = 0;
@@ -151,34 +128,12 @@ protected:
         return true;
     }
 
-    // Its output goes to a file: read back when it fails, and never a full pipe that
-    // stalls it. One that quits before it is ready is started again, a few times.
     bool startWindowManager()
     {
-        windowManager_.setProcessChannelMode(QProcess::MergedChannels);
-        windowManager_.setStandardOutputFile(home_.filePath(QStringLiteral("openbox.log")), QIODevice::Append);
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            windowManager_.start(QStringLiteral("openbox"), {});
-            if (!windowManager_.waitForStarted(kGiveUpMs))
-                return false;
-            const bool ready = waitFor([this] {
-                // Without an event loop, only a wait notices that it ended.
-                return windowManager_.waitForFinished(0)
-                    || run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                           .contains(QLatin1String("window id"));
-            });
-            if (ready && windowManager_.state() != QProcess::NotRunning)
-                return true;
-            windowManager_.waitForFinished(kGiveUpMs);
-        }
-        return false;
+        return x11_window_manager::start(windowManager_, home_.filePath(QStringLiteral("openbox.log")));
     }
 
-    QByteArray logOf(const QString &name) const
-    {
-        QFile log(home_.filePath(name));
-        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray("(no output)");
-    }
+    QByteArray logOf(const QString &name) const { return x11_window_manager::logOf(home_.filePath(name)); }
 
     QTemporaryDir home_;
     QProcess display_;
