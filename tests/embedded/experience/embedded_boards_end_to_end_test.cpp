@@ -190,6 +190,8 @@ TEST(EmbeddedBoardsEndToEnd, BoardWithoutCarriedFirmwareIsFlashedFromALocalFile)
               QStringLiteral("这块板卡没有随应用内置的固件：请使用本地固件文件，或在联网后从在线固件目录中选择。"));
     EXPECT_TRUE(boards.visibleItem(QStringLiteral("embedded-local-firmware-link")));
     EXPECT_FALSE(boards.flash()->canAdvance());
+    EXPECT_EQ(boards.flash()->firmwareStepBody(), QStringLiteral("选择要写入 Orvex ESP32 开发板 的本地固件文件。"))
+        << "no list to pick from";
 
     // What the file dialog answers.
     QTemporaryDir folder;

@@ -396,7 +396,7 @@ WorkbenchPanel {
                 icon: 0xE0A9
                 title: "选择固件"
                 body: panel.flash ? panel.flash.firmwareStepBody : ""
-                hint: "除产品固件外，也可以使用创意工坊固件或本地固件文件。"
+                hint: panel.flash ? panel.flash.firmwareStepHint : ""
             }
             Column {
                 id: targetBlock
