@@ -160,7 +160,11 @@ TEST(EmbeddedFirmwareIcon, FirstMatchingKeywordGroupDecides)
         {"巡线 ", EmbeddedFirmwarePurpose::lineFollowing},
         {"Online card ", EmbeddedFirmwarePurpose::lineFollowing}, // "line" inside "online" wins over "car"
         {"Game card ", EmbeddedFirmwarePurpose::car},             // "car" inside "card"
-        {"MicroPython ", EmbeddedFirmwarePurpose::voice},         // "mic" comes before "micropython"
+        // "mic" inside these words is no microphone.
+        {"MicroPython 固件 micro:bit 的 MicroPython 运行环境", EmbeddedFirmwarePurpose::code},
+        {"microbit 示例 ", EmbeddedFirmwarePurpose::chip},
+        {"Microphone 录音 ", EmbeddedFirmwarePurpose::voice},
+        {"MicroPython mic 拾音 ", EmbeddedFirmwarePurpose::voice},
         {"Robot AI ", EmbeddedFirmwarePurpose::largeModel},        // a name ending in AI, empty notes
         {"Robot AI", EmbeddedFirmwarePurpose::chip},               // no blank after AI
         {"小车 视觉", EmbeddedFirmwarePurpose::camera},
