@@ -40,22 +40,9 @@ QByteArray picture(const QColor &colour, int width = 800, int height = 600, cons
     return bytes;
 }
 
-bool settleTheme(OrvexThemeController::Mode mode)
-{
-    QCoro::waitFor(OrvexThemeController::instance()->set(mode));
-    return spinUntil([] { return !OrvexTheme::instance()->transitioning(); });
-}
-
 struct WorkshopJourney : Journey {
     // workshop-<view>-light and -dark; the theme ends light.
-    void shootBoth(const QString &view)
-    {
-        for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
-            ASSERT_TRUE(settleTheme(mode));
-            shoot(QStringLiteral("workshop-") + view + u'-' + OrvexThemeController::modeName(mode));
-        }
-        ASSERT_TRUE(settleTheme(OrvexThemeController::Mode::Light));
-    }
+    void shootBoth(const QString &view) { shootInBothThemes(QStringLiteral("workshop-") + view); }
 
     bool openUnoWorkshop()
     {
