@@ -14,10 +14,12 @@ set_tests_properties(app_root_view_screenshots PROPERTIES TIMEOUT 180)
 
 orvex_add_qml_test(app_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
 
-# Sign-in, hub and sign-out against the loopback account service, in a real window
-# under its own Xvfb server; screenshots go to build/screenshots.
+# Sign-in, hub and sign-out against the loopback account service, and a sign-in offline
+# in a private network, in a real window under its own Xvfb server; screenshots go to
+# build/screenshots.
 add_executable(app_sign_in_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/sign_in_e2e_test.cpp)
-target_link_libraries(app_sign_in_e2e_tests PRIVATE orvex_gtest_main App fake_account_service Qt6::Test GTest::gtest)
+target_link_libraries(app_sign_in_e2e_tests PRIVATE orvex_gtest_main App fake_account_service orvex_discovery_network Qt6::Test
+  GTest::gtest)
 target_include_directories(app_sign_in_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(app_sign_in_e2e_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(app_sign_in_e2e_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
