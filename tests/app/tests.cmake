@@ -57,6 +57,7 @@ orvex_add_window_tests(app_journey_tests PREFIX app_journey_
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_run_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_workflow_walk_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/board_agent_journey_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/journeys/plugged_esp32_devkit.h
   LIBRARIES orvex_loopback_http_server orvex_simavr_arduino orvex_serial_pty orvex_discovery_network orvex_fake_robot_fleet
     orvex_esp_rom_simulator
   DEFINITIONS ORVEXDECK_LEROBOT_RUNTIME_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/lerobot_runtime")

@@ -1,6 +1,5 @@
 #include "support/root_journey.h"
 
-#include "device_tools/serial/lib_serial_device_service.h"
 #include "embedded/experience/flash/embedded_flash_state.h"
 #include "embedded/experience/workbench/embedded_workbench_session.h"
 #include "embedded/workshop/workshop_http_client.h"
@@ -8,8 +7,7 @@
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
 
-#include "fixtures/esp_rom_loader/esp_rom_simulator.h"
-#include "fixtures/serial_pty/pty_serial_board.h"
+#include "plugged_esp32_devkit.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -237,10 +235,8 @@ TEST(WorkshopJourney, AnEsp32BoardListsFirmwarePublishedForItAndFlashesIt)
 {
     FreshProfile profile;
     ASSERT_TRUE(profile.isValid());
-    auto rom = std::make_shared<EspRomSimulator>(EspRomSimulator::Options{});
-    PtySerialBoard board(rom, 4096);
-    ASSERT_TRUE(board.isOpen());
-    LibSerialDeviceService::bindInstance(ptyBoardAsUsbAdapter(board, 0x10C4, 0xEA60));
+    PluggedEsp32Devkit plugged;
+    ASSERT_TRUE(plugged.board.isOpen());
 
     WorkshopJourney app;
     ASSERT_TRUE(app.root);
@@ -289,8 +285,7 @@ TEST(WorkshopJourney, AnEsp32BoardListsFirmwarePublishedForItAndFlashesIt)
     }, 120000))
         << panel->property("busyPillText").toString().toStdString() << " / "
         << session->flash()->logs().join('\n').toStdString();
-    EXPECT_EQ(rom->flash(0x10000, payload.size()), payload) << "written through the workbench's flash flow";
-    LibSerialDeviceService::bindInstance(libSerialPortApi());
+    EXPECT_EQ(plugged.rom->flash(0x10000, payload.size()), payload) << "written through the workbench's flash flow";
     WorkshopMediaCache::instance().waitForDiskWrites();
 }
 
