@@ -1,6 +1,7 @@
 #include "app/orvex_app.h"
 
 #include "app/orvex_root_view.h"
+#include "app/qt_chinese_translations.h"
 #include "auth/avatar/account_avatar_cache.h"
 #include "auth/client/auth_http_client.h"
 #include "auth/store/keychain_secure_storage.h"
@@ -204,6 +205,10 @@ QCoro::Task<> runOrvexApp(OrvexHostContext host, OrvexDesktopFactory desktop, Or
     MobileNativeShell::setChannels(host.channels);
 
     co_await OrvexThemeController::instance()->load();
+
+    // Both layouts speak Chinese, and so do Qt's own dialogs (the desktop keeps the
+    // host's English locale for numbers and dates all the same).
+    installQtChineseTranslations();
 
     const OrvexTargetPlatform platform = runningTargetPlatform();
     if (!isDesktopTargetPlatform(platform)) {

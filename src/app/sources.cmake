@@ -7,6 +7,7 @@ orvex_area_sources(app
     app/orvex_root_view.h app/orvex_root_view.cpp
     app/orvex_app.h app/orvex_app.cpp
     app/orvex_product_families.h app/orvex_product_families.cpp
+    app/qt_chinese_translations.h app/qt_chinese_translations.cpp
   QML_FILES
     app/OrvexDeckApp.qml
     app/BootstrapLoading.qml

@@ -685,8 +685,10 @@ QVariantMap DeviceHubState::cardFor(const SavedDevice &saved) const
     if (product) {
         presentation = embeddedProductPresentation(*product);
     } else if (board) {
+        // A board the catalog does not (yet) list is still pictured as a board.
         presentation.identifier = normalizeDeviceProductType(saved.productType);
         presentation.displayName = displayNameForDeviceIdentifier(saved.productType);
+        presentation.imageAsset = QString::fromLatin1(kEmbeddedBoardPicture);
     } else {
         presentation = presentationForDevice(savedDeviceAsDiscovered(saved));
     }

@@ -202,10 +202,21 @@ Item {
                 }
             }
 
+            // The message's height at the status line's width: a long one (the cause and
+            // the advice) wraps onto as many lines as it needs instead of being cut.
+            Text {
+                id: statusMeasure
+                visible: false
+                width: parent.width
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                text: controller.message
+            }
+
             OrvexFadePageSwitcher {
                 objectName: "mobile-auth-status"
                 width: parent.width
-                height: 42
+                height: Math.max(42, Math.ceil(statusMeasure.implicitHeight) + 8)
                 pageKey: controller.message
                 duration: 140
                 // Each text keeps what it showed while the next one fades in over it.
@@ -214,11 +225,9 @@ Item {
                         property bool success: false
                         objectName: "mobile-auth-status-text"
                         width: parent ? parent.width : 0
-                        height: 42
+                        height: Math.max(42, Math.ceil(implicitHeight) + 8)
                         verticalAlignment: Text.AlignVCenter
                         wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
                         font.pixelSize: 13
                         color: success ? MobileTheme.successText
                              : screen.isIOS ? MobileTheme.ios.systemRed : MobileTheme.material.scheme.error

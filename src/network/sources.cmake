@@ -13,6 +13,7 @@ orvex_area_sources(network SOURCES
   network/orvex_proxy_factory.h network/orvex_proxy_factory.cpp
   network/orvex_http_client.h network/orvex_http_client.cpp
   network/timed_http_request.h network/timed_http_request.cpp
+  network/network_failure_cause.h network/network_failure_cause.cpp
   network/archive_fetch.h network/archive_fetch.cpp
   network/curl_library.h network/curl_library.cpp
 )

@@ -14,10 +14,12 @@ set_tests_properties(app_root_view_screenshots PROPERTIES TIMEOUT 180)
 
 orvex_add_qml_test(app_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
 
-# Sign-in, hub and sign-out against the loopback account service, in a real window
-# under its own Xvfb server; screenshots go to build/screenshots.
+# Sign-in, hub and sign-out against the loopback account service, and a sign-in offline
+# in a private network, in a real window under its own Xvfb server; screenshots go to
+# build/screenshots.
 add_executable(app_sign_in_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/sign_in_e2e_test.cpp)
-target_link_libraries(app_sign_in_e2e_tests PRIVATE orvex_gtest_main App fake_account_service Qt6::Test GTest::gtest)
+target_link_libraries(app_sign_in_e2e_tests PRIVATE orvex_gtest_main App fake_account_service orvex_discovery_network Qt6::Test
+  GTest::gtest)
 target_include_directories(app_sign_in_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(app_sign_in_e2e_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(app_sign_in_e2e_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
@@ -55,6 +57,7 @@ orvex_add_window_tests(app_journey_tests PREFIX app_journey_
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_run_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_workflow_walk_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/board_agent_journey_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/journeys/plugged_esp32_devkit.h
   LIBRARIES orvex_loopback_http_server orvex_simavr_arduino orvex_serial_pty orvex_discovery_network orvex_fake_robot_fleet
     orvex_esp_rom_simulator
   DEFINITIONS ORVEXDECK_LEROBOT_RUNTIME_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/lerobot_runtime")

@@ -156,7 +156,8 @@ TEST(DeviceHubState, CardsShowPinsFirstWithTheirTextsAndReach)
     EXPECT_EQ(unknownBoard.value(QStringLiteral("reach")).toString(), QStringLiteral("local"));
     EXPECT_EQ(unknownBoard.value(QStringLiteral("subtitle")).toString(), QStringLiteral("串口烧录"));
     EXPECT_TRUE(unknownBoard.value(QStringLiteral("pinned")).toBool());
-    EXPECT_TRUE(unknownBoard.value(QStringLiteral("imageAsset")).toString().isEmpty());
+    EXPECT_EQ(unknownBoard.value(QStringLiteral("imageAsset")).toString(), QStringLiteral("assets/embedded/pictures/board.svg"))
+        << "a board, not the robot icon";
     EXPECT_TRUE(unknownBoard.value(QStringLiteral("canConnect")).toBool());
     EXPECT_TRUE(unknownBoard.value(QStringLiteral("removeMessage")).toString().contains(QStringLiteral("连接新设备")));
 

@@ -277,6 +277,47 @@ TEST(HubScreenView, PinningMovesACardToTheFrontAndUnpinningPutsItBack)
     rig.clock->settle();
 }
 
+// A saved board shows a board picture (the catalog's, or the generic board when the
+// catalog does not list it), never the robot icon; the cards and the add tile beside
+// them share one height.
+TEST(HubScreenView, BoardCardsShowABoardAndAreAsTallAsTheAddTile)
+{
+    HubRig rig;
+    rig.products = {product(QStringLiteral("orvex-uno"), QStringLiteral("Orvex UNO 兼容板"),
+                            QStringLiteral("assets/embedded/pictures/orvex-uno.svg"))};
+    rig.account.lists[QStringLiteral("embedded")] = {board("uno", "orvex-uno"), board("gone", "esp32-s3")};
+    rig.account.lists[QStringLiteral("jetson-raspberry-pi")] = {robot("r1", "S1", "10.0.0.5")};
+    auto hub = rig.start(false);
+    HubViewDriver view(rig);
+    view.load(hub.get());
+    ASSERT_TRUE(view.waitShown(QStringLiteral("my-device-gone")));
+    view.settle();
+
+    QQuickItem *add = view.shown(QStringLiteral("my-devices-add-card"));
+    ASSERT_NE(add, nullptr);
+    const QList<std::pair<QString, QString>> pictured = {
+        {QStringLiteral("uno"), QStringLiteral("assets/embedded/pictures/orvex-uno.svg")},
+        {QStringLiteral("gone"), QStringLiteral("assets/embedded/pictures/board.svg")},
+        {QStringLiteral("r1"), QString()},
+    };
+    for (const auto &[id, picture] : pictured) {
+        SCOPED_TRACE(id.toStdString());
+        QQuickItem *card = view.shown(QStringLiteral("my-device-") + id);
+        ASSERT_NE(card, nullptr);
+        QQuickItem *frame = card->findChild<QQuickItem *>(QStringLiteral("device-card-frame"));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->height(), add->height()) << "the card's frame is as tall as the add tile";
+        if (picture.isEmpty())
+            continue;
+        QQuickItem *image = card->findChild<QQuickItem *>(QStringLiteral("device-card-image"));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->property("source").toString(), picture);
+        EXPECT_FALSE(image->property("showsFallback").toBool()) << "a board picture, not the robot icon";
+    }
+    hub->close();
+    rig.clock->settle();
+}
+
 TEST(HubScreenView, RemovingAsksFirstWithTheDeviceKindsTextAndAFailureShowsTheNotice)
 {
     struct Case {
@@ -383,6 +424,42 @@ TEST(HubScreenView, PickedSeriesLeadToTheWizardOrTheChoosersAndBackOutToWhereThe
         view.tap(QString::fromLatin1(c.page) == QStringLiteral("jetson-setup-embedded") ? QStringLiteral("jetson-setup-back")
                                                                                      : QStringLiteral("built-view-back"));
         ASSERT_TRUE(view.waitShown(QString::fromLatin1(c.backTo)));
+        hub->close();
+        rig.clock->settle();
+    }
+}
+
+// The series page at the window sizes a person uses: each card's title keeps clear of
+// its logo (at 1024 wide the cards are small enough for a centred logo to touch it).
+TEST(HubScreenView, SeriesTitlesKeepClearOfTheirLogos)
+{
+    for (const QSize size : {QSize(1024, 700), QSize(1440, 900), QSize(1920, 1200)}) {
+        SCOPED_TRACE(size.width());
+        HubRig rig;
+        rig.token.reset();
+        auto hub = rig.start(false);
+        HubViewDriver view(rig);
+        view.load(hub.get(), size);
+        view.tap(QStringLiteral("my-devices-add-card"));
+        ASSERT_TRUE(view.waitShown(QStringLiteral("product-series-arduino")));
+        view.settle();
+        int checked = 0;
+        for (const QString id : {QStringLiteral("esp32"), QStringLiteral("arduino"), QStringLiteral("stm32"),
+                                 QStringLiteral("vision-modules"), QStringLiteral("lerobot-vla")}) {
+            QQuickItem *card = view.shown(QStringLiteral("product-series-") + id);
+            if (!card)
+                continue;
+            auto *logo = card->findChild<QQuickItem *>(QStringLiteral("product-series-logo"));
+            auto *title = card->findChild<QQuickItem *>(QStringLiteral("product-series-title"));
+            ASSERT_TRUE(logo && title) << id.toStdString();
+            const QRectF logoBox = logo->mapRectToItem(card, QRectF(QPointF(0, 0), logo->size()));
+            const QRectF titleBox = title->mapRectToItem(card, QRectF(QPointF(0, 0), title->size()));
+            EXPECT_GE(titleBox.top() - logoBox.bottom(), 9.5) << id.toStdString() << " at card height " << card->height();
+            EXPECT_GE(logoBox.top(), 0) << id.toStdString();
+            EXPECT_GE(logoBox.height(), 32) << id.toStdString();
+            ++checked;
+        }
+        EXPECT_GE(checked, 3);
         hub->close();
         rig.clock->settle();
     }

@@ -72,7 +72,8 @@ TEST(EmbeddedProductPresentation, BoardsAreShownByTheirCatalogRecord)
 
     EmbeddedProduct bare;
     bare.id = QStringLiteral("esp32-c3");
-    EXPECT_TRUE(embeddedProductPresentation(bare).imageAsset.isEmpty());
+    EXPECT_EQ(embeddedProductPresentation(bare).imageAsset, QStringLiteral("assets/embedded/pictures/board.svg"))
+        << "a board without a picture of its own is pictured as a board";
     EXPECT_EQ(embeddedProductPresentation(bare).identifier, QStringLiteral("EMBEDDED_ESP32-C3"));
 }
 

@@ -6,6 +6,8 @@
 #include "support/await_task.h"
 #include "support/screenshot_support.h"
 #include "support/sign_in_app_rig.h"
+#include "ui/theme/orvex_theme.h"
+#include "ui/theme/orvex_theme_controller.h"
 
 #include <QFile>
 #include <nlohmann/json.hpp>
@@ -114,6 +116,38 @@ struct Journey : sign_in_rig::SignInApp {
     {
         QTest::qWait(600);
         window.grabWindow().save(screenshotPath(name));
+    }
+
+    // <name>-light and <name>-dark; the theme ends light.
+    void shootInBothThemes(const QString &name)
+    {
+        for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
+            ASSERT_TRUE(settleTheme(mode));
+            shoot(name + u'-' + OrvexThemeController::modeName(mode));
+        }
+        ASSERT_TRUE(settleTheme(OrvexThemeController::Mode::Light));
+    }
+
+    static bool settleTheme(OrvexThemeController::Mode mode)
+    {
+        QCoro::waitFor(OrvexThemeController::instance()->set(mode));
+        return spinUntil([] { return !OrvexTheme::instance()->transitioning(); });
+    }
+
+    // Whether the item lies wholly inside the window and inside each clipping view
+    // (a scrolled page) that holds it: on screen without any scrolling.
+    bool inView(QQuickItem *item)
+    {
+        if (!item)
+            return false;
+        const QRectF place = item->mapRectToScene(QRectF(QPointF(0, 0), item->size()));
+        if (!QRectF(QPointF(0, 0), window.size()).contains(place))
+            return false;
+        for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (up->clip() && !up->mapRectToScene(QRectF(QPointF(0, 0), up->size())).contains(place))
+                return false;
+        }
+        return true;
     }
 
     // Scrolls the page holding the item until the item is in the window, as a person

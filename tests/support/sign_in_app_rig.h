@@ -89,6 +89,9 @@ struct SignInApp {
     std::unique_ptr<QQuickItem> root;
     // ada's bearer token, for filling her account through the service's own API.
     QString accountToken;
+    // Where the application looks for the account service; `prepare` may point it
+    // elsewhere (a port nobody listens on).
+    QUrl accountBase;
 
     explicit SignInApp(std::optional<PhoneMode> phoneMode = std::nullopt, std::function<void(SignInApp &)> prepare = {})
         : phone(std::move(phoneMode))
@@ -103,6 +106,7 @@ struct SignInApp {
         ada.password = QStringLiteral("pa55-word");
         accountToken = service.addUser(ada);
 
+        accountBase = service.baseUrl();
         if (prepare)
             prepare(*this);
         OrvexDeckAppConfig config;
@@ -110,7 +114,7 @@ struct SignInApp {
         if (phone)
             config.platform = phone->platform;
         OrvexRootServices services;
-        const QUrl base = service.baseUrl();
+        const QUrl base = accountBase;
         services.createAuthClient = [base]() -> std::unique_ptr<AuthApi> {
             return std::make_unique<AuthHttpClient>(base, orvexApiHttpClient(base), std::chrono::seconds(20));
         };

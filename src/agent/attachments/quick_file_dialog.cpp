@@ -1,5 +1,6 @@
 #include "agent/attachments/quick_file_dialog.h"
 
+#include "common/app_paths.h"
 #include "common/signal_await.h"
 
 #include <QMetaMethod>
@@ -34,6 +35,9 @@ QuickFileDialog::QuickFileDialog(QQmlEngine *engine, QWindow *parentWindow, cons
         return;
     if (parentWindow)
         dialog_->setProperty("parentWindow", QVariant::fromValue(parentWindow));
+    // Open in the home folder, not the process's working folder (a caller may choose another).
+    if (const QString home = OrvexPaths::homeDir(); !home.isEmpty())
+        dialog_->setProperty("currentFolder", QUrl::fromLocalFile(home));
     connectDialogSignal(dialog_.get(), "accepted()", this, "onAccepted()");
     connectDialogSignal(dialog_.get(), "rejected()", this, "onRejected()");
 }

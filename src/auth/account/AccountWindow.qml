@@ -57,6 +57,7 @@ Item {
     FileDialog {
         id: picker
         title: "更换头像"
+        currentFolder: OrvexFileDialogs.startFolder
         nameFilters: ["图片 (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
         onAccepted: controller.changeAvatarFromFile(selectedFile)
     }

@@ -3,6 +3,7 @@
 #include "auth/client/auth_client_exception.h"
 #include "auth/client/auth_http_client.h"
 #include "auth/client/auth_records.h"
+#include "network/network_failure_cause.h"
 #include "network/timed_http_request.h"
 #include "network/web_address.h"
 
@@ -23,8 +24,10 @@ public:
     QString className() const override { return QStringLiteral("ResponseDecodeError"); }
 };
 
-[[noreturn]] void raiseClientFailure(QNetworkReply::NetworkError error, const QString &text)
+// The cause is said in the product's words: Qt's own error text is English.
+[[noreturn]] void raiseClientFailure(QNetworkReply::NetworkError error, const QString &host)
 {
+    const QString cause = networkFailureCause(error, host);
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
@@ -33,14 +36,14 @@ public:
     case QNetworkReply::UnknownNetworkError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
-        throw AuthClientException(QStringLiteral("无法连接账号服务：%1。请检查网络后重试。").arg(text),
+        throw AuthClientException(QStringLiteral("无法连接账号服务：%1。请检查网络后重试。").arg(cause),
                                   QStringLiteral("network_unreachable"));
     case QNetworkReply::SslHandshakeFailedError:
         throw AuthClientException(
             QStringLiteral("与账号服务建立安全连接失败。若使用了代理或网络限制了访问，请调整后重试。"),
             QStringLiteral("network_tls"));
     default:
-        throw AuthClientException(QStringLiteral("账号服务连接中断：") + text, QStringLiteral("network_error"));
+        throw AuthClientException(QStringLiteral("账号服务连接中断：%1。").arg(cause), QStringLiteral("network_error"));
     }
 }
 
@@ -62,6 +65,7 @@ QCoro::Task<Answer> send(QPointer<QNetworkAccessManager> http, QByteArray method
             QStringLiteral("network_insecure"));
     }
 
+    const QString host = url.host();
     TimedHttpRequest request;
     request.url = std::move(url);
     request.method = std::move(method);
@@ -78,7 +82,7 @@ QCoro::Task<Answer> send(QPointer<QNetworkAccessManager> http, QByteArray method
     case TimedHttpOutcome::Kind::ClientClosed:
         throw closedClientFailure();
     case TimedHttpOutcome::Kind::Failed:
-        raiseClientFailure(outcome.error, outcome.errorText);
+        raiseClientFailure(outcome.error, host);
     }
     co_return Answer{outcome.status, outcome.contentType, outcome.body};
 }

@@ -19,6 +19,11 @@ Item {
     property int imageFit: DeviceProductImageFit.Contain
     property real imageScale: 1.0
     property real detailsCollapse: 0
+    // The picture's well; an owner that makes the card taller than its content gives the
+    // spare height to the picture (height - detailsHeight), so the frame fills the card.
+    property real imageWellHeight: 96
+    // Everything under the picture: title, details and the bottom padding.
+    readonly property real detailsHeight: titleText.height + details.height + layout.bottomPadding
 
     readonly property bool covers: imageFit === DeviceProductImageFit.Cover
     readonly property real detailsFactor: 1 - Math.max(0, Math.min(1, detailsCollapse))
@@ -128,7 +133,7 @@ Item {
         Item {
             objectName: "device-card-image-well"
             width: parent.width
-            height: 96
+            height: card.imageWellHeight
             clip: true
 
             ProductImage {
@@ -147,6 +152,7 @@ Item {
         }
 
         Text {
+            id: titleText
             objectName: "device-card-title"
             x: 12
             width: parent.width - 24

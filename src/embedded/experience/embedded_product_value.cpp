@@ -70,7 +70,10 @@ DeviceProductPresentation embeddedProductPresentation(const EmbeddedProduct &pro
     DeviceProductPresentation presentation;
     presentation.identifier = QStringLiteral("EMBEDDED_") + product.id.toUpper();
     presentation.displayName = product.title;
-    presentation.imageAsset = product.image.value_or(QString());
+    // A board the catalog gives no picture still shows a board, not the robot icon the
+    // device cards fall back to.
+    const QString image = product.image.value_or(QString()).trimmed();
+    presentation.imageAsset = image.isEmpty() ? QString::fromLatin1(kEmbeddedBoardPicture) : image;
     presentation.imageFit = DeviceProductImageFit::Contain;
     presentation.imageScale = 1.0;
     presentation.cardKey = QStringLiteral("embedded-sidebar-product-") + product.id;

@@ -56,4 +56,7 @@ private:
 
 // How a board product shows as a device card: on My Devices, on the hub's card flight
 // into the boards experience and on the board workbench's sidebar.
+// The picture of a board whose catalog entry names none (tools/make_board_pictures.py).
+inline constexpr const char *kEmbeddedBoardPicture = "assets/embedded/pictures/board.svg";
+
 DeviceProductPresentation embeddedProductPresentation(const EmbeddedProduct &product);

@@ -79,9 +79,13 @@ Item {
         semanticLabel: tile.card.title || ""
         onTap: tile.canConnect && typeof tile.onConnect === "function" ? () => tile.onConnect(tile.card, tile) : null
 
+        // As tall as the tile (and the add tile beside it): the picture takes the rest.
         DeviceCardSurface {
+            id: surface
             objectName: "my-device-surface"
             width: 232
+            height: tile.height
+            imageWellHeight: Math.max(96, tile.height - surface.detailsHeight)
             imageAsset: tile.card.imageAsset || ""
             title: tile.card.title || ""
             subtitle: tile.card.subtitle || ""

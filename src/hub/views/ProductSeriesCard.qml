@@ -69,10 +69,14 @@ OrvexTapTarget {
             opacity: card.hovered ? 0.045 : 0
             Behavior on opacity { NumberAnimation { duration: card._hoverMs; easing.type: Easing.OutCubic } }
         }
+        // Centred, unless that would bring it within 10 of the title (a small card, as
+        // at 1024 wide): then it rises to keep the gap.
         Image {
             objectName: "product-series-logo"
-            readonly property real side: Math.max(56, Math.min(132, card.height * 0.46))
-            anchors.centerIn: parent
+            readonly property real titleTop: card.height - card._titleBottom - seriesTitle.height
+            readonly property real side: Math.max(32, Math.min(132, card.height * 0.46, titleTop - 20))
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Math.min((card.height - side) / 2, titleTop - 10 - side)
             width: side
             height: side
             source: card.series.logoAsset ? "qrc:/OrvexDeck/" + card.series.logoAsset : ""
@@ -112,6 +116,7 @@ OrvexTapTarget {
             }
         }
         Text {
+            id: seriesTitle
             objectName: "product-series-title"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom

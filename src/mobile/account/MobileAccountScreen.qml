@@ -138,6 +138,7 @@ MobileAdaptivePage {
         objectName: "mobile-account-avatar-picker"
         property var chosen: null
         title: "更换头像"
+        currentFolder: OrvexFileDialogs.startFolder
         nameFilters: ["图片 (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"]
         onAccepted: if (typeof chosen === "function") chosen(selectedFile)
         onRejected: if (typeof chosen === "function") chosen(null)

@@ -17,6 +17,9 @@ OrvexTapTarget {
     property var color: null
     // null: the palette's fillStrong.
     property var highlightColor: null
+    // Shows the tooltip under the button instead of above it: for buttons just below the
+    // window's own buttons, which a tooltip above would cover.
+    property bool tooltipBelow: false
 
     readonly property bool highlighted: selected || hovered || pressed
     readonly property color glyphColor: {
@@ -72,5 +75,6 @@ OrvexTapTarget {
         objectName: "orvex-icon-button-tooltip"
         visible: button.hovered && button.tooltip.length > 0
         text: button.tooltip
+        y: button.tooltipBelow ? button.height + 3 : -implicitHeight - 3
     }
 }

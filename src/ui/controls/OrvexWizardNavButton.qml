@@ -17,7 +17,9 @@ OrvexActionButton {
     role: forward ? OrvexActionRole.Primary : OrvexActionRole.Secondary
     appearance: forward ? OrvexActionAppearance.Filled : OrvexActionAppearance.Outlined
     iconPosition: forward ? OrvexButtonIconPosition.Trailing : OrvexButtonIconPosition.Leading
-    foregroundColor: forward ? OrvexTheme.palette.onAccent : OrvexTheme.palette.textTertiary
+    // The way back in the secondary text colour: in the tertiary one it looked as faint
+    // as its own disabled state in the dark theme.
+    foregroundColor: forward ? OrvexTheme.palette.onAccent : OrvexTheme.palette.textSecondary
     disabledForegroundColor: _disabledForeground
     backgroundColor: forward ? OrvexTheme.palette.accent : OrvexTheme.colors.surface
     borderColor: forward ? OrvexTheme.palette.accent : OrvexTheme.palette.border

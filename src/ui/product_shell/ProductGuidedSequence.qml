@@ -30,6 +30,7 @@ Rectangle {
         readonly property string stateLabel: stepState === ProductGuidedStepState.Complete ? "已完成"
                                            : stepState === ProductGuidedStepState.Active ? "当前步骤" : "待进行"
         readonly property var _descriptionStyle: OrvexTextStyles.style(12, Font.Normal, 0, 1.4)
+        readonly property var _numberStyle: OrvexTextStyles.style(11, Font.Bold, 0)
 
         objectName: "product-guided-step-" + index
         implicitHeight: text.implicitHeight
@@ -47,16 +48,25 @@ Rectangle {
             border.width: 1
             border.color: Qt.rgba(stepRow.stateColor.r, stepRow.stateColor.g, stepRow.stateColor.b, 0.52)
 
+            // The tick in the icon font, the number in the product's own (an empty family
+            // would fall to the system's default, a serif on some machines).
             Text {
                 Accessible.ignored: true
                 anchors.centerIn: parent
-                readonly property bool complete: stepRow.stepState === ProductGuidedStepState.Complete
-                objectName: complete ? "product-guided-check" : "product-guided-number"
-                font.family: complete ? OrvexIcons.family : ""
-                font.pixelSize: complete ? 15 : 11
-                font.weight: complete ? Font.Normal : Font.Bold
-                font.letterSpacing: 0
-                text: complete ? OrvexIcons.glyph(0xE06C) : String(stepRow.index + 1)
+                objectName: "product-guided-check"
+                visible: stepRow.stepState === ProductGuidedStepState.Complete
+                font.family: OrvexIcons.family
+                font.pixelSize: 15
+                text: OrvexIcons.glyph(0xE06C)
+                color: stepRow.stateColor
+            }
+            Text {
+                Accessible.ignored: true
+                anchors.centerIn: parent
+                objectName: "product-guided-number"
+                visible: stepRow.stepState !== ProductGuidedStepState.Complete
+                font: stepRow._numberStyle.font
+                text: String(stepRow.index + 1)
                 color: stepRow.stateColor
             }
         }

@@ -177,6 +177,7 @@ Item {
                             icon: 0xE048
                             iconSize: 18
                             tooltip: "返回"
+                            tooltipBelow: true
                             color: OrvexTheme.palette.textPrimary
                             highlightColor: OrvexTheme.palette.fillStrong
                             onPressed: typeof shell.onBack === "function" ? shell.onBack : null

@@ -14,6 +14,7 @@
 #include "embedded/experience/workbench/embedded_workbench_session.h"
 
 #include "fixtures/build_service/fake_build_service.h"
+#include "plugged_esp32_devkit.h"
 #include "fixtures/esp_rom_loader/esp_rom_simulator.h"
 #include "fixtures/http/loopback_http_server.h"
 #include "fixtures/serial_pty/pty_serial_board.h"
@@ -324,11 +325,9 @@ TEST(BoardAgentJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWorkbenc
     const QString devkit = QStringLiteral("orvex-esp32-devkit");
     FreshProfile profile;
     ASSERT_TRUE(profile.isValid());
-    auto rom = std::make_shared<EspRomSimulator>(EspRomSimulator::Options{});
-    PtySerialBoard board(rom, 4096);
-    ASSERT_TRUE(board.isOpen());
-    // A CP210x bridge, as the devkit carries.
-    LibSerialDeviceService::bindInstance(ptyBoardAsUsbAdapter(board, 0x10C4, 0xEA60));
+    PluggedEsp32Devkit plugged;
+    ASSERT_TRUE(plugged.board.isOpen());
+    const std::shared_ptr<EspRomSimulator> rom = plugged.rom;
 
     // A session made earlier; its build session keeps one firmware of two images.
     EmbeddedAgentSessionStore store(devkit, AgentEmbeddedWorkspace::defaultRoot());
@@ -399,7 +398,6 @@ TEST(BoardAgentJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWorkbenc
         EXPECT_DOUBLE_EQ(seen.last(), 1.0);
         EXPECT_TRUE(spinUntil([&] { return celebrated; }));
     }
-    LibSerialDeviceService::bindInstance(libSerialPortApi());
 }
 
 } // namespace

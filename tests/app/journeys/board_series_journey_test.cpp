@@ -60,6 +60,8 @@ TEST(BoardSeriesJourney, TheArduinoSeriesListsTheUnoWhoseWizardFlashesTheBuiltIn
     ASSERT_TRUE(spinUntil([&] { return flash->stage() == EmbeddedFlashState::Completed || flash->failed(); }, 180000));
     ASSERT_EQ(flash->stage(), EmbeddedFlashState::Completed)
         << flash->failureText().toStdString() << "\n" << flash->logs().join('\n').toStdString();
+    EXPECT_TRUE(spinUntil([&] { return app.inView(app.shown(QStringLiteral("embedded-flash-success"))); }, 5000))
+        << "the result is brought into view";
     app.shoot(QStringLiteral("journey-arduino-flashed"));
 
     // The Uno powered up afresh runs the sketch: its LED pin goes on and off.
@@ -68,6 +70,44 @@ TEST(BoardSeriesJourney, TheArduinoSeriesListsTheUnoWhoseWizardFlashesTheBuiltIn
     while (uno->ledChanges() < 4 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GE(uno->ledChanges(), 4);
+}
+
+// At 1024 by 700, with a USB adapter on which no board answers: "开始烧录" fails, and the
+// page scrolls to the failure pill and its texts, below the guided steps, so that the
+// person sees what happened without scrolling. Pictures of it in light and dark.
+TEST(BoardSeriesJourney, AFailedFlashOnASmallWindowScrollsItsResultIntoView)
+{
+    PtySerialBoard silent(std::make_shared<FakeSerialPeer>(), 64);
+    ASSERT_TRUE(silent.isOpen());
+    LibSerialDeviceService::bindInstance(ptyBoardAsUsbAdapter(silent, kArduinoVendorId, 0x0043));
+
+    Journey app;
+    ASSERT_TRUE(app.root);
+    app.window.resize(1024, 700);
+    ASSERT_TRUE(app.startOffline());
+    ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
+    ASSERT_TRUE(app.tap(QStringLiteral("product-series-arduino")));
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-product-orvex-uno"), 30000));
+    QQuickItem *screen = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (screen = app.shown(QStringLiteral("embedded-experience-screen"))) != nullptr; }, 15000));
+    EmbeddedFlashState *flash = screen->property("session").value<EmbeddedWorkbenchSession *>()->flash();
+
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-nav-flash")));
+    ASSERT_TRUE(spinUntil([&] { return flash->canAdvance(); }, 15000));
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-step-next")));
+    ASSERT_TRUE(spinUntil([&] { return flash->step() == 1; }, 15000));
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-step-next")));
+    ASSERT_TRUE(spinUntil([&] { return flash->step() == 2; }, 15000));
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-flash-start")));
+    ASSERT_TRUE(spinUntil([&] { return flash->failed(); }, 60000)) << flash->logs().join('\n').toStdString();
+
+    QQuickItem *failure = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (failure = app.shown(QStringLiteral("embedded-flash-failure"))) != nullptr; }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return app.inView(failure); }, 5000))
+        << "the failure pill and its texts are on screen without scrolling";
+    EXPECT_EQ(app.shown(QStringLiteral("embedded-flash-failure-text"))->property("text").toString(), flash->failureText());
+    EXPECT_TRUE(app.inView(app.shown(QStringLiteral("embedded-flash-start")))) << "and so is the button to try again";
+    app.shootInBothThemes(QStringLiteral("journey-uno-failed-1024x700"));
 }
 
 } // namespace

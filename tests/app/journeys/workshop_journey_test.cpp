@@ -1,12 +1,16 @@
 #include "support/root_journey.h"
 
+#include "embedded/experience/flash/embedded_flash_state.h"
 #include "embedded/experience/workbench/embedded_workbench_session.h"
 #include "embedded/workshop/workshop_http_client.h"
 #include "embedded/workshop/workshop_media_cache.h"
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
 
+#include "plugged_esp32_devkit.h"
+
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
@@ -40,22 +44,9 @@ QByteArray picture(const QColor &colour, int width = 800, int height = 600, cons
     return bytes;
 }
 
-bool settleTheme(OrvexThemeController::Mode mode)
-{
-    QCoro::waitFor(OrvexThemeController::instance()->set(mode));
-    return spinUntil([] { return !OrvexTheme::instance()->transitioning(); });
-}
-
 struct WorkshopJourney : Journey {
     // workshop-<view>-light and -dark; the theme ends light.
-    void shootBoth(const QString &view)
-    {
-        for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
-            ASSERT_TRUE(settleTheme(mode));
-            shoot(QStringLiteral("workshop-") + view + u'-' + OrvexThemeController::modeName(mode));
-        }
-        ASSERT_TRUE(settleTheme(OrvexThemeController::Mode::Light));
-    }
+    void shootBoth(const QString &view) { shootInBothThemes(QStringLiteral("workshop-") + view); }
 
     bool openUnoWorkshop()
     {
@@ -234,6 +225,67 @@ TEST(WorkshopJourney, TheUnosWorkshopListsLikesOpensPublishesAndTakesASharedFile
         const QString path = kListPath + QStringLiteral("/uno-%1/media/cover").arg(i, 2, 10, QLatin1Char('0'));
         EXPECT_LE(app.service.requestsTo(path).size(), 1) << path.toStdString();
     }
+    WorkshopMediaCache::instance().waitForDiskWrites();
+}
+
+// The ESP32 devkit's catalog entry lists no firmware of its own: a firmware bob published
+// for it is listed under "本产品" all the same, and its "烧录" writes it into the board
+// (a simulated ESP32 behind a pseudo-terminal, on the application's own serial service).
+TEST(WorkshopJourney, AnEsp32BoardListsFirmwarePublishedForItAndFlashesIt)
+{
+    FreshProfile profile;
+    ASSERT_TRUE(profile.isValid());
+    PluggedEsp32Devkit plugged;
+    ASSERT_TRUE(plugged.board.isOpen());
+
+    WorkshopJourney app;
+    ASSERT_TRUE(app.root);
+    FakeAccountService::User bob;
+    bob.email = QStringLiteral("bob@orvexdeck.example");
+    bob.username = QStringLiteral("bob");
+    app.service.addUser(bob);
+    QByteArray payload(9000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        payload[i] = char((i * 31 + 7) & 0xFF);
+    const QByteArray sha = QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex();
+    app.service.addWorkshopFirmware(Json{{"id", "esp-lamp"},
+                                         {"username", "bob"},
+                                         {"name", "台灯控制"},
+                                         {"description", "ESP32 开发板的 Wi-Fi 台灯"},
+                                         {"chip", "esp32"},
+                                         {"productIds", Json::array({"orvex-esp32-devkit"})},
+                                         {"offset", 0x10000},
+                                         {"size", payload.size()},
+                                         {"sha256", sha.toStdString()},
+                                         {"createdAt", QDateTime(QDate(2025, 3, 20), QTime(9, 0)).toMSecsSinceEpoch()},
+                                         {"status", "approved"}},
+                                    payload, QStringLiteral("bob"));
+
+    ASSERT_TRUE(app.signIn());
+    ASSERT_TRUE(app.tap(QStringLiteral("my-devices-add-card")));
+    ASSERT_TRUE(app.tap(QStringLiteral("product-series-esp32")));
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-product-orvex-esp32-devkit"), 30000));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("embedded-experience-screen")) != nullptr; }, 15000));
+    ASSERT_TRUE(app.tap(QStringLiteral("embedded-nav-workshop")));
+
+    ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-firmware-esp-lamp"))) << "listed under 本产品";
+    QObject *panel = app.controllerOf(QStringLiteral("embedded-workshop-panel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->property("scope").toInt(), 0) << "the scope is 本产品";
+    app.shootBoth(QStringLiteral("esp32-this-product"));
+
+    ASSERT_TRUE(app.tap(QStringLiteral("workshop-firmware-esp-lamp")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("workshop-detail-window")));
+    ASSERT_TRUE(app.tap(QStringLiteral("workshop-flash-esp-lamp")));
+    EmbeddedWorkbenchSession *session = app.session();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(spinUntil([&] {
+        return panel->property("busyPillText").toString() == QStringLiteral("烧录完成")
+            || session->flash()->stage() == EmbeddedFlashState::Completed;
+    }, 120000))
+        << panel->property("busyPillText").toString().toStdString() << " / "
+        << session->flash()->logs().join('\n').toStdString();
+    EXPECT_EQ(plugged.rom->flash(0x10000, payload.size()), payload) << "written through the workbench's flash flow";
     WorkshopMediaCache::instance().waitForDiskWrites();
 }
 

@@ -314,19 +314,19 @@ TEST(AuthClientFailures, EachFailureHasItsCodeAndMessage)
     const Case cases[] = {
         {"time-out", meAt(silent.baseUrl(), 1s), QStringLiteral("network_timeout"),
          QStringLiteral("连接账号服务超时（1 秒）。请检查网络，或改用「在离线状态下使用」。"), {}},
-        {"connection refused", meAt(refused), QStringLiteral("network_unreachable"), QStringLiteral("无法连接账号服务："),
-         QStringLiteral("。请检查网络后重试。")},
+        {"connection refused", meAt(refused), QStringLiteral("network_unreachable"),
+         QStringLiteral("无法连接账号服务：服务器 127.0.0.1 拒绝了连接。请检查网络后重试。"), {}},
         {"untrusted certificate", meAt(tls.baseUrl()), QStringLiteral("network_tls"),
          QStringLiteral("与账号服务建立安全连接失败。若使用了代理或网络限制了访问，请调整后重试。"), {}},
         {"peer hangs up mid-exchange", meAt(hangingUp.baseUrl()), QStringLiteral("network_error"),
-         QStringLiteral("账号服务连接中断："), {}},
+         QStringLiteral("账号服务连接中断：服务器 127.0.0.1 关闭了连接。"), {}},
         {"closed client",
          [&]() -> QCoro::Task<> {
              auto client = clientFor(service.baseUrl());
              client->close();
              co_await client->currentUser(token);
          },
-         QStringLiteral("network_error"), QStringLiteral("账号服务连接中断："), {}},
+         QStringLiteral("network_error"), QStringLiteral("账号服务连接中断：客户端已关闭。"), {}},
         {"plain http to a remote host", meAt(QUrl(QStringLiteral("http://account.orvexdeck.example"))),
          QStringLiteral("network_insecure"), QStringLiteral("账号服务地址必须使用 HTTPS："), {}},
         {"service error with message", scripted(401, R"({"error":"unauthorized","message":"登录已过期。"})", me),

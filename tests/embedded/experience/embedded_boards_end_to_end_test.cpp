@@ -3,6 +3,7 @@
 // workbench opens, and the flash wizard's controls write the firmware through the
 // workbench's own engine registry into a simulated board (the ESP ROM loader, or an
 // ATmega328 running the Arduino bootloader in simavr).
+#include "app/qt_chinese_translations.h"
 #include "embedded/experience/embedded_catalog_source_handle.h"
 #include "embedded/experience/flash/embedded_flash_state.h"
 #include "embedded/experience/workbench/embedded_flash_setup.h"
@@ -20,6 +21,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +192,8 @@ TEST(EmbeddedBoardsEndToEnd, BoardWithoutCarriedFirmwareIsFlashedFromALocalFile)
               QStringLiteral("这块板卡没有随应用内置的固件：请使用本地固件文件，或在联网后从在线固件目录中选择。"));
     EXPECT_TRUE(boards.visibleItem(QStringLiteral("embedded-local-firmware-link")));
     EXPECT_FALSE(boards.flash()->canAdvance());
+    EXPECT_EQ(boards.flash()->firmwareStepBody(), QStringLiteral("选择要写入 Orvex ESP32 开发板 的本地固件文件。"))
+        << "no list to pick from";
 
     // What the file dialog answers.
     QTemporaryDir folder;
@@ -211,4 +215,69 @@ TEST(EmbeddedBoardsEndToEnd, BoardWithoutCarriedFirmwareIsFlashedFromALocalFile)
     ASSERT_EQ(boards.flash()->stage(), EmbeddedFlashState::Completed)
         << boards.flash()->failureText().toStdString() << "\n" << boards.flash()->logs().join('\n').toStdString();
     EXPECT_EQ(simulator->flash(0, image.size()), image);
+}
+
+namespace {
+
+// The texts of every shown item that has one (labels and buttons alike), in tree order.
+void collectShownTexts(QQuickItem *item, QStringList &found)
+{
+    if (!item || !item->isVisible())
+        return;
+    const QVariant text = item->property("text");
+    if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
+        found.append(text.toString());
+    for (QQuickItem *child : item->childItems())
+        collectShownTexts(child, found);
+}
+
+} // namespace
+
+// "使用本地固件文件…" opens Qt's file picker in Chinese (its own buttons and labels, from
+// Qt's catalogs and the product's words) and in the home folder, not in the folder the
+// process started in; cancelling it leaves the choice as it was.
+TEST(EmbeddedBoardsEndToEnd, TheLocalFirmwarePickerSpeaksChineseAndOpensAtHome)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    EXPECT_TRUE(installQtChineseTranslations()) << "Qt's Chinese catalogs (qt6-translations-l10n)";
+
+    auto simulator = std::make_shared<EspRomSimulator>(EspRomSimulator::Options{});
+    BoardsExperience boards(simulator, {usbPort("/dev/ttyUSB0", 0x10C4)}, VirtualFlashClock::create(),
+                            std::make_shared<DirectoryEmbeddedCatalogSource>());
+    boards.pick(QStringLiteral("devkit"), QStringLiteral("orvex-esp32-devkit"));
+    ASSERT_NE(boards.session(), nullptr);
+    boards.tap(QStringLiteral("embedded-nav-flash"));
+    ASSERT_TRUE(spinUntil([&] { return boards.flash()->canAdvance() && boards.enabledItem(QStringLiteral("embedded-step-next")); }));
+    boards.tap(QStringLiteral("embedded-step-next"));
+    ASSERT_TRUE(spinUntil([&] { return boards.visibleItem(QStringLiteral("embedded-local-firmware-link")); }));
+    boards.tap(QStringLiteral("embedded-local-firmware-link"));
+
+    QObject *picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (QObject *dialog : boards.root()->findChildren<QObject *>()) {
+            if (dialog->inherits("QQuickFileDialog") && dialog->property("visible").toBool())
+                picker = dialog;
+        }
+        return picker != nullptr;
+    }));
+    EXPECT_EQ(picker->property("title").toString(), QStringLiteral("选择固件文件"));
+    EXPECT_EQ(picker->property("currentFolder").toUrl(), QUrl::fromLocalFile(home.path()));
+
+    QStringList shown;
+    ASSERT_TRUE(spinUntil([&] {
+        shown.clear();
+        collectShownTexts(boards.window().contentItem(), shown);
+        return shown.contains(QStringLiteral("取消"));
+    })) << shown.join(u'|').toStdString();
+    for (const char *word : {"打开", "取消", "文件类型", "固件文件 (*.bin *.hex)"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(word))) << word << " in " << shown.join(u'|').toStdString();
+    for (const char *english : {"Open", "Cancel", "Filter", "File name"})
+        EXPECT_FALSE(shown.contains(QString::fromLatin1(english))) << english;
+
+    QMetaObject::invokeMethod(picker, "reject");
+    ASSERT_TRUE(spinUntil([&] { return !picker->property("visible").toBool(); }));
+    EXPECT_FALSE(boards.flash()->hasLocalFirmware());
+    qputenv("HOME", oldHome);
 }

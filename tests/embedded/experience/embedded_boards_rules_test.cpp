@@ -1,5 +1,6 @@
 // The picker's search, series filter and category order, the firmware icon rule, the
 // flash status card's texts and the workbench's sections.
+#include "embedded/catalog/directory_embedded_catalog_source.h"
 #include "embedded/experience/embedded_product_value.h"
 #include "embedded/experience/flash/embedded_flash_status_texts.h"
 #include "embedded/experience/gallery/embedded_firmware_icon.h"
@@ -7,6 +8,10 @@
 #include "embedded/experience/workbench/embedded_workspace_section.h"
 
 #include "embedded/experience/embedded_boards_test_catalog.h"
+#include "support/await_task.h"
+
+#include <QImageReader>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -139,8 +144,34 @@ TEST(EmbeddedProductPicker, PresentationOfABoardProduct)
     EXPECT_EQ(arduino.value("identifier").toString(), QStringLiteral("EMBEDDED_ARDUINO"));
     EXPECT_EQ(arduino.value("cardKey").toString(), QStringLiteral("embedded-sidebar-product-arduino"));
     EXPECT_EQ(arduino.value("displayName").toString(), QStringLiteral("arduino board"));
-    EXPECT_EQ(arduino.value("imageAsset").toString(), QString()) << "no image: the card's fallback icon";
+    EXPECT_EQ(arduino.value("imageAsset").toString(), QStringLiteral("assets/embedded/pictures/board.svg"))
+        << "no image of its own: a board picture, not the robot icon";
     EXPECT_EQ(arduino.value("imageScale").toDouble(), 1.0);
+
+    QByteArray pictured = boardsProductJson(QStringLiteral("pictured"));
+    pictured.replace("\"title\": \"pictured board\"", "\"title\": \"P\", \"image\": \"https://cdn.example/p.png\"");
+    EXPECT_EQ(EmbeddedProductValue(boardsProduct(pictured)).presentation().value("imageAsset").toString(),
+              QStringLiteral("https://cdn.example/p.png"));
+}
+
+// Every product of the catalog the application carries has a picture of its own, and
+// each one is there among the application's assets.
+TEST(EmbeddedProductPicker, BuiltInBoardsHaveTheirOwnPictures)
+{
+    const EmbeddedCatalogPtr catalog = awaitTask(DirectoryEmbeddedCatalogSource().loadCatalog());
+    ASSERT_TRUE(catalog);
+    ASSERT_FALSE(catalog->allProducts().isEmpty());
+    QSet<QString> pictures;
+    for (const EmbeddedProductPtr &product : catalog->allProducts()) {
+        ASSERT_TRUE(product->image.has_value()) << product->id.toStdString();
+        const QString asset = QStringLiteral(":/OrvexDeck/") + *product->image;
+        QImageReader reader(asset);
+        EXPECT_TRUE(reader.canRead()) << asset.toStdString();
+        EXPECT_GT(reader.size().width(), 0) << asset.toStdString();
+        pictures.insert(*product->image);
+    }
+    EXPECT_EQ(pictures.size(), catalog->allProducts().size()) << "one picture per board";
+    EXPECT_TRUE(QImageReader(QStringLiteral(":/OrvexDeck/") + QString::fromLatin1(kEmbeddedBoardPicture)).canRead());
 }
 
 TEST(EmbeddedFirmwareIcon, FirstMatchingKeywordGroupDecides)
@@ -160,7 +191,11 @@ TEST(EmbeddedFirmwareIcon, FirstMatchingKeywordGroupDecides)
         {"巡线 ", EmbeddedFirmwarePurpose::lineFollowing},
         {"Online card ", EmbeddedFirmwarePurpose::lineFollowing}, // "line" inside "online" wins over "car"
         {"Game card ", EmbeddedFirmwarePurpose::car},             // "car" inside "card"
-        {"MicroPython ", EmbeddedFirmwarePurpose::voice},         // "mic" comes before "micropython"
+        // "mic" inside these words is no microphone.
+        {"MicroPython 固件 micro:bit 的 MicroPython 运行环境", EmbeddedFirmwarePurpose::code},
+        {"microbit 示例 ", EmbeddedFirmwarePurpose::chip},
+        {"Microphone 录音 ", EmbeddedFirmwarePurpose::voice},
+        {"MicroPython mic 拾音 ", EmbeddedFirmwarePurpose::voice},
         {"Robot AI ", EmbeddedFirmwarePurpose::largeModel},        // a name ending in AI, empty notes
         {"Robot AI", EmbeddedFirmwarePurpose::chip},               // no blank after AI
         {"小车 视觉", EmbeddedFirmwarePurpose::camera},

@@ -145,8 +145,9 @@ TEST(EmbeddedFlashWizardTexts, FirmwareSubtitleOrderBadgeAndCaption)
     EXPECT_EQ(embeddedFirmwareCaption(target, *target.firmwares[2]), u("主控 · 1.2"));
     EXPECT_EQ(embeddedFirmwareCaption(target, *target.firmwares[1]), u("主控"));
     EXPECT_EQ(embeddedFlashSupportedTargets(*product).size(), 1);
-    EXPECT_EQ(embeddedFirmwareStepBody(u("Cam"), 1), u("从列表中挑选要写入 Cam 的固件。"));
-    EXPECT_EQ(embeddedFirmwareStepBody(u("Cam"), 2), u("先确认要写入的烧录目标，再从列表中挑选固件。"));
+    EXPECT_EQ(embeddedFirmwareStepIntro(u("Cam"), 1, true).body, u("从列表中挑选要写入 Cam 的固件。"));
+    EXPECT_EQ(embeddedFirmwareStepIntro(u("Cam"), 2, true).body, u("先确认要写入的烧录目标，再从列表中挑选固件。"));
+    EXPECT_EQ(embeddedFirmwareStepIntro(u("Cam"), 1, true).hint, u("除产品固件外，也可以使用创意工坊固件或本地固件文件。"));
     EXPECT_EQ(embeddedPathBasename(u("C:\\fw\\build/app.bin")), u("app.bin"));
     EXPECT_EQ(embeddedFirmwareSourceHeader(true, true), u("创意工坊固件"));
     EXPECT_EQ(embeddedFirmwareSourceHeader(false, true), u("本地固件"));
@@ -175,6 +176,14 @@ TEST(EmbeddedFlashWizardTexts, BoardWithoutCarriedFirmwareSaysWhereFirmwareComes
     for (const Case &c : cases)
         EXPECT_EQ(embeddedNoFirmwareNotice(c.target, c.provided, c.local), c.expected) << c.provided << c.local;
     EXPECT_EQ(embeddedFlashSupportedTargets(*bare).size(), 1) << "a known chip is flashed from a local file";
+
+    // No list to pick from: the intro speaks of the local file and the workshop.
+    const EmbeddedStepIntroText intro = embeddedFirmwareStepIntro(u("K"), 1, false);
+    EXPECT_EQ(intro.body, u("选择要写入 K 的本地固件文件。"));
+    EXPECT_EQ(intro.hint, u("也可以在“创意工坊”中挑选适配这块板卡的固件直接烧录。"));
+    EXPECT_EQ(embeddedFirmwareStepIntro(u("K"), 2, false).body, u("先确认要写入的烧录目标，再选择本地固件文件。"));
+    for (const QString &text : {intro.body, intro.hint})
+        EXPECT_FALSE(text.contains(u("列表"))) << text.toStdString();
 }
 
 TEST(EmbeddedFlashWizardTexts, GuidedStepStates)

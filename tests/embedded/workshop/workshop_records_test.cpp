@@ -227,8 +227,10 @@ TEST(WorkshopFirmwareCompatibilityRule, FollowsTheFiveOutcomesInOrder)
         {"no product list", workshopFirmware("avr", {}), &uno, C::legacyCompatible},
         {"another product's firmware", workshopFirmware("avr", {"plinkar"}), &uno, C::productMismatch},
         {"no target of that chip", workshopFirmware("stm32", {"zennic-uno"}), &uno, C::chipMismatch},
+        // A board whose firmware no catalog lists is flashed from any image of its chip.
         {"the target lists no catalog firmware", workshopFirmware("esp32", {"plinkar"}), &catalogless,
-         C::chipMismatch},
+         C::compatible},
+        {"no catalog firmware and no product list", workshopFirmware("esp32", {}), &catalogless, C::legacyCompatible},
         {"blanks are not trimmed in the comparison", workshopFirmware("esp32", {"trevick"}), &spaced,
          C::chipMismatch},
         {"blanks in the firmware's chip", workshopFirmware(" esp32 ", {"zennic-uno"}), &uno, C::chipMismatch},

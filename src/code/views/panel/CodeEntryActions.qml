@@ -125,7 +125,7 @@ Item {
     // The download of one remote file through the save dialog (also the editor's).
     function downloadPath(path, name) {
         downloadSource = path
-        saveDialog.selectedFile = "file:///" + name
+        saveDialog.selectedFile = saveDialog.currentFolder + "/" + encodeURIComponent(name)
         saveDialog.open()
     }
 
@@ -210,16 +210,19 @@ Item {
         id: openDialog
         title: "上传本机文件"
         fileMode: FileDialog.OpenFiles
+        currentFolder: OrvexFileDialogs.startFolder
         onAccepted: if (actions.alive()) actions.host.uploadPicked(selectedFiles)
     }
     FileDialog {
         id: saveDialog
         title: "保存设备文件"
         fileMode: FileDialog.SaveFile
+        currentFolder: OrvexFileDialogs.startFolder
         onAccepted: if (actions.alive()) panelState.downloadFile(actions.downloadSource, selectedFile)
     }
     FolderDialog {
         id: folderDialog
+        currentFolder: OrvexFileDialogs.startFolder
         onAccepted: if (actions.alive()) panelState.downloadDirectory(actions.downloadSource, selectedFolder)
     }
 

@@ -396,7 +396,7 @@ WorkbenchPanel {
                 icon: 0xE0A9
                 title: "选择固件"
                 body: panel.flash ? panel.flash.firmwareStepBody : ""
-                hint: "除产品固件外，也可以使用创意工坊固件或本地固件文件。"
+                hint: panel.flash ? panel.flash.firmwareStepHint : ""
             }
             Column {
                 id: targetBlock
@@ -597,8 +597,53 @@ WorkbenchPanel {
                 body: "核对下方的串口、固件与芯片信息，确认无误后点击“开始烧录”。"
                 hint: "烧录通常需要十几秒到一分钟，期间请保持设备连接与供电。"
             }
+            // When a run ends its result (the pill and its texts) is scrolled into view:
+            // below the guided steps it would sit under the fold on a small window, and
+            // only the button turning back would show that anything happened.
+            Connections {
+                target: panel
+                // Later in this turn: the stage and the result rows follow the same
+                // change and may not have taken it yet.
+                function onFlashingChanged() {
+                    if (!panel.flashing)
+                        Qt.callLater(flashPage.revealResult)
+                }
+            }
+            function revealResult() {
+                const result = flashPage.stage === EmbeddedFlashState.Completed ? successBlock
+                             : flashPage.stage === EmbeddedFlashState.Failed ? failureBlock : null
+                if (!result || !result.visible)
+                    return
+                // Its place is read now: the columns settle their layout first.
+                result.forceLayout()
+                progressBlock.forceLayout()
+                flashColumn.forceLayout()
+                const top = result.mapToItem(flashColumn, 0, 0).y
+                const bottom = top + result.height
+                const room = flashScroll.height
+                if (top >= flashScroll.contentY && bottom <= flashScroll.contentY + room)
+                    return
+                // The whole result when it fits, else its head; never past the end.
+                const last = Math.max(0, flashScroll.contentHeight - room)
+                const target = Math.max(0, Math.min(last, Math.min(top - 12, bottom + 12 - room)))
+                revealMotion.stop()
+                revealMotion.to = target
+                if (revealMotion.duration > 0)
+                    revealMotion.start()
+                else
+                    flashScroll.contentY = target
+            }
+            NumberAnimation {
+                id: revealMotion
+                target: flashScroll
+                property: "contentY"
+                duration: OrvexPageMotion.animationsDisabled ? 0 : OrvexPageMotion.duration(260)
+                easing.type: Easing.OutCubic
+            }
+
             Flickable {
                 id: flashScroll
+                objectName: "embedded-flash-scroll"
                 y: flashIntro.height + 20
                 width: parent.width
                 height: Math.max(0, flashFooter.y - y - 14)
@@ -726,6 +771,7 @@ WorkbenchPanel {
                     }
 
                     Column {
+                        id: progressBlock
                         objectName: "embedded-flash-progress-block"
                         visible: flashPage.hasStage
                         width: parent.width
@@ -744,6 +790,7 @@ WorkbenchPanel {
                             color: flashPage.stage === EmbeddedFlashState.Failed ? OrvexTheme.palette.danger : OrvexTheme.palette.accent
                         }
                         Column {
+                            id: successBlock
                             objectName: "embedded-flash-success"
                             visible: flashPage.stage === EmbeddedFlashState.Completed
                             width: parent.width
@@ -763,6 +810,7 @@ WorkbenchPanel {
                             }
                         }
                         Column {
+                            id: failureBlock
                             objectName: "embedded-flash-failure"
                             visible: flashPage.stage === EmbeddedFlashState.Failed
                             width: parent.width

@@ -103,10 +103,15 @@ int EmbeddedFlashState::targetSegmentWidth(double availableWidth) const
     return embeddedTargetSegmentWidth(productId(), titles, availableWidth);
 }
 
-QString EmbeddedFlashState::firmwareStepBody() const
+EmbeddedStepIntroText EmbeddedFlashState::firmwareStepIntro() const
 {
-    return embeddedFirmwareStepBody(productTitle(), supportedTargets_.size());
+    return embeddedFirmwareStepIntro(productTitle(), supportedTargets_.size(),
+                                     snapshot_.product && snapshot_.product->flashSupported());
 }
+
+QString EmbeddedFlashState::firmwareStepBody() const { return firmwareStepIntro().body; }
+
+QString EmbeddedFlashState::firmwareStepHint() const { return firmwareStepIntro().hint; }
 
 QString EmbeddedFlashState::sourceHeader() const
 {

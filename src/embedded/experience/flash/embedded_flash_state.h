@@ -2,6 +2,7 @@
 
 #include "embedded/controller/embedded_flash_controller.h"
 #include "embedded/experience/flash/embedded_flash_snapshot.h"
+#include "embedded/experience/flash/embedded_flash_wizard_texts.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -38,6 +39,7 @@ class EmbeddedFlashState : public QObject {
     Q_PROPERTY(int selectedTargetIndex READ selectedTargetIndex NOTIFY changed)
     Q_PROPERTY(bool hasTarget READ hasTarget NOTIFY changed)
     Q_PROPERTY(QString firmwareStepBody READ firmwareStepBody CONSTANT)
+    Q_PROPERTY(QString firmwareStepHint READ firmwareStepHint CONSTANT)
     Q_PROPERTY(QString sourceHeader READ sourceHeader NOTIFY changed)
     Q_PROPERTY(QVariantList firmwareCards READ firmwareCards NOTIFY changed)
     Q_PROPERTY(QString noFirmwareNotice READ noFirmwareNotice NOTIFY changed)
@@ -101,6 +103,7 @@ public:
     int selectedTargetIndex() const;
     bool hasTarget() const { return snapshot_.target != nullptr; }
     QString firmwareStepBody() const;
+    QString firmwareStepHint() const;
     QString sourceHeader() const;
     QVariantList firmwareCards() const;
     QString noFirmwareNotice() const;
@@ -163,6 +166,7 @@ Q_SIGNALS:
 private:
     void scheduleChange();
     QList<EmbeddedFlashTargetPtr> supportedTargets() const;
+    EmbeddedStepIntroText firmwareStepIntro() const;
 
     QPointer<EmbeddedFlashController> controller_;
     EmbeddedFlashSnapshot snapshot_;

@@ -130,11 +130,18 @@ QList<EmbeddedFlashTargetPtr> embeddedFlashSupportedTargets(const EmbeddedProduc
     return targets;
 }
 
-QString embeddedFirmwareStepBody(const QString &productTitle, qsizetype supportedTargets)
+EmbeddedStepIntroText embeddedFirmwareStepIntro(const QString &productTitle, qsizetype supportedTargets,
+                                                bool catalogListsFirmware)
 {
+    if (!catalogListsFirmware) {
+        return {supportedTargets < 2 ? QStringLiteral("选择要写入 ") + productTitle + QStringLiteral(" 的本地固件文件。")
+                                     : QStringLiteral("先确认要写入的烧录目标，再选择本地固件文件。"),
+                QStringLiteral("也可以在“创意工坊”中挑选适配这块板卡的固件直接烧录。")};
+    }
+    const QString hint = QStringLiteral("除产品固件外，也可以使用创意工坊固件或本地固件文件。");
     if (supportedTargets < 2)
-        return QStringLiteral("从列表中挑选要写入 ") + productTitle + QStringLiteral(" 的固件。");
-    return QStringLiteral("先确认要写入的烧录目标，再从列表中挑选固件。");
+        return {QStringLiteral("从列表中挑选要写入 ") + productTitle + QStringLiteral(" 的固件。"), hint};
+    return {QStringLiteral("先确认要写入的烧录目标，再从列表中挑选固件。"), hint};
 }
 
 QString embeddedNoFirmwareNotice(const EmbeddedFlashTarget *target, bool provided, bool local)

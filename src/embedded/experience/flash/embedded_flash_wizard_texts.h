@@ -28,7 +28,10 @@ std::optional<QString> embeddedPortSubtitle(const SerialPortInfo &port);
 // The product's targets whose chip is known and that list a firmware, in catalog order;
 // when none lists one, those whose chip is known (flashed from a local file).
 QList<EmbeddedFlashTargetPtr> embeddedFlashSupportedTargets(const EmbeddedProduct &product);
-QString embeddedFirmwareStepBody(const QString &productTitle, qsizetype supportedTargets);
+// The step's intro. Without catalog firmware for any target there is no list to pick
+// from: the intro speaks of the local file and the workshop instead.
+EmbeddedStepIntroText embeddedFirmwareStepIntro(const QString &productTitle, qsizetype supportedTargets,
+                                                bool catalogListsFirmware);
 // The line shown instead of the firmware list when the target lists no firmware and
 // neither a local file nor a workshop firmware is chosen; empty otherwise.
 QString embeddedNoFirmwareNotice(const EmbeddedFlashTarget *target, bool provided, bool local);

@@ -10,6 +10,8 @@ namespace {
 struct KeywordGroup {
     EmbeddedFirmwarePurpose purpose;
     QStringList keywords;
+    // Words in which a keyword does not count ("mic" in "micropython" is no microphone).
+    QStringList notWithin = {};
 };
 
 const std::array<KeywordGroup, 9> &keywordGroups()
@@ -24,7 +26,10 @@ const std::array<KeywordGroup, 9> &keywordGroups()
         // append one before the description.
         {EmbeddedFirmwarePurpose::largeModel,
          {QStringLiteral("大模型"), QStringLiteral("小智"), QStringLiteral("llm"), QStringLiteral("mind"), QStringLiteral("ai ")}},
-        {EmbeddedFirmwarePurpose::voice, {QStringLiteral("语音"), QStringLiteral("voice"), QStringLiteral("mic")}},
+        {EmbeddedFirmwarePurpose::voice,
+         {QStringLiteral("语音"), QStringLiteral("voice"), QStringLiteral("mic")},
+         {QStringLiteral("micropython"), QStringLiteral("micro:bit"), QStringLiteral("microbit"),
+          QStringLiteral("microcontroller")}},
         {EmbeddedFirmwarePurpose::networkSetup, {QStringLiteral("配网"), QStringLiteral("wifi"), QStringLiteral("wi-fi")}},
         {EmbeddedFirmwarePurpose::car, {QStringLiteral("小车"), QStringLiteral("car"), QStringLiteral("底盘")}},
         {EmbeddedFirmwarePurpose::code,
@@ -40,8 +45,11 @@ EmbeddedFirmwarePurpose embeddedFirmwarePurpose(const QString &text)
 {
     const QString lower = text.toLower();
     for (const KeywordGroup &group : keywordGroups()) {
+        QString checked = lower;
+        for (const QString &word : group.notWithin)
+            checked.replace(word, QStringLiteral(" "));
         for (const QString &keyword : group.keywords) {
-            if (lower.contains(keyword))
+            if (checked.contains(keyword))
                 return group.purpose;
         }
     }

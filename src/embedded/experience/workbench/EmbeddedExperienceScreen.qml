@@ -65,6 +65,7 @@ Item {
         title: "选择固件文件"
         nameFilters: ["固件文件 (*.bin *.hex)"]
         fileMode: FileDialog.OpenFile
+        currentFolder: OrvexFileDialogs.startFolder
         onAccepted: {
             const callback = done
             done = null
@@ -85,6 +86,7 @@ Item {
         title: "选择固件文件"
         nameFilters: ["固件文件 (*.bin)"]
         fileMode: FileDialog.OpenFile
+        currentFolder: OrvexFileDialogs.startFolder
         onAccepted: {
             const callback = done
             done = null
@@ -105,6 +107,7 @@ Item {
         title: "选择展示图"
         nameFilters: ["图片 (*.jpg *.jpeg *.png *.webp)"]
         fileMode: FileDialog.OpenFiles
+        currentFolder: OrvexFileDialogs.startFolder
         onAccepted: {
             const callback = done
             done = null

@@ -1,7 +1,9 @@
 // Flashing a workshop firmware: the confirmations, the download's progress and
 // checksum, the workbench's refusals, and the whole road from publishing a firmware to
 // writing it into a simulated ESP32 through the board workbench's own flash flow.
+#include "embedded/catalog/directory_embedded_catalog_source.h"
 #include "embedded/experience/embedded_catalog_source_handle.h"
+#include "embedded/experience/flash/embedded_flash_state.h"
 #include "embedded/experience/workbench/embedded_flash_setup.h"
 #include "embedded/experience/workbench/embedded_workbench_session.h"
 #include "embedded/experience/workshop/workshop_firmware_detail_controller.h"
@@ -76,8 +78,32 @@ protected:
     std::optional<QString> availability;
 };
 
-// The workbench's own hooks: its availability check and its flash flow.
-class WorkshopFlashFlowEndToEnd : public WorkshopScreensTest {};
+// The workbench's own hooks: its availability check and its flash flow, over a simulated
+// ESP32 on a USB serial port.
+class WorkshopFlashFlowEndToEnd : public WorkshopScreensTest {
+protected:
+    // The board workbench of the product, over that catalog, handed to the panel.
+    void openWorkbench(const EmbeddedProductPtr &shown, std::shared_ptr<EmbeddedCatalogSource> catalog)
+    {
+        serial->setPeer(simulator);
+        serial->setClock([clock = clock] { return clock->now(); });
+        serial->setPorts({usbPort("/dev/ttyUSB0", 0x10C4)});
+        setup = std::make_unique<EmbeddedFlashSetup>(serial, clock, nullptr);
+        source = std::make_unique<EmbeddedCatalogSourceHandle>(std::move(catalog));
+        workbench.setProduct(EmbeddedProductValue(shown));
+        workbench.setCatalogSource(source.get());
+        workbench.setFlashSetup(setup.get());
+        workbench.start();
+        panel.setWorkbench(&workbench);
+    }
+
+    std::shared_ptr<EspRomSimulator> simulator = std::make_shared<EspRomSimulator>(EspRomSimulator::Options{});
+    std::shared_ptr<FakeSerialDeviceService> serial = std::make_shared<FakeSerialDeviceService>();
+    std::shared_ptr<VirtualFlashClock> clock = VirtualFlashClock::create();
+    std::unique_ptr<EmbeddedFlashSetup> setup;
+    std::unique_ptr<EmbeddedCatalogSourceHandle> source;
+    EmbeddedWorkbenchSession workbench;
+};
 
 } // namespace
 
@@ -202,20 +228,7 @@ TEST_F(WorkshopFlashFlow, UsesTheFallbackTotalsAndMovesTheCardByHundredths)
 
 TEST_F(WorkshopFlashFlowEndToEnd, PublishesLikesCommentsDownloadsVerifiesAndFlashesThroughTheWorkbench)
 {
-    auto simulator = std::make_shared<EspRomSimulator>(EspRomSimulator::Options{});
-    auto serial = std::make_shared<FakeSerialDeviceService>();
-    const std::shared_ptr<VirtualFlashClock> clock = VirtualFlashClock::create();
-    serial->setPeer(simulator);
-    serial->setClock([clock] { return clock->now(); });
-    serial->setPorts({usbPort("/dev/ttyUSB0", 0x10C4)});
-    EmbeddedFlashSetup setup(serial, clock, nullptr);
-    EmbeddedCatalogSourceHandle source(std::make_shared<NullCatalogSource>());
-    EmbeddedWorkbenchSession workbench;
-    workbench.setProduct(EmbeddedProductValue(product));
-    workbench.setCatalogSource(&source);
-    workbench.setFlashSetup(&setup);
-    workbench.start();
-    panel.setWorkbench(&workbench);
+    openWorkbench(product, std::make_shared<NullCatalogSource>());
     signIn();
     ASSERT_EQ(panel.totalCount(), 0);
 
@@ -290,4 +303,69 @@ TEST_F(WorkshopFlashFlowEndToEnd, PublishesLikesCommentsDownloadsVerifiesAndFlas
     shown.start();
     ASSERT_TRUE(spinUntil([&] { return panel.busyId().isEmpty(); }, 5000));
     EXPECT_GE(shown.elapsed(), 1500) << "\"烧录完成\" stays for 1800 ms";
+}
+
+// The ESP32 boards of the built-in catalog list no firmware of their own: one published
+// for such a board is this product's, and its flash goes through the workbench.
+TEST_F(WorkshopFlashFlowEndToEnd, FirmwareForABoardWithoutCatalogFirmwareIsListedAndFlashed)
+{
+    DirectoryEmbeddedCatalogSource builtIn;
+    const EmbeddedCatalogPtr catalog = awaitTask(builtIn.loadCatalog());
+    ASSERT_TRUE(catalog);
+    const QList<EmbeddedProductPtr> products = catalog->allProducts();
+    const auto found = std::find_if(products.begin(), products.end(), [](const EmbeddedProductPtr &entry) {
+        return entry->id == QStringLiteral("orvex-esp32-devkit");
+    });
+    ASSERT_NE(found, products.end());
+    const EmbeddedProductPtr devkit = *found;
+    ASSERT_FALSE(devkit->flashSupported()) << "the built-in catalog carries no ESP32 firmware";
+
+    panel.setProduct(devkit);
+    panel.setProducts(products);
+    openWorkbench(devkit, std::make_shared<DirectoryEmbeddedCatalogSource>());
+    signIn();
+
+    // Published for the board by its owner, as the upload form sends it.
+    QTemporaryDir folder;
+    QByteArray image(6000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < image.size(); ++i)
+        image[i] = char((i * 13 + 5) & 0xFF);
+    const QString binPath = folder.filePath(QStringLiteral("Lamp.bin"));
+    {
+        QFile file(binPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(image);
+    }
+    WorkshopUploadFormController form;
+    form.setPanel(&panel);
+    form.filePicked(binPath);
+    EXPECT_EQ(form.chipId(), QStringLiteral("esp32"));
+    EXPECT_EQ(form.selectedProductIds(), QStringList{devkit->id});
+    const QString picturePath = folder.filePath(QStringLiteral("lamp.png"));
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::darkYellow);
+    ASSERT_TRUE(picture.save(picturePath));
+    awaitTask(form.addImages({picturePath}));
+    ASSERT_TRUE(spinUntil([&] { return !form.coverGenerating() && !form.coverBytes().isEmpty(); }));
+    awaitTask(form.publishNow());
+    ASSERT_EQ(form.errorText(), QString());
+    ASSERT_EQ(panel.totalCount(), 1);
+    const WorkshopFirmware published = panel.firmwares().first();
+
+    ASSERT_EQ(panel.scope(), int(WorkshopScope::thisProduct));
+    EXPECT_EQ(visibleIds(), QStringList{published.id}) << "listed under 本产品";
+    ASSERT_EQ(panel.cards().size(), 1);
+    EXPECT_FALSE(panel.cards().at(0).toMap().value(QStringLiteral("dimmed")).toBool());
+
+    WorkshopFirmwareDetailController detail;
+    detail.setPanel(&panel);
+    detail.setFirmwareId(published.id);
+    EXPECT_TRUE(detail.flashable());
+    awaitTask(detail.flashNow(), 120000);
+    ASSERT_TRUE(spinUntil([&] { return panel.flashPhase() == EmbeddedWorkshopPanelController::Done || panel.busyId().isEmpty(); }, 120000));
+    ASSERT_EQ(panel.busyPillText(), QStringLiteral("烧录完成")) << toasts.join('\n').toStdString();
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join('\n').toStdString();
+    EXPECT_EQ(simulator->flash(0, image.size()), image);
+    workbench.flash()->publishNow();
+    EXPECT_EQ(workbench.flash()->stage(), EmbeddedFlashState::Completed) << "through the workbench's own flash flow";
 }

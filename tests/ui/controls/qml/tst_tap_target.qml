@@ -308,5 +308,26 @@ TestCase {
         compare(back.borderColorShown, p.border)
         const disabledForward = createTemporaryObject(wizardComponent, window.contentItem, { forward: true })
         compare(disabledForward.background, alpha(p.accent, 0.32))
+
+        // An enabled way back reads as enabled in both themes: its label stands clearly
+        // apart from the disabled one's.
+        for (const dark of [false, true]) {
+            OrvexThemeController.setMode(dark ? OrvexThemeController.Dark : OrvexThemeController.Light)
+            tryVerify(() => OrvexTheme.dark === dark && !OrvexTheme.transitioning)
+            const enabledBack = createTemporaryObject(wizardComponent, window.contentItem,
+                { forward: false, onPressed: () => {} })
+            const disabledBack = createTemporaryObject(wizardComponent, window.contentItem, { forward: false })
+            compare(enabledBack.foreground, OrvexTheme.palette.textSecondary)
+            const shown = enabledBack.foreground
+            const faint = disabledBack.foreground
+            const surface = OrvexTheme.colors.surface
+            const over = (c, channel) => c[channel] * c.a + surface[channel] * (1 - c.a)
+            const gap = Math.abs(over(shown, "r") - over(faint, "r")) + Math.abs(over(shown, "g") - over(faint, "g"))
+                      + Math.abs(over(shown, "b") - over(faint, "b"))
+            // (Drawn in the tertiary colour, the dark theme left the two labels close.)
+            verify(gap > 0.6, "dark " + dark + ": enabled and disabled labels differ by " + gap)
+        }
+        OrvexThemeController.setMode(OrvexThemeController.Light)
+        tryVerify(() => !OrvexTheme.dark && !OrvexTheme.transitioning)
     }
 }

@@ -176,7 +176,8 @@ TestCase {
         })
         const only = findChild(one, "product-guided-step-0")
         verify(!findChild(only, "product-guided-connector").visible, "one step draws no connector")
-        verify(findChild(only, "product-guided-check"), "a complete step shows the check")
+        verify(findChild(only, "product-guided-check").visible, "a complete step shows the check")
+        verify(!findChild(only, "product-guided-number").visible)
         compare(only.Accessible.name, "步骤 1，连接，已完成。插上 USB。")
 
         const three = createTemporaryObject(sequenceComponent, window.contentItem, {
@@ -191,7 +192,12 @@ TestCase {
         verify(firstLine.visible)
         compare(firstLine.color, Qt.rgba(success.r, success.g, success.b, 0.38))
         const second = findChild(three, "product-guided-step-1")
-        compare(findChild(second, "product-guided-number").text, "2")
+        const number = findChild(second, "product-guided-number")
+        compare(number.text, "2")
+        verify(number.visible)
+        // The product's font, never the system's default (a serif on some machines).
+        verify(number.font.family.length > 0)
+        compare(number.font.family, OrvexTextStyles.style(11, Font.Bold, 0).font.family)
         compare(findChild(second, "product-guided-connector").color, OrvexTheme.palette.separator)
         compare(second.Accessible.name, "步骤 2，选择固件，当前步骤。从列表中选择。")
         verify(!findChild(findChild(three, "product-guided-step-2"), "product-guided-connector").visible)

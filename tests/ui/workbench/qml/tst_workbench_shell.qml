@@ -258,6 +258,20 @@ TestCase {
         }
     }
 
+    // The window's own buttons sit just above the back button: its tooltip opens below it.
+    function test_back_tooltip_opens_below_the_button() {
+        const shell = makeShell({ onBack: () => testCase.backTaps++, backReveal: 1 })
+        const button = findChild(shell, "workbench-back-button")
+        const tip = findChild(button, "orvex-icon-button-tooltip")
+        verify(tip)
+        mouseMove(button, button.width / 2, button.height / 2)
+        tryVerify(() => tip.visible && tip.opened, 3000)
+        compare(tip.text, "返回")
+        const top = tip.contentItem.mapToItem(button, 0, 0).y
+        verify(top >= button.height, "the tooltip starts " + top + " below the button's top")
+        mouseMove(shell, shell.width - 5, shell.height - 5)
+    }
+
     function test_product_card_area_collapses_without_product_or_off_the_products_tab() {
         const shell = makeShell({ product: { identifier: "DOVREL_PRO", displayName: "Dovrel", imageAsset: "", imageFit: 0 } })
         const area = findChild(shell, "workbench-product-card-area")
