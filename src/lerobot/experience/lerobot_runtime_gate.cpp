@@ -1,6 +1,7 @@
 #include "lerobot/experience/lerobot_runtime_gate.h"
 
 #include "common/cancel_signal.h"
+#include "lerobot/experience/lerobot_runtime_sources.h"
 #include "runtime/runtime_download_exception.h"
 #include "runtime/runtime_messages.h"
 #include "runtime/runtime_version.h"
@@ -102,6 +103,7 @@ LeRobotRuntimeGateInputs LeRobotRuntimeGate::inputs() const
     in.continueOffered = canContinueExisting_;
     in.pauseOffered = progress_ && progress_->stage == Stage::downloading;
     in.canRetry = !platformUnsupported_;
+    in.sourceUnconfigured = sourceUnconfigured_ && message_.has_value();
     return in;
 }
 
@@ -194,6 +196,7 @@ QCoro::Task<> LeRobotRuntimeGate::loadRuntimeOffer()
     platformUnsupported_ = false;
     repairAvailable_ = false;
     canContinueExisting_ = false;
+    sourceUnconfigured_ = false;
     message_.reset();
     Q_EMIT changed();
 
@@ -215,6 +218,7 @@ QCoro::Task<bool> LeRobotRuntimeGate::fetchRuntimeOffer(QCoro::Task<RuntimeManif
     auto downloader = services_.downloader;
     std::optional<QString> failure;
     bool installable = false;
+    bool noRemoteSource = false;
     try {
         auto fetching = (downloader.get()->*fetch)();
         const RuntimeManifest manifest = co_await fetching;
@@ -223,6 +227,8 @@ QCoro::Task<bool> LeRobotRuntimeGate::fetchRuntimeOffer(QCoro::Task<RuntimeManif
         installable = applyRuntimeOfferManifest(manifest);
     } catch (const RuntimeDownloadException &error) {
         failure = failurePrefix + error.message();
+        // Nothing was asked of the network: say which source is missing, not to check it.
+        noRemoteSource = error.noRemoteSource();
     } catch (...) {
         failure = unreachableMessage;
     }
@@ -230,8 +236,15 @@ QCoro::Task<bool> LeRobotRuntimeGate::fetchRuntimeOffer(QCoro::Task<RuntimeManif
         co_return false;
     if (failure) {
         offerLoading_ = false;
+        repairAvailable_ = !noRemoteSource;
+        sourceUnconfigured_ = false;
+        // The offer looked for a package beside the application first; online repair did not.
+        if (noRemoteSource && fetch == &RuntimeDownloadService::fetchManifest) {
+            const LeRobotRuntimeSources sources = LeRobotRuntimeSources::fromEnvironment();
+            failure = leRobotMissingRuntimeSourceMessage(sources);
+            sourceUnconfigured_ = sources.none();
+        }
         message_ = failure;
-        repairAvailable_ = true;
         Q_EMIT changed();
     }
     co_return installable;
@@ -291,6 +304,7 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
     cancelToken_ = token;
     repairAvailable_ = false;
     canContinueExisting_ = false;
+    sourceUnconfigured_ = false;
     message_.reset();
     progress_ = stageEvent(Stage::checkingSpace);
     Q_EMIT changed();
@@ -405,6 +419,7 @@ QCoro::Task<> LeRobotRuntimeGate::repairRuntimeOnline()
     offerLoading_ = true;
     repairAvailable_ = false;
     canContinueExisting_ = false;
+    sourceUnconfigured_ = false;
     message_.reset();
     offerComponent_.reset();
     offerPackage_.reset();

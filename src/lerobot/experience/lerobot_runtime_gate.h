@@ -63,6 +63,9 @@ public:
     bool repairAvailable() const { return repairAvailable_; }
     bool canContinueExisting() const { return canContinueExisting_; }
     bool platformUnsupported() const { return platformUnsupported_; }
+    // No package beside the application, no remote manifest host and no installed runtime
+    // set: nothing can provide the runtime until one of them is set.
+    bool sourceUnconfigured() const { return sourceUnconfigured_; }
     // An installation runs exactly while it holds the cancel token.
     bool downloading() const { return cancelToken_ != nullptr; }
     bool updateAvailable() const { return updateAvailable_; }
@@ -95,7 +98,8 @@ private:
     QCoro::Task<> loadRuntimeOffer();
     // Reads a manifest and applies its offer; whether it offers a package to install. A
     // manifest that cannot be read shows why (the failure prefixed, or the unreachable
-    // text) and offers the repair.
+    // text) and offers the repair; without a remote host it names the missing source
+    // and offers no repair, which could only ask the same missing host.
     QCoro::Task<bool> fetchRuntimeOffer(QCoro::Task<RuntimeManifest> (RuntimeDownloadService::*fetch)(),
                                         QString failurePrefix, QString unreachableMessage);
     bool applyRuntimeOfferManifest(const RuntimeManifest &manifest);
@@ -118,6 +122,7 @@ private:
     std::optional<QString> message_;
     bool offerLoading_ = false;
     bool platformUnsupported_ = false;
+    bool sourceUnconfigured_ = false;
     bool repairAvailable_ = false;
     bool canContinueExisting_ = false;
     int installRuns_ = 0; // runs started, so a caller sees whether an offer load installed
