@@ -345,6 +345,32 @@ TEST_F(LeRobotTrainingViewsTest, TheParametersHubRowLogsInAndTheLogFollowsTheTas
     EXPECT_EQ(column.indexOf(log), column.indexOf(feedback) + 1);
 }
 
+TEST_F(LeRobotTrainingViewsTest, TheBaseModelIsPreparedOnlyAfterItsOwnQuestionWhichCanWait)
+{
+    // SmolVLA on a machine with CUDA, its base model not prepared yet.
+    runtime_->setScenario({{"torch", "cuda"}});
+    LeRobotExperienceState *state = openScreen(trainingProfile().copyWithPolicyDefaults(LeRobotPolicyType::smolVla));
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->trainStep()->trainingIssue(), std::nullopt);
+    state->selectSection(3);
+    press(QStringLiteral("lerobot-train-start"));
+    QQuickItem *dialog = waitShown(QStringLiteral("lerobot-managed-asset-dialog"));
+    ASSERT_NE(dialog, nullptr) << state->statusMessage().toStdString();
+    const QStringList texts = QuickSceneDriver::textsUnder(dialog);
+    for (const char *text : {"准备 SmolVLA 基座模型", "由 OrvexDeck 自动管理",
+                             "下载支持中断后继续；准备期间请保持网络连接和至少 2 GB 可用空间。"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text << " in " << texts.join(" | ").toStdString();
+    EXPECT_EQ(labelOf(waitShown(QStringLiteral("lerobot-model-prepare-later"))), "暂不准备");
+    EXPECT_EQ(labelOf(waitShown(QStringLiteral("lerobot-model-prepare-confirm"))), "开始准备");
+    EXPECT_EQ(driver_.shown(QStringLiteral("lerobot-safety-dialog")), nullptr) << "not the arms' safety question";
+
+    press(QStringLiteral("lerobot-model-prepare-later"));
+    EXPECT_TRUE(driver_.waitGone(QStringLiteral("lerobot-managed-asset-dialog")));
+    ASSERT_TRUE(spinUntil([&] { return !state->taskActive(); }));
+    EXPECT_FALSE(state->logLines().join(u'\n').contains(QStringLiteral("准备 SmolVLA 基座模型 已提交")));
+    EXPECT_EQ(state->profile().activeTrainingDirectory(), QString()) << "no run folder is marked";
+}
+
 using LeRobotDatasetStepViewTest = LeRobotScreenViewsTest;
 
 TEST_F(LeRobotDatasetStepViewTest, TheDatasetSettingsOpenFromTheDatasetPageAndSaveEveryEdit)
