@@ -40,6 +40,13 @@ std::shared_ptr<RuntimeInstallEvents> rejected(const QString &message)
     return events;
 }
 
+// A local package's messages offer online repair only where it can run.
+RuntimeInstallerOptions withOnlineRepair(RuntimeInstallerOptions options, bool onlineRepair)
+{
+    options.onlineRepair = onlineRepair;
+    return options;
+}
+
 } // namespace
 
 QString runtimeManifestHost()
@@ -61,12 +68,18 @@ bool isUsableRuntimeManifestUrl(const QUrl &url)
         && url.path() == kRuntimeManifestPath && !url.hasQuery() && !url.hasFragment();
 }
 
+bool runtimeManifestHostConfigured()
+{
+    return isUsableRuntimeManifestUrl(defaultRuntimeManifestUrl());
+}
+
 RuntimeDownloadService::RuntimeDownloadService(RuntimeDownloadServiceOptions options)
     : manifestUrl_(std::move(options.manifestUrl)), manifestTimeout_(options.manifestTimeout),
       http_(createOrvexHttpClient()),
-      installer_(std::shared_ptr<QNetworkAccessManager>(createOrvexHttpClient()), std::move(options.installer)),
+      installer_(std::shared_ptr<QNetworkAccessManager>(createOrvexHttpClient()),
+                 withOnlineRepair(std::move(options.installer), isUsableRuntimeManifestUrl(manifestUrl_))),
       bundleSource_(options.bundleDirectory ? options.bundleDirectory : defaultRuntimeBundleDirectory,
-                    options.platformId),
+                    options.platformId, isUsableRuntimeManifestUrl(manifestUrl_)),
       platformId_(options.platformId.isEmpty() ? currentRuntimePlatformId() : options.platformId)
 {
 }

@@ -21,6 +21,8 @@ QUrl defaultRuntimeManifestUrl();
 // Whether an address can be asked for the manifest: https, a host that is not a reserved
 // ".example" name, no user part, and the manifest's own path with nothing after it.
 bool isUsableRuntimeManifestUrl(const QUrl &url);
+// Whether this process's own manifest address is usable, i.e. online repair can run.
+bool runtimeManifestHostConfigured();
 
 struct RuntimeDownloadServiceOptions {
     QUrl manifestUrl = defaultRuntimeManifestUrl();
@@ -40,6 +42,8 @@ public:
     const QString &platformId() const { return platformId_; }
     // A remote manifest can be asked for (isUsableRuntimeManifestUrl of the address).
     bool remoteManifestConfigured() const;
+    // The local package folder as it is now.
+    QString bundleDirectory() const { return bundleSource_.directory(); }
 
     // Throw RuntimeDownloadException; without a usable remote address the remote fetch
     // throws one marked noRemoteSource and contacts nothing.

@@ -13,6 +13,8 @@ namespace {
 using Stage = RuntimeInstallStage;
 
 const QString kRepairCheckId = QStringLiteral("runtime-repair");
+const QString kRepairsOnline = QStringLiteral("，可由 OrvexDeck 联网修复。");
+const QString kUseOnlineRepair = QStringLiteral("，请使用“在线修复”。");
 
 RuntimeInstallProgress stageEvent(Stage stage)
 {
@@ -201,7 +203,8 @@ QCoro::Task<> LeRobotRuntimeGate::loadRuntimeOffer()
     Q_EMIT changed();
 
     auto offering = fetchRuntimeOffer(&RuntimeDownloadService::fetchManifest, QString(),
-                                      QStringLiteral("无法获取首次准备信息，请检查网络后重试。"));
+                                      onlineRepair() ? QStringLiteral("无法获取首次准备信息，请检查网络后重试。")
+                                                     : QStringLiteral("无法获取首次准备信息，请重新尝试。"));
     const bool installable = co_await offering;
     if (!self || disposed_)
         co_return;
@@ -236,7 +239,7 @@ QCoro::Task<bool> LeRobotRuntimeGate::fetchRuntimeOffer(QCoro::Task<RuntimeManif
         co_return false;
     if (failure) {
         offerLoading_ = false;
-        repairAvailable_ = !noRemoteSource;
+        repairAvailable_ = !noRemoteSource && onlineRepair();
         sourceUnconfigured_ = false;
         // The offer looked for a package beside the application first; online repair did not.
         if (noRemoteSource && fetch == &RuntimeDownloadService::fetchManifest) {
@@ -260,7 +263,7 @@ bool LeRobotRuntimeGate::applyRuntimeOfferManifest(const RuntimeManifest &manife
 
     offerLoading_ = false;
     platformUnsupported_ = component && !package && !outdated;
-    repairAvailable_ = outdated;
+    repairAvailable_ = outdated && onlineRepair();
     canContinueExisting_ = false;
     offerComponent_ = component;
     offerPackage_ = package && supported ? std::optional<RuntimePackage>(*package) : std::nullopt;
@@ -280,8 +283,18 @@ void LeRobotRuntimeGate::failRun(const QString &message, bool repair, bool fallB
 {
     message_ = message;
     progress_.reset();
-    repairAvailable_ = repair;
+    repairAvailable_ = repair && onlineRepair();
     canContinueExisting_ = fallBack;
+}
+
+bool LeRobotRuntimeGate::onlineRepair() const
+{
+    return services_.downloader->remoteManifestConfigured();
+}
+
+QString LeRobotRuntimeGate::localPackageFailure(const QString &fault, const QString &repairAdvice) const
+{
+    return unusableLocalRuntimePackageMessage(fault, services_.downloader->bundleDirectory(), onlineRepair(), repairAdvice);
 }
 
 QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
@@ -327,7 +340,7 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
             progress_ = *event;
             if (event->stage == Stage::failed) {
                 message_ = event->message.value_or(QString());
-                repairAvailable_ = local;
+                repairAvailable_ = local && onlineRepair();
                 canContinueExisting_ = fallBack;
             } else if (event->stage == Stage::paused) {
                 message_.reset();
@@ -347,18 +360,18 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
             trainingDevice_ = report.trainingDevice;
             progress_.reset();
             updateAvailable_ = false;
-            repairAvailable_ = local && !report.ready();
+            repairAvailable_ = local && !report.ready() && onlineRepair();
             canContinueExisting_ = false;
             if (report.ready()) {
                 offerComponent_.reset();
                 offerPackage_.reset();
                 inspectTrainingCapabilitiesInBackground(report);
             } else {
-                message_ = local ? QStringLiteral("本地初始化后的完整性检查未通过，可由 OrvexDeck 联网修复。")
+                message_ = local ? localPackageFailure(QStringLiteral("本地初始化后的完整性检查未通过"), kRepairsOnline)
                                  : QStringLiteral("下载内容的完整性检查未通过，请重新下载。");
             }
         } else if (last != Stage::failed && last != Stage::paused) {
-            failRun(local ? QStringLiteral("本地初始化意外中断，请使用“在线修复”。")
+            failRun(local ? localPackageFailure(QStringLiteral("本地初始化意外中断"), kUseOnlineRepair)
                           : QStringLiteral("下载意外中断，请重新尝试。"),
                     local, fallBack);
         }
@@ -369,7 +382,7 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
     } catch (...) {
         if (!self || disposed_)
             co_return;
-        failRun(local ? QStringLiteral("随软件提供的 SO-ARM101 支持文件无法使用，可由 OrvexDeck 联网修复。")
+        failRun(local ? localPackageFailure(QStringLiteral("随软件提供的 SO-ARM101 支持文件无法使用"), kRepairsOnline)
                       : QStringLiteral("SO-ARM101 支持文件下载失败，请稍后重试。"),
                 local, fallBack);
     }
@@ -382,6 +395,12 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
 
 void LeRobotRuntimeGate::download()
 {
+    // Retrying after a local package failed reads the folder again: it may have been
+    // put right meanwhile (the only remedy without online repair).
+    if (message_ && !downloading() && offerPackage_ && offerPackage_->isBundled()) {
+        offerComponent_.reset();
+        offerPackage_.reset();
+    }
     downloadRuntime();
 }
 
@@ -470,7 +489,7 @@ QCoro::Task<> LeRobotRuntimeGate::offerRuntimeRepair()
         repair.title = QStringLiteral("SO-ARM101 自动修复");
         repair.status = LeRobotRuntimeCheckStatus::missing;
         repair.detail = QStringLiteral("任务运行时发现支持文件缺失，OrvexDeck 正在自动修复。");
-        repair.hint = QStringLiteral("若本地文件无法使用，页面会提供在线修复。");
+        repair.hint = QStringLiteral("若本地文件无法使用，") + runtimeGateRemedyText(onlineRepair());
         checks.append(repair);
         report.checks = checks;
     }

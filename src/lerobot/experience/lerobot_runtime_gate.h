@@ -99,12 +99,18 @@ private:
     // Reads a manifest and applies its offer; whether it offers a package to install. A
     // manifest that cannot be read shows why (the failure prefixed, or the unreachable
     // text) and offers the repair; without a remote host it names the missing source
-    // and offers no repair, which could only ask the same missing host.
+    // (or the broken local package) and offers no repair, which could only ask the
+    // same missing host.
     QCoro::Task<bool> fetchRuntimeOffer(QCoro::Task<RuntimeManifest> (RuntimeDownloadService::*fetch)(),
                                         QString failurePrefix, QString unreachableMessage);
     bool applyRuntimeOfferManifest(const RuntimeManifest &manifest);
     QCoro::Task<> probeTrainingCapabilities(int generation, LeRobotRuntimeReport report);
     void failRun(const QString &message, bool repair, bool fallBack);
+    // Online repair can run: the downloader has a usable manifest host.
+    bool onlineRepair() const;
+    // A local package's failure: `fault` and `repairAdvice` with a host, else the folder
+    // to fix and the settings that give a runtime.
+    QString localPackageFailure(const QString &fault, const QString &repairAdvice) const;
 
     Services services_;
     bool disposed_ = false;

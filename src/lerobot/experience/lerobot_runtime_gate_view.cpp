@@ -84,8 +84,9 @@ LeRobotRuntimeGateView leRobotRuntimeGateView(const LeRobotRuntimeGateInputs &in
             view.explanation = QStringLiteral("此版本没有随附 SO-ARM101 支持文件，也没有配置获取它的服务器，"
                                               "OrvexDeck 无法自动准备；检查网络不能解决这个问题。");
         else if (hasMessage && in.continueOffered)
-            view.explanation = QStringLiteral(
-                "SO-ARM101 更新未完成，但当前版本仍可正常使用。可以继续体验，也可以联网修复后再继续。");
+            view.explanation = in.repairOffered
+                ? QStringLiteral("SO-ARM101 更新未完成，但当前版本仍可正常使用。可以继续体验，也可以联网修复后再继续。")
+                : QStringLiteral("SO-ARM101 更新未完成，但当前版本仍可正常使用，可以继续体验。");
         else if (hasMessage && in.repairOffered)
             view.explanation = local ? QStringLiteral("OrvexDeck 无法读取随软件提供的 SO-ARM101 支持文件。"
                                                       "联网修复会自动获取并校验对应版本，无需安装任何其它软件。")

@@ -1,6 +1,7 @@
 #include "lerobot/experience/lerobot_runtime_sources.h"
 
 #include "common/environment.h"
+#include "runtime/runtime_messages.h"
 
 LeRobotRuntimeSources LeRobotRuntimeSources::fromEnvironment()
 {
@@ -16,7 +17,8 @@ QString leRobotMissingRuntimeSourceMessage(const LeRobotRuntimeSources &sources)
     if (sources.packageFolder)
         return QStringLiteral("ORVEXDECK_RUNTIME_BUNDLE 指向的文件夹中没有 manifest.json：") + *sources.packageFolder
             + QStringLiteral("。请放入运行环境包，或设置 ORVEXDECK_RUNTIME_MANIFEST_HOST，然后重新打开 OrvexDeck。");
-    return QStringLiteral("请设置以下任一环境变量，然后重新打开 OrvexDeck：ORVEXDECK_RUNTIME_BUNDLE（运行环境包文件夹，"
-                          "内含 manifest.json 和压缩包）、ORVEXDECK_LEROBOT_RUNTIME（已安装的运行环境文件夹）或 "
-                          "ORVEXDECK_RUNTIME_MANIFEST_HOST（提供运行环境清单的主机）。");
+    return QStringLiteral("请设置以下任一环境变量，然后重新打开 OrvexDeck：")
+        + runtimeSourceSettingText(RuntimeSourceSetting::packageFolder) + QStringLiteral("、")
+        + runtimeSourceSettingText(RuntimeSourceSetting::installedRuntime) + QStringLiteral("或 ")
+        + runtimeSourceSettingText(RuntimeSourceSetting::manifestHost) + QStringLiteral("。");
 }

@@ -7,12 +7,16 @@
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
 
+#include <QDir>
+#include <QFile>
 #include <qcoro/qcorotask.h>
 
 // From the real root, offline: the dataset step reached through the dataset page's
 // "数据集设置"; the training parameters reached through the train page's Hub card after
 // a failed run, with that card and the run's log; and, on a machine where no runtime
-// source is set, the runtime gate saying so. Each view is shot in light and dark.
+// source is set, the runtime gate saying so, or, with a broken package and no manifest
+// host, naming the package folder instead of online repair. Each view is shot in light
+// and dark.
 namespace {
 
 using namespace root_journey;
@@ -110,6 +114,38 @@ TEST(LeRobotSettingsFromRoot, WithoutARuntimeSourceTheGateSaysWhatToSet)
     EXPECT_TRUE(texts.contains(QStringLiteral("未配置 SO-ARM101 支持文件来源"))) << texts.join(" | ").toStdString();
     EXPECT_TRUE(texts.join('\n').contains(QStringLiteral("ORVEXDECK_RUNTIME_BUNDLE")));
     shootInBothThemes(app, QStringLiteral("lerobot-runtime-gate-unconfigured"));
+}
+
+TEST(LeRobotSettingsFromRoot, ABrokenRuntimePackageWithoutAHostNamesItsFolderNotOnlineRepair)
+{
+    FreshProfile fresh;
+    QTemporaryDir home;
+    ASSERT_TRUE(fresh.isValid() && home.isValid());
+    const QString bundle = QDir(home.path()).filePath(QStringLiteral("bundle"));
+    ASSERT_TRUE(QDir().mkpath(bundle));
+    QFile manifest(QDir(bundle).filePath(QStringLiteral("manifest.json")));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.write("{ not json");
+    manifest.close();
+    ScopedEnvironment environment;
+    environment.set("ORVEXDECK_HOME", QFile::encodeName(home.path()));
+    environment.set("ORVEXDECK_RUNTIME_BUNDLE", QFile::encodeName(bundle));
+    for (const char *name : {"ORVEXDECK_LEROBOT_RUNTIME", "ORVEXDECK_RUNTIME_MANIFEST_HOST"})
+        environment.set(name, std::nullopt);
+
+    Journey app;
+    LeRobotExperienceState *state = openLeRobotExperience(app);
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return state->runtimeGate()->message().has_value(); }, 60000));
+    QQuickItem *gate = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (gate = app.shown(QStringLiteral("lerobot-runtime-gate"))) != nullptr; }, 15000));
+    const QStringList texts = QuickSceneDriver::textsUnder(gate);
+    const QString all = texts.join('\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("随软件提供的 SO-ARM101 支持信息损坏：") + bundle)) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("请使用“在线修复”"))) << all.toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("在线修复"))) << "no repair button without a host";
+    EXPECT_TRUE(texts.contains(QStringLiteral("重新尝试"))) << texts.join(" | ").toStdString();
+    shootInBothThemes(app, QStringLiteral("lerobot-runtime-gate-broken-package-no-host"));
 }
 
 } // namespace

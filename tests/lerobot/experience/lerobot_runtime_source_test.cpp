@@ -1,11 +1,14 @@
 // Where the runtime gate says a runtime comes from: with no package beside the
 // application, no installed runtime named and the manifest host left at its placeholder,
 // the gate says that no source is set and names the settings instead of blaming the
-// network; a host that is set but cannot be reached keeps the network text.
+// network; a host that is set but cannot be reached keeps the network text. A broken
+// package beside the application sends the person to online repair only when a host is
+// set; without one the texts name the package folder and what to set.
 #include "lerobot/experience/lerobot_runtime_gate.h"
 
 #include "lerobot/inspection/system_lerobot_runtime_service.h"
 #include "runtime/runtime_download_service.h"
+#include "runtime/runtime_messages.h"
 
 #include "support/coro_test_support.h"
 #include "support/scoped_environment.h"
@@ -61,6 +64,32 @@ protected:
         QDir().mkpath(path("bundle"));
     }
     QString path(const QString &name) const { return QDir(home_.path()).filePath(name); }
+    void writeBundleFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(QDir(path("bundle")).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    // A manifest whose package for this platform is "r.zip" beside it.
+    void writeBundleManifest(qint64 size, const QString &sha256) const
+    {
+        writeBundleFile("manifest.json",
+                        QStringLiteral(R"({"schemaVersion": 2, "components": {"lerobot-runtime": {"version": "1.3.0",
+                            "series": "lerobot-vla", "platforms": {"linux-x64": {"url": "https://runtimes.invalid/r.zip",
+                            "size": %1, "sha256": "%2", "format": "zip"}}}}})")
+                            .arg(size)
+                            .arg(sha256)
+                            .toUtf8());
+    }
+    // "127.0.0.1:<port>" of a loopback port nobody listens on.
+    static QByteArray closedLoopbackHost()
+    {
+        QTcpServer probe;
+        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        return QByteArray("127.0.0.1:") + QByteArray::number(port);
+    }
 
     // A gate over a runtime folder that holds nothing, an empty package folder and the
     // given manifest address (none: the application's own).
@@ -143,12 +172,8 @@ TEST_F(LeRobotRuntimeSourceTest, ASourceThatIsSetButGivesNoRuntimeIsNamedWithIts
 
 TEST_F(LeRobotRuntimeSourceTest, AHostThatIsSetButUnreachableKeepsTheNetworkTextAndTheRepair)
 {
-    // A loopback port nobody listens on, named through the environment as a person would.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    environment_.set("ORVEXDECK_RUNTIME_MANIFEST_HOST", QByteArray("127.0.0.1:") + QByteArray::number(port));
+    // Named through the environment as a person would.
+    environment_.set("ORVEXDECK_RUNTIME_MANIFEST_HOST", closedLoopbackHost());
     LeRobotRuntimeGate *gate = start(defaultRuntimeManifestUrl());
     EXPECT_FALSE(gate->sourceUnconfigured());
     const QVariantMap view = gate->view();
@@ -158,23 +183,74 @@ TEST_F(LeRobotRuntimeSourceTest, AHostThatIsSetButUnreachableKeepsTheNetworkText
     EXPECT_EQ(view["primaryLabel"], "在线修复");
 }
 
-TEST_F(LeRobotRuntimeSourceTest, OnlineRepairWithoutAHostSaysSoAndIsNotOfferedAgain)
+TEST_F(LeRobotRuntimeSourceTest, ABrokenLocalPackageOffersOnlineRepairOnlyWithAHost)
 {
-    // A damaged package beside the application offers the repair; the build has no host.
-    QFile manifest(QDir(path("bundle")).filePath("manifest.json"));
-    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
-    manifest.write("{ not json");
-    manifest.close();
-    LeRobotRuntimeGate *gate = start();
-    ASSERT_TRUE(gate->repairAvailable());
-    EXPECT_EQ(gate->view()["primaryLabel"], "在线修复");
+    struct Case {
+        const char *name;
+        std::function<void()> damage;
+        QString fault;
+    } cases[] = {
+        {"damaged manifest", [&] { writeBundleFile("manifest.json", "{ not json"); },
+         "随软件提供的 SO-ARM101 支持信息损坏"},
+        {"missing archive", [&] { writeBundleManifest(4, QString(64, 'a')); }, "随软件提供的 SO-ARM101 支持文件缺失"},
+        {"short archive",
+         [&] {
+             writeBundleManifest(5, QString(64, 'a'));
+             writeBundleFile("r.zip", "ZIP!");
+         },
+         "随软件提供的 SO-ARM101 支持文件不完整"},
+        {"archive failing its check",
+         [&] {
+             writeBundleManifest(4, QString(64, 'a'));
+             writeBundleFile("r.zip", "ZIP!");
+         },
+         "随软件提供的 SO-ARM101 支持文件校验未通过"},
+    };
+    const QString folder = path("bundle");
+    for (const bool host : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (host ? ", host set" : ", no host"));
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            c.damage();
+            ScopedEnvironment set;
+            if (host)
+                set.set("ORVEXDECK_RUNTIME_MANIFEST_HOST", closedLoopbackHost());
+            LeRobotRuntimeGate *gate = start();
+            ASSERT_TRUE(spinUntil([&] { return !gate->downloading(); }, 30000));
+            EXPECT_FALSE(gate->sourceUnconfigured()) << "a package is there, only broken";
+            const QVariantMap view = gate->view();
+            const QString explanation = view["explanation"].toString();
+            if (host) {
+                EXPECT_EQ(view["message"], c.fault + "，请使用“在线修复”。");
+                EXPECT_TRUE(gate->repairAvailable());
+                EXPECT_EQ(view["action"], "repair");
+                EXPECT_EQ(view["primaryLabel"], "在线修复");
+                EXPECT_TRUE(explanation.contains("修复会")) << explanation.toStdString();
+                continue;
+            }
+            EXPECT_EQ(view["message"], unusableLocalRuntimePackageMessage(c.fault, folder, false));
+            EXPECT_FALSE(gate->repairAvailable());
+            EXPECT_EQ(view["action"], "retry");
+            EXPECT_EQ(view["primaryLabel"], "重新尝试");
+            EXPECT_EQ(view["secondaryLabel"], "");
+            for (const QString &text : {view["title"].toString(), explanation})
+                EXPECT_FALSE(text.contains("在线修复") || text.contains("联网修复")) << text.toStdString();
+        }
+    }
 
-    gate->repairOnline();
-    ASSERT_TRUE(spinUntil([&] { return !gate->offerLoading() && gate->message(); }, 30000));
-    EXPECT_EQ(gate->message(),
+    // Without a host, retrying reads the folder again, so putting it right is seen.
+    writeBundleFile("manifest.json", "{ not json");
+    gate_->download();
+    ASSERT_TRUE(spinUntil([&] { return !gate_->offerLoading() && !gate_->downloading() && gate_->message(); }, 30000));
+    EXPECT_EQ(gate_->message(), unusableLocalRuntimePackageMessage("随软件提供的 SO-ARM101 支持信息损坏", folder, false));
+
+    // Online repair, not offered, still says why it cannot run.
+    gate_->repairOnline();
+    ASSERT_TRUE(spinUntil([&] { return !gate_->offerLoading() && gate_->message(); }, 30000));
+    EXPECT_EQ(gate_->message(),
               "在线修复未完成。没有配置运行环境清单的主机（ORVEXDECK_RUNTIME_MANIFEST_HOST），无法联网获取 SO-ARM101 支持文件。");
-    EXPECT_FALSE(gate->repairAvailable());
-    EXPECT_EQ(gate->view()["action"], "retry");
+    EXPECT_FALSE(gate_->repairAvailable());
 }
 
 } // namespace
