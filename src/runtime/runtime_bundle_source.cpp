@@ -2,6 +2,7 @@
 
 #include "common/environment.h"
 #include "runtime/runtime_bundle_exception.h"
+#include "runtime/runtime_messages.h"
 #include "runtime/runtime_platform.h"
 
 #include <QCoreApplication>
@@ -12,10 +13,10 @@
 
 namespace {
 
-QString damagedMessage() { return QStringLiteral("随软件提供的 SO-ARM101 支持信息损坏，请使用“在线修复”。"); }
-QString incompleteInfoMessage() { return QStringLiteral("随软件提供的 SO-ARM101 支持信息不完整，请使用“在线修复”。"); }
-QString missingFileMessage() { return QStringLiteral("随软件提供的 SO-ARM101 支持文件缺失，请使用“在线修复”。"); }
-QString incompleteFileMessage() { return QStringLiteral("随软件提供的 SO-ARM101 支持文件不完整，请使用“在线修复”。"); }
+const QString kDamaged = QStringLiteral("随软件提供的 SO-ARM101 支持信息损坏");
+const QString kIncompleteInfo = QStringLiteral("随软件提供的 SO-ARM101 支持信息不完整");
+const QString kMissingFile = QStringLiteral("随软件提供的 SO-ARM101 支持文件缺失");
+const QString kIncompleteFile = QStringLiteral("随软件提供的 SO-ARM101 支持文件不完整");
 
 // The last segment of the URL's decoded path; empty when the URL does not parse.
 QString packageFileName(const QString &url)
@@ -42,10 +43,15 @@ QString defaultRuntimeBundleDirectory()
     return runtimeBundleDirectoryForExecutable(QCoreApplication::applicationFilePath());
 }
 
-RuntimeBundleSource::RuntimeBundleSource(std::function<QString()> directory, QString platformId)
+RuntimeBundleSource::RuntimeBundleSource(std::function<QString()> directory, QString platformId, bool onlineRepair)
     : directory_(std::move(directory)),
-      platformId_(platformId.isEmpty() ? currentRuntimePlatformId() : std::move(platformId))
+      platformId_(platformId.isEmpty() ? currentRuntimePlatformId() : std::move(platformId)), onlineRepair_(onlineRepair)
 {
+}
+
+QString RuntimeBundleSource::directory() const
+{
+    return QDir(directory_()).absolutePath();
 }
 
 QCoro::Task<std::optional<RuntimeManifest>> RuntimeBundleSource::loadManifest() const
@@ -59,14 +65,17 @@ QCoro::Task<std::optional<RuntimeManifest>> RuntimeBundleSource::loadManifest() 
 RuntimeManifest RuntimeBundleSource::resolve(const QString &folder) const
 {
     const QDir dir(folder);
+    const auto refuse = [&](const QString &fault) {
+        return RuntimeBundleException(unusableLocalRuntimePackageMessage(fault, dir.absolutePath(), onlineRepair_));
+    };
     RuntimeManifest manifest;
     QFile file(dir.filePath(QStringLiteral("manifest.json")));
     if (!file.open(QIODevice::ReadOnly))
-        throw RuntimeBundleException(damagedMessage());
+        throw refuse(kDamaged);
     try {
         manifest = RuntimeManifest::parse(file.readAll());
     } catch (const OrvexException &) {
-        throw RuntimeBundleException(damagedMessage());
+        throw refuse(kDamaged);
     }
     for (auto &[name, component] : manifest.components) {
         const auto found = component.platforms.find(platformId_);
@@ -75,12 +84,12 @@ RuntimeManifest RuntimeBundleSource::resolve(const QString &folder) const
         RuntimePackage &package = found->second;
         const QString fileName = packageFileName(package.url);
         if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
-            throw RuntimeBundleException(incompleteInfoMessage());
+            throw refuse(kIncompleteInfo);
         const QFileInfo archive(dir.filePath(fileName));
         if (!archive.exists())
-            throw RuntimeBundleException(missingFileMessage());
+            throw refuse(kMissingFile);
         if (package.size > 0 && archive.size() != package.size)
-            throw RuntimeBundleException(incompleteFileMessage());
+            throw refuse(kIncompleteFile);
         package.url = QUrl::fromLocalFile(archive.absoluteFilePath()).toString(QUrl::FullyEncoded);
     }
     return manifest;

@@ -15,11 +15,15 @@ QString defaultRuntimeBundleDirectory();
 QString runtimeBundleDirectoryForExecutable(const QString &executablePath);
 
 // The local manifest: "manifest.json" in the bundle folder, whose package for this
-// platform is pointed at the file beside it.
+// platform is pointed at the file beside it. `onlineRepair`: a manifest host is usable,
+// so a damaged package's message may send the person to online repair.
 class RuntimeBundleSource {
 public:
     explicit RuntimeBundleSource(std::function<QString()> directory = defaultRuntimeBundleDirectory,
-                                 QString platformId = {});
+                                 QString platformId = {}, bool onlineRepair = true);
+
+    // The package folder as it is now, absolute.
+    QString directory() const;
 
     // Nothing when the folder has no "manifest.json"; throws RuntimeBundleException
     // when it or its package for this platform is damaged or missing.
@@ -30,4 +34,5 @@ private:
 
     std::function<QString()> directory_;
     QString platformId_;
+    bool onlineRepair_;
 };

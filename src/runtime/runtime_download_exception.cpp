@@ -1,7 +1,7 @@
 #include "runtime/runtime_download_exception.h"
 
-RuntimeDownloadException::RuntimeDownloadException(QString message, bool localPackage)
-    : OrvexException(std::move(message)), localPackage_(localPackage)
+RuntimeDownloadException::RuntimeDownloadException(QString message, bool localPackage, bool noRemoteSource)
+    : OrvexException(std::move(message)), localPackage_(localPackage), noRemoteSource_(noRemoteSource)
 {
 }
 

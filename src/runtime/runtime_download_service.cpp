@@ -1,5 +1,6 @@
 #include "runtime/runtime_download_service.h"
 
+#include "common/environment.h"
 #include "network/orvex_http_client.h"
 #include "network/timed_http_request.h"
 #include "runtime/runtime_bundle_exception.h"
@@ -16,6 +17,8 @@
 #endif
 
 namespace {
+
+const QString kRuntimeManifestPath = QStringLiteral("/orvexdeck/runtimes/manifest.json");
 
 QString formatMessage() { return QStringLiteral("运行环境信息格式异常，请稍后重试。"); }
 
@@ -37,20 +40,46 @@ std::shared_ptr<RuntimeInstallEvents> rejected(const QString &message)
     return events;
 }
 
+// A local package's messages offer online repair only where it can run.
+RuntimeInstallerOptions withOnlineRepair(RuntimeInstallerOptions options, bool onlineRepair)
+{
+    options.onlineRepair = onlineRepair;
+    return options;
+}
+
 } // namespace
+
+QString runtimeManifestHost()
+{
+    return OrvexEnvironment::nonBlank("ORVEXDECK_RUNTIME_MANIFEST_HOST")
+        .value_or(QString::fromUtf8(ORVEXDECK_RUNTIME_MANIFEST_HOST).trimmed());
+}
 
 QUrl defaultRuntimeManifestUrl()
 {
-    return QUrl(QStringLiteral("https://") + QLatin1String(ORVEXDECK_RUNTIME_MANIFEST_HOST) +
-                QStringLiteral("/orvexdeck/runtimes/manifest.json"));
+    return QUrl(QStringLiteral("https://") + runtimeManifestHost() + kRuntimeManifestPath, QUrl::StrictMode);
+}
+
+bool isUsableRuntimeManifestUrl(const QUrl &url)
+{
+    const QString host = url.host().toLower();
+    return url.isValid() && url.scheme() == QLatin1String("https") && !host.isEmpty() && host != QLatin1String("example")
+        && !host.endsWith(QLatin1String(".example")) && url.userInfo().isEmpty()
+        && url.path() == kRuntimeManifestPath && !url.hasQuery() && !url.hasFragment();
+}
+
+bool runtimeManifestHostConfigured()
+{
+    return isUsableRuntimeManifestUrl(defaultRuntimeManifestUrl());
 }
 
 RuntimeDownloadService::RuntimeDownloadService(RuntimeDownloadServiceOptions options)
     : manifestUrl_(std::move(options.manifestUrl)), manifestTimeout_(options.manifestTimeout),
       http_(createOrvexHttpClient()),
-      installer_(std::shared_ptr<QNetworkAccessManager>(createOrvexHttpClient()), std::move(options.installer)),
+      installer_(std::shared_ptr<QNetworkAccessManager>(createOrvexHttpClient()),
+                 withOnlineRepair(std::move(options.installer), isUsableRuntimeManifestUrl(manifestUrl_))),
       bundleSource_(options.bundleDirectory ? options.bundleDirectory : defaultRuntimeBundleDirectory,
-                    options.platformId),
+                    options.platformId, isUsableRuntimeManifestUrl(manifestUrl_)),
       platformId_(options.platformId.isEmpty() ? currentRuntimePlatformId() : options.platformId)
 {
 }
@@ -81,8 +110,17 @@ QCoro::Task<std::optional<RuntimeManifest>> RuntimeDownloadService::fetchBundled
     co_return manifest;
 }
 
+bool RuntimeDownloadService::remoteManifestConfigured() const
+{
+    return isUsableRuntimeManifestUrl(manifestUrl_);
+}
+
 QCoro::Task<RuntimeManifest> RuntimeDownloadService::fetchRemoteManifest()
 {
+    if (!remoteManifestConfigured())
+        throw RuntimeDownloadException(
+            QStringLiteral("没有配置运行环境清单的主机（ORVEXDECK_RUNTIME_MANIFEST_HOST），无法联网获取 SO-ARM101 支持文件。"),
+            false, true);
     TimedHttpRequest request;
     request.url = manifestUrl_;
     request.limit = manifestTimeout_;

@@ -12,9 +12,17 @@
 #include <memory>
 #include <optional>
 
-// The built-in address of the remote runtime manifest. Its host is a build setting
-// (ORVEXDECK_RUNTIME_MANIFEST_HOST); the path is fixed.
+// The host (with an optional ":port") that serves the remote runtime manifest:
+// $ORVEXDECK_RUNTIME_MANIFEST_HOST when set, else the build setting of the same name,
+// whose default is a reserved placeholder that names no real server.
+QString runtimeManifestHost();
+// The remote manifest's address on that host; its path is fixed.
 QUrl defaultRuntimeManifestUrl();
+// Whether an address can be asked for the manifest: https, a host that is not a reserved
+// ".example" name, no user part, and the manifest's own path with nothing after it.
+bool isUsableRuntimeManifestUrl(const QUrl &url);
+// Whether this process's own manifest address is usable, i.e. online repair can run.
+bool runtimeManifestHostConfigured();
 
 struct RuntimeDownloadServiceOptions {
     QUrl manifestUrl = defaultRuntimeManifestUrl();
@@ -32,8 +40,13 @@ public:
     explicit RuntimeDownloadService(RuntimeDownloadServiceOptions options = {});
 
     const QString &platformId() const { return platformId_; }
+    // A remote manifest can be asked for (isUsableRuntimeManifestUrl of the address).
+    bool remoteManifestConfigured() const;
+    // The local package folder as it is now.
+    QString bundleDirectory() const { return bundleSource_.directory(); }
 
-    // Throw RuntimeDownloadException.
+    // Throw RuntimeDownloadException; without a usable remote address the remote fetch
+    // throws one marked noRemoteSource and contacts nothing.
     QCoro::Task<RuntimeManifest> fetchManifest();
     QCoro::Task<std::optional<RuntimeManifest>> fetchBundledManifest();
     QCoro::Task<RuntimeManifest> fetchRemoteManifest();

@@ -4,6 +4,7 @@
 #include "common/file_system_exception.h"
 #include "network/archive_fetch.h"
 #include "runtime/runtime_install_exception.h"
+#include "runtime/runtime_messages.h"
 #include "runtime/runtime_promotion.h"
 
 #include <QDir>
@@ -52,6 +53,12 @@ struct InstallRun {
     bool bundled() const { return package.isBundled(); }
     QString bundledFile() const { return QUrl(package.url).toLocalFile(); }
 
+    RuntimeInstallException localPackageFailure(const QString &fault) const
+    {
+        return RuntimeInstallException(
+            unusableLocalRuntimePackageMessage(fault, QFileInfo(bundledFile()).absolutePath(), options.onlineRepair));
+    }
+
     void emitEvent(RuntimeInstallStage stage, qint64 done = 0, qint64 total = 0)
     {
         events->push({stage, done, total, std::nullopt});
@@ -91,9 +98,9 @@ void locateArchive(const InstallRun &run)
     if (run.bundled()) {
         const QString file = run.bundledFile();
         if (!fileExists(file))
-            throw RuntimeInstallException(QStringLiteral("随软件提供的 SO-ARM101 支持文件缺失，请使用“在线修复”。"));
+            throw run.localPackageFailure(QStringLiteral("随软件提供的 SO-ARM101 支持文件缺失"));
         if (run.package.size > 0 && lengthOf(file) != run.package.size)
-            throw RuntimeInstallException(QStringLiteral("随软件提供的 SO-ARM101 支持文件不完整，请使用“在线修复”。"));
+            throw run.localPackageFailure(QStringLiteral("随软件提供的 SO-ARM101 支持文件不完整"));
         return;
     }
     if (run.package.size > 0) {
@@ -199,7 +206,7 @@ QCoro::Task<> verify(InstallRun &run, const QString &archive)
     if (*digest == run.package.sha256.toLower())
         co_return;
     if (run.bundled())
-        throw RuntimeInstallException(QStringLiteral("随软件提供的 SO-ARM101 支持文件校验未通过，请使用“在线修复”。"));
+        throw run.localPackageFailure(QStringLiteral("随软件提供的 SO-ARM101 支持文件校验未通过"));
     QFile::remove(run.archive);
     QFile::remove(run.part);
     throw RuntimeInstallException(QStringLiteral("下载校验未通过，请重新下载。"));

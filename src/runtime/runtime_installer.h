@@ -19,6 +19,9 @@ struct RuntimeInstallerOptions {
     // The application's own folder, which promotion never replaces (empty: the folder
     // of the running executable).
     QString applicationFolder;
+    // A manifest host is usable, so a local package's failure may send the person to
+    // online repair (the download service sets it from its manifest address).
+    bool onlineRepair = true;
 };
 
 // Turns one package into an installed runtime folder: takes the archive from the disk

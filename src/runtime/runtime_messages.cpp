@@ -48,3 +48,33 @@ QString unsupportedRuntimePlatformMessage(const QString &platform)
         return QStringLiteral("当前 Intel Mac 暂不支持 LeRobot 本机运行环境。请使用 Apple 芯片 Mac、Windows 或 Linux 设备。");
     return QStringLiteral("当前系统（") + platform + QStringLiteral("）暂无可用的运行环境包。");
 }
+
+QString runtimeSourceSettingText(RuntimeSourceSetting setting)
+{
+    switch (setting) {
+    case RuntimeSourceSetting::packageFolder:
+        return QStringLiteral("ORVEXDECK_RUNTIME_BUNDLE（运行环境包文件夹，内含 manifest.json 和压缩包）");
+    case RuntimeSourceSetting::installedRuntime:
+        return QStringLiteral("ORVEXDECK_LEROBOT_RUNTIME（已安装的运行环境文件夹）");
+    case RuntimeSourceSetting::manifestHost:
+        break;
+    }
+    return QStringLiteral("ORVEXDECK_RUNTIME_MANIFEST_HOST（提供运行环境清单的主机）");
+}
+
+QString unusableLocalRuntimePackageMessage(const QString &fault, const QString &folder, bool onlineRepair,
+                                           const QString &repairAdvice)
+{
+    if (onlineRepair)
+        return fault + repairAdvice;
+    return fault + QStringLiteral("：") + folder
+        + QStringLiteral("。没有配置运行环境清单的主机，无法在线修复。请在该文件夹放入完整的运行环境包（manifest.json "
+                         "和它列出的压缩包）后重试，或设置 ")
+        + runtimeSourceSettingText(RuntimeSourceSetting::installedRuntime) + QStringLiteral("或 ")
+        + runtimeSourceSettingText(RuntimeSourceSetting::manifestHost) + QStringLiteral("，然后重新打开 OrvexDeck。");
+}
+
+QString runtimeGateRemedyText(bool onlineRepair)
+{
+    return onlineRepair ? QStringLiteral("页面会提供在线修复。") : QStringLiteral("页面会说明如何提供 SO-ARM101 支持文件。");
+}

@@ -21,3 +21,12 @@ orvex_area_sources(runtime SOURCES
   runtime/runtime_installer.h runtime/runtime_installer.cpp
   runtime/runtime_download_service.h runtime/runtime_download_service.cpp
 )
+
+# The host of the remote runtime manifest ("host" or "host:port"); the environment
+# variable of the same name overrides it. The default is a reserved placeholder that
+# names no server: such a build finds its runtime only in a package folder
+# (ORVEXDECK_RUNTIME_BUNDLE) or an installed runtime (ORVEXDECK_LEROBOT_RUNTIME).
+set(ORVEXDECK_RUNTIME_MANIFEST_HOST "downloads.orvexdeck.example" CACHE STRING
+  "Host of the remote LeRobot runtime manifest (/orvexdeck/runtimes/manifest.json)")
+set_property(SOURCE ${ORVEX_SRC_DIR}/runtime/runtime_download_service.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  "ORVEXDECK_RUNTIME_MANIFEST_HOST=\"${ORVEXDECK_RUNTIME_MANIFEST_HOST}\"")

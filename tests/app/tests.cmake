@@ -40,7 +40,7 @@ include(${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/fixture.cmake)
 orvex_add_window_tests(app_journey_tests PREFIX app_journey_
   SUITES BoardSeriesJourney WiredSetupJourney RobotCodeJourney RobotAgentJourney WorkshopJourney
     LeRobotFromHubJourney BoardAgentJourney LeRobotArmSetupJourney LeRobotCameraStepFromRoot LeRobotRecordJourney
-    LeRobotTrainJourney LeRobotRunJourney LeRobotWorkflowWalk
+    LeRobotTrainJourney LeRobotRunJourney LeRobotWorkflowWalk LeRobotSettingsFromRoot
   SOURCES
     ${PROJECT_SOURCE_DIR}/tests/support/root_journey.h
     ${CMAKE_CURRENT_LIST_DIR}/journeys/board_series_journey_test.cpp
@@ -56,6 +56,7 @@ orvex_add_window_tests(app_journey_tests PREFIX app_journey_
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_train_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_run_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_workflow_walk_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_settings_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/board_agent_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/plugged_esp32_devkit.h
   LIBRARIES orvex_loopback_http_server orvex_simavr_arduino orvex_serial_pty orvex_discovery_network orvex_fake_robot_fleet

@@ -4,6 +4,7 @@
 #include "runtime/runtime_disk_space_probe.h"
 #include "runtime/runtime_install_exception.h"
 #include "runtime/runtime_installer.h"
+#include "runtime/runtime_messages.h"
 #include "runtime_archive_test_support.h"
 #include "support/await_task.h"
 #include "update_feed_server.h"
@@ -390,18 +391,24 @@ TEST_F(RuntimeInstallerTest, ChecksBundledPackagesAndNeverDeletesThem)
     struct Case {
         qint64 size;
         QString sha256;
-        QString message;
+        QString fault;
     };
     const Case cases[] = {
-        {bytes.size() + 1, {}, "随软件提供的 SO-ARM101 支持文件不完整，请使用“在线修复”。"},
-        {bytes.size(), sha256Of("x"), "随软件提供的 SO-ARM101 支持文件校验未通过，请使用“在线修复”。"},
+        {bytes.size() + 1, {}, "随软件提供的 SO-ARM101 支持文件不完整"},
+        {bytes.size(), sha256Of("x"), "随软件提供的 SO-ARM101 支持文件校验未通过"},
     };
-    for (const Case &c : cases) {
-        package.size = c.size;
-        package.sha256 = c.sha256;
-        EXPECT_EQ(install(package).message(), c.message);
-        EXPECT_EQ(fileBytes(file), bytes);
+    // With a manifest host: online repair; without: the package's folder and what to set.
+    for (const bool onlineRepair : {true, false}) {
+        options_.onlineRepair = onlineRepair;
+        for (const Case &c : cases) {
+            package.size = c.size;
+            package.sha256 = c.sha256;
+            EXPECT_EQ(install(package).message(), onlineRepair ? c.fault + "，请使用“在线修复”。"
+                                                               : unusableLocalRuntimePackageMessage(c.fault, path("bundle"), false));
+            EXPECT_EQ(fileBytes(file), bytes);
+        }
     }
+    options_.onlineRepair = true;
     package.size = bytes.size();
     package.sha256 = sha256Of(bytes);
     const InstallRecord record = install(package);

@@ -155,6 +155,18 @@ TEST(RuntimeMessagesTest, BuildsTheUserTexts)
     EXPECT_EQ(unsupportedRuntimePlatformMessage("linux-arm64"), "当前系统（linux-arm64）暂无可用的运行环境包。");
     EXPECT_EQ(RuntimeDownloadException("m", true).toString(), "RuntimeDownloadException(m)");
     EXPECT_EQ(RuntimeBundleException("m").toString(), "RuntimeBundleException(m)");
+
+    // A broken local package: online repair where a host can serve it, else what to fix or set.
+    EXPECT_EQ(unusableLocalRuntimePackageMessage("随软件提供的 SO-ARM101 支持文件缺失", "/srv/bundle", true),
+              "随软件提供的 SO-ARM101 支持文件缺失，请使用“在线修复”。");
+    EXPECT_EQ(unusableLocalRuntimePackageMessage("本地初始化后的完整性检查未通过", "/srv/bundle", true, "，可由 OrvexDeck 联网修复。"),
+              "本地初始化后的完整性检查未通过，可由 OrvexDeck 联网修复。");
+    EXPECT_EQ(unusableLocalRuntimePackageMessage("随软件提供的 SO-ARM101 支持文件缺失", "/srv/bundle", false),
+              "随软件提供的 SO-ARM101 支持文件缺失：/srv/bundle。没有配置运行环境清单的主机，无法在线修复。请在该文件夹放入完整的"
+              "运行环境包（manifest.json 和它列出的压缩包）后重试，或设置 ORVEXDECK_LEROBOT_RUNTIME（已安装的运行环境文件夹）或 "
+              "ORVEXDECK_RUNTIME_MANIFEST_HOST（提供运行环境清单的主机），然后重新打开 OrvexDeck。");
+    EXPECT_EQ(runtimeGateRemedyText(true), "页面会提供在线修复。");
+    EXPECT_EQ(runtimeGateRemedyText(false), "页面会说明如何提供 SO-ARM101 支持文件。");
 }
 
 class RuntimeBundleSourceTest : public ::testing::Test {
@@ -162,12 +174,15 @@ protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
 
     QString path(const QString &name) const { return QDir(folder_.path()).filePath(name); }
-    RuntimeBundleSource source() const
+    RuntimeBundleSource source(bool onlineRepair = true) const
     {
         const QString dir = folder_.path();
-        return RuntimeBundleSource([dir] { return dir; }, QStringLiteral("linux-x64"));
+        return RuntimeBundleSource([dir] { return dir; }, QStringLiteral("linux-x64"), onlineRepair);
     }
-    std::optional<RuntimeManifest> load() const { return awaitTask(source().loadManifest()); }
+    std::optional<RuntimeManifest> load(bool onlineRepair = true) const
+    {
+        return awaitTask(source(onlineRepair).loadManifest());
+    }
 
     QTemporaryDir folder_;
 };
@@ -195,14 +210,14 @@ TEST_F(RuntimeBundleSourceTest, PointsThePackageAtTheFileBesideTheManifest)
 
 TEST_F(RuntimeBundleSourceTest, RefusesDamagedOrMissingPackages)
 {
-    const QString damaged = "随软件提供的 SO-ARM101 支持信息损坏，请使用“在线修复”。";
-    const QString incompleteInfo = "随软件提供的 SO-ARM101 支持信息不完整，请使用“在线修复”。";
-    const QString missing = "随软件提供的 SO-ARM101 支持文件缺失，请使用“在线修复”。";
-    const QString shortFile = "随软件提供的 SO-ARM101 支持文件不完整，请使用“在线修复”。";
+    const QString damaged = "随软件提供的 SO-ARM101 支持信息损坏";
+    const QString incompleteInfo = "随软件提供的 SO-ARM101 支持信息不完整";
+    const QString missing = "随软件提供的 SO-ARM101 支持文件缺失";
+    const QString shortFile = "随软件提供的 SO-ARM101 支持文件不完整";
     writeFile(path("r.zip"), "ZIP!");
     struct Case {
         QByteArray manifest;
-        QString message;
+        QString fault;
     };
     const Case cases[] = {
         {"{broken", damaged},
@@ -213,9 +228,14 @@ TEST_F(RuntimeBundleSourceTest, RefusesDamagedOrMissingPackages)
         {manifestJson("https://cdn.example/other.zip"), missing},
         {manifestJson("https://cdn.example/r.zip").replace("\"size\": 4", "\"size\": 5"), shortFile},
     };
-    for (const Case &c : cases) {
-        writeFile(path("manifest.json"), c.manifest);
-        EXPECT_EQ(messageOf<RuntimeBundleException>([&] { load(); }), c.message) << c.manifest.constData();
+    // Without a manifest host the message names this folder instead of online repair.
+    for (const bool onlineRepair : {true, false}) {
+        for (const Case &c : cases) {
+            writeFile(path("manifest.json"), c.manifest);
+            EXPECT_EQ(messageOf<RuntimeBundleException>([&] { load(onlineRepair); }),
+                      unusableLocalRuntimePackageMessage(c.fault, folder_.path(), onlineRepair))
+                << c.manifest.constData() << " online repair " << onlineRepair;
+        }
     }
     // Size 0: the length is not compared.
     writeFile(path("manifest.json"), manifestJson("https://cdn.example/r.zip").replace("\"size\": 4", "\"size\": 0"));
@@ -281,13 +301,24 @@ TEST_F(RuntimeDownloadServiceTest, FallsThroughToTheRemoteManifestAndPrefersTheL
     EXPECT_EQ(server_.requests().size(), 1);
 
     writeFile(QDir(bundle_.path()).filePath("manifest.json"), "{");
-    try {
-        awaitTask(service->fetchManifest());
-        ADD_FAILURE() << "a damaged local manifest must fail";
-    } catch (const RuntimeDownloadException &error) {
-        EXPECT_TRUE(error.localPackage());
-        EXPECT_EQ(error.message(), "随软件提供的 SO-ARM101 支持信息损坏，请使用“在线修复”。");
+    // Online repair is named only where the service has a host to repair from.
+    RuntimeDownloadServiceOptions placeholder;
+    placeholder.manifestUrl = QUrl("https://downloads.orvexdeck.example/orvexdeck/runtimes/manifest.json");
+    const QString dir = bundle_.path();
+    placeholder.bundleDirectory = [dir] { return dir; };
+    RuntimeDownloadService unconfigured(std::move(placeholder));
+    for (RuntimeDownloadService *each : {service.get(), &unconfigured}) {
+        try {
+            awaitTask(each->fetchManifest());
+            ADD_FAILURE() << "a damaged local manifest must fail";
+        } catch (const RuntimeDownloadException &error) {
+            EXPECT_TRUE(error.localPackage());
+            EXPECT_EQ(error.message(), each == service.get() ? QString("随软件提供的 SO-ARM101 支持信息损坏，请使用“在线修复”。")
+                                                             : unusableLocalRuntimePackageMessage(
+                                                                   "随软件提供的 SO-ARM101 支持信息损坏", dir, false));
+        }
     }
+    EXPECT_EQ(unconfigured.bundleDirectory(), dir);
 }
 
 TEST_F(RuntimeDownloadServiceTest, RejectsBadRemoteManifests)

@@ -1,16 +1,17 @@
 #include "lerobot/experience/lerobot_dataset_step.h"
 
 #include "lerobot/commands/lerobot_command_builder.h"
+#include "lerobot/experience/lerobot_dataset_step_view.h"
 #include "lerobot/experience/lerobot_dataset_verification.h"
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/experience/lerobot_hub_login.h"
 #include "lerobot/experience/lerobot_hub_recovery.h"
+#include "lerobot/experience/lerobot_hub_repository_rule.h"
 #include "lerobot/experience/lerobot_replay_range.h"
 #include "lerobot/experience/lerobot_step_formats.h"
 #include "lerobot/experience/lerobot_task_presets.h"
 #include "lerobot/workflow/lerobot_dataset_directory_inspection.h"
 #include "lerobot/workflow/lerobot_dataset_guidance.h"
-#include "lerobot/workflow/lerobot_hub_repository_id.h"
 #include "lerobot/workflow/lerobot_recording_estimate.h"
 
 #include <QPointer>
@@ -123,6 +124,35 @@ QVariantMap LeRobotDatasetStep::view() const
     return view;
 }
 
+QVariantMap LeRobotDatasetStep::settings() const
+{
+    return leRobotDatasetStepView(state_.profile(), state_.hubAuthenticated());
+}
+
+void LeRobotDatasetStep::setText(const QString &field, const QString &text)
+{
+    const LeRobotProfile &profile = state_.profile();
+    if (field == QLatin1String("datasetRepoId"))
+        state_.saveProfile(profile.copyWith({.datasetRepoId = text}));
+    else if (field == QLatin1String("taskDescription"))
+        state_.saveProfile(profile.copyWith({.taskDescription = text}));
+}
+
+void LeRobotDatasetStep::setFlag(const QString &field, bool on)
+{
+    const LeRobotProfile &profile = state_.profile();
+    if (field == QLatin1String("pushToHub"))
+        state_.saveProfile(profile.copyWith({.pushToHub = on}));
+    else if (field == QLatin1String("datasetPrivate") && profile.pushToHub())
+        state_.saveProfile(profile.copyWith({.datasetPrivate = on}));
+}
+
+void LeRobotDatasetStep::login(const QString &token)
+{
+    if (!state_.task()->active())
+        loginLeRobotHub(state_, token);
+}
+
 void LeRobotDatasetStep::repairReplaySelection()
 {
     if (!state_.task()->active() && leRobotReplayRangeIssue(state_.profile()))
@@ -177,7 +207,7 @@ QCoro::Task<> LeRobotDatasetStep::syncToHub()
         task->setStatus(QStringLiteral("请先在采集参数中开启 Hub 同步并填写 owner/name 格式的数据集地址。"), true);
         co_return;
     }
-    if (!isLeRobotHubRepositoryId(profile.datasetRepoId())) {
+    if (!isLeRobotRemoteHubRepositoryId(profile.datasetRepoId())) {
         task->setStatus(QStringLiteral("Hub 数据集地址需要使用 owner/name 格式，请检查采集参数后重试。"), true);
         co_return;
     }

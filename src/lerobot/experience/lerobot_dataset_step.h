@@ -9,7 +9,8 @@
 class LeRobotExperienceState;
 
 // The dataset section: what the project holds, its verification and the upload of the
-// local dataset to the Hub.
+// local dataset to the Hub; and the dataset step among the workflow's settings (the
+// project id, the task, the Hub upload and its privacy).
 class LeRobotDatasetStep : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -21,11 +22,21 @@ class LeRobotDatasetStep : public QObject {
     // taskName, metrics [{label, value}]} and, once verified, the guidance {title, text,
     // tone, moreLabel while more episodes are advised}.
     Q_PROPERTY(QVariantMap view READ view NOTIFY changed)
+    // The dataset step: leRobotDatasetStepView.
+    Q_PROPERTY(QVariantMap settings READ settings NOTIFY changed)
 
 public:
     LeRobotDatasetStep(LeRobotExperienceState &state, QObject *parent = nullptr);
 
     QVariantMap view() const;
+    QVariantMap settings() const;
+
+    // The dataset step's edits, saved at once: "datasetRepoId" and "taskDescription";
+    // the switches "pushToHub" and "datasetPrivate" (kept while the upload is off).
+    Q_INVOKABLE void setText(const QString &field, const QString &text);
+    Q_INVOKABLE void setFlag(const QString &field, bool on);
+    // The Hugging Face login with the token the login dialog returned.
+    Q_INVOKABLE void login(const QString &token);
 
     Q_INVOKABLE void verify();
     // Chooses the nearest episode the dataset holds when the chosen one lies beyond it.

@@ -65,7 +65,7 @@ LeRobotEvaluateStep::LeRobotEvaluateStep(LeRobotExperienceState &state, QObject 
 
 bool LeRobotEvaluateStep::busy() const
 {
-    return state_.task()->active() || storageCheckActive_;
+    return state_.task()->active();
 }
 
 bool LeRobotEvaluateStep::policyRunning() const
@@ -248,7 +248,7 @@ QCoro::Task<> LeRobotEvaluateStep::runPolicyEvaluation()
                                          state_.runtimeGate() ? std::optional(state_.runtimeGate()->trainingDevice())
                                                               : std::nullopt);
     QPointer<LeRobotEvaluateStep> self(this);
-    auto checking = ensureLeRobotStorageAvailable(state_, storageCheckActive_, QStringLiteral("策略运行结果保存"),
+    auto checking = ensureLeRobotStorageAvailable(state_, QStringLiteral("策略运行结果保存"),
                                                   commands.resolveEvaluationDatasetStorageDirectory(state_.profile()),
                                                   kPolicyRunStorageBytes);
     if (!co_await checking || !self || state_.disposed())

@@ -78,5 +78,4 @@ private:
     bool evaluationDestinationRejected(const LeRobotProfile &candidate) const;
 
     LeRobotExperienceState &state_;
-    bool storageCheckActive_ = false;
 };

@@ -548,6 +548,15 @@ void LeRobotExperienceState::openParametersForRecovery(int stepIndex, int return
         openWorkflowParameters(stepIndex, leRobotWorkspaceSections()[returnSectionIndex], true);
 }
 
+void LeRobotExperienceState::openParametersForRecoveryKeepingReturn(int stepIndex, int fallbackSectionIndex)
+{
+    if (returnSection_) {
+        openWorkflowParameters(stepIndex, *returnSection_, true);
+        return;
+    }
+    openParametersForRecovery(stepIndex, fallbackSectionIndex);
+}
+
 void LeRobotExperienceState::selectConfigurationTask(int index)
 {
     if (index < 0 || index >= kLeRobotConfigurationTaskCount)

@@ -146,6 +146,9 @@ public:
     // The same from QML, the section by its position in the sidebar.
     Q_INVOKABLE void openParameters(int stepIndex, int returnSectionIndex);
     Q_INVOKABLE void openParametersForRecovery(int stepIndex, int returnSectionIndex);
+    // The recovery form from inside the parameters themselves: the way back stays the one
+    // they were opened with, else the fallback section.
+    Q_INVOKABLE void openParametersForRecoveryKeepingReturn(int stepIndex, int fallbackSectionIndex);
     Q_INVOKABLE void selectConfigurationTask(int index);
     Q_INVOKABLE void selectConfigStep(int index, const QString &guidanceNotice = QString());
     Q_INVOKABLE void openNextIncompleteConfiguration();

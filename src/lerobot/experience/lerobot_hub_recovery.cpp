@@ -33,5 +33,8 @@ QVariantMap leRobotHubRecoveryMap(const std::optional<LeRobotFailureHint> &hint)
     return {{QStringLiteral("title"), card->title},
             {QStringLiteral("message"), card->message},
             {QStringLiteral("offersLogin"), card->offersLogin},
-            {QStringLiteral("offersPrimary"), card->offersPrimary}};
+            {QStringLiteral("offersPrimary"), card->offersPrimary},
+            {QStringLiteral("kind"), hint->kind == LeRobotFailureKind::policyRepositoryMissing ? QStringLiteral("policyRepositoryMissing")
+                                     : hint->kind == LeRobotFailureKind::networkUnavailable    ? QStringLiteral("networkUnavailable")
+                                                                                               : QStringLiteral("repositoryAccess")}};
 }

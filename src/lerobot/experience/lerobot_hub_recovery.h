@@ -19,5 +19,6 @@ struct LeRobotHubRecovery {
 
 // None unless the failure is one of the Hub's.
 std::optional<LeRobotHubRecovery> leRobotHubRecovery(const std::optional<LeRobotFailureHint> &hint);
-// The card for a view: {title, message, offersLogin, offersPrimary}, empty without one.
+// The card for a view: {title, message, offersLogin, offersPrimary, kind (the failure kind's
+// name)}, empty without one.
 QVariantMap leRobotHubRecoveryMap(const std::optional<LeRobotFailureHint> &hint);

@@ -1,7 +1,7 @@
 #include "lerobot/experience/lerobot_record_readiness.h"
 
 #include "lerobot/experience/lerobot_command_step_view.h"
-#include "lerobot/workflow/lerobot_hub_repository_id.h"
+#include "lerobot/experience/lerobot_hub_repository_rule.h"
 #include "lerobot/workflow/lerobot_recording_validation.h"
 
 #include <QStringList>
@@ -32,7 +32,7 @@ QString leRobotRecordReadinessMessage(const LeRobotRecordConditions &conditions)
         lines << QStringLiteral("需要选择体验任务并恢复本地项目。");
     if (profile.pushToHub() && !conditions.hubAuthenticated)
         lines << QStringLiteral("已开启上传，需要先登录 Hugging Face。");
-    if (profile.pushToHub() && !isLeRobotHubRepositoryId(profile.datasetRepoId()))
+    if (profile.pushToHub() && !isLeRobotRemoteHubRepositoryId(profile.datasetRepoId()))
         lines << QStringLiteral("上传时需要填写 owner/name 格式的 Hub 项目地址。");
     return lines.isEmpty() ? QStringLiteral("采集准备已完成。") : lines.join(u'\n');
 }
@@ -58,7 +58,7 @@ QString leRobotRecordRepairLabel(const LeRobotProfile &profile)
 
 bool leRobotHubUploadReady(const LeRobotProfile &profile, bool hubAuthenticated)
 {
-    return hubAuthenticated && isLeRobotHubRepositoryId(profile.datasetRepoId());
+    return hubAuthenticated && isLeRobotRemoteHubRepositoryId(profile.datasetRepoId());
 }
 
 bool leRobotCanRecord(const LeRobotRecordConditions &conditions, bool busy)

@@ -28,5 +28,5 @@ std::optional<QString> leRobotRecordDestinationIssue(const LeRobotDatasetDirecto
 QString leRobotRecordRepairLabel(const LeRobotProfile &profile);
 // The readiness above with nothing missing, and no task or check running.
 bool leRobotCanRecord(const LeRobotRecordConditions &conditions, bool busy);
-// Hub uploads need a login and an owner/name repository id.
+// Hub uploads need a login and an owner/name repository id on the Hub (not "local/…").
 bool leRobotHubUploadReady(const LeRobotProfile &profile, bool hubAuthenticated);

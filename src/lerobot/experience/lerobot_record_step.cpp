@@ -5,12 +5,13 @@
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/experience/lerobot_hub_login.h"
 #include "lerobot/experience/lerobot_hub_recovery.h"
+#include "lerobot/experience/lerobot_hub_repository_rule.h"
+#include "lerobot/experience/lerobot_hub_status.h"
 #include "lerobot/experience/lerobot_safety_dialogs.h"
 #include "lerobot/experience/lerobot_step_formats.h"
 #include "lerobot/experience/lerobot_storage_check.h"
 #include "lerobot/experience/lerobot_task_presets.h"
 #include "lerobot/paths/lerobot_workspace_paths.h"
-#include "lerobot/workflow/lerobot_hub_repository_id.h"
 #include "lerobot/workflow/lerobot_recording_estimate.h"
 #include "lerobot/workflow/lerobot_recording_validation.h"
 
@@ -129,7 +130,7 @@ LeRobotRecordConditions LeRobotRecordStep::conditions() const
 
 bool LeRobotRecordStep::busy() const
 {
-    return state_.task()->active() || storageCheckActive_ || releasingCameraPreview_;
+    return state_.task()->active() || releasingCameraPreview_;
 }
 
 bool LeRobotRecordStep::recorderRunning() const
@@ -178,7 +179,7 @@ QVariantMap LeRobotRecordStep::view() const
     QString blockAction;
     if (issue)
         blockAction = QStringLiteral("repair");
-    else if (profile.pushToHub() && !isLeRobotHubRepositoryId(profile.datasetRepoId()))
+    else if (profile.pushToHub() && !isLeRobotRemoteHubRepositoryId(profile.datasetRepoId()))
         blockAction = QStringLiteral("hub");
     else if (!profile.canRecord() || !inputs.portsAvailable)
         blockAction = QStringLiteral("configure");
@@ -303,27 +304,10 @@ QVariantMap LeRobotRecordStep::view() const
         codecs.append(QVariantMap{{QStringLiteral("value"), memberName(codec)}, {QStringLiteral("label"), label(codec)}});
     view[QStringLiteral("videoCodecOptions")] = codecs;
     // The Hub row while upload is on.
-    QVariantMap hub;
-    if (profile.pushToHub()) {
-        const bool repository = isLeRobotHubRepositoryId(profile.datasetRepoId());
-        if (inputs.hubAuthenticated && repository)
-            hub = {{QStringLiteral("title"), QStringLiteral("Hub 上传已准备")},
-                   {QStringLiteral("text"), QStringLiteral("将上传到 ") + profile.datasetRepoId().trimmed()
-                                                + QStringLiteral("，登录凭据只保存在当前电脑。")},
-                   {QStringLiteral("tone"), QStringLiteral("success")}};
-        else if (inputs.hubAuthenticated)
-            hub = {{QStringLiteral("title"), QStringLiteral("Hub 项目地址格式不完整")},
-                   {QStringLiteral("text"),
-                    QStringLiteral("请填写 owner/name 格式的Hub 项目地址，例如 your-account/soarm101-act。")},
-                   {QStringLiteral("tone"), QStringLiteral("warning")}};
-        else
-            hub = {{QStringLiteral("title"), QStringLiteral("需要登录 Hugging Face")},
-                   {QStringLiteral("text"),
-                    QStringLiteral("当前选择了上传。请先登录；Token 不会写入 OrvexDeck 数据库或任务日志。")},
-                   {QStringLiteral("tone"), QStringLiteral("warning")},
-                   {QStringLiteral("login"), true}};
-    }
-    view[QStringLiteral("hub")] = hub;
+    view[QStringLiteral("hub")] = profile.pushToHub() ? leRobotHubAuthenticationStatus(inputs.hubAuthenticated,
+                                                                                       profile.datasetRepoId(),
+                                                                                       QStringLiteral("Hub 项目地址"))
+                                                      : QVariantMap();
     view[QStringLiteral("status")] = task->statusMessage();
     view[QStringLiteral("error")] = task->statusIsError();
     return view;
@@ -389,7 +373,7 @@ QCoro::Task<> LeRobotRecordStep::runRecord()
     if (!prepareDestination())
         co_return;
     QPointer<LeRobotRecordStep> self(this);
-    auto checking = ensureLeRobotStorageAvailable(state_, storageCheckActive_, QStringLiteral("数据采集"), datasetFolder(),
+    auto checking = ensureLeRobotStorageAvailable(state_, QStringLiteral("数据采集"), datasetFolder(),
                                                   kLeRobotRecordingStorageBytes);
     if (!co_await checking || !self)
         co_return;

@@ -90,7 +90,6 @@ private:
     QString datasetFolder() const;
 
     LeRobotExperienceState &state_;
-    bool storageCheckActive_ = false;
     bool releasingCameraPreview_ = false;
     std::optional<LeRobotPendingEpisodeAction> pending_;
     QString selectedCamera_;

@@ -1,6 +1,7 @@
 #include "lerobot/experience/lerobot_runtime_gate.h"
 
 #include "common/cancel_signal.h"
+#include "lerobot/experience/lerobot_runtime_sources.h"
 #include "runtime/runtime_download_exception.h"
 #include "runtime/runtime_messages.h"
 #include "runtime/runtime_version.h"
@@ -12,6 +13,8 @@ namespace {
 using Stage = RuntimeInstallStage;
 
 const QString kRepairCheckId = QStringLiteral("runtime-repair");
+const QString kRepairsOnline = QStringLiteral("，可由 OrvexDeck 联网修复。");
+const QString kUseOnlineRepair = QStringLiteral("，请使用“在线修复”。");
 
 RuntimeInstallProgress stageEvent(Stage stage)
 {
@@ -102,6 +105,7 @@ LeRobotRuntimeGateInputs LeRobotRuntimeGate::inputs() const
     in.continueOffered = canContinueExisting_;
     in.pauseOffered = progress_ && progress_->stage == Stage::downloading;
     in.canRetry = !platformUnsupported_;
+    in.sourceUnconfigured = sourceUnconfigured_ && message_.has_value();
     return in;
 }
 
@@ -194,11 +198,13 @@ QCoro::Task<> LeRobotRuntimeGate::loadRuntimeOffer()
     platformUnsupported_ = false;
     repairAvailable_ = false;
     canContinueExisting_ = false;
+    sourceUnconfigured_ = false;
     message_.reset();
     Q_EMIT changed();
 
     auto offering = fetchRuntimeOffer(&RuntimeDownloadService::fetchManifest, QString(),
-                                      QStringLiteral("无法获取首次准备信息，请检查网络后重试。"));
+                                      onlineRepair() ? QStringLiteral("无法获取首次准备信息，请检查网络后重试。")
+                                                     : QStringLiteral("无法获取首次准备信息，请重新尝试。"));
     const bool installable = co_await offering;
     if (!self || disposed_)
         co_return;
@@ -215,6 +221,7 @@ QCoro::Task<bool> LeRobotRuntimeGate::fetchRuntimeOffer(QCoro::Task<RuntimeManif
     auto downloader = services_.downloader;
     std::optional<QString> failure;
     bool installable = false;
+    bool noRemoteSource = false;
     try {
         auto fetching = (downloader.get()->*fetch)();
         const RuntimeManifest manifest = co_await fetching;
@@ -223,6 +230,8 @@ QCoro::Task<bool> LeRobotRuntimeGate::fetchRuntimeOffer(QCoro::Task<RuntimeManif
         installable = applyRuntimeOfferManifest(manifest);
     } catch (const RuntimeDownloadException &error) {
         failure = failurePrefix + error.message();
+        // Nothing was asked of the network: say which source is missing, not to check it.
+        noRemoteSource = error.noRemoteSource();
     } catch (...) {
         failure = unreachableMessage;
     }
@@ -230,8 +239,15 @@ QCoro::Task<bool> LeRobotRuntimeGate::fetchRuntimeOffer(QCoro::Task<RuntimeManif
         co_return false;
     if (failure) {
         offerLoading_ = false;
+        repairAvailable_ = !noRemoteSource && onlineRepair();
+        sourceUnconfigured_ = false;
+        // The offer looked for a package beside the application first; online repair did not.
+        if (noRemoteSource && fetch == &RuntimeDownloadService::fetchManifest) {
+            const LeRobotRuntimeSources sources = LeRobotRuntimeSources::fromEnvironment();
+            failure = leRobotMissingRuntimeSourceMessage(sources);
+            sourceUnconfigured_ = sources.none();
+        }
         message_ = failure;
-        repairAvailable_ = true;
         Q_EMIT changed();
     }
     co_return installable;
@@ -247,7 +263,7 @@ bool LeRobotRuntimeGate::applyRuntimeOfferManifest(const RuntimeManifest &manife
 
     offerLoading_ = false;
     platformUnsupported_ = component && !package && !outdated;
-    repairAvailable_ = outdated;
+    repairAvailable_ = outdated && onlineRepair();
     canContinueExisting_ = false;
     offerComponent_ = component;
     offerPackage_ = package && supported ? std::optional<RuntimePackage>(*package) : std::nullopt;
@@ -267,8 +283,18 @@ void LeRobotRuntimeGate::failRun(const QString &message, bool repair, bool fallB
 {
     message_ = message;
     progress_.reset();
-    repairAvailable_ = repair;
+    repairAvailable_ = repair && onlineRepair();
     canContinueExisting_ = fallBack;
+}
+
+bool LeRobotRuntimeGate::onlineRepair() const
+{
+    return services_.downloader->remoteManifestConfigured();
+}
+
+QString LeRobotRuntimeGate::localPackageFailure(const QString &fault, const QString &repairAdvice) const
+{
+    return unusableLocalRuntimePackageMessage(fault, services_.downloader->bundleDirectory(), onlineRepair(), repairAdvice);
 }
 
 QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
@@ -291,6 +317,7 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
     cancelToken_ = token;
     repairAvailable_ = false;
     canContinueExisting_ = false;
+    sourceUnconfigured_ = false;
     message_.reset();
     progress_ = stageEvent(Stage::checkingSpace);
     Q_EMIT changed();
@@ -313,7 +340,7 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
             progress_ = *event;
             if (event->stage == Stage::failed) {
                 message_ = event->message.value_or(QString());
-                repairAvailable_ = local;
+                repairAvailable_ = local && onlineRepair();
                 canContinueExisting_ = fallBack;
             } else if (event->stage == Stage::paused) {
                 message_.reset();
@@ -333,18 +360,18 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
             trainingDevice_ = report.trainingDevice;
             progress_.reset();
             updateAvailable_ = false;
-            repairAvailable_ = local && !report.ready();
+            repairAvailable_ = local && !report.ready() && onlineRepair();
             canContinueExisting_ = false;
             if (report.ready()) {
                 offerComponent_.reset();
                 offerPackage_.reset();
                 inspectTrainingCapabilitiesInBackground(report);
             } else {
-                message_ = local ? QStringLiteral("本地初始化后的完整性检查未通过，可由 OrvexDeck 联网修复。")
+                message_ = local ? localPackageFailure(QStringLiteral("本地初始化后的完整性检查未通过"), kRepairsOnline)
                                  : QStringLiteral("下载内容的完整性检查未通过，请重新下载。");
             }
         } else if (last != Stage::failed && last != Stage::paused) {
-            failRun(local ? QStringLiteral("本地初始化意外中断，请使用“在线修复”。")
+            failRun(local ? localPackageFailure(QStringLiteral("本地初始化意外中断"), kUseOnlineRepair)
                           : QStringLiteral("下载意外中断，请重新尝试。"),
                     local, fallBack);
         }
@@ -355,7 +382,7 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
     } catch (...) {
         if (!self || disposed_)
             co_return;
-        failRun(local ? QStringLiteral("随软件提供的 SO-ARM101 支持文件无法使用，可由 OrvexDeck 联网修复。")
+        failRun(local ? localPackageFailure(QStringLiteral("随软件提供的 SO-ARM101 支持文件无法使用"), kRepairsOnline)
                       : QStringLiteral("SO-ARM101 支持文件下载失败，请稍后重试。"),
                 local, fallBack);
     }
@@ -368,6 +395,12 @@ QCoro::Task<> LeRobotRuntimeGate::downloadRuntime()
 
 void LeRobotRuntimeGate::download()
 {
+    // Retrying after a local package failed reads the folder again: it may have been
+    // put right meanwhile (the only remedy without online repair).
+    if (message_ && !downloading() && offerPackage_ && offerPackage_->isBundled()) {
+        offerComponent_.reset();
+        offerPackage_.reset();
+    }
     downloadRuntime();
 }
 
@@ -405,6 +438,7 @@ QCoro::Task<> LeRobotRuntimeGate::repairRuntimeOnline()
     offerLoading_ = true;
     repairAvailable_ = false;
     canContinueExisting_ = false;
+    sourceUnconfigured_ = false;
     message_.reset();
     offerComponent_.reset();
     offerPackage_.reset();
@@ -455,7 +489,7 @@ QCoro::Task<> LeRobotRuntimeGate::offerRuntimeRepair()
         repair.title = QStringLiteral("SO-ARM101 自动修复");
         repair.status = LeRobotRuntimeCheckStatus::missing;
         repair.detail = QStringLiteral("任务运行时发现支持文件缺失，OrvexDeck 正在自动修复。");
-        repair.hint = QStringLiteral("若本地文件无法使用，页面会提供在线修复。");
+        repair.hint = QStringLiteral("若本地文件无法使用，") + runtimeGateRemedyText(onlineRepair());
         checks.append(repair);
         report.checks = checks;
     }

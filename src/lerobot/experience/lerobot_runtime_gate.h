@@ -63,6 +63,9 @@ public:
     bool repairAvailable() const { return repairAvailable_; }
     bool canContinueExisting() const { return canContinueExisting_; }
     bool platformUnsupported() const { return platformUnsupported_; }
+    // No package beside the application, no remote manifest host and no installed runtime
+    // set: nothing can provide the runtime until one of them is set.
+    bool sourceUnconfigured() const { return sourceUnconfigured_; }
     // An installation runs exactly while it holds the cancel token.
     bool downloading() const { return cancelToken_ != nullptr; }
     bool updateAvailable() const { return updateAvailable_; }
@@ -95,12 +98,19 @@ private:
     QCoro::Task<> loadRuntimeOffer();
     // Reads a manifest and applies its offer; whether it offers a package to install. A
     // manifest that cannot be read shows why (the failure prefixed, or the unreachable
-    // text) and offers the repair.
+    // text) and offers the repair; without a remote host it names the missing source
+    // (or the broken local package) and offers no repair, which could only ask the
+    // same missing host.
     QCoro::Task<bool> fetchRuntimeOffer(QCoro::Task<RuntimeManifest> (RuntimeDownloadService::*fetch)(),
                                         QString failurePrefix, QString unreachableMessage);
     bool applyRuntimeOfferManifest(const RuntimeManifest &manifest);
     QCoro::Task<> probeTrainingCapabilities(int generation, LeRobotRuntimeReport report);
     void failRun(const QString &message, bool repair, bool fallBack);
+    // Online repair can run: the downloader has a usable manifest host.
+    bool onlineRepair() const;
+    // A local package's failure: `fault` and `repairAdvice` with a host, else the folder
+    // to fix and the settings that give a runtime.
+    QString localPackageFailure(const QString &fault, const QString &repairAdvice) const;
 
     Services services_;
     bool disposed_ = false;
@@ -118,6 +128,7 @@ private:
     std::optional<QString> message_;
     bool offerLoading_ = false;
     bool platformUnsupported_ = false;
+    bool sourceUnconfigured_ = false;
     bool repairAvailable_ = false;
     bool canContinueExisting_ = false;
     int installRuns_ = 0; // runs started, so a caller sees whether an offer load installed

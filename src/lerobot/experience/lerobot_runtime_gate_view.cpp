@@ -54,6 +54,7 @@ LeRobotRuntimeGateView leRobotRuntimeGateView(const LeRobotRuntimeGateInputs &in
     const bool active = in.progress && in.progress->stage != Stage::paused && in.progress->stage != Stage::ready
         && in.progress->stage != Stage::failed;
     const bool hasMessage = in.message.has_value();
+    const bool unconfigured = in.sourceUnconfigured && hasMessage && !in.loading && !paused && !active;
 
     view.glyph = in.repairOffered ? 0xE6E3 : (local ? 0xE129 : 0xE089);
 
@@ -61,6 +62,8 @@ LeRobotRuntimeGateView leRobotRuntimeGateView(const LeRobotRuntimeGateInputs &in
         view.title = QStringLiteral("正在检查 SO-ARM101");
     else if (paused)
         view.title = in.isUpdate ? QStringLiteral("SO-ARM101 更新已暂停") : QStringLiteral("SO-ARM101 准备已暂停");
+    else if (unconfigured)
+        view.title = QStringLiteral("未配置 SO-ARM101 支持文件来源");
     else if (hasMessage)
         view.title = local || in.repairOffered ? QStringLiteral("SO-ARM101 初始化未完成")
             : in.isUpdate                      ? QStringLiteral("SO-ARM101 更新未完成")
@@ -77,9 +80,13 @@ LeRobotRuntimeGateView leRobotRuntimeGateView(const LeRobotRuntimeGateInputs &in
     if (!active && !in.loading) {
         if (paused)
             view.explanation = QStringLiteral("已保留当前下载进度。继续后会从中断位置恢复，不需要重新开始。");
+        else if (unconfigured)
+            view.explanation = QStringLiteral("此版本没有随附 SO-ARM101 支持文件，也没有配置获取它的服务器，"
+                                              "OrvexDeck 无法自动准备；检查网络不能解决这个问题。");
         else if (hasMessage && in.continueOffered)
-            view.explanation = QStringLiteral(
-                "SO-ARM101 更新未完成，但当前版本仍可正常使用。可以继续体验，也可以联网修复后再继续。");
+            view.explanation = in.repairOffered
+                ? QStringLiteral("SO-ARM101 更新未完成，但当前版本仍可正常使用。可以继续体验，也可以联网修复后再继续。")
+                : QStringLiteral("SO-ARM101 更新未完成，但当前版本仍可正常使用，可以继续体验。");
         else if (hasMessage && in.repairOffered)
             view.explanation = local ? QStringLiteral("OrvexDeck 无法读取随软件提供的 SO-ARM101 支持文件。"
                                                       "联网修复会自动获取并校验对应版本，无需安装任何其它软件。")
@@ -130,8 +137,9 @@ LeRobotRuntimeGateView leRobotRuntimeGateView(const LeRobotRuntimeGateInputs &in
         view.action = LeRobotRuntimeGateAction::repair;
         view.primaryLabel = QStringLiteral("在线修复");
     } else if (hasMessage && in.canRetry) {
+        // Unconfigured: a package folder put beside the application is found again.
         view.action = LeRobotRuntimeGateAction::retry;
-        view.primaryLabel = QStringLiteral("重新尝试");
+        view.primaryLabel = unconfigured ? QStringLiteral("重新检查") : QStringLiteral("重新尝试");
     }
 
     view.message = in.message;

@@ -19,6 +19,8 @@ struct LeRobotRuntimeGateInputs {
     bool continueOffered = false;
     bool pauseOffered = false;
     bool canRetry = true;
+    // No source of the runtime is set at all (with the message saying what to set).
+    bool sourceUnconfigured = false;
 };
 
 // The gate's action area: the first that applies.

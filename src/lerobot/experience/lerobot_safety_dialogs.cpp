@@ -27,7 +27,8 @@ QVariantMap LeRobotSafetyDialog::toMap() const
             {QStringLiteral("items"), rows},
             {QStringLiteral("confirmKey"), confirmKey},
             {QStringLiteral("confirmLabel"), confirmLabel},
-            {QStringLiteral("destructive"), destructive}};
+            {QStringLiteral("destructive"), destructive},
+            {QStringLiteral("managedAsset"), managedAsset}};
 }
 
 QString leRobotArmName(bool leader)

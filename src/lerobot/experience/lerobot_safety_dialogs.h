@@ -25,8 +25,12 @@ struct LeRobotSafetyDialog {
     QString confirmKey;
     QString confirmLabel;
     bool destructive = false;
+    // The preparation of an asset OrvexDeck manages (the SmolVLA base model): its own
+    // look, the first item as the note on how it is managed, and "暂不准备" to decline.
+    bool managedAsset = false;
 
-    // title, message, items (glyph, title, detail), confirmKey, confirmLabel, destructive.
+    // title, message, items (glyph, title, detail), confirmKey, confirmLabel, destructive,
+    // managedAsset.
     QVariantMap toMap() const;
 
     bool operator==(const LeRobotSafetyDialog &) const = default;

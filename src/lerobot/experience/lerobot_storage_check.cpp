@@ -12,22 +12,20 @@ QString leRobotFormatStorageGigabytes(qint64 bytes)
     return QString::number(gibibytes, 'f', gibibytes < 10 ? 1 : 0);
 }
 
-QCoro::Task<bool> ensureLeRobotStorageAvailable(LeRobotExperienceState &state, bool &active, QString purpose,
-                                                QString path, qint64 required)
+QCoro::Task<bool> ensureLeRobotStorageAvailable(LeRobotExperienceState &state, QString purpose, QString path,
+                                                qint64 required)
 {
     LeRobotTaskExecution *task = state.task();
-    if (task->active() || active || !state.services().runtimePaths)
+    if (task->active() || !state.services().runtimePaths)
         co_return false;
     const std::optional<QString> kept =
         task->statusIsError() ? std::nullopt : std::optional<QString>(task->statusMessage());
     QPointer<LeRobotExperienceState> screen(&state);
-    active = true;
-    Q_EMIT state.changed();
+    QPointer<LeRobotTaskExecution> checking(task);
+    task->setStorageCheckActive(true);
     const auto clear = qScopeGuard([&] {
-        if (!screen)
-            return;
-        active = false;
-        Q_EMIT state.changed();
+        if (screen && checking)
+            checking->setStorageCheckActive(false);
     });
     task->setStatus(QStringLiteral("正在检查") + purpose + QStringLiteral("的保存空间…"), false, false);
     SystemLeRobotStorageService storage(*state.services().runtimePaths);

@@ -13,6 +13,6 @@ QString leRobotFormatStorageGigabytes(qint64 bytes);
 // The free-space check before a long write: the storage probe of the runtime for path,
 // with the screen's status saying what it does and, on a refusal, why (purpose names
 // the task: "数据采集" …). False without an answer, on a volume that is not mounted or
-// with less than required bytes free. active is set while it runs.
-QCoro::Task<bool> ensureLeRobotStorageAvailable(LeRobotExperienceState &state, bool &active, QString purpose,
-                                                QString path, qint64 required);
+// with less than required bytes free. While it runs the screen's task counts as active.
+QCoro::Task<bool> ensureLeRobotStorageAvailable(LeRobotExperienceState &state, QString purpose, QString path,
+                                                qint64 required);

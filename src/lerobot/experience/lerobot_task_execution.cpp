@@ -92,6 +92,14 @@ void LeRobotTaskExecution::setRunningCommandId(std::optional<QString> id)
     Q_EMIT activeChanged();
 }
 
+void LeRobotTaskExecution::setStorageCheckActive(bool on)
+{
+    if (storageCheckActive_ == on)
+        return;
+    storageCheckActive_ = on;
+    Q_EMIT activeChanged();
+}
+
 QString LeRobotTaskExecution::promptLabel() const
 {
     return promptHint_ && promptHint_->primaryLabel ? *promptHint_->primaryLabel : QString();

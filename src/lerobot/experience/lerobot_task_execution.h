@@ -78,7 +78,12 @@ public:
     // change nothing.
     void dispose();
 
-    bool active() const { return runningCommandId_.has_value(); }
+    // A task is active while a command runs or a free-space check before one is under way.
+    bool active() const { return runningCommandId_.has_value() || storageCheckActive_; }
+    // The free-space check that precedes a long write counts as a running task: the other
+    // start buttons and the navigation wait for it.
+    bool storageCheckActive() const { return storageCheckActive_; }
+    void setStorageCheckActive(bool on);
     bool commandRunning() const { return runningCommand_ != nullptr; }
     // A process of the task with this id is running.
     bool isRunning(const QString &commandId) const { return commandRunning() && runningCommandId_ == commandId; }
@@ -155,6 +160,7 @@ private:
 
     std::shared_ptr<LeRobotRunningCommand> runningCommand_;
     std::optional<QString> runningCommandId_;
+    bool storageCheckActive_ = false;
     QMetaObject::Connection events_;
     std::optional<LeRobotCommandSpec> currentSpec_;
     std::shared_ptr<LeRobotRunningCommand> stoppingCommand_;

@@ -4,11 +4,13 @@
 #include "lerobot/experience/lerobot_dataset_verification.h"
 #include "lerobot/experience/lerobot_experience_state.h"
 #include "lerobot/experience/lerobot_hub_login.h"
+#include "lerobot/experience/lerobot_hub_recovery.h"
+#include "lerobot/experience/lerobot_hub_repository_rule.h"
+#include "lerobot/experience/lerobot_hub_status.h"
 #include "lerobot/experience/lerobot_step_formats.h"
 #include "lerobot/experience/lerobot_storage_check.h"
 #include "lerobot/experience/lerobot_training_outputs.h"
 #include "lerobot/workflow/lerobot_dataset_guidance.h"
-#include "lerobot/workflow/lerobot_hub_repository_id.h"
 #include "lerobot/workflow/lerobot_policy_artifacts.h"
 #include "lerobot/workflow/lerobot_training_guidance.h"
 #include "lerobot/workflow/lerobot_training_validation.h"
@@ -22,13 +24,6 @@ namespace {
 const QString kTrainCommand = QStringLiteral("policy.train");
 constexpr qint64 kTrainingStorageBytes = 5LL * 1024 * 1024 * 1024;
 constexpr qint64 kModelStorageBytes = 2LL * 1024 * 1024 * 1024;
-
-// A Hub repository the screen may name: "owner/name", the owner not the local marker.
-bool isHubRepositoryId(const QString &text)
-{
-    return isLeRobotHubRepositoryId(text)
-        && text.trimmed().section(u'/', 0, 0).compare(QLatin1String("local"), Qt::CaseInsensitive) != 0;
-}
 
 bool isHubFailure(const std::optional<LeRobotFailureHint> &hint)
 {
@@ -49,13 +44,13 @@ bool isLeRobotRemotePolicyReference(const QString &text)
     if (slashed == QLatin1String("outputs") || slashed.startsWith(QLatin1String("outputs/"))
         || slashed.startsWith(QLatin1String("./")) || slashed.startsWith(QLatin1String("../")))
         return false;
-    return isHubRepositoryId(trimmed);
+    return isLeRobotRemoteHubRepositoryId(trimmed);
 }
 
 QString leRobotSuggestedPolicyRepoId(const LeRobotProfile &profile)
 {
     const QString dataset = profile.datasetRepoId();
-    if (!isHubRepositoryId(dataset))
+    if (!isLeRobotRemoteHubRepositoryId(dataset))
         return {};
     QStringList parts;
     for (const QString &part : dataset.trimmed().split(u'/'))
@@ -75,7 +70,7 @@ LeRobotTrainStep::LeRobotTrainStep(LeRobotExperienceState &state, QObject *paren
 
 bool LeRobotTrainStep::busy() const
 {
-    return state_.task()->active() || storageCheckActive_;
+    return state_.task()->active();
 }
 
 QString LeRobotTrainStep::resolvedDevice() const
@@ -122,7 +117,7 @@ std::optional<QString> LeRobotTrainStep::trainingIssue() const
     if (!resumable && profile.smolVlaBaseModel().trimmed().isEmpty())
         return QStringLiteral("SmolVLA 基座模型来源为空。请恢复默认模型后重试。");
     const LeRobotExperienceServices &services = state_.services();
-    if (!resumable && !isHubRepositoryId(profile.smolVlaBaseModel()) && services.runtimePaths && services.workspacePaths
+    if (!resumable && !isLeRobotRemoteHubRepositoryId(profile.smolVlaBaseModel()) && services.runtimePaths && services.workspacePaths
         && !LeRobotCommandBuilder(*services.runtimePaths, *services.workspacePaths).isSmolVlaModelPrepared(profile))
         return QStringLiteral("SmolVLA 基座模型来源无效。请填 Hub 仓库 ID（如 lerobot/smolVla_base），或点击“恢复推荐参数”回到默认模型。");
     if (resolvedDevice() == QLatin1String("cpu"))
@@ -153,7 +148,7 @@ bool LeRobotTrainStep::canTrain() const
     if (busy() || !profile.canTrain() || trainingIssue())
         return false;
     return !profile.pushPolicyToHub()
-        || (state_.hubAuthenticated() && isHubRepositoryId(profile.policyRepoId()));
+        || (state_.hubAuthenticated() && isLeRobotRemoteHubRepositoryId(profile.policyRepoId()));
 }
 
 std::optional<QString> LeRobotTrainStep::policyIssue() const
@@ -183,11 +178,14 @@ QVariantMap LeRobotTrainStep::view() const
         : status == QLatin1String("incomplete")                      ? QStringLiteral("重新开始训练")
                                                                      : QStringLiteral("开始训练");
     const std::optional<QString> parameterIssue = validateLeRobotTrainingProfile(profile);
+    const std::optional<QString> issue = trainingIssue();
     QVariantMap view{
         {QStringLiteral("deviceLabel"), resolvedDeviceLabel()},
-        {QStringLiteral("issue"), trainingIssue().value_or(QString())},
+        {QStringLiteral("issue"), issue.value_or(QString())},
         {QStringLiteral("warning"), trainingWarning().value_or(QString())},
         {QStringLiteral("parameterIssue"), parameterIssue.value_or(QString())},
+        // A long run that could start now may be shortened to the quick preset.
+        {QStringLiteral("quickOffered"), !issue && guidance.longRun},
         {QStringLiteral("guidance"),
          QVariantMap{{QStringLiteral("title"), guidance.title},
                      {QStringLiteral("message"), guidance.message},
@@ -217,34 +215,10 @@ QVariantMap LeRobotTrainStep::view() const
 void LeRobotTrainStep::addHub(QVariantMap &view) const
 {
     const LeRobotProfile &profile = state_.profile();
-    const bool authenticated = state_.hubAuthenticated();
-    QVariantMap hub;
-    if (profile.pushPolicyToHub()) {
-        if (authenticated && isHubRepositoryId(profile.policyRepoId()))
-            hub = {{QStringLiteral("title"), QStringLiteral("策略仓库 ID · 上传已准备")},
-                   {QStringLiteral("text"), QStringLiteral("训练完成后上传到 ") + profile.policyRepoId().trimmed()
-                                                + QStringLiteral("，登录凭据只保存在当前电脑。")},
-                   {QStringLiteral("tone"), QStringLiteral("success")}};
-        else if (authenticated)
-            hub = {{QStringLiteral("title"), QStringLiteral("需要填写策略仓库 ID")},
-                   {QStringLiteral("text"), QStringLiteral("上传时需要填写 owner/name 格式的策略仓库 ID。")},
-                   {QStringLiteral("tone"), QStringLiteral("warning")}};
-        else
-            hub = {{QStringLiteral("title"), QStringLiteral("需要登录 Hugging Face")},
-                   {QStringLiteral("text"),
-                    QStringLiteral("当前选择了上传策略。请先登录；Token 不会写入 OrvexDeck 数据库或任务日志。")},
-                   {QStringLiteral("tone"), QStringLiteral("warning")},
-                   {QStringLiteral("login"), true}};
-    }
-    view[QStringLiteral("hub")] = hub;
-    const std::optional<LeRobotFailureHint> &hint = state_.task()->failureHint();
-    QVariantMap failure;
-    if (isHubFailure(hint))
-        failure = {{QStringLiteral("title"), hint->title},
-                   {QStringLiteral("kind"), hint->kind == LeRobotFailureKind::policyRepositoryMissing
-                                                ? QStringLiteral("policyRepository")
-                                                : QStringLiteral("dataset")}};
-    view[QStringLiteral("hubFailure")] = failure;
+    view[QStringLiteral("hub")] = profile.pushPolicyToHub()
+        ? leRobotHubAuthenticationStatus(state_.hubAuthenticated(), profile.policyRepoId(), QStringLiteral("策略仓库 ID"))
+        : QVariantMap();
+    view[QStringLiteral("hubRecovery")] = leRobotHubRecoveryMap(state_.task()->failureHint());
 }
 
 void LeRobotTrainStep::login(const QString &token)
@@ -327,6 +301,12 @@ void LeRobotTrainStep::choosePreset(int preset)
     state_.saveProfile(state_.profile().copyWithTrainingPreset(kLeRobotTrainingPresets[preset]));
 }
 
+void LeRobotTrainStep::switchToQuickExperience()
+{
+    if (!busy())
+        state_.saveProfile(state_.profile().copyWithTrainingPreset(LeRobotTrainingPreset::quickExperience));
+}
+
 void LeRobotTrainStep::restoreRecommendedParameters()
 {
     if (!busy())
@@ -398,11 +378,26 @@ QVariantMap LeRobotTrainStep::memoryRepair() const
     if (!hint || hint->kind != LeRobotFailureKind::acceleratorOutOfMemory)
         return {};
     const LeRobotProfile &profile = state_.profile();
-    return {{QStringLiteral("title"), hint->title},
-            {QStringLiteral("batch"), profile.batchSize()},
-            {QStringLiteral("reducedBatch"), profile.batchSize() > 1 ? (profile.batchSize() + 1) / 2 : profile.batchSize()},
-            {QStringLiteral("canReduce"), profile.batchSize() > 1},
-            {QStringLiteral("canSwitch"), profile.policyType() != LeRobotPolicyType::act}};
+    const qint64 batch = profile.batchSize();
+    const bool reducible = batch >= 2;
+    const qint64 reduced = (batch + 1) / 2;
+    const bool smolVla = profile.policyType() == LeRobotPolicyType::smolVla;
+    QString message;
+    if (reducible)
+        message = QStringLiteral("当前 Batch Size 为 ") + QString::number(batch) + QStringLiteral("。降低到 ")
+            + QString::number(reduced) + QStringLiteral(" 会减少显存占用，并从新的训练任务重新开始；已有数据不会改变。");
+    else if (smolVla)
+        message = QStringLiteral("Batch Size 已经是 1。SmolVLA 仍然超出当前设备能力，首次体验建议改用资源占用更低的 ACT。");
+    else if (hint->guidance && !hint->guidance->trimmed().isEmpty())
+        message = *hint->guidance;
+    else
+        message = QStringLiteral("Batch Size 已经是 1，请关闭占用显存的软件或更换显存更大的训练设备。");
+    return {{QStringLiteral("title"), QStringLiteral("降低训练内存占用")},
+            {QStringLiteral("message"), message},
+            {QStringLiteral("batch"), batch},
+            {QStringLiteral("reducedBatch"), reducible ? reduced : batch},
+            {QStringLiteral("canReduce"), reducible},
+            {QStringLiteral("canSwitch"), smolVla}};
 }
 
 QVariantMap LeRobotTrainStep::runCard() const
@@ -471,10 +466,11 @@ QCoro::Task<bool> LeRobotTrainStep::ensureSmolVlaModelPrepared()
                      QStringLiteral("下载支持中断后继续；准备期间请保持网络连接和至少 2 GB 可用空间。")}};
     dialog.confirmKey = QStringLiteral("lerobot-model-prepare-confirm");
     dialog.confirmLabel = QStringLiteral("开始准备");
+    dialog.managedAsset = true;
     auto asking = state_.safety()->ask(dialog);
     if (!co_await asking || !self || state_.disposed())
         co_return false;
-    auto checking = ensureLeRobotStorageAvailable(state_, storageCheckActive_, QStringLiteral("SmolVLA 模型准备"),
+    auto checking = ensureLeRobotStorageAvailable(state_, QStringLiteral("SmolVLA 模型准备"),
                                                   commands.resolveSmolVlaModelDirectory(profile), kModelStorageBytes);
     if (!co_await checking || !self || state_.disposed())
         co_return false;
@@ -519,7 +515,7 @@ QCoro::Task<> LeRobotTrainStep::runTraining(bool restart)
     LeRobotCommandSpec spec;
     if (resume) {
         runDirectory = *recovery.trainingDirectory;
-        auto checking = ensureLeRobotStorageAvailable(state_, storageCheckActive_, QStringLiteral("继续训练"), runDirectory,
+        auto checking = ensureLeRobotStorageAvailable(state_, QStringLiteral("继续训练"), runDirectory,
                                                       kTrainingStorageBytes);
         if (!co_await checking || !self || state_.disposed())
             co_return;
@@ -532,7 +528,7 @@ QCoro::Task<> LeRobotTrainStep::runTraining(bool restart)
             co_return;
         }
         runDirectory = services.workspacePaths->resolvePath(*directory);
-        auto checking = ensureLeRobotStorageAvailable(state_, storageCheckActive_, QStringLiteral("策略训练"), runDirectory,
+        auto checking = ensureLeRobotStorageAvailable(state_, QStringLiteral("策略训练"), runDirectory,
                                                       kTrainingStorageBytes);
         if (!co_await checking || !self || state_.disposed())
             co_return;

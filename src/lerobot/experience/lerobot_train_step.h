@@ -42,9 +42,11 @@ public:
     std::optional<QString> policyIssue() const;
     bool busy() const;
 
-    // deviceLabel, issue, warning, parameterIssue, guidance {title, message, longRun},
-    // canTrain, busy, recovery {status, step}, startLabel, policyReady, saveFrequency, smolVla,
-    // presetLabel, datasetConfigured, datasetReady, memory {…}, run {…}, status, error.
+    // deviceLabel, issue, warning, parameterIssue, quickOffered, guidance {title, message,
+    // longRun}, canTrain, busy, recovery {status, step}, startLabel, policyReady,
+    // saveFrequency, smolVla, presetLabel, datasetConfigured, datasetReady, memory {title,
+    // message, batch, reducedBatch, canReduce, canSwitch}, run {…}, hub {title, text, tone,
+    // login}, hubRecovery {title, message, offersLogin, offersPrimary, kind}, status, error.
     QVariantMap view() const;
 
     QCoro::Task<> runTraining(bool restart = false);
@@ -61,6 +63,8 @@ public:
     Q_INVOKABLE void chooseDevice(const QString &name);
     Q_INVOKABLE void choosePreset(int preset);
     Q_INVOKABLE void restoreRecommendedParameters();
+    // "切换为快速体验": the quick preset's step count for the current policy.
+    Q_INVOKABLE void switchToQuickExperience();
     Q_INVOKABLE void setNumber(const QString &field, qint64 value);
     Q_INVOKABLE void setText(const QString &field, const QString &text);
     Q_INVOKABLE void setFlag(const QString &field, bool on);
@@ -83,8 +87,7 @@ private:
     QVariantMap memoryRepair() const;
     // The page's run card: title, line, label, steps, fraction, detail.
     QVariantMap runCard() const;
-    // The Hub rows: hub {title, text, tone, login} while the upload is on, and
-    // hubFailure {title, kind} after a Hub failure.
+    // The Hub rows: hub while the upload is on, hubRecovery after a Hub failure.
     void addHub(QVariantMap &view) const;
     // The settings the step shows: fields, policies, devices, presets, preset, advancedOpen.
     void addSettings(QVariantMap &view) const;
@@ -92,5 +95,4 @@ private:
     void completeFailureRecovery(const QString &message);
 
     LeRobotExperienceState &state_;
-    bool storageCheckActive_ = false;
 };

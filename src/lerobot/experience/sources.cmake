@@ -10,6 +10,7 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_teleoperation_checks.h
     lerobot/experience/lerobot_configuration_overview.h lerobot/experience/lerobot_configuration_overview.cpp
     lerobot/experience/lerobot_runtime_gate_view.h lerobot/experience/lerobot_runtime_gate_view.cpp
+    lerobot/experience/lerobot_runtime_sources.h lerobot/experience/lerobot_runtime_sources.cpp
     lerobot/experience/lerobot_runtime_gate.h lerobot/experience/lerobot_runtime_gate.cpp
     lerobot/experience/lerobot_experience_services.h lerobot/experience/lerobot_experience_services.cpp
     lerobot/experience/lerobot_failure_invalidation.h lerobot/experience/lerobot_failure_invalidation.cpp
@@ -34,6 +35,9 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/lerobot_hub_login.h lerobot/experience/lerobot_hub_login.cpp
     lerobot/experience/lerobot_task_presets.h lerobot/experience/lerobot_task_presets.cpp
     lerobot/experience/lerobot_hub_recovery.h lerobot/experience/lerobot_hub_recovery.cpp
+    lerobot/experience/lerobot_hub_repository_rule.h lerobot/experience/lerobot_hub_repository_rule.cpp
+    lerobot/experience/lerobot_hub_status.h lerobot/experience/lerobot_hub_status.cpp
+    lerobot/experience/lerobot_dataset_step_view.h lerobot/experience/lerobot_dataset_step_view.cpp
     lerobot/experience/lerobot_dataset_step.h lerobot/experience/lerobot_dataset_step.cpp
     lerobot/experience/lerobot_replay_range.h lerobot/experience/lerobot_replay_range.cpp
     lerobot/experience/lerobot_camera_step_view.h lerobot/experience/lerobot_camera_step_view.cpp
@@ -58,7 +62,6 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotSmallStatusBadge.qml
     lerobot/experience/views/LeRobotWorkbenchPage.qml
     lerobot/experience/views/LeRobotStepCanvas.qml
-    lerobot/experience/views/LeRobotPendingView.qml
     lerobot/experience/views/LeRobotGuideCard.qml
     lerobot/experience/views/LeRobotStartupGate.qml
     lerobot/experience/views/LeRobotProfileLoadRecoveryGate.qml
@@ -118,6 +121,10 @@ orvex_area_sources(lerobot/experience
     lerobot/experience/views/LeRobotHubRecoveryCard.qml
     lerobot/experience/views/LeRobotTrainPage.qml
     lerobot/experience/views/LeRobotTrainStep.qml
+    lerobot/experience/views/LeRobotTrainingMemoryRecoveryCard.qml
+    lerobot/experience/views/LeRobotTrainingRecoveryNotice.qml
+    lerobot/experience/views/LeRobotDatasetStep.qml
+    lerobot/experience/views/LeRobotManagedAssetPreparationDialog.qml
     lerobot/experience/views/LeRobotEvaluateStep.qml
     lerobot/experience/views/LeRobotRunPage.qml
 )

@@ -2,6 +2,8 @@
 
 #include "common/file_system_exception.h"
 #include "lerobot/inspection/lerobot_runtime_metadata.h"
+#include "runtime/runtime_download_service.h"
+#include "runtime/runtime_messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,7 +107,7 @@ LeRobotRuntimeCheck managedRuntimeCheck(bool present, const std::optional<QStrin
     const QString title = QStringLiteral("内置运行组件");
     if (!present)
         return {id, title, Status::missing, QStringLiteral("SO-ARM101 支持文件尚未就绪。"),
-                QStringLiteral("OrvexDeck 会自动完成初始化；若本地文件损坏，页面会提供在线修复。")};
+                QStringLiteral("OrvexDeck 会自动完成初始化；若本地文件损坏，") + runtimeGateRemedyText(runtimeManifestHostConfigured())};
     if (version)
         return {id, title, Status::ready, QStringLiteral("OrvexDeck 已找到内置运行组件（") + *version + QStringLiteral("）。"),
                 std::nullopt};

@@ -1,5 +1,8 @@
 #include "lerobot/output/lerobot_failure_interpreter.h"
 
+#include "runtime/runtime_download_service.h"
+#include "runtime/runtime_messages.h"
+
 #include <QRegularExpression>
 
 #include <initializer_list>
@@ -29,9 +32,14 @@ private:
     QString text_;
 };
 
+LeRobotFailureHint hint(LeRobotFailureKind kind, const char *title, QString guidance)
+{
+    return {QString::fromUtf8(title), std::move(guidance), kind};
+}
+
 LeRobotFailureHint hint(LeRobotFailureKind kind, const char *title, const char *guidance)
 {
-    return {QString::fromUtf8(title), QString::fromUtf8(guidance), kind};
+    return hint(kind, title, QString::fromUtf8(guidance));
 }
 
 LeRobotFailureHint repositoryAccess(const QString &commandId)
@@ -66,7 +74,8 @@ std::optional<LeRobotFailureHint> interpretLeRobotFailure(const QString &command
 
     if (text.has("无法启动任务") && text.any({"orvexdeck 内置组件", "so-arm101 支持文件"}))
         return hint(K::runtimeIncomplete, "SO-ARM101 支持文件需要修复。",
-                    "OrvexDeck 正在自动检查随软件提供的文件；若本地修复失败，页面会提供在线修复。");
+                    QStringLiteral("OrvexDeck 正在自动检查随软件提供的文件；若本地修复失败，")
+                        + runtimeGateRemedyText(runtimeManifestHostConfigured()));
     if (text.any({"permission denied", "operation not permitted", "access is denied"}) && text.serialReference())
         return hint(K::serialPermission, "没有串口访问权限。",
                     "Linux：打开系统终端，执行 sudo usermod -aG dialout \"$USER\"，输入登录密码后注销并重新登录，再回到 OrvexDeck "
@@ -107,7 +116,9 @@ std::optional<LeRobotFailureHint> interpretLeRobotFailure(const QString &command
     if (text.any({"no space left on device", "disk quota exceeded", "there is not enough space on the disk"}))
         return storageExhausted(commandId);
     if (text.any({"no module named", "modulenotfounderror"}))
-        return hint(K::runtimeIncomplete, "SO-ARM101 支持文件不完整。", "OrvexDeck 会自动检查并修复；若本地文件无法使用，页面会提供在线修复。");
+        return hint(K::runtimeIncomplete, "SO-ARM101 支持文件不完整。",
+                    QStringLiteral("OrvexDeck 会自动检查并修复；若本地文件无法使用，")
+                        + runtimeGateRemedyText(runtimeManifestHostConfigured()));
     if ((text.has("failed to read") && text.has("motor")) || text.any({"missing motor", "missing motor ids", "motor check failed"})
         || (text.has("motor") && text.has("was not found")) || text.has("motor communication"))
         return hint(K::motorUnavailable, "机械臂舵机检查未通过。",

@@ -47,6 +47,19 @@ inline LeRobotProfile boundProfile(const QString &leader, const QString &followe
     });
 }
 
+// Every configuration task done and a verified dataset of 12 demonstrations on the Hub,
+// with a short training (2,000 steps, saved every 500).
+inline LeRobotProfile verifiedDatasetProfile(const QString &leader, const QString &follower)
+{
+    return boundProfile(leader, follower)
+        .copyWith({.datasetRepoId = QStringLiteral("owner/demo"),
+                   .taskDescription = QStringLiteral("Pick up the cube"),
+                   .datasetReady = true,
+                   .recordedEpisodes = 12,
+                   .lastStepId = QStringLiteral("train")})
+        .copyWith({.trainingSteps = 2000, .saveFrequency = 500, .logFrequency = 250});
+}
+
 // The scenario with the runtime's camera finder seeing these cameras (video files or
 // paths it opens), each listed by its path.
 inline nlohmann::ordered_json withCameras(nlohmann::ordered_json scenario, const QStringList &cameras)

@@ -57,6 +57,9 @@ TEST(LeRobotRuntimeGateView, TitlesExplanationsAndActionsFollowTheState)
         {"failed local update", {.package = local, .isUpdate = true, .message = QStringLiteral("x"),
                                  .repairOffered = true, .continueOffered = true},
          "SO-ARM101 初始化未完成", LeRobotRuntimeGateAction::continueOrRepair, "继续使用当前版本", "在线修复"},
+        {"failed local update, no manifest host", {.package = local, .isUpdate = true, .message = QStringLiteral("x"),
+                                                   .continueOffered = true},
+         "SO-ARM101 初始化未完成", LeRobotRuntimeGateAction::continueOrRepair, "继续使用当前版本", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,6 +69,12 @@ TEST(LeRobotRuntimeGateView, TitlesExplanationsAndActionsFollowTheState)
         EXPECT_EQ(view.primaryLabel, c.primary);
         EXPECT_EQ(view.secondaryLabel, c.secondary);
     }
+
+    // Continuing is offered with or without online repair; the explanation names only what is offered.
+    EXPECT_EQ(leRobotRuntimeGateView({.package = local, .isUpdate = true, .message = QStringLiteral("x"),
+                                      .continueOffered = true})
+                  .explanation,
+              "SO-ARM101 更新未完成，但当前版本仍可正常使用，可以继续体验。");
 
     const LeRobotRuntimeGateView offer = leRobotRuntimeGateView({.package = remote});
     EXPECT_TRUE(offer.showsSummary);

@@ -8,6 +8,7 @@
 #include "ui/controls/orvex_toast_tone.h"
 
 #include "lerobot_runtime_experience_test.h"
+#include "support/scoped_environment.h"
 
 #include <QSignalSpy>
 
@@ -196,6 +197,9 @@ TEST_F(LeRobotTaskExecutionTest, EachFailureKindOpensItsStepAndTakesBackWhatItIn
 
 TEST_F(LeRobotTaskExecutionTest, AMissingRuntimeExecutableOffersTheRepair)
 {
+    // The rig's downloader has a (loopback) manifest host, so the advice names online repair.
+    ScopedEnvironment environment;
+    environment.set("ORVEXDECK_RUNTIME_MANIFEST_HOST", QByteArray("127.0.0.1:9"));
     auto state = start(boundProfile(leader(), follower()));
     const std::optional<LeRobotCommandResult> result = awaitTask(state->task()->run(
         {QStringLiteral("runtime.info"), QStringLiteral("检查运行环境"),

@@ -118,14 +118,7 @@ class LeRobotTrainingRunTest : public LeRobotRuntimeExperienceTest {
 protected:
     std::unique_ptr<LeRobotExperienceState> startTraining(LeRobotProfileChanges change = {})
     {
-        auto state = start(boundProfile(leader(), follower())
-                               .copyWith({.datasetRepoId = QStringLiteral("owner/demo"),
-                                          .taskDescription = QStringLiteral("Pick up the cube"),
-                                          .datasetReady = true,
-                                          .recordedEpisodes = 12,
-                                          .lastStepId = QStringLiteral("train")})
-                               .copyWith({.trainingSteps = 2000, .saveFrequency = 500, .logFrequency = 250})
-                               .copyWith(change));
+        auto state = start(verifiedDatasetProfile(leader(), follower()).copyWith(change));
         EXPECT_TRUE(spinUntil([&] { return state->runtimeGate()->trainingCapabilitiesChecked(); }, 60000));
         answerSafetyQuestions(*state);
         return state;
@@ -134,9 +127,10 @@ protected:
     void train(LeRobotExperienceState &state, bool restart = false)
     {
         EXPECT_TRUE(state.trainStep()->canTrain()) << state.trainStep()->trainingIssue().value_or("").toStdString();
-        state.trainStep()->runTraining(restart);
-        EXPECT_TRUE(spinUntil([&] { return state.task()->active(); }, 20000)) << state.statusMessage().toStdString();
-        EXPECT_TRUE(spinUntil([&] { return !state.trainStep()->busy(); }, 60000));
+        // The whole flow: the free-space check (a task of its own), a model's preparation
+        // after its question, then the run; between them nothing may be busy.
+        awaitTask(state.trainStep()->runTraining(restart), 120000);
+        EXPECT_FALSE(state.trainStep()->busy());
     }
     QString resolved(const LeRobotExperienceState &state, const QString &path) const
     {
@@ -221,7 +215,7 @@ TEST_F(LeRobotTrainingRunTest, FailedRunsKeepACompleteLocalPolicy)
     EXPECT_TRUE(logHas(*state, QStringLiteral("云端同步未完成，但训练结果已完整保存在本机，可以直接前往“运行”继续体验。")));
     // The page's Hub card leads to the repository id; the upload row asks for a login.
     const QVariantMap view = state->trainStep()->view();
-    EXPECT_EQ(view[QStringLiteral("hubFailure")].toMap()[QStringLiteral("kind")], "policyRepository");
+    EXPECT_EQ(view[QStringLiteral("hubRecovery")].toMap()[QStringLiteral("kind")], "policyRepositoryMissing");
     EXPECT_TRUE(view[QStringLiteral("hub")].toMap()[QStringLiteral("login")].toBool());
     state->saveProfile(state->profile().copyWith({.pushPolicyToHub = false, .policyPath = QString()}));
 

@@ -19,6 +19,9 @@ orvex_add_gtest(lerobot_experience_tests LIBRARIES orvex_serial_pty update_feed_
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_dataset_step_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_training_run_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lerobot_evaluate_step_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_hub_repository_rule_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_runtime_source_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lerobot_experience_views_test.cpp
 )
 target_compile_definitions(lerobot_experience_tests PRIVATE
   ORVEXDECK_RUNTIME_ARCHIVES_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/runtime_archives"

@@ -1,6 +1,8 @@
 #include "lerobot/output/lerobot_failure_interpreter.h"
 #include "lerobot/output/lerobot_prompt_interpreter.h"
 
+#include "support/scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 TEST(LeRobotPromptInterpreterTest, ToolPrompts)
@@ -138,4 +140,37 @@ TEST(LeRobotFailureInterpreterTest, Classification)
                     ->guidance->contains(QStringLiteral("5 GB")));
     EXPECT_TRUE(interpretLeRobotFailure(QStringLiteral("dataset.record"), QStringLiteral("no space left on device"), QString())
                     ->guidance->contains(QStringLiteral("2 GB")));
+}
+
+// A runtime the task found incomplete is repaired on the runtime gate: the advice promises
+// online repair only where a manifest host is set, else the gate's account of what to set.
+TEST(LeRobotFailureInterpreterTest, RuntimeAdvicePromisesOnlineRepairOnlyWithAHost)
+{
+    struct Row {
+        const char *command;
+        const char *error;
+        const char *guidanceStart;
+    } rows[] = {
+        {"ports.find.leader", "无法启动任务，OrvexDeck 将自动检查 SO-ARM101 支持文件。",
+         "OrvexDeck 正在自动检查随软件提供的文件；若本地修复失败，"},
+        {"runtime.info", "ModuleNotFoundError: No module named 'lerobot'", "OrvexDeck 会自动检查并修复；若本地文件无法使用，"},
+    };
+    struct Host {
+        std::optional<QByteArray> value;
+        const char *remedy;
+    } hosts[] = {
+        {QByteArray("runtimes.lab.internal"), "页面会提供在线修复。"},
+        {std::nullopt, "页面会说明如何提供 SO-ARM101 支持文件。"},
+        {QByteArray("downloads.orvexdeck.example"), "页面会说明如何提供 SO-ARM101 支持文件。"},
+    };
+    for (const Host &host : hosts) {
+        ScopedEnvironment environment;
+        environment.set("ORVEXDECK_RUNTIME_MANIFEST_HOST", host.value);
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.command) + " host " + host.value.value_or("(none)").toStdString());
+            const auto hint = interpretLeRobotFailure(QString::fromUtf8(row.command), QString::fromUtf8(row.error), QString());
+            ASSERT_TRUE(hint.has_value());
+            EXPECT_EQ(hint->guidance, QString::fromUtf8(row.guidanceStart) + QString::fromUtf8(host.remedy));
+        }
+    }
 }

@@ -2,8 +2,9 @@ import QtQuick
 import OrvexDeck
 
 // The views of the arm steps (motors, calibration, teleoperation) for the detail page,
-// and the safety confirmations their commands ask for, shown over the window with a
-// barrier that never dismisses them. `screenState`: the LeRobotExperienceState.
+// and the confirmations the screen's tasks ask for (the arms' safety, the preparation of
+// a managed model), shown over the window with a barrier that never dismisses them.
+// `screenState`: the LeRobotExperienceState.
 QtObject {
     id: views
 
@@ -41,11 +42,14 @@ QtObject {
     readonly property Component _dialog: Component {
         LeRobotSafetyConfirmationDialog {}
     }
+    readonly property Component _preparationDialog: Component {
+        LeRobotManagedAssetPreparationDialog {}
+    }
     readonly property Connections _confirmations: Connections {
         target: views.screenState ? views.screenState.safety : null
         function onRequested(dialog) {
             const safety = views.screenState.safety
-            OrvexModalHost.showOrvexDialog(views._dialog, {
+            OrvexModalHost.showOrvexDialog(dialog.managedAsset === true ? views._preparationDialog : views._dialog, {
                 barrierDismissible: false,
                 properties: { dialog: dialog },
             }).whenFinished(confirmed => safety.answer(confirmed === true))

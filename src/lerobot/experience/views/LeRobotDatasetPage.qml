@@ -11,6 +11,8 @@ LeRobotWorkbenchPage {
     property var task: null
     property var onRecord: null
     property var onTrain: null
+    // The dataset step among the workflow's settings (project id, task, Hub upload).
+    property var onSettings: null
     // The record step's parameters, keeping the failure beside them (the Hub card's way on).
     property var onDatasetSettings: null
 
@@ -37,10 +39,18 @@ LeRobotWorkbenchPage {
     objectName: "lerobot-dataset-page"
     title: "数据集"
     trailing: Component {
-        LeRobotSecondaryActionButton {
-            objectName: "lerobot-dataset-verify-header"
-            label: "验证已有数据"
-            onPressed: page.busy || page.view.configured !== true ? null : () => page.dataset.verify()
+        Row {
+            spacing: 8
+            LeRobotSecondaryActionButton {
+                objectName: "lerobot-dataset-settings"
+                label: "数据集设置"
+                onPressed: page.busy ? null : page.onSettings
+            }
+            LeRobotSecondaryActionButton {
+                objectName: "lerobot-dataset-verify-header"
+                label: "验证已有数据"
+                onPressed: page.busy || page.view.configured !== true ? null : () => page.dataset.verify()
+            }
         }
     }
 

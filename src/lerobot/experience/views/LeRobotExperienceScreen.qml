@@ -118,7 +118,7 @@ Item {
             guidanceNotice: experience.guidanceNotice
             continueLabel: experience.continueLabel
             onContinue: () => experience.continueFromConfigurationStep()
-            stepView: screen._stepViews[experience.activeStepId] ?? pendingStep
+            stepView: screen._stepViews[experience.activeStepId] ?? null
         }
     }
     Component {
@@ -148,11 +148,12 @@ Item {
             onSetArmId: (leader, id) => experience.setArmId(leader, id)
         }
     }
-    // Each configuration step's view by its id; a step without one shows as pending.
+    // Each workflow step's view by its id, as the configuration's detail page shows it.
     readonly property var _stepViews: ({ product: pairingStep, ports: portsStep, camera: cameraStep,
                                          motors: _armSteps.motors, calibration: _armSteps.calibration,
                                          teleop: _armSteps.teleop, record: recordParameters,
-                                         train: trainStepView, evaluate: evaluateStepView })
+                                         dataset: datasetStepView, train: trainStepView,
+                                         evaluate: evaluateStepView })
     // The arm steps and their safety confirmations.
     readonly property LeRobotArmStepViews _armSteps: LeRobotArmStepViews {
         screenState: experience
@@ -176,10 +177,17 @@ Item {
         }
     }
     Component {
+        id: datasetStepView
+        LeRobotDatasetStep {
+            dataset: experience.datasetStep
+        }
+    }
+    Component {
         id: trainStepView
         LeRobotTrainStep {
             train: experience.trainStep
             task: experience.task
+            onDatasetSettings: () => experience.openParametersForRecoveryKeepingReturn(6, 3)
         }
     }
     Component {
@@ -187,12 +195,6 @@ Item {
         LeRobotEvaluateStep {
             evaluate: experience.evaluateStep
             task: experience.task
-        }
-    }
-    Component {
-        id: pendingStep
-        LeRobotPendingView {
-            name: experience.activeStepTitle
         }
     }
     Component {
@@ -213,6 +215,7 @@ Item {
             task: experience.task
             onRecord: () => experience.selectSection(1)
             onTrain: () => experience.selectSection(3)
+            onSettings: () => experience.openParameters(7, 2)
             onDatasetSettings: () => experience.openParametersForRecovery(6, 2)
         }
     }
@@ -240,16 +243,6 @@ Item {
             onParameters: () => experience.openParameters(9, 4)
         }
     }
-    Component {
-        id: sectionPage
-        LeRobotWorkbenchPage {
-            title: experience.sectionTitle
-            LeRobotPendingView {
-                width: parent.width
-                name: experience.sectionTitle
-            }
-        }
-    }
 
     readonly property var _content: {
         switch (experience.content) {
@@ -259,7 +252,7 @@ Item {
         case "dashboard": return dashboard
         case "detail": return detail
         default: return ({ record: recordPage, dataset: datasetPage, train: trainPage, run: runPage })[experience.section]
-                        ?? sectionPage
+                        ?? null
         }
     }
 

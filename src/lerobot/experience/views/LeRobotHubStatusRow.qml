@@ -15,7 +15,8 @@ Column {
     spacing: 8
     LeRobotStatusBlock {
         width: parent.width
-        title: "Hub 项目地址 · " + (row.hub ? row.hub.title ?? "" : "")
+        glyph: 0xE0AD
+        title: row.hub ? row.hub.title ?? "" : ""
         text: row.hub ? row.hub.text ?? "" : ""
         tone: row.hub ? row.hub.tone ?? "neutral" : "neutral"
     }

@@ -1,9 +1,9 @@
 import QtQuick
 import OrvexDeck
 
-// The training section: the run's status and progress, the memory repair after an
-// out-of-memory failure, whether the last run can be resumed, the training device and
-// the way on to running the arm.
+// The training section: the run's status and progress, the memory and Hub repairs after
+// a failure, whether the last run can be resumed, the training device with the way to
+// usable parameters, and the way on to running the arm.
 LeRobotWorkbenchPage {
     id: page
 
@@ -22,8 +22,8 @@ LeRobotWorkbenchPage {
     readonly property var recovery: view.recovery ?? ({})
     readonly property var runCard: view.run ?? ({})
     readonly property var memory: view.memory ?? ({})
-    readonly property var hubFailure: view.hubFailure ?? ({})
-    readonly property bool _policyRepositoryFailure: hubFailure.kind === "policyRepository"
+    readonly property var hubRecovery: view.hubRecovery ?? ({})
+    readonly property bool _policyRepositoryFailure: hubRecovery.kind === "policyRepositoryMissing"
     readonly property var hub: view.hub ?? ({})
     readonly property bool resumable: recovery.status === "resumable"
     readonly property bool wide: width >= 760
@@ -65,89 +65,35 @@ LeRobotWorkbenchPage {
                 objectName: "lerobot-training-memory-recovery-card"
                 visible: page.memory.title !== undefined
                 width: parent.width
-                Column {
+                LeRobotTrainingMemoryRecoveryCard {
                     width: parent.width
-                    spacing: 10
-                    LeRobotStatusBlock {
-                        width: parent.width
-                        title: page.memory.title ?? ""
-                        text: "可以降低 Batch Size 后重新开始，或改用占用更少资源的 ACT。"
-                        tone: "error"
-                    }
-                    Row {
-                        spacing: 8
-                        LeRobotPrimaryActionButton {
-                            objectName: "lerobot-training-reduce-batch"
-                            visible: page.memory.canReduce === true
-                            label: "降低到 " + (page.memory.reducedBatch ?? "")
-                            onPressed: page.busy ? null : () => page.train.reduceBatchAfterMemoryFailure()
-                        }
-                        LeRobotSecondaryActionButton {
-                            objectName: "lerobot-training-switch-act"
-                            visible: page.memory.canSwitch === true
-                            label: "改用 ACT"
-                            onPressed: page.busy ? null : () => page.train.switchToActAfterMemoryFailure()
-                        }
-                    }
+                    memory: page.memory
+                    busy: page.busy
+                    onReduce: () => page.train.reduceBatchAfterMemoryFailure()
+                    onSwitch: () => page.train.switchToActAfterMemoryFailure()
+                    onShowParameters: page.onParametersForRecovery
                 }
             }
+            // A missing policy repository is filled in the training parameters; any other
+            // Hub failure is checked in the dataset's settings.
             LeRobotWorkbenchCard {
                 objectName: "lerobot-train-hub-recovery-card"
-                visible: page.hubFailure.title !== undefined
+                visible: page.hubRecovery.title !== undefined
                 width: parent.width
-                Column {
+                LeRobotHubRecoveryCard {
                     width: parent.width
-                    spacing: 10
-                    LeRobotStatusBlock {
-                        width: parent.width
-                        title: page.hubFailure.title ?? ""
-                        text: "登录 Hugging Face 后重试；训练结果已保存在本机。"
-                        tone: "error"
-                    }
-                    Row {
-                        spacing: 8
-                        LeRobotPrimaryActionButton {
-                            objectName: "lerobot-train-hub-login"
-                            label: "登录 Hugging Face"
-                            onPressed: page.busy ? null : () => page.openLogin()
-                        }
-                        LeRobotSecondaryActionButton {
-                            objectName: "lerobot-train-hub-second"
-                            label: page._policyRepositoryFailure ? "填写策略仓库 ID" : "检查数据集设置"
-                            onPressed: page.busy ? null
-                                       : page._policyRepositoryFailure ? page.onParametersForRecovery
-                                       : page.onDatasetSettings
-                        }
-                    }
+                    recovery: page.hubRecovery
+                    busy: page.busy
+                    onLogin: () => page.openLogin()
+                    onPrimary: page._policyRepositoryFailure ? page.onParametersForRecovery : page.onDatasetSettings
+                    primaryLabel: page._policyRepositoryFailure ? "填写策略仓库 ID" : "检查数据集设置"
                 }
             }
-            LeRobotStatusBlock {
-                objectName: "lerobot-training-recovery-incomplete"
-                visible: !page.busy && page.recovery.status === "incomplete"
+            LeRobotTrainingRecoveryNotice {
                 width: parent.width
-                title: "上次训练尚未生成保存点"
-                text: "训练在第一个检查点保存前停止，无法安全恢复。重新开始会创建新任务，不会覆盖上次留下的文件。"
-                tone: "warning"
-            }
-            Column {
-                visible: !page.busy && page.resumable
-                width: parent.width
-                spacing: 6
-                LeRobotStatusBlock {
-                    objectName: "lerobot-training-recovery-resumable"
-                    width: parent.width
-                    title: "可以继续上次训练"
-                    text: (page.recovery.step ? "上次训练已保存到第 " + page.recovery.step + " 步。"
-                                              : "最近的训练进度已经安全保存。")
-                          + " 继续后会恢复模型、优化器和训练步数，不需要从头开始。"
-                    tone: "warning"
-                }
-                LeRobotLinkButton {
-                    objectName: "lerobot-training-restart"
-                    visible: page.view.canTrain === true
-                    label: "重新开始新的训练"
-                    onPressed: () => page.train.restart()
-                }
+                recovery: page.recovery
+                busy: page.busy
+                onRestart: page.view.canTrain === true ? () => page.train.restart() : null
             }
             LeRobotStatusBlock {
                 objectName: "lerobot-train-device"
@@ -157,6 +103,16 @@ LeRobotWorkbenchPage {
                       : (page.view.warning || "已检测到可用加速设备，训练任务会自动使用该设备。")
                         + "\n" + (page.view.guidance ? page.view.guidance.message : "")
                 tone: page.view.issue ? "error" : page.view.warning ? "warning" : "success"
+            }
+            // The parameters' own problem first; else a long run that could start now.
+            LeRobotSecondaryActionButton {
+                objectName: "lerobot-train-device-action"
+                readonly property bool restores: (page.view.parameterIssue ?? "").length > 0
+                visible: restores || page.view.quickOffered === true
+                label: restores ? "恢复推荐参数" : "切换为快速体验"
+                onPressed: page.busy ? null
+                           : restores ? () => page.train.restoreRecommendedParameters()
+                           : () => page.train.switchToQuickExperience()
             }
             Column {
                 visible: page.view.datasetConfigured !== true || page.view.datasetReady !== true
@@ -176,22 +132,13 @@ LeRobotWorkbenchPage {
                     onPressed: page.busy ? null : page.onDataset
                 }
             }
-            Column {
+            LeRobotHubStatusRow {
                 objectName: "lerobot-train-hub-status"
-                visible: page.hub.title !== undefined
                 width: parent.width
-                spacing: 8
-                LeRobotStatusBlock {
-                    width: parent.width
-                    title: page.hub.title ?? ""
-                    text: page.hub.text ?? ""
-                    tone: page.hub.tone ?? "neutral"
-                }
-                LeRobotSecondaryActionButton {
-                    visible: page.hub.login === true
-                    label: "登录"
-                    onPressed: page.busy ? null : () => page.openLogin()
-                }
+                hub: page.hub
+                busy: page.busy
+                loginName: "lerobot-train-hf-login"
+                onLogin: () => page.openLogin()
             }
             LeRobotWorkbenchCard {
                 objectName: "lerobot-train-run-card"
@@ -257,6 +204,7 @@ LeRobotWorkbenchPage {
             ProductLogPanel {
                 objectName: "train-log"
                 width: parent.width
+                initiallyExpanded: page.view.error === true && page.task !== null && page.task.shownLog.length > 0
                 lines: page.task ? page.task.shownLog : []
             }
         }

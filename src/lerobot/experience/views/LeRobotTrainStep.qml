@@ -1,20 +1,30 @@
 import QtQuick
 import OrvexDeck
 
-// The train step's settings: the policy, the device and the training length, the
-// advanced settings, then the start button and the task feedback. Every edit is saved
-// at once; inputs are off while a task runs.
+// The train step's settings: after a failure its repair (memory or Hub), what the last
+// run left, the policy, the device and the training length, the advanced settings, the
+// Hub upload's status, then the start button, the task feedback and the log. Every edit
+// is saved at once; inputs are off while a task runs.
 Column {
     id: step
 
     property var train: null // LeRobotTrainStep
     property var task: null
+    // The record step's settings after a failure reading the dataset on the Hub.
+    property var onDatasetSettings: null
 
     readonly property var view: train ? train.view : ({})
     readonly property var fields: view.fields ?? ({})
     readonly property var memory: view.memory ?? ({})
+    readonly property var hubRecovery: view.hubRecovery ?? ({})
     readonly property bool busy: view.busy === true
     readonly property var recovery: view.recovery ?? ({})
+
+    function openLogin() {
+        loginOpener.open(token => step.train.login(token))
+    }
+
+    readonly property LeRobotHubLoginOpener loginOpener: LeRobotHubLoginOpener {}
 
     objectName: "lerobot-train-step"
     spacing: 14
@@ -33,38 +43,30 @@ Column {
         color: OrvexTheme.palette.textSecondary
         wrapMode: Text.Wrap
     }
-    Column {
+    LeRobotTrainingMemoryRecoveryCard {
         objectName: "lerobot-training-parameters-memory-recovery-card"
-        visible: step.memory.title !== undefined
         width: parent.width
-        spacing: 8
-        LeRobotStatusBlock {
-            width: parent.width
-            title: step.memory.title ?? ""
-            text: "可以降低 Batch Size 后重新开始，或改用占用更少资源的 ACT。"
-            tone: "error"
-        }
-        Row {
-            spacing: 8
-            LeRobotPrimaryActionButton {
-                visible: step.memory.canReduce === true
-                label: "降低到 " + (step.memory.reducedBatch ?? "")
-                onPressed: step.busy ? null : () => step.train.reduceBatchAfterMemoryFailure()
-            }
-            LeRobotSecondaryActionButton {
-                visible: step.memory.canSwitch === true
-                label: "改用 ACT"
-                onPressed: step.busy ? null : () => step.train.switchToActAfterMemoryFailure()
-            }
-        }
+        memory: step.memory
+        busy: step.busy
+        onReduce: () => step.train.reduceBatchAfterMemoryFailure()
+        onSwitch: () => step.train.switchToActAfterMemoryFailure()
     }
-    LeRobotStatusBlock {
-        visible: !step.busy && step.recovery.status === "resumable"
+    // Only a refused dataset is fixed in the record step's settings.
+    LeRobotHubRecoveryCard {
+        objectName: "lerobot-training-parameters-hub-recovery-card"
         width: parent.width
-        title: "可以继续上次训练"
-        text: (step.recovery.step ? "上次训练已保存到第 " + step.recovery.step + " 步。" : "最近的训练进度已经安全保存。")
-              + " 继续后会恢复模型、优化器和训练步数，不需要从头开始。"
-        tone: "warning"
+        visible: step.hubRecovery.title !== undefined
+        recovery: step.hubRecovery
+        busy: step.busy
+        onLogin: () => step.openLogin()
+        onPrimary: step.hubRecovery.kind === "repositoryAccess" ? step.onDatasetSettings : null
+        primaryLabel: "检查数据集设置"
+    }
+    LeRobotTrainingRecoveryNotice {
+        width: parent.width
+        recovery: step.recovery
+        busy: step.busy
+        onRestart: step.view.canTrain === true ? () => step.train.restart() : null
     }
     Text {
         text: "策略类型"
@@ -205,13 +207,13 @@ Column {
             onChanged: on => step.train.setFlag("pushPolicyToHub", on)
         }
     }
-    LeRobotStatusBlock {
+    LeRobotHubStatusRow {
         objectName: "lerobot-train-step-hub-status"
-        visible: step.view.hub !== undefined && step.view.hub.title !== undefined
         width: parent.width
-        title: step.view.hub ? step.view.hub.title ?? "" : ""
-        text: step.view.hub ? step.view.hub.text ?? "" : ""
-        tone: step.view.hub ? step.view.hub.tone ?? "neutral" : "neutral"
+        hub: step.view.hub ?? ({})
+        busy: step.busy
+        loginName: "lerobot-train-step-hf-login"
+        onLogin: () => step.openLogin()
     }
     LeRobotPrimaryActionButton {
         objectName: "lerobot-train-step-start"
@@ -223,6 +225,12 @@ Column {
         running: step.busy
         message: step.view.status ?? ""
         error: step.view.error === true
+        stopLabel: "停止"
         onStop: () => step.task.cancel()
+    }
+    ProductLogPanel {
+        objectName: "lerobot-train-step-log"
+        width: parent.width
+        lines: step.task ? step.task.shownLog : []
     }
 }

@@ -241,20 +241,21 @@ TestCase {
     // settings that mend it: the policy repository to the train step's, others to the
     // record step's.
     function test_trainAndRunPagesHandTheirSettingsToTheScreen_data() {
-        return [{ tag: "policy repository", kind: "policyRepository", expected: "train after a failure" },
-                { tag: "dataset", kind: "datasetRepository", expected: "record after a failure" }]
+        return [{ tag: "policy repository", kind: "policyRepositoryMissing", expected: "train after a failure" },
+                { tag: "dataset", kind: "repositoryAccess", expected: "record after a failure" }]
     }
     function test_trainAndRunPagesHandTheirSettingsToTheScreen(data) {
         const opened = []
         const train = createTemporaryObject(trainPage, window.contentItem, {
             width: 1000,
-            train: ({ view: { hubFailure: { title: "同步失败", kind: data.kind } } }),
+            train: ({ view: { hubRecovery: { title: "同步失败", message: "", offersLogin: false, offersPrimary: true,
+                                             kind: data.kind } } }),
             onParameters: () => opened.push("train"),
             onParametersForRecovery: () => opened.push("train after a failure"),
             onDatasetSettings: () => opened.push("record after a failure"),
         })
         findChild(train, "lerobot-train-parameters").onPressed()
-        const second = findChild(train, "lerobot-train-hub-second")
+        const second = findChild(train, "lerobot-hub-recovery-primary")
         verify(second.visible)
         second.onPressed()
         const run = createTemporaryObject(runPage, window.contentItem, {
