@@ -5,7 +5,9 @@ import OrvexDeck
 // uniformly to fit and centred. The editor's questions become the kit's dialogs (the
 // group picker, the name prompt, the destructive confirmation) and its notices become
 // neutral two-second toasts. The workbench keeps the panel once built: hiding it stops a
-// run, and the first showing lists the groups silently.
+// run, and the first showing lists the groups silently. The arm's last failure (a slider's
+// pulse the gateway did not take) shows in the heading row, where it moves nothing under
+// the pointer.
 WorkbenchPanel {
     id: panel
 
@@ -18,6 +20,18 @@ WorkbenchPanel {
 
     objectName: "brevian-action-editor-panel"
     title: "上位机"
+    trailing: Component {
+        Text {
+            objectName: "brevian-editor-arm-error"
+            visible: text.length > 0
+            width: Math.min(implicitWidth, panel.width * 0.7)
+            elide: Text.ElideRight
+            text: panel.controller !== null ? panel.controller.errorMessage : ""
+            font.pixelSize: 13
+            // The overview's failure red.
+            color: "#E0533D"
+        }
+    }
 
     function listWhenShown() {
         if (!listedOnce && visible && width > 0) {

@@ -3,6 +3,7 @@ import OrvexDeck
 
 // The humanoid's "动作": the robot's stored action groups by category; a row or its play
 // button runs the group once, "停止" stops whatever group runs. Taps are not serialised.
+// A failed action's line stays above the list, in view wherever the list is scrolled.
 WorkbenchPanel {
     id: panel
 
@@ -20,9 +21,29 @@ WorkbenchPanel {
         }
     }
 
+    DovrelErrorText {
+        id: errorLine
+
+        // The room the line takes above the list; the list scrolls by as much, so its
+        // rows stay where they are under the pointer when the line comes or goes.
+        readonly property real extent: visible ? height : 0
+        property real extentTaken: 0
+
+        width: parent.width
+        topPadding: 0
+        bottomPadding: 10
+        controller: panel.controller
+        onExtentChanged: {
+            column.contentY = Math.max(0, column.contentY + extent - extentTaken)
+            extentTaken = extent
+        }
+    }
+
     DovrelScrollColumn {
         id: column
-        anchors.fill: parent
+        anchors.top: errorLine.visible ? errorLine.bottom : parent.top
+        anchors.bottom: parent.bottom
+        width: parent.width
         spacing: 10
 
         Repeater {
@@ -83,9 +104,5 @@ WorkbenchPanel {
             }
         }
 
-        DovrelErrorText {
-            width: column.width
-            controller: panel.controller
-        }
     }
 }

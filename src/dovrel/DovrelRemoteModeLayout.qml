@@ -14,6 +14,8 @@ Item {
     // [{title, bindings: [{key, label, id}]}]
     property var groups: []
     property var pressed: []
+    // The controller whose failed commands this mode sent; none for the gamepad's card.
+    property DovrelController controller: null
 
     Item {
         id: hero
@@ -54,6 +56,12 @@ Item {
             text: layout.hint
             font.pixelSize: 12
             color: OrvexTheme.palette.textTertiary
+        }
+        DovrelErrorText {
+            objectName: "dovrel-remote-error"
+            width: parent.width
+            topPadding: 4
+            controller: layout.controller
         }
     }
 

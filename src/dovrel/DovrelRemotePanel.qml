@@ -6,6 +6,8 @@ import OrvexDeck
 // reference card of the PS2 gamepad that plugs into the robot. The mode lasts as long
 // as the panel. A walk whose key-up or drag end can no longer arrive here (the mode or
 // the panel left, focus or the window lost) is stopped; a hidden panel takes no keys.
+// A command the robot refused shows its line where it was sent: under the quick actions,
+// under the keyboard's hint.
 Item {
     id: panel
 
@@ -133,6 +135,13 @@ Item {
                         }
                     }
                 }
+                // Under the buttons that sent it (the joystick's walks fail here too).
+                DovrelErrorText {
+                    objectName: "dovrel-remote-error"
+                    width: parent.width
+                    topPadding: 0
+                    controller: panel.controller
+                }
             }
         }
     }
@@ -186,6 +195,7 @@ Item {
                 hint: "点击页面任意处获取焦点后，按对应按键即可控制（W / S 长按持续行走）。"
                 groups: panel.keyboardGroups
                 pressed: keyboardState.pressed
+                controller: panel.controller
             }
 
             // A tap anywhere on the page gives the keys back to it, and goes on to what

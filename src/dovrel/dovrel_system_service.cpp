@@ -29,7 +29,10 @@ QString dovrelVerb(DovrelServiceAction action)
 
 } // namespace
 
-DovrelSystemService::DovrelSystemService(SshShellLogin login) : shell_(std::move(login)) {}
+DovrelSystemService::DovrelSystemService(SshShellLogin login, QString hotspotPassword)
+    : shell_(std::move(login)), hotspotPassword_(std::move(hotspotPassword))
+{
+}
 
 QCoro::Task<DovrelSystemInfo> DovrelSystemService::fetch()
 {
@@ -44,7 +47,7 @@ QCoro::Task<> DovrelSystemService::applyWifiMode(DovrelWifiMode mode, QString st
     auto writing = shell_.runWithInput(
         QStringLiteral("umask 077; t=$(mktemp /tmp/orvexdeck_wifi_conf.XXXXXX) || exit 1; "
                        "cat > \"$t\" || { rm -f \"$t\"; exit 1; }; echo \"$t\""),
-        dovrelWifiConf(mode, staSsid, staPassword).toUtf8());
+        dovrelWifiConf(mode, staSsid, staPassword, hotspotPassword_).toUtf8());
     const SshShellRun written = co_await writing;
     dovrelRequire(written, "writing the Wi-Fi configuration");
     const QString temporary = written.output.trimmed();

@@ -1,8 +1,14 @@
 #include "dovrel/dovrel_wifi_conf.h"
 
 #include <QChar>
+#include <QFile>
+#include <nlohmann/json.hpp>
 
 namespace {
+
+const QString kDovrelSettingsResource = QStringLiteral(":/OrvexDeck/dovrel/dovrel_settings.json");
+// Eight lower-case letters, as the robots ship it; the settings resource says it too.
+constexpr const char *kDovrelDefaultHotspotPassword = "kelvador";
 
 bool dovrelHasControl(const QString &text)
 {
@@ -51,16 +57,31 @@ QString dovrelPythonLiteral(const QString &text)
     return literal + u'\'';
 }
 
-QString dovrelWifiConf(DovrelWifiMode mode, const QString &staSsid, const QString &staPassword)
+QString dovrelHotspotPassword()
+{
+    static const QString password = [] {
+        QFile file(kDovrelSettingsResource);
+        if (file.open(QIODevice::ReadOnly)) {
+            const auto settings = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+            if (settings.is_object() && settings.contains("hotspotPassword") && settings["hotspotPassword"].is_string())
+                return QString::fromStdString(settings["hotspotPassword"].get<std::string>());
+        }
+        return QString::fromLatin1(kDovrelDefaultHotspotPassword);
+    }();
+    return password;
+}
+
+QString dovrelWifiConf(DovrelWifiMode mode, const QString &staSsid, const QString &staPassword,
+                       const QString &apPassword)
 {
     const QString modeNumber = mode == DovrelWifiMode::sta ? QStringLiteral("2") : QStringLiteral("1");
     return QStringLiteral("#!/usr/bin/python3\n"
                           "#coding:utf8\n"
                           "# Written by OrvexDeck.\n"
                           "WIFI_MODE = ")
-           + modeNumber + QStringLiteral("  # 1=AP, 2=STA\n") + QString::fromLatin1(kDovrelApPasswordLine)
-           + u'\n' + QStringLiteral("WIFI_STA_SSID = ") + dovrelPythonLiteral(staSsid) + u'\n'
-           + QStringLiteral("WIFI_STA_PASSWORD = ") + dovrelPythonLiteral(staPassword) + u'\n';
+           + modeNumber + QStringLiteral("  # 1=AP, 2=STA\n") + QStringLiteral("WIFI_AP_PASSWORD = ")
+           + dovrelPythonLiteral(apPassword) + u'\n' + QStringLiteral("WIFI_STA_SSID = ") + dovrelPythonLiteral(staSsid)
+           + u'\n' + QStringLiteral("WIFI_STA_PASSWORD = ") + dovrelPythonLiteral(staPassword) + u'\n';
 }
 
 QString dovrelApPasswordFiller()
@@ -70,16 +91,16 @@ path = sys.argv[1]
 try:
     tree = ast.parse(open('/etc/wifi/wifi_conf.py', encoding='utf-8').read())
 except (OSError, SyntaxError, ValueError):
-    sys.exit(1)
+    sys.exit(0)
 ap = None
 for node in tree.body:
     if isinstance(node, ast.Assign) and isinstance(node.value, ast.Constant) and isinstance(node.value.value, str) \
             and any(isinstance(t, ast.Name) and t.id == 'WIFI_AP_PASSWORD' for t in node.targets):
         ap = node.value.value
 if not ap:
-    sys.exit(1)
+    sys.exit(0)
 lines = open(path, encoding='utf-8').read().split(chr(10))
-lines = ['WIFI_AP_PASSWORD = ' + repr(ap) if ln == 'WIFI_AP_PASSWORD = ' else ln for ln in lines]
+lines = ['WIFI_AP_PASSWORD = ' + repr(ap) if ln.startswith('WIFI_AP_PASSWORD = ') else ln for ln in lines]
 with open(path, 'w', encoding='utf-8') as out:
     out.write(chr(10).join(lines))
 )PY");

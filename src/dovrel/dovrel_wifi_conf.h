@@ -11,15 +11,18 @@
 // Python escapes, so the file stays one valid line per value.
 QString dovrelPythonLiteral(const QString &text);
 
-// The script for the mode with the client network's name and password. Its hotspot
-// password line is left without a value (kDovrelApPasswordLine): the robot fills in its
-// current one (dovrelApPasswordFiller), so no hotspot password is ever chosen here.
-QString dovrelWifiConf(DovrelWifiMode mode, const QString &staSsid, const QString &staPassword);
-inline constexpr const char *kDovrelApPasswordLine = "WIFI_AP_PASSWORD = ";
+// The hotspot password setting: the settings resource's value (its shipped default when
+// the resource lacks one). Read once.
+QString dovrelHotspotPassword();
+
+// The script for the mode with the client network's name and password and the hotspot
+// password.
+QString dovrelWifiConf(DovrelWifiMode mode, const QString &staSsid, const QString &staPassword,
+                       const QString &apPassword);
 
 // A Python program for the robot: given the new script's path, it puts the hotspot
-// password of the installed /etc/wifi/wifi_conf.py into the script's empty hotspot
-// line; it exits 1 when the installed file has none.
+// password of the installed /etc/wifi/wifi_conf.py, when that file has one, in place of
+// the script's, so a switch never changes a hotspot password the robot already has.
 QString dovrelApPasswordFiller();
 
 // Whether WPA can take the network: a name (trimmed) of 1 to 32 UTF-8 bytes and a

@@ -48,3 +48,8 @@ foreach(drawing keyboard.svg gamepad.svg)
     PROPERTIES QT_RESOURCE_ALIAS assets/images/dovrel/${drawing})
   orvex_area_sources(dovrel RESOURCES ${PROJECT_SOURCE_DIR}/assets/images/dovrel/${drawing})
 endforeach()
+# The humanoid's settings with their default values (the hotspot password a Wi-Fi
+# switch writes when the robot has none): :/OrvexDeck/dovrel/dovrel_settings.json
+set(DOVREL_SETTINGS ${CMAKE_CURRENT_LIST_DIR}/dovrel_settings.json)
+set_source_files_properties(${DOVREL_SETTINGS} PROPERTIES QT_RESOURCE_ALIAS dovrel/dovrel_settings.json)
+orvex_area_sources(dovrel RESOURCES ${DOVREL_SETTINGS})

@@ -14,7 +14,8 @@
 
 // The arm's overview in a real window, light and dark: loading (the robot's sshd frozen),
 // the machine facts without and with the wifi row, and the arm's error line (the gateway
-// gone). The robot is the private sshd on 127.0.0.2:22 in a private network.
+// gone), and the servo controller with the gateway gone. The robot is the private sshd on
+// 127.0.0.2:22 in a private network.
 TEST(BrevianOverviewScreenshots, LoadingInfoAndErrorInLightAndDark)
 {
     ENTER_PRIVATE_NETWORK();
@@ -39,10 +40,7 @@ TEST(BrevianOverviewScreenshots, LoadingInfoAndErrorInLightAndDark)
 
         RobotWorkbenchWindow robot(sshd, login.device);
         const auto shoot = [&](const QString &name) {
-            QTest::qWait(400);
-            const QImage image = robot.window.grabWindow();
-            EXPECT_GT(distinctColours(image), 8) << name.toStdString();
-            image.save(screenshotPath(QStringLiteral("brevian-overview-") + name + u'-' + theme));
+            saveWindowShot(robot.window, QStringLiteral("brevian-overview-") + name + u'-' + theme);
         };
         // Loading: the robot answers no login while its server is stopped.
         sshd.freeze();
@@ -78,6 +76,29 @@ TEST(BrevianOverviewScreenshots, LoadingInfoAndErrorInLightAndDark)
         }, 20000));
         EXPECT_EQ(error->property("text").toString(), QStringLiteral("无法连接到机械臂，请检查网络与设备服务后重试。"));
         shoot(QStringLiteral("error"));
+
+        // 上位机 with the gateway gone: a dragged slider moves its value, and the arm's
+        // failure stands in the panel's heading row.
+        ASSERT_TRUE(robot.openPanel(QStringLiteral("上位机")));
+        QQuickItem *slider = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            slider = findItem(robot.scene(), "brevian-servo-1-slider");
+            return slider && slider->isVisible() && slider->width() > 0;
+        }, 20000));
+        QTest::qWait(300);
+        const QPointF from = slider->mapToScene(QPointF(slider->width() * 0.5, slider->height() / 2));
+        const QPointF to = slider->mapToScene(QPointF(slider->width() * 0.8, slider->height() / 2));
+        QTest::mousePress(&robot.window, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(&robot.window, (from + (to - from) * step / 5).toPoint());
+        QTest::mouseRelease(&robot.window, Qt::LeftButton, Qt::NoModifier, to.toPoint());
+        QQuickItem *editorError = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            editorError = findItem(robot.scene(), "brevian-editor-arm-error");
+            return editorError && editorError->isVisible();
+        }, 20000));
+        EXPECT_EQ(editorError->property("text").toString(), QStringLiteral("无法连接到机械臂，请检查网络与设备服务后重试。"));
+        saveWindowShot(robot.window, QStringLiteral("brevian-editor-error-") + theme);
     }
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::System));
     setProductFamilyExperiences({});

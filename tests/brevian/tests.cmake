@@ -1,6 +1,7 @@
 # The Brevian robot arm: gateway client and controller against the scripted gateway, the
 # robot computer's facts and service switches against a private sshd with real sudo, the
-# overview's values and the plug-in as the root registers it.
+# overview's values, the plug-in as the root registers it, and the servo controller's
+# failure line with the gateway down.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/sshd/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/brevian_gateway/fixture.cmake)
 set(brevian_test_dir ${CMAKE_CURRENT_LIST_DIR})
@@ -15,6 +16,7 @@ orvex_add_gtest(brevian_tests SOURCES
   ${brevian_test_dir}/brevian_robot_home.h
   ${brevian_test_dir}/brevian_action_group_store_test.cpp
   ${brevian_test_dir}/brevian_action_editor_test.cpp
+  ${brevian_test_dir}/brevian_editor_failure_line_test.cpp
   LIBRARIES orvex_sshd_fixture orvex_fake_brevian_gateway)
 
 # From the real root view to the arm's overview and to its servo controller (posing,

@@ -36,10 +36,7 @@ TEST(DovrelRemoteScreenshots, ThreeModesWithTheLiveCameraInLightAndDark)
 
         RobotWorkbenchWindow robot(rig.sshd, rig.login->device);
         const auto shoot = [&](const QString &name) {
-            QTest::qWait(400);
-            const QImage image = robot.window.grabWindow();
-            EXPECT_GT(distinctColours(image), 8) << name.toStdString();
-            image.save(screenshotPath(QStringLiteral("dovrel-remote-") + name + u'-' + theme));
+            saveWindowShot(robot.window, QStringLiteral("dovrel-remote-") + name + u'-' + theme);
         };
         const auto shown = [&](const QString &name) -> QQuickItem * {
             for (QQuickItem *item : itemsNamed(robot.scene(), name))

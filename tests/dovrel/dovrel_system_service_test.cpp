@@ -246,10 +246,22 @@ TEST_F(DovrelSystemServiceWifi, ClientAndHotspotGoThroughRealSudoKeepingTheHotsp
     EXPECT_EQ(installed(), expectedConf(1, QStringLiteral("''"), QStringLiteral("''")));
     EXPECT_TRUE(leftTemporaryFiles().isEmpty());
 
-    // An installed file without a hotspot password: nothing is installed.
+    // A robot whose installed file has no hotspot password, or that has none installed,
+    // gets the setting's.
+    const auto withSetting = [](QString conf) {
+        return conf.replace(QStringLiteral("'robot-ap-9'"), QStringLiteral("'kelvador'"));
+    };
     ASSERT_TRUE(writeFile(QStringLiteral("/etc/wifi/wifi_conf.py"), QStringLiteral("WIFI_MODE = 1\n")));
-    EXPECT_TRUE(failsOnTheRobot(service->applyWifiMode(DovrelWifiMode::sta, ssid, password)));
-    EXPECT_EQ(installed(), QStringLiteral("WIFI_MODE = 1\n"));
+    {
+        ProcessListWatch watch({QStringLiteral("kelvador"), QStringLiteral("word9")});
+        awaitTask(service->applyWifiMode(DovrelWifiMode::sta, ssid, password), 40000);
+        const QStringList seen = watch.finish();
+        EXPECT_TRUE(seen.isEmpty()) << seen.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(installed(), withSetting(sta));
+    ASSERT_TRUE(QFile::remove(QStringLiteral("/etc/wifi/wifi_conf.py")));
+    awaitTask(service->applyWifiMode(DovrelWifiMode::ap), 40000);
+    EXPECT_EQ(installed(), withSetting(expectedConf(1, QStringLiteral("''"), QStringLiteral("''"))));
     EXPECT_TRUE(leftTemporaryFiles().isEmpty());
     awaitTask(::DovrelSystemService::dispose(service));
 }

@@ -118,12 +118,18 @@ TEST(DovrelWifiConf, LiteralsKeepTheirFormAndReadBackExactlyInPython)
 
 TEST(DovrelWifiConf, ScriptsForBothModes)
 {
-    EXPECT_EQ(dovrelWifiConf(DovrelWifiMode::ap, {}, {}),
+    EXPECT_EQ(dovrelWifiConf(DovrelWifiMode::ap, {}, {}, QStringLiteral("kelvador")),
               QStringLiteral("#!/usr/bin/python3\n#coding:utf8\n# Written by OrvexDeck.\nWIFI_MODE = 1  # 1=AP, 2=STA\n"
-                             "WIFI_AP_PASSWORD = \nWIFI_STA_SSID = ''\nWIFI_STA_PASSWORD = ''\n"));
-    EXPECT_EQ(dovrelWifiConf(DovrelWifiMode::sta, QStringLiteral("O'Neil"), QStringLiteral("pa\\ss")),
+                             "WIFI_AP_PASSWORD = 'kelvador'\nWIFI_STA_SSID = ''\nWIFI_STA_PASSWORD = ''\n"));
+    EXPECT_EQ(dovrelWifiConf(DovrelWifiMode::sta, QStringLiteral("O'Neil"), QStringLiteral("pa\\ss"), QStringLiteral("it's")),
               QStringLiteral("#!/usr/bin/python3\n#coding:utf8\n# Written by OrvexDeck.\nWIFI_MODE = 2  # 1=AP, 2=STA\n"
-                             "WIFI_AP_PASSWORD = \nWIFI_STA_SSID = 'O\\'Neil'\nWIFI_STA_PASSWORD = 'pa\\\\ss'\n"));
+                             "WIFI_AP_PASSWORD = 'it\\'s'\nWIFI_STA_SSID = 'O\\'Neil'\nWIFI_STA_PASSWORD = 'pa\\\\ss'\n"));
+}
+
+TEST(DovrelWifiConf, TheHotspotPasswordSettingShipsItsDefault)
+{
+    // Eight lower-case letters, which WPA takes.
+    EXPECT_EQ(dovrelHotspotPassword(), QStringLiteral("kelvador"));
 }
 
 TEST(DovrelWifiConf, OnlyNetworksWpaCanJoinAreAccepted)

@@ -109,8 +109,9 @@ TEST_F(HalvekExamplesStateTest, ACommandWithoutExitStatusZeroIsAFailure)
 {
     awaitTask(examples.toggle(4));
     ASSERT_EQ(examples.runningIndex(), 4);
-    // A car without zsh: the login shell answers 127.
-    ASSERT_TRUE(halvek_car::writeFile(*sshd_, QStringLiteral(".bashrc"), "zsh() { return 127; }\n"));
+    // A car without zsh: the shell answers 127.
+    ASSERT_TRUE(halvek_car::writeFile(*sshd_, QStringLiteral("nozsh/zsh"), "#!/bin/sh\nexit 127\n", true));
+    ASSERT_TRUE(halvek_car::writeFile(*sshd_, QStringLiteral(".bashrc"), "export PATH=\"$HOME/nozsh:$PATH\"\n"));
     awaitTask(examples.toggle(1));
     ASSERT_TRUE(halvek_car::writeFile(*sshd_, QStringLiteral(".bashrc"), ""));
     EXPECT_EQ(examples.error(), QStringLiteral("操作失败，请确认设备连接正常。"));
@@ -121,6 +122,41 @@ TEST_F(HalvekExamplesStateTest, ACommandWithoutExitStatusZeroIsAFailure)
     awaitTask(examples.toggle(4));
     EXPECT_EQ(examples.error(), QString());
     EXPECT_EQ(examples.runningIndex(), -1);
+}
+
+TEST_F(HalvekExamplesStateTest, ALaunchIsCheckedInItsFirstSecondsAndOneThatEndedShowsAsFailed)
+{
+    // A car without ROS 2: the launch ends at once.
+    ASSERT_TRUE(QFile::remove(sshd_->home() + QStringLiteral("/rosbin/ros2")));
+    awaitTask(examples.toggle(0)); // 智能巡线
+    EXPECT_EQ(examples.error(), QString());
+    ASSERT_TRUE(pollUntil([&] { return !examples.error().isEmpty(); }, 15000)) << "a launch that ended still shows as running";
+    EXPECT_EQ(examples.runningIndex(), -1);
+    EXPECT_EQ(examples.streamUrl(), QString());
+    EXPECT_FALSE(examples.busy());
+    const QString shown = examples.error();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("“智能巡线”启动后随即退出，设备上的最后输出：\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("nohup: failed to run command 'ros2'"))) << shown.toStdString();
+
+    // A launch that keeps running is still shown running once its checks are over.
+    ASSERT_TRUE(halvek_car::plant(*sshd_, "export MACHINE_TYPE=HALVEK_MECANUM\n"));
+    awaitTask(examples.toggle(1));
+    EXPECT_EQ(examples.error(), QString()) << "a new press clears the failure";
+    QTest::qWait(int((HalvekExamplesState::kLaunchCheckEvery * (HalvekExamplesState::kLaunchChecks + 1)).count()));
+    EXPECT_EQ(examples.runningIndex(), 1);
+    EXPECT_EQ(examples.error(), QString());
+    EXPECT_EQ(demosRunning(QStringLiteral("color_track_node.launch.py")), 1);
+}
+
+TEST(HalvekExamplesLaunchText, AnEndedLaunchIsToldWithItsLastLines)
+{
+    EXPECT_EQ(halvekLaunchEndedText(QStringLiteral("颜色追踪"), QStringLiteral("\nPackage 'example' not found\n")),
+              QStringLiteral("“颜色追踪”启动后随即退出，设备上的最后输出：\nPackage 'example' not found"));
+    EXPECT_EQ(halvekLaunchEndedText(QStringLiteral("颜色追踪"), QStringLiteral(" \n")),
+              QStringLiteral("“颜色追踪”启动后随即退出，设备上没有留下输出。"));
+    const QString longLog(5000, u'x');
+    const QString capped = halvekLaunchEndedText(QStringLiteral("颜色追踪"), longLog);
+    EXPECT_TRUE(capped.endsWith(QStringLiteral("…") + QString(1200, u'x')));
 }
 
 TEST(HalvekExamplesStateWithoutLogin, EveryPressSaysThereIsNoLogin)
@@ -141,7 +177,7 @@ TEST(HalvekExamplesCatalog, CommandsRunInTheUsersZsh)
     EXPECT_EQ(halvekExampleCatalog().size(), 6);
     EXPECT_EQ(halvekExampleStartCommand(QStringLiteral("/home/ros"), halvekExampleCatalog().at(1)),
               QStringLiteral("zsh -c 'source /home/ros/.zshrc >/dev/null 2>&1; nohup ros2 launch example "
-                             "color_track_node.launch.py >/dev/null 2>&1 &'"));
+                             "color_track_node.launch.py >\"/home/ros/.orvexdeck-example.log\" 2>&1 & echo $!'"));
     EXPECT_EQ(halvekExampleStopCommand(QStringLiteral("/home/ros")),
               QStringLiteral("zsh -c 'source /home/ros/.zshrc >/dev/null 2>&1; pkill -f \"[r]os2 launch example\" || true'"));
 }

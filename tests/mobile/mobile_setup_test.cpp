@@ -192,6 +192,30 @@ TEST(MobileSetup, AScanReportingTheJoinedNetworkIsReadyAndOtherNetworksAreWarned
     }
 }
 
+TEST(MobileSetup, AComputerOnACableGoesOnOverItWithoutTheWifiQuestion)
+{
+    // The phone layout on a computer without Wi-Fi: its host answers the cable in use.
+    PhoneSetupRig rig;
+    auto setup = rig.start();
+    setup->nextStep();
+    QVariantMap cable = Peer::record(QStringLiteral("enp3s0"), QVariant(), false, true);
+    cable.insert(QStringLiteral("wired"), true);
+    rig.scanAnswers({cable}, cable);
+    ASSERT_TRUE(rig.scan(*setup));
+    EXPECT_EQ(setup->notice(), QString()) << "no failure to read the Wi-Fi";
+    ASSERT_TRUE(setup->selectedNetwork());
+    EXPECT_TRUE(setup->selectedNetwork()->wired);
+    EXPECT_TRUE(setup->networkReady());
+    EXPECT_TRUE(setup->footerEnabled());
+    ASSERT_EQ(setup->networksValue().size(), 1);
+    EXPECT_EQ(setup->networksValue().first().toMap().value(QStringLiteral("wired")), QVariant(true));
+    setup->nextStep();
+    rig.clock->settle();
+    EXPECT_EQ(rig.confirmations, 0) << "a cable is not asked about as a network that is no hotspot";
+    EXPECT_EQ(setup->step(), 2);
+    EXPECT_EQ(setup->discoveryRuns(), 1);
+}
+
 TEST(MobileSetup, ASecureNetworkAsksItsPasswordAndAFailedJoinLeavesTheListAlone)
 {
     PhoneSetupRig rig;

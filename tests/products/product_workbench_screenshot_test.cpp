@@ -18,7 +18,8 @@
 
 // The workbench of a robot (a private sshd standing in for it, logged in the way the
 // hub does) in a real window under Xvfb: the overview, then the remote connection
-// panel with its terminal running over the hub's login, light and dark.
+// panel with its terminal running over the hub's login and its file transfer, light and
+// dark.
 TEST(ProductWorkbenchScreenshot, OverviewAndRemoteConnectionOverARobotInLightAndDark)
 {
     SshdFixture sshd;
@@ -60,6 +61,61 @@ TEST(ProductWorkbenchScreenshot, OverviewAndRemoteConnectionOverARobotInLightAnd
         const QImage remote = window.grabWindow();
         remote.save(screenshotPath(QStringLiteral("product-workbench-remote-") + suffix));
         EXPECT_GT(distinctColours(remote), 20);
+
+        // 文件传输 in the same panel: its header holds both names and both badges, at
+        // this 1280 px window and wider.
+        QQuickItem *panel = findItem(scene, QStringLiteral("remote-connection-panel"));
+        ASSERT_TRUE(panel);
+        QMetaObject::invokeMethod(panel, "select", Q_ARG(QVariant, 2));
+        QQuickItem *header = nullptr;
+        QQuickItem *remoteName = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            header = findItem(scene, QStringLiteral("file-transfer-header"));
+            remoteName = header ? findItem(header, QStringLiteral("file-transfer-remote-name")) : nullptr;
+            return remoteName && remoteName->isVisible() && !remoteName->property("text").toString().isEmpty();
+        }, 30000));
+        // Every part inside the header, clear of the send buttons; a name only cut short
+        // when it is long.
+        const auto expectFits = [&](bool namesMayElide) {
+            const QRectF box = header->mapRectToScene(QRectF(0, 0, header->width(), header->height()));
+            QRectF sendArea;
+            for (const char *send : {"file-transfer-upload", "file-transfer-download"}) {
+                QQuickItem *button = findItem(header, QString::fromLatin1(send));
+                ASSERT_TRUE(button);
+                sendArea |= button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            }
+            for (const char *part : {"file-transfer-local-name", "file-transfer-local-badge", "file-transfer-remote-badge",
+                                     "file-transfer-remote-name"}) {
+                QQuickItem *item = findItem(header, QString::fromLatin1(part));
+                ASSERT_TRUE(item) << part;
+                const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                EXPECT_TRUE(item->isVisible() && rect.width() > 0) << part;
+                EXPECT_TRUE(box.contains(rect)) << part << " leaves the header";
+                EXPECT_FALSE(rect.intersects(sendArea)) << part << " runs under the send buttons";
+                if (item->inherits("QQuickText") && !namesMayElide)
+                    EXPECT_FALSE(item->property("truncated").toBool()) << part << " is cut short";
+            }
+        };
+        for (const int width : {1280, 1600}) {
+            SCOPED_TRACE(width);
+            window.resize(width, 800);
+            scene->setSize(window.size());
+            QTest::qWait(500);
+            expectFits(false);
+        }
+        window.resize(1280, 800);
+        scene->setSize(window.size());
+        // A computer and a robot with long names, as a Jetson's host name often is.
+        findItem(header, QStringLiteral("file-transfer-local-name"))
+            ->setProperty("text", QStringLiteral("ada-workstation-研发部-二号实验室-ubuntu"));
+        remoteName->setProperty("text", QStringLiteral("jetson-orin-nano-developer-kit-lab03"));
+        QTest::qWait(500);
+        expectFits(true);
+        const QImage files = window.grabWindow();
+        files.save(screenshotPath(QStringLiteral("product-workbench-files-") + suffix));
+        EXPECT_GT(distinctColours(files), 20);
+        window.resize(1280, 800);
+        scene->setSize(window.size());
         robot.close();
     }
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::System));

@@ -25,3 +25,19 @@ inline int distinctColours(const QImage &image, int step = 7)
             colours.insert(image.pixel(x, y));
     return colours.size();
 }
+
+#ifdef ORVEXDECK_SCREENSHOT_DIR
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Saves the window's picture under name once its fades have settled; a picture with
+// hardly any colours (nothing drawn) fails the test.
+inline void saveWindowShot(QQuickWindow &window, const QString &name)
+{
+    QTest::qWait(400);
+    const QImage image = window.grabWindow();
+    EXPECT_GT(distinctColours(image), 8) << name.toStdString();
+    image.save(screenshotPath(name));
+}
+#endif

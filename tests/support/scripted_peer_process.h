@@ -13,7 +13,10 @@
 // input, answering each with a line starting "done".
 class ScriptedPeerProcess {
 public:
-    ~ScriptedPeerProcess()
+    ~ScriptedPeerProcess() { stop(); }
+
+    // Ends the peer: nothing listens on its port any more.
+    void stop()
     {
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();

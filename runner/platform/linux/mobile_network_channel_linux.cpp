@@ -14,10 +14,14 @@ constexpr std::chrono::milliseconds kReadTimeout{10000};
 
 QVariantMap networkRecord(const WifiNetwork &network)
 {
-    return QVariantMap{{QStringLiteral("ssid"), network.ssid},
+    QVariantMap record{{QStringLiteral("ssid"), network.ssid},
                        {QStringLiteral("signalPercent"), network.signalPercent ? QVariant(*network.signalPercent) : QVariant()},
                        {QStringLiteral("secure"), network.secure},
                        {QStringLiteral("connected"), network.connected}};
+    // A key of this host's own: phones never send it.
+    if (network.wired)
+        record.insert(QStringLiteral("wired"), true);
+    return record;
 }
 
 MethodCallResult failure(const char *code, QString message = {})
@@ -25,10 +29,11 @@ MethodCallResult failure(const char *code, QString message = {})
     return MethodCallResult::failure(MethodCallError{QString::fromLatin1(code), std::move(message), {}});
 }
 
-QCoro::Task<MethodCallResult> scanNetworks(WifiCommandRunner runner)
+QCoro::Task<MethodCallResult> scanNetworks(WifiCommandRunner runner, WiredConnectionLister wiredConnections)
 {
-    // Wi-Fi only: the phone's list has no place for the laptop's wired connections.
-    SystemWifiScanner scanner(WifiSystemPlatform::linux, nullptr, std::move(runner), {});
+    // A laptop without Wi-Fi lists its cable, as the desktop wizard's scan does, so the
+    // onboarding goes on over it.
+    SystemWifiScanner scanner(WifiSystemPlatform::linux, nullptr, std::move(runner), std::move(wiredConnections));
     auto scanning = scanner.scan();
     const QList<WifiNetwork> networks = co_await std::move(scanning);
     QVariantList records;
@@ -37,7 +42,7 @@ QCoro::Task<MethodCallResult> scanNetworks(WifiCommandRunner runner)
     co_return MethodCallResult::success(records);
 }
 
-QCoro::Task<MethodCallResult> currentNetwork(WifiCommandRunner runner)
+QCoro::Task<MethodCallResult> currentNetwork(WifiCommandRunner runner, WiredConnectionLister wiredConnections)
 {
     auto reading = runner(WifiCommand{QStringLiteral("nmcli"),
                                       {QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("ACTIVE,SSID,SECURITY,SIGNAL"),
@@ -45,12 +50,19 @@ QCoro::Task<MethodCallResult> currentNetwork(WifiCommandRunner runner)
                                        QStringLiteral("--rescan"), QStringLiteral("no")},
                                       kReadTimeout});
     const WifiCommandResult result = co_await std::move(reading);
-    if (result.exitCode != 0)
-        co_return failure("wifi_unavailable");
-    for (const WifiNetwork &network : parseNmcliScan(result.standardOutput)) {
+    const QList<WifiNetwork> networks = result.exitCode == 0 ? parseNmcliScan(result.standardOutput) : QList<WifiNetwork>();
+    for (const WifiNetwork &network : networks) {
         if (network.connected)
             co_return MethodCallResult::success(networkRecord(network));
     }
+    // No Wi-Fi at all: the computer is on its cable, when it has one in use.
+    if (networks.isEmpty() && wiredConnections) {
+        const QList<WifiNetwork> wired = wiredConnections();
+        if (!wired.isEmpty())
+            co_return MethodCallResult::success(networkRecord(wired.first()));
+    }
+    if (result.exitCode != 0)
+        co_return failure("wifi_unavailable");
     co_return MethodCallResult::success(QVariant());
 }
 
@@ -70,15 +82,16 @@ QCoro::Task<MethodCallResult> joinNetwork(WifiCommandRunner runner, QVariant arg
     co_return MethodCallResult::success();
 }
 
-QCoro::Task<MethodCallResult> answer(WifiCommandRunner runner, QString method, QVariant arguments)
+QCoro::Task<MethodCallResult> answer(WifiCommandRunner runner, WiredConnectionLister wiredConnections, QString method,
+                                     QVariant arguments)
 {
     try {
         if (method == QStringLiteral("scanWifiNetworks")) {
-            auto scanning = scanNetworks(std::move(runner));
+            auto scanning = scanNetworks(std::move(runner), std::move(wiredConnections));
             co_return co_await std::move(scanning);
         }
         if (method == QStringLiteral("currentWifiNetwork")) {
-            auto reading = currentNetwork(std::move(runner));
+            auto reading = currentNetwork(std::move(runner), std::move(wiredConnections));
             co_return co_await std::move(reading);
         }
         if (method == QStringLiteral("connectWifi")) {
@@ -97,9 +110,11 @@ QCoro::Task<MethodCallResult> answer(WifiCommandRunner runner, QString method, Q
 
 } // namespace
 
-void registerLinuxMobileNetworkChannel(MethodChannelRegistry &registry, WifiCommandRunner runner)
+void registerLinuxMobileNetworkChannel(MethodChannelRegistry &registry, WifiCommandRunner runner,
+                                       WiredConnectionLister wiredConnections)
 {
-    registry.setHandler(OrvexChannels::mobileNetwork, [runner](const QString &method, const QVariant &arguments) {
-        return answer(runner, method, arguments);
-    });
+    registry.setHandler(OrvexChannels::mobileNetwork,
+                        [runner, wiredConnections](const QString &method, const QVariant &arguments) {
+                            return answer(runner, wiredConnections, method, arguments);
+                        });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device_setup/wifi/wifi_command_runner.h"
+#include "device_setup/wifi/wifi_scanner.h"
 
 class MethodChannelRegistry;
 
@@ -9,4 +10,7 @@ class MethodChannelRegistry;
 // "connectWifi" over NetworkManager's nmcli (argument lists only, the password on its
 // standard input); "androidSdkInt" and "openWifiSettings" answer "not implemented".
 // Never throws: a failure answers an error with a fixed code (and the join's message).
-void registerLinuxMobileNetworkChannel(MethodChannelRegistry &registry, WifiCommandRunner runner = runWifiCommand);
+// A computer without Wi-Fi answers its active wired connections instead (records with
+// "wired": true), as the desktop wizard's scan does.
+void registerLinuxMobileNetworkChannel(MethodChannelRegistry &registry, WifiCommandRunner runner = runWifiCommand,
+                                       WiredConnectionLister wiredConnections = activeWiredConnections);

@@ -1,6 +1,7 @@
 #include "device_tools/ssh/client_sftp_connection.h"
 
 #include "device_tools/ssh/sftp_session_resource.h"
+#include "device_tools/ssh/sftp_upload_leftovers.h"
 #include "device_tools/ssh/ssh_messages.h"
 
 #include <QFileInfo>
@@ -154,17 +155,18 @@ QString temporarySiblingOf(const QString &path)
 // Puts the finished temporary file in place of target. SFTP version 3 renames refuse an
 // existing target (libssh 0.10 does not send OpenSSH's posix-rename), so an existing
 // target is first moved aside and only removed once the new file is in place; if that
-// fails, the original is put back.
-void replaceWith(SftpSessionResource &session, const QByteArray &temporary, const QByteArray &target)
+// fails, the original is put back. False when the original stays aside because the
+// connection ended before it could be removed.
+bool replaceWith(SftpSessionResource &session, const QByteArray &temporary, const QByteArray &target,
+                 const QByteArray &aside)
 {
     sftp_session sftp = session.sftp();
     if (sftp_rename(sftp, temporary.constData(), target.constData()) == SSH_OK)
-        return;
+        return true;
     sftp_attributes existing = sftp_lstat(sftp, target.constData());
     if (!existing)
         throw SshLibraryFailure(session.failureText());
     sftp_attributes_free(existing);
-    const QByteArray aside = temporarySiblingOf(QString::fromUtf8(target)).toUtf8();
     if (sftp_rename(sftp, target.constData(), aside.constData()) != SSH_OK)
         throw SshLibraryFailure(session.failureText());
     if (sftp_rename(sftp, temporary.constData(), target.constData()) != SSH_OK) {
@@ -172,7 +174,7 @@ void replaceWith(SftpSessionResource &session, const QByteArray &temporary, cons
         sftp_rename(sftp, aside.constData(), target.constData());
         throw SshLibraryFailure(text);
     }
-    sftp_unlink(sftp, aside.constData());
+    return sftp_unlink(sftp, aside.constData()) == SSH_OK || ssh_is_connected(sftp->session);
 }
 
 } // namespace
@@ -289,6 +291,8 @@ QCoro::Task<> ClientSftpConnection::uploadStream(QString path, qint64 totalBytes
     // The bytes go to a hidden sibling that replaces the target only once complete, so a
     // failed or cancelled upload never leaves a damaged file where a good one was.
     const QString temporary = temporarySiblingOf(path);
+    // Where an existing target waits while the new file takes its place.
+    const QString aside = temporarySiblingOf(path);
     const auto link = link_;
     quint64 fileId = 0;
     qint64 offset = 0;
@@ -338,8 +342,8 @@ QCoro::Task<> ClientSftpConnection::uploadStream(QString path, qint64 totalBytes
         if (sourceFailure)
             std::rethrow_exception(sourceFailure);
         progress();
-        auto finishing = onSession<bool>(link, [fileId, temporary = temporary.toUtf8(),
-                                        target = path.toUtf8()](SftpSessionResource &session) {
+        auto finishing = onSession<bool>(link, [fileId, temporary = temporary.toUtf8(), target = path.toUtf8(),
+                                                aside = aside.toUtf8()](SftpSessionResource &session) {
             session.finishWriting(fileId);
             session.closeFile(fileId);
             sftp_session sftp = session.sftp();
@@ -349,10 +353,13 @@ QCoro::Task<> ClientSftpConnection::uploadStream(QString path, qint64 totalBytes
                     sftp_chmod(sftp, temporary.constData(), existing->permissions & 07777);
                 sftp_attributes_free(existing);
             }
-            replaceWith(session, temporary, target);
-            return true;
+            return replaceWith(session, temporary, target, aside);
         });
-        co_await finishing;
+        const bool asideRemoved = co_await finishing;
+        if (!asideRemoved) {
+            SftpUploadLeftovers::shared().add(link->worker->login(), {{aside, path}});
+            removeSftpUploadLeftovers(link->worker);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -370,12 +377,18 @@ QCoro::Task<> ClientSftpConnection::uploadStream(QString path, qint64 totalBytes
         auto cleaning = onSession<bool>(link, [fileId, temporary = temporary.toUtf8()](SftpSessionResource &session) {
             if (fileId != 0)
                 session.closeFile(fileId);
-            sftp_unlink(session.sftp(), temporary.constData());
+            sftp_session sftp = session.sftp();
+            if (sftp_unlink(sftp, temporary.constData()) != SSH_OK && sftp_get_error(sftp) != SSH_FX_NO_SUCH_FILE &&
+                !ssh_is_connected(sftp->session))
+                throw SshLibraryFailure(session.failureText());
             return true;
         });
         co_await cleaning;
     } catch (...) {
-        // Nothing more can be cleaned on a session that has ended.
+        // This session can clean nothing more (it or its connection has ended): another
+        // channel of the same connection, or the next connection to the device, does.
+        SftpUploadLeftovers::shared().add(link->worker->login(), {{temporary, {}}, {aside, path}});
+        removeSftpUploadLeftovers(link->worker);
     }
     throw wrapped(QStringLiteral("上传文件失败："), failure);
 }

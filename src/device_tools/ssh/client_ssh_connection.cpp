@@ -5,6 +5,7 @@
 #include "device_tools/ssh/client_ssh_process_session.h"
 #include "device_tools/ssh/client_ssh_remote_forward.h"
 #include "device_tools/ssh/ssh_channel_resource.h"
+#include "device_tools/ssh/ssh_command_watchdog.h"
 #include "device_tools/ssh/ssh_messages.h"
 
 namespace {
@@ -78,7 +79,7 @@ QCoro::Task<SshCommandResult> ClientSshConnection::runCommand(QString command)
     RawCommandResult raw;
     try {
         auto request = worker_->defer<RawCommandResult>(
-            [commandBytes = command.toUtf8()](SshWorker &worker, auto completion) {
+            [commandBytes = sshWatchedCommand(command).toUtf8()](SshWorker &worker, auto completion) {
                 ssh_channel channel = openSessionChannel(worker);
                 auto resource = std::make_shared<CommandChannel>(channel, completion);
                 if (ssh_channel_request_exec(channel, commandBytes.constData()) != SSH_OK) {

@@ -1,6 +1,7 @@
 #include "device_tools/ssh/client_ssh_connector.h"
 
 #include "device_tools/ssh/client_ssh_connection.h"
+#include "device_tools/ssh/sftp_upload_leftovers.h"
 #include "device_tools/ssh/ssh_exceptions.h"
 #include "device_tools/ssh/ssh_messages.h"
 #include "device_tools/ssh/ssh_worker.h"
@@ -164,7 +165,8 @@ QCoro::Task<std::shared_ptr<SshConnection>> ClientSshConnector::connect(SshConne
     ensureLibraryInitialised();
     const QString host = profile.host.trimmed();
     const int port = profile.port;
-    auto worker = std::make_shared<SshWorker>(liveness_);
+    auto worker = std::make_shared<SshWorker>(
+        liveness_, SftpUploadLeftovers::loginKey(profile.username, host, port));
     const auto failed = [&worker](const std::exception_ptr &error) {
         worker->shutdown();
         const QString text = sshFailureText(error);
@@ -228,5 +230,9 @@ QCoro::Task<std::shared_ptr<SshConnection>> ClientSshConnector::connect(SshConne
     } catch (...) {
         throw failed(std::current_exception());
     }
+    // What an earlier connection to this login had to leave behind goes first, beside
+    // whatever the caller does next.
+    if (SftpUploadLeftovers::shared().has(worker->login()))
+        removeSftpUploadLeftovers(worker);
     co_return std::make_shared<ClientSshConnection>(worker);
 }

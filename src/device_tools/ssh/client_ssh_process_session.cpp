@@ -1,6 +1,7 @@
 #include "device_tools/ssh/client_ssh_process_session.h"
 
 #include "device_tools/ssh/ssh_channel_resource.h"
+#include "device_tools/ssh/ssh_command_watchdog.h"
 
 #include "common/signal_await.h"
 
@@ -51,8 +52,20 @@ ClientSshProcessSession::ClientSshProcessSession(std::shared_ptr<SshWorker> work
 ClientSshProcessSession::~ClientSshProcessSession()
 {
     mailbox_->detach();
-    if (channelId_ != 0 && !ended_)
-        worker_->post([id = channelId_](SshWorker &worker) { worker.remove(id); });
+    if (channelId_ != 0 && !ended_) {
+        // sshd leaves a process running when its channel closes: one its owner let go
+        // of while it ran is stopped first.
+        worker_->post([id = channelId_](SshWorker &worker) {
+            try {
+                const auto channel = worker.get<Channel>(id);
+                if (!channel->exitCode() && !channel->exitSignal() && ssh_channel_is_open(channel->channel()))
+                    ssh_channel_request_send_signal(channel->channel(), "TERM");
+            } catch (const std::exception &) {
+                // Gone already: nothing left to stop.
+            }
+            worker.remove(id);
+        });
+    }
 }
 
 QCoro::Task<std::unique_ptr<SshProcessSession>> ClientSshProcessSession::start(std::shared_ptr<SshWorker> worker,
@@ -60,7 +73,8 @@ QCoro::Task<std::unique_ptr<SshProcessSession>> ClientSshProcessSession::start(s
 {
     std::unique_ptr<ClientSshProcessSession> session(new ClientSshProcessSession(worker));
     auto *owner = session.get();
-    const QByteArray commandBytes = command.toUtf8();
+    // A terminal's hang-up ends what runs on it; anything else runs under the watchdog.
+    const QByteArray commandBytes = (allocatePty ? command : sshWatchedCommand(command)).toUtf8();
     auto request = worker->call<quint64>(
         [commandBytes, allocatePty, mailbox = session->mailbox_, owner](SshWorker &worker) {
             ssh_channel channel = openSessionChannel(worker);

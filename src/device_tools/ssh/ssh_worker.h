@@ -84,7 +84,9 @@ class SshWorker : public std::enable_shared_from_this<SshWorker> {
 public:
     using Job = std::function<void(SshWorker &)>;
 
-    explicit SshWorker(SshLiveness liveness = {});
+    // login: who is logged in where ("user@host:port"), for what outlives one connection
+    // to the device (the partial files of uploads it could not finish).
+    explicit SshWorker(SshLiveness liveness = {}, QString login = {});
     ~SshWorker();
     SshWorker(const SshWorker &) = delete;
     SshWorker &operator=(const SshWorker &) = delete;
@@ -104,6 +106,8 @@ public:
     // Like call(), but runs even once the connection has ended (for the final release).
     template<typename T>
     auto callAlways(std::function<T(SshWorker &)> fn);
+
+    const QString &login() const { return login_; }
 
     // Why the connection has ended, once it has: closed, dropped or unresponsive.
     std::optional<QString> goneText() const;
@@ -147,6 +151,7 @@ private:
     void markGoneLocked(const QString &text);
 
     const SshLiveness liveness_;
+    const QString login_;
 
     std::thread thread_;
     std::thread watcher_;

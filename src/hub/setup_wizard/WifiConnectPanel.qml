@@ -50,9 +50,11 @@ Item {
                 width: parent.width
                 height: 48
                 Text {
+                    objectName: "jetson-wifi-list-title"
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Wi-Fi 网络"
+                    // No Wi-Fi: the list is the computer's cable.
+                    text: scan.wired ? "有线网络" : "Wi-Fi 网络"
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                     color: tone.strongText

@@ -133,7 +133,9 @@ void JetsonSetupController::handlePrimaryAction()
 QCoro::Task<> JetsonSetupController::runPrimaryAction()
 {
     QPointer<JetsonSetupController> self(this);
-    if (stepIndex_ == 1 && wifiReady_ && selectedNetwork_ && !selectedNetwork_->recommended()) {
+    // A cable is no robot's hotspot, and no question of Wi-Fi: it goes on without asking.
+    if (stepIndex_ == 1 && wifiReady_ && selectedNetwork_ && !selectedNetwork_->recommended() &&
+        !selectedNetwork_->wired) {
         auto asking = confirmNonDeviceWifi();
         const bool proceed = co_await asking;
         if (!self || closed_ || !proceed)
@@ -184,9 +186,13 @@ void JetsonSetupController::goToStep(int index)
     Q_EMIT changed();
 }
 
-void JetsonSetupController::setConnectedWifiNotice(const QString &ssid)
+void JetsonSetupController::setConnectedWifiNotice(const WifiNetwork &network)
 {
-    wifiNotice_ = WifiConnectionNotice{QStringLiteral("已连接 ") + ssid + QStringLiteral("，可以点击下一步。"), false};
+    wifiNotice_ = WifiConnectionNotice{network.wired ? QStringLiteral("已通过有线网络 ") + network.ssid +
+                                                           QStringLiteral(" 连接，可以点击下一步。")
+                                                     : QStringLiteral("已连接 ") + network.ssid +
+                                                           QStringLiteral("，可以点击下一步。"),
+                                       false};
 }
 
 void JetsonSetupController::selectWifiNetwork(const WifiNetwork &network)
@@ -196,7 +202,7 @@ void JetsonSetupController::selectWifiNetwork(const WifiNetwork &network)
     selectedNetwork_ = network;
     wifiReady_ = network.connected;
     if (network.connected)
-        setConnectedWifiNotice(network.ssid);
+        setConnectedWifiNotice(network);
     else
         wifiNotice_.reset();
     Q_EMIT changed();
@@ -220,7 +226,7 @@ QCoro::Task<> JetsonSetupController::runWifiJoin()
     const WifiNetwork network = *selectedNetwork_;
     if (network.connected) {
         wifiReady_ = true;
-        setConnectedWifiNotice(network.ssid);
+        setConnectedWifiNotice(network);
         Q_EMIT changed();
         co_return;
     }
@@ -255,7 +261,7 @@ QCoro::Task<> JetsonSetupController::runWifiJoin()
         wifiNotice_ = WifiConnectionNotice{*failure, true};
     } else {
         wifiReady_ = true;
-        setConnectedWifiNotice(network.ssid);
+        setConnectedWifiNotice(network);
     }
     Q_EMIT changed();
 }

@@ -138,7 +138,7 @@ private:
     QCoro::Task<> runManualConnect(DiscoveredDevice device);
     void handOver();
     std::optional<QRectF> selectedCardRect() const;
-    void setConnectedWifiNotice(const QString &ssid);
+    void setConnectedWifiNotice(const WifiNetwork &network);
 
     QCoro::Task<std::optional<QString>> askWifiPassword();
     QCoro::Task<std::optional<DeviceSshCredentials>> askManualLogin(QString address);

@@ -5,6 +5,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+
 WifiConnectPanelModel::WifiConnectPanelModel(QObject *parent) : QObject(parent) {}
 
 WifiConnectPanelModel::~WifiConnectPanelModel()
@@ -27,6 +29,12 @@ QVariantList WifiConnectPanelModel::networksValue() const
     for (const WifiNetwork &network : networks_)
         values.append(wifiNetworkValue(network));
     return values;
+}
+
+bool WifiConnectPanelModel::wired() const
+{
+    return !networks_.isEmpty() &&
+           std::all_of(networks_.cbegin(), networks_.cend(), [](const WifiNetwork &network) { return network.wired; });
 }
 
 void WifiConnectPanelModel::start()

@@ -24,6 +24,8 @@ class WifiConnectPanelModel : public QObject {
     Q_PROPERTY(bool finished READ finished NOTIFY changed)
     // Each entry: wifiNetworkValue (setup_wizard_values.h).
     Q_PROPERTY(QVariantList networks READ networksValue NOTIFY changed)
+    // The list holds the computer's wired connections (it found no Wi-Fi).
+    Q_PROPERTY(bool wired READ wired NOTIFY changed)
 
 public:
     explicit WifiConnectPanelModel(QObject *parent = nullptr);
@@ -37,6 +39,7 @@ public:
     bool finished() const { return finished_; }
     const QList<WifiNetwork> &networks() const { return networks_; }
     QVariantList networksValue() const;
+    bool wired() const;
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void refresh();

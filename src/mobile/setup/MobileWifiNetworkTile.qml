@@ -3,7 +3,8 @@ import OrvexDeck
 
 // One Wi-Fi network of the onboarding's list: padlock or Wi-Fi icon, the name with "推荐"
 // for a robot's hotspot, "当前已连接" for the joined network, the signal and the selection
-// mark. `network` is a map {ssid, signalPercent, secure, connected, recommended}.
+// mark. `network` is a map {ssid, signalPercent, secure, connected, recommended, wired}: a
+// computer without Wi-Fi lists its cable, with a port for its icon.
 MobileSetupPressable {
     id: tile
 
@@ -25,7 +26,7 @@ MobileSetupPressable {
             objectName: "mobile-wifi-tile-icon"
             font.family: OrvexIcons.family
             font.pixelSize: 20
-            text: OrvexIcons.glyph(tile.network.secure ? 0xE10B : 0xE1AE) // lock : wifi
+            text: OrvexIcons.glyph(tile.network.wired === true ? 0xE620 : tile.network.secure ? 0xE10B : 0xE1AE) // ethernet-port : lock : wifi
             color: tile.selected ? colors.accent : colors.secondaryText
         }
         Column {
@@ -54,7 +55,7 @@ MobileSetupPressable {
             }
             Text {
                 visible: tile.network.connected === true
-                text: "当前已连接"
+                text: tile.network.wired === true ? "有线网络，当前已连接" : "当前已连接"
                 font.pixelSize: 12
                 color: colors.success
             }

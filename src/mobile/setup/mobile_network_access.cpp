@@ -64,6 +64,9 @@ std::optional<WifiNetwork> readNetwork(const QVariant &entry)
     network.secure = secure.typeId() == QMetaType::Bool ? secure.toBool() : true;
     const QVariant connected = map.value(QStringLiteral("connected"));
     network.connected = connected.typeId() == QMetaType::Bool && connected.toBool();
+    // Only a computer's host side sends it: its cable, where it has no Wi-Fi.
+    const QVariant wired = map.value(QStringLiteral("wired"));
+    network.wired = wired.typeId() == QMetaType::Bool && wired.toBool();
     return network;
 }
 

@@ -49,22 +49,35 @@ Item {
         anchors.top: parent.top
         height: 40
 
-        Row {
+        // Each side has half of what the send buttons leave; a long name gives way
+        // (elided) before its badge does.
+        readonly property real endpointWidth: Math.max(0, (width - sendButtons.width) / 2 - 16)
+
+        Item {
             id: localEndpoint
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, (header.width - sendButtons.width) / 2 - 16)
-            spacing: 8
+            width: header.endpointWidth
+            height: parent.height
             Text {
+                id: localName
                 objectName: "file-transfer-local-name"
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, localEndpoint.width - localBadge.width - 8)
+                width: Math.max(0, Math.min(implicitWidth, localEndpoint.width - localBadge.width - 8))
                 text: view.live ? view.session.localName : ""
                 font: view.font(16, Font.DemiBold)
                 color: view.colors.textPrimary
                 elide: Text.ElideRight
             }
-            Badge { id: localBadge; anchors.verticalCenter: parent.verticalCenter; text: "本机"; size: 12 }
+            Badge {
+                id: localBadge
+                anchors.left: localName.right
+                anchors.leftMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: "本机"
+                size: 12
+            }
         }
 
         Row {
@@ -85,18 +98,27 @@ Item {
             }
         }
 
-        Row {
+        Item {
             id: remoteEndpoint
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, (header.width - sendButtons.width) / 2 - 16)
-            layoutDirection: Qt.LeftToRight
-            spacing: 8
-            Badge { id: remoteBadge; anchors.verticalCenter: parent.verticalCenter; text: "远端"; size: 12; remote: true }
-            Text {
-                objectName: "file-transfer-remote-name"
+            width: header.endpointWidth
+            height: parent.height
+            Badge {
+                id: remoteBadge
+                anchors.right: remoteName.left
+                anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, remoteEndpoint.width - remoteBadge.width - 8)
+                text: "远端"
+                size: 12
+                remote: true
+            }
+            Text {
+                id: remoteName
+                objectName: "file-transfer-remote-name"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, Math.min(implicitWidth, remoteEndpoint.width - remoteBadge.width - 8))
                 text: !view.live ? "" : view.session.remoteHostName.length > 0 ? view.session.remoteHostName : view.session.host
                 font: view.font(16, Font.DemiBold)
                 color: view.colors.textPrimary

@@ -3,7 +3,11 @@
 #include "device_setup/catalog/product_image_source.h"
 
 #include <QFile>
+#include <QColor>
+#include <QImage>
 #include <QImageReader>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +163,34 @@ TEST(DeviceCatalog, ShippedPicturesDecode)
     }
 }
 
+
+// The box of a product picture's drawing: its dark or coloured pixels (the white ground
+// and the pale shadow under it do not count).
+QRect drawnBox(const QString &picture)
+{
+    const QImage image = QImage(QStringLiteral(":/OrvexDeck/") + picture).convertToFormat(QImage::Format_ARGB32);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = QColor::fromRgba(image.pixel(x, y));
+            if (colour.alpha() > 128 && std::min({colour.red(), colour.green(), colour.blue()}) < 170)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+TEST(DeviceCatalog, TheHumanoidStandsAndTheRosCarRolls)
+{
+    // Dovrel is the humanoid: a figure taller than wide. Halvek is the ROS car: a body on
+    // wheels, wider than tall.
+    const QRect humanoid = drawnBox(presentationForDevice(deviceOfType("DOVREL")).imageAsset);
+    const QRect car = drawnBox(presentationForDevice(deviceOfType("HALVEK")).imageAsset);
+    ASSERT_FALSE(humanoid.isEmpty());
+    ASSERT_FALSE(car.isEmpty());
+    EXPECT_GT(humanoid.height(), humanoid.width() * 5 / 4) << humanoid.width() << " x " << humanoid.height();
+    EXPECT_GT(car.width(), car.height() * 11 / 10) << car.width() << " x " << car.height();
+}
 TEST(DeviceCatalog, QmlFacade)
 {
     DeviceProductCatalog *catalog = DeviceProductCatalog::instance();

@@ -6,6 +6,7 @@ orvex_add_gtest(device_tools_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ssh_channel_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sftp_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_liveness_tests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ssh_lost_link_cleanup_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_server_setup_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_command_shell_tests.cpp
 )

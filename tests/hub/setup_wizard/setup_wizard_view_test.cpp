@@ -154,4 +154,28 @@ TEST_F(WizardView, ASecureNetworkAsksForAPasswordAndAnOfficeNetworkIsConfirmed)
     ASSERT_TRUE(rig.clock->runUntil([&] { return wizard->stepIndex() == 2; }));
 }
 
+TEST_F(WizardView, AComputerOnACableGoesOnOverItWithoutTheWifiQuestion)
+{
+    // No Wi-Fi on this computer: the scan lists its active wired connection.
+    WifiNetwork cable = network(QStringLiteral("enp3s0"), std::nullopt, false, true);
+    cable.wired = true;
+    rig.scanner->answers = {{cable}};
+    WizardViewDriver view(rig);
+    JetsonSetupController *wizard = view.load();
+    ASSERT_TRUE(wizard);
+    view.tap(QStringLiteral("jetson-setup-next"));
+    ASSERT_TRUE(view.waitShown(QStringLiteral("wifi-network-enp3s0")));
+    EXPECT_EQ(view.texts(QStringLiteral("jetson-wifi-list-title")), QStringList{QStringLiteral("有线网络")});
+    EXPECT_TRUE(view.shown(QStringLiteral("wired-connection-icon")));
+    ASSERT_TRUE(rig.clock->runUntil([&] { return view.isEnabled(QStringLiteral("jetson-setup-next")); }))
+        << "a cable in use is ready as it is";
+    ASSERT_TRUE(wizard->wifiNotice());
+    EXPECT_EQ(wizard->wifiNotice()->message, QStringLiteral("已通过有线网络 enp3s0 连接，可以点击下一步。"));
+
+    view.tap(QStringLiteral("jetson-setup-next"));
+    ASSERT_TRUE(view.waitShown(kCard)) << "the scan step follows at once";
+    EXPECT_FALSE(view.shown(QStringLiteral("jetson-non-device-wifi-dialog")));
+    EXPECT_EQ(wizard->stepIndex(), 2);
+}
+
 } // namespace

@@ -47,7 +47,8 @@ TEST(LinuxMobileNetworkChannel, NmcliListsBecomeTheChannelsRecords)
     ScriptedNmcli nmcli;
     nmcli.answer = [](const WifiCommand &) { return WifiCommandResult{0, kList}; };
     MethodChannelRegistry channels;
-    registerLinuxMobileNetworkChannel(channels, nmcli.runner());
+    // A computer without a cable in use.
+    registerLinuxMobileNetworkChannel(channels, nmcli.runner(), [] { return QList<WifiNetwork>(); });
 
     const MethodCallResult scan = call(channels, "scanWifiNetworks");
     ASSERT_TRUE(scan.isValue());
@@ -71,6 +72,29 @@ TEST(LinuxMobileNetworkChannel, NmcliListsBecomeTheChannelsRecords)
 
     EXPECT_EQ(call(channels, "androidSdkInt").kind, MethodCallResult::Kind::NotImplemented);
     EXPECT_EQ(call(channels, "openWifiSettings").kind, MethodCallResult::Kind::NotImplemented);
+}
+
+TEST(LinuxMobileNetworkChannel, AComputerWithoutWifiAnswersItsCable)
+{
+    ScriptedNmcli nmcli;
+    // No Wi-Fi device: nmcli fails every listing.
+    nmcli.answer = [](const WifiCommand &) { return WifiCommandResult{10, QString()}; };
+    WifiNetwork cable{QStringLiteral("enp3s0"), std::nullopt, false, true};
+    cable.wired = true;
+    MethodChannelRegistry channels;
+    registerLinuxMobileNetworkChannel(channels, nmcli.runner(), [&] { return QList<WifiNetwork>{cable}; });
+
+    QVariantMap record = nmcliRecord("enp3s0", QVariant(), false, true);
+    record.insert(QStringLiteral("wired"), true);
+    EXPECT_EQ(call(channels, "scanWifiNetworks").value.toList(), QVariantList{record});
+    const MethodCallResult current = call(channels, "currentWifiNetwork");
+    ASSERT_TRUE(current.isValue()) << current.error.code.toStdString();
+    EXPECT_EQ(current.value.toMap(), record);
+
+    // Where Wi-Fi answers, the cable stays out of the list.
+    nmcli.answer = [](const WifiCommand &) { return WifiCommandResult{0, kList}; };
+    EXPECT_EQ(call(channels, "scanWifiNetworks").value.toList().size(), 3);
+    EXPECT_EQ(call(channels, "currentWifiNetwork").value.toMap(), nmcliRecord("ZQ-robot", 64, true, true));
 }
 
 TEST(LinuxMobileNetworkChannel, AJoinSendsThePasswordOnStandardInputOnly)
