@@ -18,6 +18,7 @@ orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_image_save_dialog.h ${AGENT_PANEL_DIR}/agent_image_save_dialog.cpp
   ${AGENT_PANEL_DIR}/agent_provider_image_tile.h ${AGENT_PANEL_DIR}/agent_provider_image_tile.cpp
   ${AGENT_PANEL_DIR}/agent_markdown_blocks.h ${AGENT_PANEL_DIR}/agent_markdown_blocks.cpp
+  ${AGENT_PANEL_DIR}/agent_conversation_style.h ${AGENT_PANEL_DIR}/agent_conversation_style.cpp
   ${AGENT_PANEL_DIR}/agent_markdown_document.h ${AGENT_PANEL_DIR}/agent_markdown_document.cpp
   ${AGENT_PANEL_DIR}/agent_markdown_table_rows.h ${AGENT_PANEL_DIR}/agent_markdown_table_rows.cpp
   ${AGENT_PANEL_DIR}/agent_message_values.h ${AGENT_PANEL_DIR}/agent_message_values.cpp
@@ -28,6 +29,7 @@ orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_timeline_texts.h ${AGENT_PANEL_DIR}/agent_timeline_texts.cpp
   ${AGENT_PANEL_DIR}/agent_voice_level_follower.h ${AGENT_PANEL_DIR}/agent_voice_level_follower.cpp
   ${AGENT_PANEL_DIR}/agent_composer_rules.h ${AGENT_PANEL_DIR}/agent_composer_rules.cpp
+  ${AGENT_PANEL_DIR}/agent_attachment_chip_values.h ${AGENT_PANEL_DIR}/agent_attachment_chip_values.cpp
   ${AGENT_PANEL_DIR}/agent_composer_controller.h ${AGENT_PANEL_DIR}/agent_composer_controller.cpp
   ${AGENT_PANEL_DIR}/agent_settings_dialog_opener.h
   ${AGENT_PANEL_DIR}/agent_settings_dialog_controller.h ${AGENT_PANEL_DIR}/agent_settings_dialog_controller.cpp
