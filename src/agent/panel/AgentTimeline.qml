@@ -44,20 +44,28 @@ Item {
                         - (list.contentY - list.originY + list.topMargin))
     }
 
+    // The list's end: its last row, the strands and the bottom margin that keeps them
+    // clear of the floating column.
+    function jumpToEnd() {
+        list.positionViewAtEnd()
+        list.contentY = Math.max(list.originY - list.topMargin,
+                                 list.originY + list.contentHeight + list.bottomMargin - list.height)
+    }
+
     // While following, a list that grows (a streamed line, the turn's closing time) or a
     // composer that grows keeps its end in view; a scroll under way finishes first.
     function keepFollowing() {
         if (!timeline.followBottom || list.moving || scroll.running || timeline.matchGroup >= 0)
             return
         if (timeline.distanceToBottom() > 0.5)
-            Qt.callLater(list.positionViewAtEnd)
+            Qt.callLater(timeline.jumpToEnd)
     }
 
     function scrollToEnd() {
         if (!timeline.followBottom)
             return
         const from = list.contentY
-        list.positionViewAtEnd()
+        timeline.jumpToEnd()
         const to = list.contentY
         if (Math.abs(to - from) > 64 && timeline._scrollMs > 0) {
             list.contentY = from
