@@ -6,6 +6,8 @@
 #include "support/await_task.h"
 #include "support/screenshot_support.h"
 #include "support/sign_in_app_rig.h"
+#include "ui/theme/orvex_theme.h"
+#include "ui/theme/orvex_theme_controller.h"
 
 #include <QFile>
 #include <nlohmann/json.hpp>
@@ -114,6 +116,19 @@ struct Journey : sign_in_rig::SignInApp {
     {
         QTest::qWait(600);
         window.grabWindow().save(screenshotPath(name));
+    }
+
+    // The view shot in the light theme as name + "-light", then in the dark one as
+    // name + "-dark"; the light theme stays.
+    void shootLightAndDark(const QString &name)
+    {
+        for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
+            QCoro::waitFor(OrvexThemeController::instance()->set(mode));
+            EXPECT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
+            shoot(name + (mode == OrvexThemeController::Mode::Light ? QStringLiteral("-light") : QStringLiteral("-dark")));
+        }
+        QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::Light));
+        EXPECT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
     }
 
     // Scrolls the page holding the item until the item is in the window, as a person
