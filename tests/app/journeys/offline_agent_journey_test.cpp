@@ -90,12 +90,12 @@ TEST_F(OfflineAgentJourney, ARefusedTaskStaysAndAModelOfOnesOwnAnswersIt)
     user->setProperty("text", robot.user());
     app.type(QStringLiteral("jetson-manual-ssh-password-input"), robot.password());
     ASSERT_TRUE(app.tap(QStringLiteral("jetson-manual-ssh-connect")));
+    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("jetson-device-connected-mark")) != nullptr; }, 60000))
+        << "the robot's own login is accepted";
+    ASSERT_TRUE(app.tap(QStringLiteral("jetson-setup-next"))) << "完成 hands the robot to the hub";
     QQuickItem *workbench = nullptr;
-    if (!spinUntil([&] { return (workbench = app.shown(QStringLiteral("device-workbench-screen"))) != nullptr; }, 60000)) {
-        app.shoot(QStringLiteral("journey-offline-agent-failed"));
-        ASSERT_TRUE(app.tap(QStringLiteral("jetson-setup-next"), 5000)) << "the wizard hands the robot on";
-        ASSERT_TRUE(spinUntil([&] { return (workbench = app.shown(QStringLiteral("device-workbench-screen"))) != nullptr; }, 60000));
-    }
+    ASSERT_TRUE(spinUntil([&] { return (workbench = app.shown(QStringLiteral("device-workbench-screen"))) != nullptr; }, 60000))
+        << "the robot's workbench opens";
     EXPECT_EQ(lineText(workbench, "workbench-account-name"), QStringLiteral("离线模式"));
     EXPECT_EQ(lineText(workbench, "workbench-account-detail"), QStringLiteral("未登录"));
 
