@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The account's AI gateway credentials, published by the desktop root for the agent
@@ -17,4 +18,9 @@ struct AgentGatewayCredentials {
 namespace AgentGateway {
 std::optional<AgentGatewayCredentials> credentials();
 void publish(std::optional<AgentGatewayCredentials> value);
+
+// The way to the sign-in screen while nobody is signed in (none otherwise): a send the
+// gateway refuses offers it. Published by the desktop root beside the credentials.
+std::function<void()> signInRoute();
+void publishSignInRoute(std::function<void()> route);
 } // namespace AgentGateway

@@ -32,6 +32,7 @@ JetsonExperienceScreen {
             accountUsername: hubScreen.accountUsername
             accountEmail: hubScreen.accountEmail
             onSignOut: hubScreen.onSignOut
+            onSignIn: hubScreen.signedIn ? null : hubScreen.onBackToLogin
         }
     }
     leRobotSelectionBuilder: Component {
@@ -44,6 +45,7 @@ JetsonExperienceScreen {
             accountUsername: hubScreen.accountUsername
             accountEmail: hubScreen.accountEmail
             onSignOut: hubScreen.onSignOut
+            onSignIn: hubScreen.signedIn ? null : hubScreen.onBackToLogin
         }
     }
     deviceWorkbenchBuilder: Component {

@@ -229,15 +229,20 @@ void OrvexDeckAppState::applyChange()
     Q_EMIT changed();
 }
 
-void OrvexDeckAppState::publishGatewayCredentials() const
+void OrvexDeckAppState::publishGatewayCredentials()
 {
     // Only the desktop layout publishes the gateway record.
     if (mobileLayout())
         return;
     if (!session_ || !authClient_) {
         AgentGateway::publish(std::nullopt);
+        AgentGateway::publishSignInRoute([self = QPointer<OrvexDeckAppState>(this)] {
+            if (self)
+                self->backToLogin();
+        });
         return;
     }
+    AgentGateway::publishSignInRoute({});
     AgentGateway::publish(AgentGatewayCredentials{
         session_->token,
         authClient_->baseUri().toString() + QStringLiteral("/api/ai/v1"),

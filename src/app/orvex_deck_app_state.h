@@ -148,7 +148,8 @@ private:
     QCoro::Task<> bootstrap();
     QCoro::Task<> checkForUpdates();
     void applyChange();
-    void publishGatewayCredentials() const;
+    // The gateway record while signed in, else the way to the sign-in screen.
+    void publishGatewayCredentials();
     void prefetchAvatar();
 
     OrvexDeckAppConfig config_;

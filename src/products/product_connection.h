@@ -30,6 +30,7 @@ struct ProductConnection {
     QJSValue authApi; // only carried to the account footer
     std::optional<QString> authToken;
     QJSValue onSignOut; // function, or undefined
+    QJSValue onSignIn;  // signed out: the way to the sign-in screen; function, or undefined
     std::shared_ptr<DeviceSshSession> sshSession;
     bool simulated = false;
 

@@ -65,6 +65,7 @@ ProductConnection productConnectionFromScript(const QJSValue &value)
     connection.authApi = value.property(QStringLiteral("authApi"));
     connection.authToken = optionalTextOf(value, "authToken");
     connection.onSignOut = value.property(QStringLiteral("onSignOut"));
+    connection.onSignIn = value.property(QStringLiteral("onSignIn"));
     if (auto *handle = qobject_cast<DeviceSshSessionHandle *>(value.property(QStringLiteral("sshSession")).toQObject()))
         connection.sshSession = handle->session();
     connection.simulated = value.property(QStringLiteral("simulated")).toBool();

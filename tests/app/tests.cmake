@@ -37,8 +37,9 @@ include(${PROJECT_SOURCE_DIR}/tests/fixtures/serial_pty/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/robot_fleet/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/http/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/fixture.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/fixtures/model_server/fixture.cmake)
 orvex_add_window_tests(app_journey_tests PREFIX app_journey_
-  SUITES BoardSeriesJourney WiredSetupJourney RobotCodeJourney RobotAgentJourney WorkshopJourney
+  SUITES BoardSeriesJourney WiredSetupJourney RobotCodeJourney RobotAgentJourney OfflineAgentJourney WorkshopJourney
     LeRobotFromHubJourney BoardAgentJourney LeRobotArmSetupJourney LeRobotCameraStepFromRoot LeRobotRecordJourney
     LeRobotTrainJourney LeRobotRunJourney LeRobotWorkflowWalk LeRobotSettingsFromRoot
   SOURCES
@@ -47,6 +48,7 @@ orvex_add_window_tests(app_journey_tests PREFIX app_journey_
     ${CMAKE_CURRENT_LIST_DIR}/journeys/wired_setup_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/robot_code_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/robot_agent_journey_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/journeys/offline_agent_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/workshop_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_from_hub_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/lerobot_arm_setup_journey_test.cpp
@@ -60,7 +62,7 @@ orvex_add_window_tests(app_journey_tests PREFIX app_journey_
     ${CMAKE_CURRENT_LIST_DIR}/journeys/board_agent_journey_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/journeys/plugged_esp32_devkit.h
   LIBRARIES orvex_loopback_http_server orvex_simavr_arduino orvex_serial_pty orvex_discovery_network orvex_fake_robot_fleet
-    orvex_esp_rom_simulator
+    orvex_esp_rom_simulator orvex_fake_model_server
   DEFINITIONS ORVEXDECK_LEROBOT_RUNTIME_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/lerobot_runtime")
 # Its simulated board keeps to the wall clock only while it gets the processor.
 set_tests_properties(app_journey_BoardSeriesJourney PROPERTIES RUN_SERIAL TRUE)

@@ -26,7 +26,7 @@ QStringList cardOrder(HubViewDriver &view, const QStringList &ids)
     return order;
 }
 
-TEST(HubScreenView, OfflineShowsMyDevicesAtOnceWithTheOfflineFooterAndTheWayBackToSignIn)
+TEST(HubScreenView, OfflineShowsMyDevicesAtOnceWithTheOfflineFooterAndTwoWaysBackToSignIn)
 {
     HubRig rig;
     rig.token.reset();
@@ -39,10 +39,13 @@ TEST(HubScreenView, OfflineShowsMyDevicesAtOnceWithTheOfflineFooterAndTheWayBack
     EXPECT_NE(view.shown(QStringLiteral("my-devices-add-card")), nullptr) << "the grid holds only the add tile";
     const QStringList footer = view.texts(QStringLiteral("workbench-sidebar-footer"));
     EXPECT_TRUE(footer.contains(QStringLiteral("离线模式"))) << footer.join(u'|').toStdString();
+    EXPECT_TRUE(footer.contains(QStringLiteral("未登录"))) << footer.join(u'|').toStdString();
     EXPECT_EQ(view.shown(QStringLiteral("account-chip-name")), nullptr) << "the plain name, no account chip";
 
     view.tap(QStringLiteral("workbench-back-button"));
     EXPECT_EQ(view.root()->property("backToLogin").toInt(), 1);
+    view.tap(QStringLiteral("workbench-account-sign-in"));
+    EXPECT_EQ(view.root()->property("backToLogin").toInt(), 2) << "the footer's avatar leads to sign-in too";
     hub->close();
     rig.clock->settle();
 }

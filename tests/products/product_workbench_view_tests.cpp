@@ -87,9 +87,9 @@ TEST_F(ProductWorkbenchViewTest, ShowsTheDevicesPanelsInTheShellWithTheHostsCard
     EXPECT_EQ(labels, (QStringList{"概览", "远程连接", "Code", "OrvexCode AI"}));
     EXPECT_EQ(shell_->property("sidebarKey").toString(), QStringLiteral("unadapted-workbench-sidebar"));
     EXPECT_EQ(shell_->property("productCardKey").toString(), QStringLiteral("hub-hero-card"));
-    EXPECT_EQ(shell_->property("accountName").toString(), state_->connection().presentation.displayName)
-        << "without an account the footer names the product";
-    EXPECT_EQ(shell_->property("accountDetail").toString(), QStringLiteral("192.0.2.50"));
+    EXPECT_EQ(shell_->property("accountName").toString(), QStringLiteral("离线模式"))
+        << "without an account the footer says so (the card above names the product)";
+    EXPECT_EQ(shell_->property("accountDetail").toString(), QStringLiteral("未登录"));
     EXPECT_EQ(WorkbenchSessionScope::terminalOf(shell_), state_->sessions().terminal)
         << "the panels find the workbench's sessions";
 }

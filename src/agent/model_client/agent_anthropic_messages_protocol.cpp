@@ -303,6 +303,8 @@ void StreamAssembler::handle(const Json &event)
         const Json &delta = AgentJson::at(event, "delta");
         if (const auto reason = AgentJson::textForm(delta, "stop_reason"))
             stopReason_ = reason;
+    } else if (type == u"message_stop") {
+        stopped_ = true;
     } else if (type == u"error") {
         AgentModelDecoding::throwEventError(event);
     }

@@ -43,6 +43,7 @@ public:
     StreamAssembler(TextCallback onContent, TextCallback onReasoning);
     void handle(const Json &event) override;
     AgentModelTurn finish() override;
+    bool closed() const override { return stopped_; }
 
 private:
     struct Block {
@@ -59,6 +60,7 @@ private:
 
     QMap<qint64, Block> blocks_;
     std::optional<QString> stopReason_;
+    bool stopped_ = false; // "message_stop" arrived
 };
 
 } // namespace AgentAnthropicMessagesProtocol

@@ -36,6 +36,8 @@ public:
     StreamAssembler(TextCallback onContent, TextCallback onReasoning, Preview onToolCallPreview);
     void handle(const Json &event) override;
     AgentModelTurn finish() override;
+    // The chunk with a finish reason is the answer's last word.
+    bool closed() const override { return finishReason_.has_value(); }
 
 private:
     struct PartialToolCall {

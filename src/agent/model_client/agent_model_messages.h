@@ -24,5 +24,7 @@ QString idle(qint64 seconds);
 QString streamBroken(const QString &transportText);
 // The stream ended inside an event: a cut transfer, worded so the retry rule sees one.
 inline QString streamEndedInsideEvent() { return streamBroken(QStringLiteral("Connection closed inside an event")); }
+// The stream ended between events but before the protocol's closing event.
+inline QString streamEndedBeforeClose() { return streamBroken(QStringLiteral("Connection closed before the answer ended")); }
 
 } // namespace AgentModelMessages

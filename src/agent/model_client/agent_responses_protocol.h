@@ -37,6 +37,8 @@ public:
     StreamAssembler(TextCallback onContent, TextCallback onReasoning);
     void handle(const Json &event) override;
     AgentModelTurn finish() override;
+    // "response.completed" or "response.incomplete": the service ended the response.
+    bool closed() const override { return status_.has_value(); }
 
 private:
     struct StreamToolCall {

@@ -29,6 +29,7 @@ public:
 
     AgentOneShot &done() { return done_; }
     std::exception_ptr failure() const { return failure_; }
+    bool endedByMarker() const { return endedByMarker_; }
 
     void start(CancelSignal *cancelSignal)
     {
@@ -109,6 +110,7 @@ private:
             fail(std::make_exception_ptr(AgentModelStreamException(AgentModelMessages::streamEndedInsideEvent())));
             return;
         }
+        endedByMarker_ = unfinished.has_value();
         finish(nullptr);
     }
 
@@ -126,6 +128,7 @@ private:
         if (event.isBlank())
             return true;
         if (event.isEndMarker()) {
+            endedByMarker_ = true;
             finish(nullptr);
             return false;
         }
@@ -184,14 +187,15 @@ private:
     QTimer watchdog_;
     AgentOneShot done_;
     std::exception_ptr failure_;
+    bool endedByMarker_ = false;
 };
 
 } // namespace
 
 namespace AgentSseEventReader {
 
-QCoro::Task<> consume(AgentModelStreamResponse *response, std::shared_ptr<CancelSignal> cancelSignal,
-                      std::chrono::milliseconds idleTimeout, Handler handler)
+QCoro::Task<bool> consume(AgentModelStreamResponse *response, std::shared_ptr<CancelSignal> cancelSignal,
+                          std::chrono::milliseconds idleTimeout, Handler handler)
 {
     SseReading reading(response->reply(), idleTimeout, std::move(handler));
     reading.start(cancelSignal.get());
@@ -199,6 +203,7 @@ QCoro::Task<> consume(AgentModelStreamResponse *response, std::shared_ptr<Cancel
         co_await nextSignal(&reading.done(), &AgentOneShot::settledNow);
     if (reading.failure())
         std::rethrow_exception(reading.failure());
+    co_return reading.endedByMarker();
 }
 
 } // namespace AgentSseEventReader

@@ -23,12 +23,13 @@
 // its lines is read). Every line re-arms the idle watchdog; a stream quiet for the whole
 // idle period fails with the idle message. The handler's exception, a broken stream,
 // the watchdog and the cancel signal each end the reading; the first of them decides.
+// A reading that ends gives whether "[DONE]" ended it (else the body simply ended).
 
 namespace AgentSseEventReader {
 
 using Handler = std::function<void(const nlohmann::ordered_json &)>;
 
-QCoro::Task<> consume(AgentModelStreamResponse *response, std::shared_ptr<CancelSignal> cancelSignal,
-                      std::chrono::milliseconds idleTimeout, Handler handler);
+QCoro::Task<bool> consume(AgentModelStreamResponse *response, std::shared_ptr<CancelSignal> cancelSignal,
+                          std::chrono::milliseconds idleTimeout, Handler handler);
 
 } // namespace AgentSseEventReader

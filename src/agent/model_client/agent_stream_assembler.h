@@ -11,6 +11,8 @@
 // Builds one turn from a protocol's stream events. handle() may throw (an error event
 // ends the call); finish() gives the turn, the empty-turn rule applied. Text and
 // reasoning pieces go to their buffers and, as they arrive, to the callbacks.
+// closed() tells whether the protocol's own closing event arrived: a stream that ends
+// without it (and without "[DONE]") was cut, however cleanly its last event ended.
 class AgentStreamAssembler {
 public:
     using TextCallback = std::function<void(const QString &)>;
@@ -23,6 +25,7 @@ public:
 
     virtual void handle(const nlohmann::ordered_json &event) = 0;
     virtual AgentModelTurn finish() = 0;
+    virtual bool closed() const = 0;
 
 protected:
     template<typename Piece>

@@ -111,9 +111,14 @@ QCoro::Task<AgentModelTurn> consume(AgentModelCall call, AgentModelStreamRespons
 {
     AgentStreamAssembler *target = assembler.get();
     AgentSseEventReader::Handler handler = [target](const Json &event) { target->handle(event); };
-    QCoro::Task<> reading =
+    QCoro::Task<bool> reading =
         AgentSseEventReader::consume(response, call.options.cancelSignal, call.streamIdleTimeout, std::move(handler));
-    co_await std::move(reading);
+    const bool endedByMarker = co_await std::move(reading);
+    // A body that ended between events before the answer's end was cut (a proxy or the
+    // network closed it): what came is only part of the turn, and a tool call in it may
+    // lack the rest of its arguments.
+    if (!endedByMarker && !assembler->closed())
+        throw AgentModelStreamException(AgentModelMessages::streamEndedBeforeClose());
     co_return assembler->finish();
 }
 

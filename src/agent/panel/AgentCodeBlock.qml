@@ -14,9 +14,9 @@ Rectangle {
     objectName: "agent-code-block"
     implicitHeight: header.height + scroller.height
     radius: 12
-    color: OrvexTheme.dark ? "#17181b" : "#f6f7f9"
+    color: AgentConversationStyle.codeBackground
     border.width: 1
-    border.color: OrvexTheme.palette.border
+    border.color: AgentConversationStyle.codeBorder
 
     function copy() {
         AgentTimelineTexts.copyText(code)
@@ -45,7 +45,7 @@ Rectangle {
             font.pixelSize: 12
             font.bold: true
             font.letterSpacing: 0.96
-            color: OrvexTheme.palette.textTertiary
+            color: AgentConversationStyle.codeLabel
         }
     }
 
@@ -87,7 +87,7 @@ Rectangle {
             font.family: AgentTimelineTexts.monospaceFamily
             font.pixelSize: 14
             font.weight: Font.Medium
-            color: OrvexTheme.palette.textPrimary
+            color: AgentConversationStyle.codeText
             selectionColor: OrvexTheme.palette.accentSoft
         }
     }

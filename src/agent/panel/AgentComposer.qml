@@ -76,6 +76,45 @@ Item {
             color: OrvexTheme.palette.danger
         }
 
+        // A refused send: why, and the ways on (sign in, or a model of one's own).
+        Column {
+            objectName: "agent-composer-refusal"
+            visible: composer.controller !== null && composer.controller.refusal.length > 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: composer._width
+            bottomPadding: 8
+            spacing: 6
+            Text {
+                objectName: "agent-composer-refusal-text"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: composer.controller ? composer.controller.refusal : ""
+                wrapMode: Text.Wrap
+                font: OrvexTextStyles.style(11.5, Font.Normal, 0, 1.4).font
+                lineHeight: 1.4
+                color: OrvexTheme.palette.danger
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 6
+                WorkbenchPillButton {
+                    objectName: "agent-refusal-sign-in"
+                    visible: composer.controller !== null && composer.controller.canSignIn
+                    label: "登录"
+                    icon: 0xE10D // log-in
+                    variant: WorkbenchPillVariant.Primary
+                    onPressed: () => composer.controller.signIn()
+                }
+                WorkbenchPillButton {
+                    objectName: "agent-refusal-settings"
+                    label: "Agent 设置"
+                    icon: 0xE154 // settings
+                    variant: WorkbenchPillVariant.Neutral
+                    onPressed: () => composer.controller.requestSettings()
+                }
+            }
+        }
+
         Rectangle {
             id: tray
             objectName: "agent-composer-attachments"
@@ -132,9 +171,9 @@ Item {
             width: composer._width
             height: composer._expanded ? composer._textAreaHeight + 48 : 48
             radius: 24
-            color: OrvexTheme.dark ? "#1F2023" : OrvexTheme.palette.surface
+            color: AgentConversationStyle.raisedFill
             border.width: 1
-            border.color: OrvexTheme.dark ? "#444444" : OrvexTheme.palette.border
+            border.color: AgentConversationStyle.raisedBorder
             clip: true
             Behavior on height { NumberAnimation { duration: composer._sizeMs; easing.type: composer._sizeEasing } }
             Behavior on width { NumberAnimation { duration: composer._sizeMs; easing.type: composer._sizeEasing } }

@@ -12,7 +12,7 @@ Column {
     property QtObject document: null
     property color bodyColor: OrvexTheme.palette.textSecondary
     property color headingColor: OrvexTheme.palette.textPrimary
-    property color linkColor: OrvexTheme.dark ? "#7fb2ff" : "#2563eb"
+    property color linkColor: AgentConversationStyle.link
     // Called with the link target when a link is clicked (blank targets are ignored).
     property var onOpenLink: null
     readonly property QtObject blocks: document ? document : own
@@ -32,8 +32,8 @@ Column {
 
     // The style the blocks are written in, on whichever document is shown.
     Binding { target: view.blocks; property: "linkColor"; value: view.linkColor }
-    Binding { target: view.blocks; property: "inlineCodeColor"; value: OrvexTheme.dark ? "#f4b183" : "#b4461a" }
-    Binding { target: view.blocks; property: "inlineCodeBackground"; value: OrvexTheme.dark ? "#2a2b2f" : "#f1f2f4" }
+    Binding { target: view.blocks; property: "inlineCodeColor"; value: AgentConversationStyle.inlineCodeText }
+    Binding { target: view.blocks; property: "inlineCodeBackground"; value: AgentConversationStyle.inlineCodeBackground }
     Binding { target: view.blocks; property: "mutedColor"; value: OrvexTheme.palette.textTertiary }
 
     Repeater {
@@ -60,7 +60,7 @@ Column {
                 x: (blockItem.quoteDepth - 1) * 15.6
                 width: 2
                 height: parent.height
-                color: OrvexTheme.palette.border
+                color: AgentConversationStyle.quoteBar
             }
 
             Loader {

@@ -276,6 +276,7 @@ Rectangle {
                 anchors.fill: parent
                 session: panelController.chatSession
                 controller: panelController
+                coveredBottom: floating.height
                 visible: opacity > 0
                 opacity: panelController.hasMessages ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: panel._fadeMs } }

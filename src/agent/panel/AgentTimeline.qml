@@ -19,6 +19,9 @@ Item {
     readonly property alias model: timelineModel
     readonly property alias list: list
     readonly property alias selection: selection
+    // How much of the list's foot the floating column (cards, to-dos, composer) covers:
+    // the newest line is followed to above it.
+    property real coveredBottom: 0
     property bool ownFollowBottom: true
     readonly property bool followBottom: controller ? controller.followBottom : ownFollowBottom
     readonly property int matchGroup: controller && controller.searchOpen ? controller.currentMatchGroup : -1
@@ -41,11 +44,28 @@ Item {
                         - (list.contentY - list.originY + list.topMargin))
     }
 
+    // The list's end: its last row, the strands and the bottom margin that keeps them
+    // clear of the floating column.
+    function jumpToEnd() {
+        list.positionViewAtEnd()
+        list.contentY = Math.max(list.originY - list.topMargin,
+                                 list.originY + list.contentHeight + list.bottomMargin - list.height)
+    }
+
+    // While following, a list that grows (a streamed line, the turn's closing time) or a
+    // composer that grows keeps its end in view; a scroll under way finishes first.
+    function keepFollowing() {
+        if (!timeline.followBottom || list.moving || scroll.running || timeline.matchGroup >= 0)
+            return
+        if (timeline.distanceToBottom() > 0.5)
+            Qt.callLater(timeline.jumpToEnd)
+    }
+
     function scrollToEnd() {
         if (!timeline.followBottom)
             return
         const from = list.contentY
-        list.positionViewAtEnd()
+        timeline.jumpToEnd()
         const to = list.contentY
         if (Math.abs(to - from) > 64 && timeline._scrollMs > 0) {
             list.contentY = from
@@ -77,6 +97,7 @@ Item {
         target: list
         property: "contentY"
         easing.type: Easing.OutCubic
+        onRunningChanged: if (!running) timeline.keepFollowing()
     }
 
     Connections {
@@ -104,10 +125,13 @@ Item {
             anchors.fill: parent
             model: timelineModel
             topMargin: 12
-            bottomMargin: 100
+            bottomMargin: Math.max(100, timeline.coveredBottom + 16)
             spacing: 0
             cacheBuffer: timelineModel.running ? 320 : 1048576
             boundsBehavior: Flickable.StopAtBounds
+            onContentHeightChanged: timeline.keepFollowing()
+            onBottomMarginChanged: timeline.keepFollowing()
+            onHeightChanged: timeline.keepFollowing()
             onMovementEnded: {
                 if (timeline.controller)
                     timeline.controller.userScrolled(timeline.distanceToBottom())
@@ -131,13 +155,21 @@ Item {
                 required property bool userGroup
                 required property bool planMode
                 required property bool drafting
+                required property var attachments
+                required property bool groupLive
+                required property real turnStartedAt
+                required property real turnFinishedAt
+                required property bool turnTimeShown
                 readonly property bool highlighted: timeline.matchGroup === groupIndex
                 readonly property AgentPanelController panelController: timeline.controller
                 function openLink(target) { timeline.openLink(target) }
                 readonly property bool restorable: lastInGroup && timeline.controller !== null
                     && timeline.controller.restorableGroups.indexOf(groupIndex) >= 0
+                // The reply's last row closes with the time its turn took.
+                readonly property bool timed: lastInGroup && turnTimeShown
                 width: list.width
                 height: mount.implicitHeight + (firstInGroup ? 18 : 8) + (restorable ? restore.height + 8 : 0)
+                        + (timed ? turnTime.implicitHeight + 8 : 0)
 
                 // One node per group for assistive technology (on its first row; the group's
                 // other rows fold into it), announced as selected while it is the find match.
@@ -170,7 +202,7 @@ Item {
                             y: 1.25
                             width: parent.width - 16
                             height: 1
-                            color: OrvexTheme.dark ? Qt.rgba(1, 1, 1, 0.04) : Qt.rgba(1, 1, 1, 0.86)
+                            color: AgentConversationStyle.highlightTint
                         }
                     }
                 }
@@ -194,6 +226,7 @@ Item {
                         // from the model): a streaming reply would otherwise pass its whole
                         // text through them, and collect it as garbage, for every piece.
                         content: row.messageRole === "assistant" ? "" : row.content
+                        attachments: row.messageRole === "user" ? row.attachments : []
                         message: row.segmentKind === "standalone" && row.messageRole !== "assistant" ? row.message : null
                         live: row.live
                         startedAt: row.startedAt
@@ -220,6 +253,23 @@ Item {
                     appearance: OrvexActionAppearance.Plain
                     minHeight: 30
                     onPressed: () => timeline.controller.restoreFailedInput(row.groupIndex)
+                }
+
+                AgentWorkTimerLabel {
+                    id: turnTime
+                    objectName: row.timed ? "agent-turn-time-" + row.groupIndex : ""
+                    visible: row.timed
+                    x: mount.x
+                    y: mount.y + mount.height + 8 + (row.restorable ? restore.height + 8 : 0)
+                    startedAt: row.turnStartedAt
+                    endedAt: row.turnFinishedAt
+                    running: row.groupLive
+                    runningLabel: "工作中"
+                    doneLabel: "已用时"
+                    fontSize: 12.5
+                    fontWeight: Font.Normal
+                    shimmer: true
+                    runClock: timelineModel
                 }
             }
 

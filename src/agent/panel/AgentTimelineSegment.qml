@@ -13,6 +13,8 @@ Item {
     property string content
     // The message's value, for the views that read more than its text (tool cards).
     property var message: null
+    // A user message's attachments as chip values.
+    property var attachments: []
     property bool live: false
     property real startedAt: 0
     property real endedAt: -1
@@ -90,36 +92,74 @@ Item {
     }
     Component {
         id: userBubble
-        // The prompt, right-aligned in its bubble beside the user's avatar.
+        // The prompt, right-aligned in its bubble beside the user's avatar: its
+        // attachments first, then its text (none when it is only blank).
         Item {
+            id: userRow
             width: segment.width
             implicitHeight: bubble.height
+            readonly property bool hasText: segment.content.trim().length > 0
+            readonly property real maxWidth: AgentTimelineTexts.userBubbleWidth(segment.width)
             Rectangle {
                 id: bubble
                 objectName: "agent-user-bubble"
                 anchors.right: avatar.left
                 anchors.rightMargin: 7
-                width: Math.min(AgentTimelineTexts.userBubbleWidth(segment.width), promptText.implicitWidth + 28)
-                height: promptText.implicitHeight + 20
+                width: Math.min(userRow.maxWidth,
+                                Math.max(userRow.hasText ? promptText.implicitWidth : 0,
+                                         tray.visible ? tray.chipsWidth : 0) + 28)
+                height: body.implicitHeight + 20
                 radius: 16
-                color: OrvexTheme.dark ? "#1F2023" : OrvexTheme.palette.surface
+                color: AgentConversationStyle.raisedFill
                 border.width: 1
-                border.color: OrvexTheme.dark ? "#444444" : OrvexTheme.palette.border
-                TextEdit {
-                    id: promptText
-                    objectName: "agent-user-prompt-text"
+                border.color: AgentConversationStyle.raisedBorder
+                Column {
+                    id: body
                     x: 14
                     y: 10
                     width: parent.width - 28
-                    text: segment.content
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.PlainText
-                    font.pixelSize: 14
-                    color: OrvexTheme.palette.textPrimary
+                    spacing: 10
+                    Flow {
+                        id: tray
+                        objectName: "agent-user-attachments"
+                        visible: segment.attachments.length > 0
+                        width: parent.width
+                        spacing: 6
+                        // The chips' own widths laid in one row: what the bubble grows to.
+                        readonly property real chipsWidth: {
+                            let w = 0
+                            for (let i = 0; i < chips.count; ++i) {
+                                const chip = chips.itemAt(i)
+                                if (chip)
+                                    w += chip.width + (i > 0 ? spacing : 0)
+                            }
+                            return w
+                        }
+                        Repeater {
+                            id: chips
+                            model: segment.attachments
+                            AgentAttachmentChip {
+                                required property var modelData
+                                attachment: modelData
+                            }
+                        }
+                    }
+                    TextEdit {
+                        id: promptText
+                        objectName: "agent-user-prompt-text"
+                        visible: userRow.hasText
+                        width: parent.width
+                        text: segment.content
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        font.pixelSize: 14
+                        color: OrvexTheme.palette.textPrimary
+                    }
                 }
             }
+            // The account's picture while one is known, else the person icon.
             Rectangle {
                 id: avatar
                 objectName: "agent-user-avatar"
@@ -130,10 +170,20 @@ Item {
                 color: OrvexTheme.palette.textPrimary
                 Text {
                     anchors.centerIn: parent
+                    visible: !picture.hasPicture
                     font.family: OrvexIcons.family
                     font.pixelSize: 14
                     text: OrvexIcons.glyph(0xE19F) // user
                     color: OrvexTheme.palette.surface
+                }
+                OrvexAvatarPicture {
+                    id: picture
+                    objectName: "agent-user-avatar-picture"
+                    anchors.fill: parent
+                    bytes: accountAvatar.hasImage ? accountAvatar.bytes : ""
+                }
+                AccountActiveAvatar {
+                    id: accountAvatar
                 }
             }
         }

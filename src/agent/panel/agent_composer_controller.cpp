@@ -1,5 +1,6 @@
 #include "agent/panel/agent_composer_controller.h"
 
+#include "agent/agent_gateway_credentials.h"
 #include "agent/attachments/system_agent_attachment_picker.h"
 #include "agent/panel/agent_composer_rules.h"
 #include "agent/panel/agent_voice_input.h"
@@ -28,15 +29,6 @@ QString droppedName(QString path)
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path.section(u'/', -1);
-}
-
-// A picture's chip image: only for Base64 that decodes; anything else shows the file icon.
-QString thumbnailOf(const AgentAttachment &attachment)
-{
-    if (!decodeAgentAttachmentImage(attachment.base64Data))
-        return QString();
-    return QStringLiteral("data:") + attachment.mimeType + QStringLiteral(";base64,")
-        + QString::fromLatin1(attachment.base64Data);
 }
 
 } // namespace
@@ -72,14 +64,22 @@ void AgentComposerController::setSession(AgentChatSession *session)
     disconnect(sessionConnection_);
     session_ = session;
     if (session)
-        sessionConnection_ = connect(session, &AgentChatSession::changed, this, &AgentComposerController::changed);
+        sessionConnection_ = connect(session, &AgentChatSession::changed, this, &AgentComposerController::onSessionChanged);
     startOver();
+}
+
+void AgentComposerController::onSessionChanged()
+{
+    if (refusal_ && session_ && (session_->isRunning() || !session_->signInRefusal()))
+        refusal_.reset();
+    emit changed();
 }
 
 void AgentComposerController::startOver()
 {
     attachments_.clear();
     notice_.reset();
+    refusal_.reset();
     planMode_ = false;
     publishAttachments();
 }
@@ -88,29 +88,8 @@ void AgentComposerController::startOver()
 
 void AgentComposerController::publishAttachments()
 {
-    QVariantList list;
-    QHash<QString, QString> thumbnails;
-    for (const AgentAttachment &attachment : attachments_) {
-        const bool image = attachment.kind == AgentAttachmentKind::image;
-        QString thumbnail;
-        if (image) {
-            // A picture's Base64 runs to megabytes: it is checked and copied once, when
-            // the picture joins the list, not again on every later change of the list.
-            const auto known = thumbnails_.constFind(attachment.id);
-            thumbnail = known != thumbnails_.cend() ? *known : thumbnailOf(attachment);
-            thumbnails.insert(attachment.id, thumbnail);
-        }
-        list.append(QVariantMap{
-            {QStringLiteral("id"), attachment.id},
-            {QStringLiteral("name"), attachment.name},
-            {QStringLiteral("sizeText"), formatAgentAttachmentSize(attachment.size)},
-            {QStringLiteral("isImage"), image},
-            {QStringLiteral("isRemoteFile"), attachment.isRemoteFile()},
-            {QStringLiteral("thumbnail"), thumbnail},
-        });
-    }
-    thumbnails_ = std::move(thumbnails);
-    attachmentValues_ = list;
+    attachmentValues_ = chips_.valuesOf(attachments_);
+    chips_.keepOnly(attachments_);
     emit attachmentsChanged();
     emit changed();
 }
@@ -237,6 +216,15 @@ QCoro::Task<> AgentComposerController::send()
         co_await std::move(opening);
         co_return;
     }
+    if (!session->isRunning()) {
+        if (std::optional<QString> refusal = session->signInRefusal()) {
+            // Nothing is sent: the task and its attachments wait here for the sign-in or
+            // for a model of the user's own.
+            refusal_ = std::move(refusal);
+            emit changed();
+            co_return;
+        }
+    }
     if (voice_->listening())
         voice_->toggle(); // stops this dictation at once; later results are dropped
     if (!session->isRunning() && startStrandsFlight)
@@ -246,6 +234,7 @@ QCoro::Task<> AgentComposerController::send()
     text_->clear();
     attachments_.clear();
     notice_.reset();
+    refusal_.reset();
     planMode_ = false;
     publishAttachments();
     emit scrollToBottomRequested();
@@ -493,6 +482,14 @@ void AgentComposerController::activateAction()
 }
 
 void AgentComposerController::requestSend() { send(); }
+
+bool AgentComposerController::canSignIn() const { return bool(AgentGateway::signInRoute()); }
+
+void AgentComposerController::signIn()
+{
+    if (const std::function<void()> route = AgentGateway::signInRoute())
+        route();
+}
 void AgentComposerController::requestPick() { pickAttachments(); }
 void AgentComposerController::requestDrop(const QList<QUrl> &urls) { dropFiles(urls); }
 void AgentComposerController::requestPaste() { paste(); }

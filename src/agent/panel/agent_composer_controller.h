@@ -3,6 +3,7 @@
 #include "agent/attachments/agent_attachment_picker.h"
 #include "agent/attachments/agent_attachment_reader.h"
 #include "agent/attachments/agent_clipboard_reader.h"
+#include "agent/panel/agent_attachment_chip_values.h"
 #include "agent/panel/agent_settings_dialog_opener.h"
 #include "agent/panel/speech_recognizer.h"
 #include "agent/session/agent_chat_session.h"
@@ -55,6 +56,12 @@ class AgentComposerController : public QObject {
     // the rest.
     Q_PROPERTY(QVariantList attachments READ attachmentList NOTIFY attachmentsChanged)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
+    // Why the last send was refused ("" when it was not): the account's model while nobody
+    // is signed in. It stays until a turn starts or the refusal no longer holds; the task
+    // and its attachments stay in the composer meanwhile.
+    Q_PROPERTY(QString refusal READ refusal NOTIFY changed)
+    // The refusal can lead to the sign-in screen (the desktop root offers it while signed out).
+    Q_PROPERTY(bool canSignIn READ canSignIn NOTIFY changed)
     Q_PROPERTY(bool attachmentsBusy READ attachmentsBusy NOTIFY changed)
     Q_PROPERTY(bool planMode READ planMode WRITE setPlanMode NOTIFY changed)
     Q_PROPERTY(bool listening READ listening NOTIFY changed)
@@ -103,6 +110,8 @@ public:
     const QList<AgentAttachment> &attachments() const { return attachments_; }
     QVariantList attachmentList() const { return attachmentValues_; }
     QString notice() const { return notice_.value_or(QString()); }
+    QString refusal() const { return refusal_.value_or(QString()); }
+    bool canSignIn() const;
     bool attachmentsBusy() const { return attachmentsBusy_; }
     bool planMode() const { return planMode_; }
     bool listening() const;
@@ -152,6 +161,8 @@ public:
     Q_INVOKABLE void chooseModelEntry(const QVariant &value);
     Q_INVOKABLE void requestReasoningEffort(int index);
     Q_INVOKABLE void requestSettings();
+    // The refusal's way on: the sign-in screen.
+    Q_INVOKABLE void signIn();
     Q_INVOKABLE void requestVoice();
     Q_INVOKABLE void setPlanMode(bool on);
     Q_INVOKABLE void removeAttachment(const QString &id);
@@ -190,6 +201,7 @@ private:
     // One pick, drop or paste: busy around read, its attachments and notice added.
     QCoro::Task<> addAttachments(std::function<QCoro::Task<AgentAttachmentPickResult>()> read, QString failurePrefix);
     void onTextChanged();
+    void onSessionChanged();
     void setNotice(std::optional<QString> notice);
     // After every change of attachments_: the view's values and both notifications.
     void publishAttachments();
@@ -203,8 +215,9 @@ private:
     QPointer<QQuickItem> editor_;
     QList<AgentAttachment> attachments_;
     QVariantList attachmentValues_;
-    QHash<QString, QString> thumbnails_; // by attachment id, for the pictures listed
+    AgentAttachmentChipValues chips_;
     std::optional<QString> notice_;
+    std::optional<QString> refusal_;
     bool attachmentsBusy_ = false;
     bool planMode_ = false;
     bool expanded_ = false;

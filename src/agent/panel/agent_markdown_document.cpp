@@ -30,7 +30,8 @@ void AgentMarkdownDocument::rerender()
     AgentMarkdownStyle style;
     style.linkColor = linkColor_.name(QColor::HexRgb);
     style.inlineCodeColor = inlineCodeColor_.name(QColor::HexRgb);
-    style.inlineCodeBackground = inlineCodeBackground_.name(QColor::HexRgb);
+    // The background is translucent over the message: the alpha goes with it.
+    style.inlineCodeBackground = inlineCodeBackground_.name(QColor::HexArgb);
     style.mutedColor = mutedColor_.name(QColor::HexRgb);
     QList<AgentMarkdownBlock> next = AgentMarkdown::render(text_, style);
 

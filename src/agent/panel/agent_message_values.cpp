@@ -1,5 +1,7 @@
 #include "agent/panel/agent_message_values.h"
 
+#include <QJsonDocument>
+
 AgentChatMessage agentChatMessageFromValue(const QVariantMap &value)
 {
     AgentChatMessage message;
@@ -21,5 +23,12 @@ AgentChatMessage agentChatMessageFromValue(const QVariantMap &value)
     message.isError = value.value(QStringLiteral("isError")).toBool();
     message.planMode = value.value(QStringLiteral("planMode")).toBool();
     message.queuedMidRun = value.value(QStringLiteral("queuedMidRun")).toBool();
+    // Attachments given whole (as the stored form writes them); a list of their names
+    // (what agentChatMessageValue gives) carries none.
+    const QVariant attachments = value.value(QStringLiteral("attachments"));
+    if (attachments.canConvert<QVariantList>()) {
+        const QByteArray json = QJsonDocument::fromVariant(attachments.toList()).toJson(QJsonDocument::Compact);
+        message.attachments = agentAttachmentsFromJson(AgentChatMessage::Json::parse(json.constData(), nullptr, false));
+    }
     return message;
 }

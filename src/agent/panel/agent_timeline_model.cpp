@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 double millisecondsOf(const std::optional<AgentDateTime> &time)
@@ -68,11 +70,17 @@ void AgentTimelineModel::setMessages(const QList<AgentChatMessage> &messages, bo
         const bool live = running && a == groups.size() - 1 && !userGroup;
         const std::optional<AgentDateTime> finishedAt =
             live ? std::nullopt : std::optional<AgentDateTime>(group.last().createdAt);
-        const QList<AgentTimelineSegment> segments =
-            groupAgentTimelineMessages(group, live, finishedAt, agentTurnStartOf(groups, a));
+        const std::optional<AgentDateTime> turnStartedAt = agentTurnStartOf(groups, a);
+        const QList<AgentTimelineSegment> segments = groupAgentTimelineMessages(group, live, finishedAt, turnStartedAt);
+        // A reply closes with the time its turn took, unless it is only compaction notes.
+        const bool onlyCompaction = std::all_of(group.begin(), group.end(), [](const AgentChatMessage &message) {
+            return isAgentCompactionNote(message);
+        });
+        const bool turnTimeShown = !userGroup && turnStartedAt && !onlyCompaction;
         for (qsizetype s = 0; s < segments.size(); ++s) {
             const bool last = s == segments.size() - 1;
-            rows.append(Row{segments[s], int(a), s == 0, last, userGroup, live && last});
+            rows.append(Row{segments[s], int(a), s == 0, last, userGroup, live && last, live, turnStartedAt, finishedAt,
+                            turnTimeShown});
         }
     }
 
@@ -218,6 +226,11 @@ QVariant AgentTimelineModel::data(const QModelIndex &index, int role) const
     case PlanModeRole:
         return segment.messages.first().planMode && segment.messages.first().role == AgentMessageRole::assistant;
     case DraftingRole: return row.drafting;
+    case AttachmentsRole: return chips_.valuesOf(segment.messages.first().attachments);
+    case GroupLiveRole: return row.groupLive;
+    case TurnStartedAtRole: return millisecondsOf(row.turnStartedAt);
+    case TurnFinishedAtRole: return millisecondsOf(row.turnFinishedAt);
+    case TurnTimeShownRole: return row.turnTimeShown;
     default: return {};
     }
 }
@@ -229,7 +242,9 @@ QHash<int, QByteArray> AgentTimelineModel::roleNames() const
             {MessagesRole, "messages"}, {LiveRole, "live"}, {StartedAtRole, "startedAt"},
             {EndedAtRole, "endedAt"}, {GroupIndexRole, "groupIndex"}, {FirstInGroupRole, "firstInGroup"}, {LastInGroupRole, "lastInGroup"},
             {UserGroupRole, "userGroup"}, {PlanModeRole, "planMode"},
-            {DraftingRole, "drafting"}};
+            {DraftingRole, "drafting"}, {AttachmentsRole, "attachments"}, {GroupLiveRole, "groupLive"},
+            {TurnStartedAtRole, "turnStartedAt"}, {TurnFinishedAtRole, "turnFinishedAt"},
+            {TurnTimeShownRole, "turnTimeShown"}};
 }
 
 int AgentTimelineModel::firstRowOfGroup(int groupIndex) const

@@ -3,6 +3,7 @@
 #include "agent/panel/agent_timeline_segments.h"
 #include "agent/timeline/agent_tool_approval_request.h"
 
+#include "agent/panel/agent_attachment_chip_values.h"
 #include "agent/panel/agent_keyed_list_model.h"
 
 #include <QAbstractListModel>
@@ -49,6 +50,11 @@ public:
         UserGroupRole,
         PlanModeRole,    // the first message is a reply written in plan mode
         DraftingRole,    // the running turn writes this group and this is its last segment (a plan in the writing)
+        AttachmentsRole, // the first message's attachments as chip values (AgentAttachmentChipValues)
+        GroupLiveRole,   // the running turn writes this group
+        TurnStartedAtRole,  // when the group's turn began (ms since the epoch); -1 when unknown
+        TurnFinishedAtRole, // when the group ended (ms); -1 while live
+        TurnTimeShownRole,  // the group's reply closes with the time its turn took
     };
 
     explicit AgentTimelineModel(QObject *parent = nullptr);
@@ -101,6 +107,10 @@ private:
         bool lastInGroup = false;
         bool userGroup = false;
         bool drafting = false;
+        bool groupLive = false;
+        std::optional<AgentDateTime> turnStartedAt;
+        std::optional<AgentDateTime> turnFinishedAt;
+        bool turnTimeShown = false;
         bool operator==(const Row &) const = default;
     };
     void refresh();
@@ -117,4 +127,5 @@ private:
     bool lastGroupIsUser_ = false;
     QString pendingCallId_;
     QString approvalPrompt_;
+    mutable AgentAttachmentChipValues chips_;
 };

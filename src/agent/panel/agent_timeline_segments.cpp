@@ -20,6 +20,13 @@ bool isAgentProcessMessage(const AgentChatMessage &message)
     }
 }
 
+bool isAgentCompactionNote(const AgentChatMessage &message)
+{
+    const QString content = message.content.trimmed();
+    return message.role == AgentMessageRole::system
+        && (content == QStringLiteral("正在压缩上下文") || content == QStringLiteral("已压缩上下文"));
+}
+
 QList<QList<AgentChatMessage>> groupAgentMessages(const QList<AgentChatMessage> &messages)
 {
     QList<QList<AgentChatMessage>> groups;

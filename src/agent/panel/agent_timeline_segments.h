@@ -33,6 +33,9 @@ QString agentFoldedToolName(const std::optional<QString> &name);
 // Reasoning, and tool steps other than image generation (whose pictures stand alone).
 bool isAgentProcessMessage(const AgentChatMessage &message);
 
+// The session's note of a context compaction: "正在压缩上下文" or "已压缩上下文".
+bool isAgentCompactionNote(const AgentChatMessage &message);
+
 // Each user message alone, each run of consecutive other messages one group.
 QList<QList<AgentChatMessage>> groupAgentMessages(const QList<AgentChatMessage> &messages);
 

@@ -6,7 +6,24 @@
 # conversation card) and the robot's working-folder picker and warning.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CMARK_GFM REQUIRED IMPORTED_TARGET GLOBAL libcmark-gfm)
-orvex_add_area(agent/panel USES common network ui device_setup auth agent code LIBRARIES PkgConfig::CMARK_GFM)
+# Dictation: PocketSphinx decodes, the sound server's simple API records. Debian's
+# pocketsphinx.pc names an include folder that does not exist, which an imported target
+# refuses, and libpulse's adds -D_REENTRANT, which would keep the precompiled header
+# from every file of the area: a target of our own takes the folders that exist and the
+# libraries alone.
+pkg_check_modules(POCKETSPHINX REQUIRED pocketsphinx)
+pkg_check_modules(PULSE_SIMPLE REQUIRED libpulse-simple)
+set(speech_include_dirs)
+foreach(dir IN LISTS POCKETSPHINX_INCLUDE_DIRS PULSE_SIMPLE_INCLUDE_DIRS)
+  if(EXISTS ${dir})
+    list(APPEND speech_include_dirs ${dir})
+  endif()
+endforeach()
+add_library(orvex_speech_libraries INTERFACE)
+target_include_directories(orvex_speech_libraries SYSTEM INTERFACE ${speech_include_dirs})
+target_link_libraries(orvex_speech_libraries INTERFACE ${POCKETSPHINX_LINK_LIBRARIES} ${PULSE_SIMPLE_LINK_LIBRARIES})
+orvex_add_area(agent/panel USES common network ui device_setup auth agent code
+  LIBRARIES PkgConfig::CMARK_GFM orvex_speech_libraries)
 set(AGENT_PANEL_DIR agent/panel)
 orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_timeline_segments.h ${AGENT_PANEL_DIR}/agent_timeline_segments.cpp
@@ -18,6 +35,7 @@ orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_image_save_dialog.h ${AGENT_PANEL_DIR}/agent_image_save_dialog.cpp
   ${AGENT_PANEL_DIR}/agent_provider_image_tile.h ${AGENT_PANEL_DIR}/agent_provider_image_tile.cpp
   ${AGENT_PANEL_DIR}/agent_markdown_blocks.h ${AGENT_PANEL_DIR}/agent_markdown_blocks.cpp
+  ${AGENT_PANEL_DIR}/agent_conversation_style.h ${AGENT_PANEL_DIR}/agent_conversation_style.cpp
   ${AGENT_PANEL_DIR}/agent_markdown_document.h ${AGENT_PANEL_DIR}/agent_markdown_document.cpp
   ${AGENT_PANEL_DIR}/agent_markdown_table_rows.h ${AGENT_PANEL_DIR}/agent_markdown_table_rows.cpp
   ${AGENT_PANEL_DIR}/agent_message_values.h ${AGENT_PANEL_DIR}/agent_message_values.cpp
@@ -28,11 +46,15 @@ orvex_area_sources(agent/panel SOURCES
   ${AGENT_PANEL_DIR}/agent_timeline_texts.h ${AGENT_PANEL_DIR}/agent_timeline_texts.cpp
   ${AGENT_PANEL_DIR}/agent_voice_level_follower.h ${AGENT_PANEL_DIR}/agent_voice_level_follower.cpp
   ${AGENT_PANEL_DIR}/agent_composer_rules.h ${AGENT_PANEL_DIR}/agent_composer_rules.cpp
+  ${AGENT_PANEL_DIR}/agent_attachment_chip_values.h ${AGENT_PANEL_DIR}/agent_attachment_chip_values.cpp
   ${AGENT_PANEL_DIR}/agent_composer_controller.h ${AGENT_PANEL_DIR}/agent_composer_controller.cpp
   ${AGENT_PANEL_DIR}/agent_settings_dialog_opener.h
   ${AGENT_PANEL_DIR}/agent_settings_dialog_controller.h ${AGENT_PANEL_DIR}/agent_settings_dialog_controller.cpp
   ${AGENT_PANEL_DIR}/quick_agent_settings_dialog_opener.h ${AGENT_PANEL_DIR}/quick_agent_settings_dialog_opener.cpp
   ${AGENT_PANEL_DIR}/speech_recognizer.h ${AGENT_PANEL_DIR}/system_speech_recognizer.cpp
+  ${AGENT_PANEL_DIR}/speech_audio_source.h
+  ${AGENT_PANEL_DIR}/pocketsphinx_speech_recognizer.h ${AGENT_PANEL_DIR}/pocketsphinx_speech_recognizer.cpp
+  ${AGENT_PANEL_DIR}/platform/linux/pulse_microphone_source.h ${AGENT_PANEL_DIR}/platform/linux/pulse_microphone_source.cpp
   ${AGENT_PANEL_DIR}/agent_voice_input.h ${AGENT_PANEL_DIR}/agent_voice_input.cpp
   ${AGENT_PANEL_DIR}/agent_reasoning_effect_tables.h ${AGENT_PANEL_DIR}/agent_reasoning_effect_tables.cpp
   ${AGENT_PANEL_DIR}/agent_composer_painted_items.h ${AGENT_PANEL_DIR}/agent_composer_painted_items.cpp
@@ -116,3 +138,6 @@ orvex_area_sources(agent/panel QML_FILES
   ${AGENT_PANEL_DIR}/AgentThreadSettleWait.qml
   ${AGENT_PANEL_DIR}/AgentFlashSpotlight.qml
 )
+# PocketSphinx's C headers define plain macros (TRUE, FALSE, E_INFO ...): that file
+# compiles on its own.
+set_source_files_properties(${AGENT_PANEL_DIR}/pocketsphinx_speech_recognizer.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

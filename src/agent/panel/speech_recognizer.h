@@ -46,6 +46,6 @@ public:
     virtual QCoro::Task<> stop() = 0;
 };
 
-// This platform's recogniser. Debian's only offline recogniser knows US English alone,
-// while dictation here is Chinese or the system's language, so it answers unavailable.
+// This platform's recogniser: PocketSphinx (offline, US English) over the sound
+// server's default microphone. It answers unavailable without the model or a microphone.
 std::unique_ptr<SpeechRecognizer> makeSystemSpeechRecognizer();

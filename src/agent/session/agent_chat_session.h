@@ -112,8 +112,14 @@ public:
     QCoro::Task<QByteArray> exportWorkspaceArchive();
     std::optional<AgentPromptDraft> draftBeforeMessage(const QString &messageId) const;
 
-    // The turn.
+    // The turn. A send that cannot start one (no device, no model, or the account's model
+    // while signed out) leaves a notice in the timeline instead, which goes when a later
+    // turn starts.
     QCoro::Task<> send(QString text, QList<AgentAttachment> attachments = {}, bool planMode = false);
+    // Why a send would be refused now because the account's model needs a sign-in; none
+    // when signed in or when the settings name another model service.
+    std::optional<QString> signInRefusal() const;
+    static QString signInRefusalText();
     Q_INVOKABLE void stop();
     Q_INVOKABLE void approveTool();
     Q_INVOKABLE void rejectTool();
@@ -215,6 +221,8 @@ private:
     bool removeMessage(const QString &id);
     qsizetype messageIndex(const QString &id) const;
     void addSystemMessage(const QString &content, bool isError);
+    void addRefusalNotice(const QString &text);
+    void dropRefusalNotices();
 
     // The turn.
     QCoro::Task<> runTurn(std::shared_ptr<Turn> turn);
@@ -290,6 +298,7 @@ private:
     std::chrono::steady_clock::duration pausedTotal_{};
     std::optional<std::chrono::steady_clock::time_point> pauseStartedAt_;
     QList<std::pair<QList<AgentAttachment>, QString>> queuedInputs_;
+    QList<QString> refusalNoticeIds_; // the notices of refused sends, gone when a turn starts
     QList<AgentBackgroundTask> backgroundTasks_;
     QTimer *pollTimer_ = nullptr;
     bool refreshingTasks_ = false;

@@ -44,11 +44,6 @@ QString planModePrefix()
 
 QString lostConnectionText() { return QStringLiteral("设备 SSH 连接已中断，请点击“重试连接”后继续。"); }
 
-QString signInNotice()
-{
-    return QStringLiteral("请先登录 OrvexDeck 账号再使用 OrvexCode AI：点击左下角的头像即可登录。");
-}
-
 bool isGatewayEndpoint(const QString &endpoint)
 {
     const QString trimmed = endpoint.trimmed();
@@ -117,19 +112,20 @@ QCoro::Task<> AgentChatSession::send(QString text, QList<AgentAttachment> attach
         co_return;
     }
     if (connectionStage_ != AgentConnectionStage::connected) {
-        addSystemMessage(connectionError_.value_or(QStringLiteral("设备 SSH 尚未连接。")), true);
+        addRefusalNotice(connectionError_.value_or(QStringLiteral("设备 SSH 尚未连接。")));
         co_return;
     }
     if (!settings_.configured()) {
-        addSystemMessage(QStringLiteral("请先点击右上角设置，填写模型地址和模型名称。"), true);
+        addRefusalNotice(QStringLiteral("请先点击右上角设置，填写模型地址和模型名称。"));
+        co_return;
+    }
+    if (const std::optional<QString> refusal = signInRefusal()) {
+        addRefusalNotice(*refusal);
         co_return;
     }
     if (const auto gateway = AgentGateway::credentials()) {
         settings_.endpoint = gateway->endpoint;
         settings_.apiKey = gateway->apiKey;
-    } else if (isGatewayEndpoint(settings_.endpoint)) {
-        addSystemMessage(signInNotice(), true);
-        co_return;
     }
 
     const QString modelText = planMode ? planModePrefix() + text : text;
@@ -154,6 +150,7 @@ QCoro::Task<> AgentChatSession::send(QString text, QList<AgentAttachment> attach
     userMessage.content = modelText.trimmed().isEmpty() ? text : modelText;
     userMessage.attachments = attachments;
     history_.append(userMessage);
+    dropRefusalNotices();
     appendMessage(input, true);
 
     if (generateTitle)
@@ -163,6 +160,34 @@ QCoro::Task<> AgentChatSession::send(QString text, QList<AgentAttachment> attach
     auto turn = std::make_shared<Turn>();
     turn->planMode = planMode;
     co_await runTurn(turn);
+}
+
+std::optional<QString> AgentChatSession::signInRefusal() const
+{
+    if (AgentGateway::credentials() || !isGatewayEndpoint(settings_.endpoint))
+        return std::nullopt;
+    return signInRefusalText();
+}
+
+QString AgentChatSession::signInRefusalText()
+{
+    return QStringLiteral("请先登录 OrvexDeck 账号再使用 OrvexCode AI：点击左下角的头像即可登录；"
+                          "也可以在“更多模型”→“Agent 设置”中填写自己的模型服务。");
+}
+
+void AgentChatSession::addRefusalNotice(const QString &text)
+{
+    AgentChatMessage message = newMessage(AgentMessageRole::system, text);
+    message.isError = true;
+    refusalNoticeIds_.append(message.id);
+    appendMessage(std::move(message), true);
+}
+
+void AgentChatSession::dropRefusalNotices()
+{
+    for (const QString &id : std::as_const(refusalNoticeIds_))
+        removeMessage(id);
+    refusalNoticeIds_.clear();
 }
 
 // ---- The loop ----

@@ -54,6 +54,9 @@ QString friendlyModelError(const std::exception_ptr &failure)
         std::rethrow_exception(failure);
     } catch (const AgentModelException &error) {
         return error.message();
+    } catch (const AgentModelStreamException &error) {
+        // "模型数据流中断（…）。" says it whole.
+        return error.message();
     } catch (...) {
         return QStringLiteral("Agent 请求失败：") + failureText(failure);
     }

@@ -19,7 +19,8 @@ bool isTransientModelError(const QString &textForm);
 // "ClassName(message)" of the application's exceptions, what() of others.
 QString failureText(const std::exception_ptr &failure);
 
-// An AgentModelException's message, else "Agent 请求失败：" and the text form.
+// The message of an AgentModelException or a broken stream, else "Agent 请求失败：" and
+// the text form.
 QString friendlyModelError(const std::exception_ptr &failure);
 
 // An SshConnectionException's message, else "无法连接设备 SSH：" and the text form.

@@ -6,6 +6,7 @@ orvex_area_sources(auth
     auth/avatar/apng_writer.h auth/avatar/apng_writer.cpp
     auth/avatar/avatar_picker.h auth/avatar/avatar_picker.cpp
     auth/avatar/account_avatar_cache.h auth/avatar/account_avatar_cache.cpp
+    auth/avatar/account_active_avatar.h auth/avatar/account_active_avatar.cpp
   QML_FILES
     auth/avatar/OrvexAvatar.qml
 )

@@ -118,6 +118,8 @@ Item {
     Component {
         id: greyscale
         ShaderEffect {
+            // The layer hands its picture in here; the program samples it as "source".
+            property variant source
             fragmentShader: "qrc:/OrvexDeck/assets/shaders/device_greyscale.frag.qsb"
         }
     }

@@ -160,6 +160,7 @@ Item {
             authApi: screen.authApi,
             authToken: screen.signedIn ? screen.authToken : null,
             onSignOut: screen.signedIn ? screen.onSignOut : null,
+            onSignIn: screen.signedIn ? null : screen.onBackToLogin,
             sshSession: hub ? hub.workbenchSession : null,
             simulated: c.simulated === true,
         }
@@ -306,6 +307,7 @@ Item {
             authApi: screen.authApi
             authToken: screen.signedIn ? screen.authToken : null
             onSignOut: screen.signedIn ? screen.onSignOut : null
+            onSignIn: screen.signedIn ? null : screen.onBackToLogin
         }
     }
 

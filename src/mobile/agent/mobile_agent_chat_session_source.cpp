@@ -38,6 +38,11 @@ QString MobileAgentChatSessionSource::workspaceNotice() const
     return session() ? session()->workingDirectoryNotice().value_or(QString()) : QString();
 }
 
+bool MobileAgentChatSessionSource::needsSignIn() const
+{
+    return session() && session()->signInRefusal().has_value();
+}
+
 void MobileAgentChatSessionSource::createConversation()
 {
     if (session())

@@ -15,6 +15,7 @@ public:
     QList<AgentConversationSummary> conversations() const override;
     QString activeConversationId() const override;
     QString workspaceNotice() const override;
+    bool needsSignIn() const override;
 
     void createConversation() override;
     QCoro::Task<> switchConversation(QString id) override;

@@ -29,6 +29,9 @@ namespace {
 // controller's state.
 constexpr const char *kWorkFailed = "phone agent section:";
 const QString kSettingsSaveFailure = QStringLiteral("无法安全保存模型设置，请确认系统凭据库可用后重试。");
+// A send the account's model refuses while nobody is signed in: the notice's action opens
+// the settings, where a model of one's own goes.
+const QString kSignInRefusal = QStringLiteral("请先登录 OrvexDeck 账号再使用 OrvexCode AI，或在设置中填写自己的模型服务。");
 
 // The route's result once it has finished; none when the view that opened it is gone.
 QCoro::Task<QVariant> mobileAgentRouteResult(QPointer<OrvexModalRoute> route)
@@ -118,6 +121,9 @@ MobileAgentSessionControls *MobileAgentPanelController::controls() const
 
 void MobileAgentPanelController::sessionChangedNotification()
 {
+    // The refusal is over once a turn runs or the settings no longer need the account.
+    if (settingsNotice_ == kSignInRefusal && (running() || !controls() || !controls()->needsSignIn()))
+        settingsNotice_.reset();
     readSession();
     if (running())
         Q_EMIT followRequested();
@@ -308,6 +314,13 @@ void MobileAgentPanelController::send()
         return;
     if (!configured()) {
         openSettings();
+        return;
+    }
+    if (controls() && controls()->needsSignIn()) {
+        // Nothing is sent: the task and its attachments stay for after the sign-in or
+        // the settings.
+        settingsNotice_ = kSignInRefusal;
+        Q_EMIT stateChanged();
         return;
     }
     const QList<AgentAttachment> attachments = attachments_;

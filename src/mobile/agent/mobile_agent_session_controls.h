@@ -21,6 +21,9 @@ public:
     virtual QString activeConversationId() const = 0;
     // Why the session fell back to the device user's home folder ("" when it did not).
     virtual QString workspaceNotice() const = 0;
+    // The settings name the account's model while nobody is signed in: a send would be
+    // refused. False for a stand-in that has no account.
+    virtual bool needsSignIn() const { return false; }
 
     virtual void createConversation() = 0;
     // Completes once the chosen conversation is shown.

@@ -113,6 +113,7 @@ Item {
             authApi: stateObject.authApi
             authToken: stateObject.authToken
             onSignOut: typeof stateObject.signOutAction === "function" ? stateObject.signOutAction : null
+            onSignIn: typeof stateObject.signInAction === "function" ? stateObject.signInAction : null
             onBack: typeof stateObject.backAction === "function" ? stateObject.backAction : null
             product: stateObject.presentation
             onProductCardTap: typeof stateObject.productCardAction === "function"

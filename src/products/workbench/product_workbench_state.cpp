@@ -236,13 +236,19 @@ QVariant ProductWorkbenchState::presentation() const
     return DeviceProductCatalog::instance()->presentation(connection_.productType);
 }
 
+// Signed out, the footer says so (as the hub's does) rather than naming the device,
+// which the product card above it names already.
 QString ProductWorkbenchState::accountName() const
 {
+    if (!connection_.authToken)
+        return QStringLiteral("离线模式");
     return connection_.accountUsername.value_or(connection_.presentation.displayName);
 }
 
 QString ProductWorkbenchState::accountDetail() const
 {
+    if (!connection_.authToken)
+        return QStringLiteral("未登录");
     return connection_.accountEmail.value_or(connection_.host);
 }
 

@@ -45,6 +45,7 @@ class ProductWorkbenchState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QJSValue authApi READ authApi NOTIFY opened)
     Q_PROPERTY(QVariant authToken READ authToken NOTIFY opened)
     Q_PROPERTY(QJSValue signOutAction READ signOutAction NOTIFY opened)
+    Q_PROPERTY(QJSValue signInAction READ signInAction NOTIFY opened)
     Q_PROPERTY(QJSValue backAction READ backAction NOTIFY opened)
     Q_PROPERTY(QJSValue productCardAction READ productCardAction NOTIFY opened)
     Q_PROPERTY(bool simulated READ simulated NOTIFY opened)
@@ -98,6 +99,7 @@ public:
     QJSValue authApi() const { return connection_.authApi; }
     QVariant authToken() const;
     QJSValue signOutAction() const { return connection_.onSignOut; }
+    QJSValue signInAction() const { return connection_.onSignIn; }
     QJSValue backAction() const { return connection_.onBack; }
     QJSValue productCardAction() const { return connection_.onProductCardTap; }
     bool simulated() const { return connection_.simulated; }

@@ -32,6 +32,8 @@ Item {
     property var authApi: null
     property var authToken: null
     property var onSignOut: null
+    // Signed out: the account footer leads to the sign-in screen through this, or null.
+    property var onSignIn: null
     property Component sidebarAction: null
     property string sidebarKey: "workbench-sidebar"
     property string productCardKey: "workbench-product-card"
@@ -325,6 +327,7 @@ Item {
                         authToken: shell.authToken
                         authApi: shell.authToken !== null && shell.authToken !== undefined ? shell.authApi : null
                         onSignOut: shell.onSignOut
+                        onSignIn: shell.onSignIn
                         chip: shell.accountChip
                     }
                     Item { width: actionSlot.item ? 8 : 0; height: 1 }

@@ -127,7 +127,8 @@ TEST_F(AnthropicTest, StreamAssemblesBlocks)
               (QList<Json>{Json{{"type", "thinking"}, {"thinking", "hmm"}, {"signature", "sig-A"}}}));
 
     // A stop reason alone is a turn; an error event ends the call with its message.
-    server.script(kMessagesPath, {Server::eventStream({Server::event(Json{{"type", "message_delta"}, {"delta", {{"stop_reason", "end_turn"}}}})})});
+    server.script(kMessagesPath, {Server::eventStream({Server::event(Json{{"type", "message_delta"}, {"delta", {{"stop_reason", "end_turn"}}}}),
+                                                       Server::event(Json{{"type", "message_stop"}})})});
     const ModelCallRecord quiet = run(settings, true);
     ASSERT_TRUE(quiet.turn) << quiet.failure.toStdString();
     EXPECT_EQ(quiet.turn->finishReason, QStringLiteral("end_turn"));
@@ -193,4 +194,35 @@ TEST_F(AnthropicTest, EventsOverSeveralLinesAndFailuresPartWay)
                           {Server::event(Json{{"type", "message_delta"}, {"delta", {{"stop_reason", "end_turn"}}}}),
                            Server::event(Json{{"type", "message_stop"}})},
                           {"Reading"});
+}
+
+TEST_F(AnthropicTest, AStreamCutBeforeMessageStopFailsAndItsToolCallIsNotReturned)
+{
+    const auto event = [](const Json &object) { return Server::event(object); };
+    const QList<TurnEvent> text{
+        {event(Json{{"type", "message_start"}, {"message", {{"id", "msg"}, {"stop_reason", nullptr}}}}), ""},
+        {event(Json{{"type", "content_block_start"}, {"index", 0}, {"content_block", {{"type", "text"}, {"text", ""}}}}), ""},
+        {event(Json{{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "text_delta"}, {"text", "Hello"}}}}), "Hello"},
+        {event(Json{{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "text_delta"}, {"text", ", world"}}}}), ", world"},
+        {event(Json{{"type", "content_block_stop"}, {"index", 0}}), ""},
+        {event(Json{{"type", "message_delta"}, {"delta", {{"stop_reason", "end_turn"}}}}), ""},
+        {event(Json{{"type", "message_stop"}}), ""},
+    };
+    const std::optional<AgentModelTurn> answered = expectCutsBeforeCloseFail(kMessagesPath, settings, text, 6);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->content, QStringLiteral("Hello, world"));
+
+    const QList<TurnEvent> toolCall{
+        {event(Json{{"type", "message_start"}, {"message", {{"id", "msg"}, {"stop_reason", nullptr}}}}), ""},
+        {event(Json{{"type", "content_block_start"}, {"index", 0},
+                    {"content_block", {{"type", "tool_use"}, {"id", "toolu_1"}, {"name", "write_file"}, {"input", Json::object()}}}}), ""},
+        {event(Json{{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "input_json_delta"}, {"partial_json", "{\"path\":\"a.txt\","}}}}), ""},
+        {event(Json{{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "input_json_delta"}, {"partial_json", "\"content\":\"hi\"}"}}}}), ""},
+        {event(Json{{"type", "content_block_stop"}, {"index", 0}}), ""},
+        {event(Json{{"type", "message_delta"}, {"delta", {{"stop_reason", "tool_use"}}}}), ""},
+        {event(Json{{"type", "message_stop"}}), ""},
+    };
+    const std::optional<AgentModelTurn> called = expectCutsBeforeCloseFail(kMessagesPath, settings, toolCall, 6);
+    ASSERT_TRUE(called);
+    EXPECT_EQ(called->toolCalls, (QList<AgentToolCall>{{"toolu_1", "write_file", Json{{"path", "a.txt"}, {"content", "hi"}}}}));
 }

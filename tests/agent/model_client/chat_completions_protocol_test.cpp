@@ -236,3 +236,31 @@ TEST_F(ChatCompletionsTest, EventsOverSeveralLinesAndFailuresPartWay)
     expectFailuresPartWay(kChatCompletionsPath, settings, {Server::event(reading)}, cases,
                           {Server::event(chunk({{"content", "more"}}, "stop")), Server::done()}, {"Reading"});
 }
+
+TEST_F(ChatCompletionsTest, AStreamCutBeforeItsFinishReasonFailsAndItsToolCallIsNotReturned)
+{
+    const QList<TurnEvent> text{
+        {Server::event(chunk({{"role", "assistant"}, {"content", ""}})), ""},
+        {Server::event(chunk({{"content", "Hello"}})), "Hello"},
+        {Server::event(chunk({{"content", ", world"}})), ", world"},
+        {Server::event(chunk(Json::object(), "stop")), ""},
+        {Server::done(), ""},
+    };
+    const std::optional<AgentModelTurn> answered = expectCutsBeforeCloseFail(kChatCompletionsPath, settings, text, 3);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->content, QStringLiteral("Hello, world"));
+
+    const auto call = [](const Json &element) { return chunk({{"tool_calls", Json::array({element})}}); };
+    const QList<TurnEvent> toolCall{
+        {Server::event(chunk({{"role", "assistant"}})), ""},
+        {Server::event(call({{"index", 0}, {"id", "call_1"}, {"type", "function"},
+                             {"function", {{"name", "write_file"}, {"arguments", ""}}}})), ""},
+        {Server::event(call({{"index", 0}, {"function", {{"arguments", "{\"path\":\"a.txt\","}}}})), ""},
+        {Server::event(call({{"index", 0}, {"function", {{"arguments", "\"content\":\"hi\"}"}}}})), ""},
+        {Server::event(chunk(Json::object(), "tool_calls")), ""},
+        {Server::done(), ""},
+    };
+    const std::optional<AgentModelTurn> called = expectCutsBeforeCloseFail(kChatCompletionsPath, settings, toolCall, 4);
+    ASSERT_TRUE(called);
+    EXPECT_EQ(called->toolCalls, (QList<AgentToolCall>{{"call_1", "write_file", Json{{"path", "a.txt"}, {"content", "hi"}}}}));
+}

@@ -92,6 +92,49 @@ protected:
         }
     }
 
+    // One event of a streamed turn and the text it hands to the content callback.
+    struct TurnEvent {
+        FakeModelServer::Piece piece;
+        QString text;
+    };
+    static constexpr const char *kCutBeforeClose =
+        "AgentModelStreamException(模型数据流中断（Connection closed before the answer ended）。)";
+    // The body cut after each event in turn, chunked and close-delimited: every cut
+    // before event `closing` (the protocol's closing event) has taken effect fails the
+    // call as a broken stream, with exactly the text of the events before the cut
+    // streamed; every later cut gives the turn, which is returned (the whole stream's).
+    std::optional<AgentModelTurn> expectCutsBeforeCloseFail(const QString &path, const AgentSettings &settings,
+                                                            const QList<TurnEvent> &events, qsizetype closing)
+    {
+        std::optional<AgentModelTurn> whole;
+        for (const bool closeDelimited : {false, true}) {
+            for (qsizetype cut = 0; cut <= events.size(); ++cut) {
+                QList<FakeModelServer::Piece> pieces;
+                QString streamed;
+                for (qsizetype i = 0; i < cut; ++i) {
+                    pieces.append(events[i].piece);
+                    streamed += events[i].text;
+                }
+                FakeModelServer::Response response = FakeModelServer::eventStream(pieces);
+                response.closeDelimited = closeDelimited;
+                server.script(path, {response});
+                const ModelCallRecord record = run(settings, true);
+                const std::string where = (closeDelimited ? "close-delimited" : "chunked") + std::string(", cut after ")
+                                        + std::to_string(cut) + " of " + std::to_string(events.size()) + " events";
+                if (cut <= closing) {
+                    EXPECT_FALSE(record.turn) << where;
+                    EXPECT_EQ(record.failure.toStdString(), kCutBeforeClose) << where;
+                } else {
+                    EXPECT_TRUE(record.turn) << where << ": " << record.failure.toStdString();
+                    if (cut == events.size())
+                        whole = record.turn;
+                }
+                EXPECT_EQ(record.content.join(QString()).toStdString(), streamed.toStdString()) << where;
+            }
+        }
+        return whole;
+    }
+
     static QByteArray golden(const QString &name)
     {
         QFile file(QStringLiteral(ORVEX_MODEL_CLIENT_GOLDEN_DIR "/") + name);

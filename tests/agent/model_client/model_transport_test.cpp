@@ -330,13 +330,16 @@ TEST_F(ModelTransportTest, StreamEndsAndFailures)
     const Server::Piece text = Server::event(chatDelta("partial"));
     const QByteArray data = "data: " + QByteArray::fromStdString(chatDelta("lost").dump());
     const char *cutInsideEvent = "AgentModelStreamException(模型数据流中断（Connection closed inside an event）。)";
+    const char *cutBeforeClose = "AgentModelStreamException(模型数据流中断（Connection closed before the answer ended）。)";
+    const Json finished{{"choices", Json::array({Json{{"index", 0}, {"delta", Json::object()}, {"finish_reason", "stop"}}})}};
     struct Case {
         const char *name;
         Server::Response response;
         const char *expected; // turn content, or the failure's text form (or a part of it)
         bool fails;
     } cases[] = {
-        {"end without [DONE]", Server::eventStream({text}), "partial", false},
+        {"a finish reason without [DONE]", Server::eventStream({text, Server::event(finished)}), "partial", false},
+        {"ends between events before the finish reason", Server::eventStream({text}), cutBeforeClose, true},
         {"[DONE] without its blank line", Server::eventStream({text, Server::raw("data: [DONE]")}), "partial", false},
         {"nothing at all", Server::eventStream({Server::done()}), "AgentModelException(模型连接中断：这一轮没有收到任何内容。)", true},
         {"not UTF-8", Server::eventStream({Server::raw("data: {\"x\":\"\xff\"}\n")}), "AgentModelStreamException(模型数据流中断", true},
@@ -361,13 +364,8 @@ TEST_F(ModelTransportTest, StreamEndsAndFailures)
     for (const Case &c : cases) {
         server.script(path, {c.response});
         const ModelCallRecord record = run(settingsFor(AgentApiProtocol::openAiChat), true);
-        if (c.response.cut && record.turn) {
-            // Qt's HTTP/1 stack reads a reset that comes after whole chunks as the end of
-            // the body when the socket is already closed by the time it looks: then the
-            // stream simply ends without its end marker, with what had arrived.
-            EXPECT_EQ(record.turn->content, QStringLiteral("a")) << c.name;
-            continue;
-        }
+        // Qt's HTTP/1 stack may read a reset that comes after whole chunks as the end of
+        // the body: then the stream ends before its finish reason, which fails the same.
         if (c.fails) {
             EXPECT_FALSE(record.turn) << c.name;
             EXPECT_TRUE(record.failure.contains(QString::fromUtf8(c.expected))) << c.name << ": " << record.failure.toStdString();

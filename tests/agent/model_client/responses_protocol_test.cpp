@@ -335,3 +335,38 @@ TEST_F(ResponsesTest, ReasoningSummaryPartsAreParagraphsInTheStreamAndTheWholeAn
     ASSERT_TRUE(answered.turn) << answered.failure.toStdString();
     EXPECT_EQ(answered.turn->reasoning, expected) << "a whole (not streamed) answer";
 }
+
+TEST_F(ResponsesTest, AStreamCutBeforeResponseCompletedFailsAndItsToolCallIsNotReturned)
+{
+    const auto event = [](const Json &object) { return Server::event(object); };
+    const Json message{{"type", "message"}, {"id", "msg_1"},
+                       {"content", Json::array({Json{{"type", "output_text"}, {"text", "Hello, world"}}})}};
+    const QList<TurnEvent> text{
+        {event(Json{{"type", "response.created"}, {"response", {{"status", "in_progress"}}}}), ""},
+        {event(Json{{"type", "response.output_item.added"}, {"output_index", 0}, {"item", {{"type", "message"}, {"id", "msg_1"}}}}), ""},
+        {event(Json{{"type", "response.output_text.delta"}, {"item_id", "msg_1"}, {"delta", "Hello"}}), "Hello"},
+        {event(Json{{"type", "response.output_text.delta"}, {"item_id", "msg_1"}, {"delta", ", world"}}), ", world"},
+        {event(Json{{"type", "response.output_item.done"}, {"output_index", 0}, {"item", message}}), ""},
+        {event(Json{{"type", "response.completed"}, {"response", {{"status", "completed"}, {"output", Json::array({message})}}}}), ""},
+    };
+    const std::optional<AgentModelTurn> answered = expectCutsBeforeCloseFail(kResponsesPath, settings, text, 5);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->content, QStringLiteral("Hello, world"));
+
+    const Json call{{"type", "function_call"}, {"id", "fc_1"}, {"call_id", "call_1"}, {"name", "write_file"},
+                    {"arguments", "{\"path\":\"a.txt\",\"content\":\"hi\"}"}};
+    Json added = call;
+    added["arguments"] = "";
+    const QList<TurnEvent> toolCall{
+        {event(Json{{"type", "response.created"}, {"response", {{"status", "in_progress"}}}}), ""},
+        {event(Json{{"type", "response.output_item.added"}, {"output_index", 0}, {"item", added}}), ""},
+        {event(Json{{"type", "response.function_call_arguments.delta"}, {"output_index", 0}, {"delta", "{\"path\":\"a.txt\","}}), ""},
+        {event(Json{{"type", "response.function_call_arguments.delta"}, {"output_index", 0}, {"delta", "\"content\":\"hi\"}"}}), ""},
+        {event(Json{{"type", "response.function_call_arguments.done"}, {"output_index", 0}, {"arguments", call["arguments"]}}), ""},
+        {event(Json{{"type", "response.output_item.done"}, {"output_index", 0}, {"item", call}}), ""},
+        {event(Json{{"type", "response.completed"}, {"response", {{"status", "completed"}, {"output", Json::array({call})}}}}), ""},
+    };
+    const std::optional<AgentModelTurn> called = expectCutsBeforeCloseFail(kResponsesPath, settings, toolCall, 6);
+    ASSERT_TRUE(called);
+    EXPECT_EQ(called->toolCalls, (QList<AgentToolCall>{{"call_1", "write_file", Json{{"path", "a.txt"}, {"content", "hi"}}}}));
+}

@@ -298,6 +298,67 @@ TEST_F(AgentComposerTest, UnconfiguredOpensTheSettingsAndKeepsTheText)
     EXPECT_TRUE(model.requests().isEmpty());
 }
 
+TEST_F(AgentComposerTest, ASignedOutRefusalKeepsTheTaskAndLeadsToSignInOrTheSettings)
+{
+    // The account's model while nobody is signed in; the root offers its sign-in screen.
+    settings.endpoint = QStringLiteral("https://account.example/api/ai/v1");
+    int signIns = 0;
+    AgentGateway::publishSignInRoute([&signIns] { ++signIns; });
+    makeComposer();
+    composer->textController()->setText(QStringLiteral("列出 sketch 文件"));
+    awaitTask(composer->dropFiles({QUrl::fromLocalFile(file(QStringLiteral("notes.txt"), "LED on pin 2"))}));
+    ASSERT_EQ(attachmentNames(), QStringList{QStringLiteral("notes.txt")});
+
+    awaitTask(composer->send());
+    EXPECT_EQ(composer->refusal(), AgentChatSession::signInRefusalText());
+    EXPECT_TRUE(composer->refusal().contains(QStringLiteral("“更多模型”→“Agent 设置”")));
+    EXPECT_EQ(composer->textController()->text(), QStringLiteral("列出 sketch 文件")) << "the task stays";
+    EXPECT_EQ(attachmentNames(), QStringList{QStringLiteral("notes.txt")}) << "and so do its attachments";
+    EXPECT_TRUE(session->messages().isEmpty()) << "no bubble and no notice in the timeline";
+    EXPECT_TRUE(model.requests().isEmpty());
+    EXPECT_EQ(flights, 0);
+
+    // The ways on: the sign-in screen, or the settings where a model of one's own goes.
+    ASSERT_TRUE(composer->canSignIn());
+    composer->signIn();
+    EXPECT_EQ(signIns, 1);
+    AgentSettings own = settings;
+    own.endpoint = model.baseUrl().toString() + QStringLiteral("/v1");
+    settingsDialog->answer = own;
+    composer->requestSettings();
+    ASSERT_TRUE(spinUntil([&] { return !session->signInRefusal(); }));
+    EXPECT_EQ(settingsDialog->shown.size(), 1);
+    EXPECT_TRUE(composer->refusal().isEmpty()) << "the refusal no longer holds";
+
+    // Sending again goes through with the kept task and attachment.
+    model.script(ModelAnswers::kChatPath, {ModelAnswers::text("有两个文件。")});
+    awaitTask(composer->send());
+    EXPECT_TRUE(composer->textController()->text().isEmpty());
+    EXPECT_TRUE(composer->attachments().isEmpty());
+    ASSERT_GE(session->messages().size(), 2);
+    EXPECT_EQ(session->messages().first().content, QStringLiteral("列出 sketch 文件"));
+    EXPECT_EQ(session->messages().first().attachments.size(), 1);
+    AgentGateway::publishSignInRoute({});
+}
+
+TEST_F(AgentComposerTest, ARefusalClearsWhenALaterTurnStarts)
+{
+    settings.endpoint = QStringLiteral("https://account.example/api/ai/v1");
+    makeComposer();
+    composer->textController()->setText(QStringLiteral("你好"));
+    awaitTask(composer->send());
+    ASSERT_FALSE(composer->refusal().isEmpty());
+    EXPECT_FALSE(composer->canSignIn()) << "nothing offers a sign-in here";
+    // Signing in elsewhere: the next turn starts on the gateway and the notice goes.
+    AgentGateway::publish(AgentGatewayCredentials{QStringLiteral("token"), model.baseUrl().toString() + QStringLiteral("/v1")});
+    model.script(ModelAnswers::kChatPath, {ModelAnswers::stalled()});
+    RunningTask turn(session->send(QStringLiteral("另一条"), {}, false));
+    ASSERT_TRUE(spinUntil([&] { return session->isRunning(); }));
+    EXPECT_TRUE(composer->refusal().isEmpty());
+    session->stop();
+    turn.finish();
+}
+
 TEST_F(AgentComposerTest, NotConnectedDoesNothing)
 {
     AgentChatSession idle(QStringLiteral("robot"), QStringLiteral("127.0.0.1"), QString(), QStringLiteral("pi"), nullptr,

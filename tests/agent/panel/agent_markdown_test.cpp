@@ -2,6 +2,8 @@
 #include "agent/panel/agent_markdown_table_rows.h"
 
 #include <QSignalSpy>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 // Markdown as blocks: code blocks for every "pre" with their labels, escaped text, tables,
@@ -152,3 +154,26 @@ TEST(AgentMarkdownStreaming, ATableGridReportsOnlyTheRowsAPieceChanged)
 }
 
 } // namespace
+
+// The conversation style's translucent inline-code background reaches the rich text
+// with its alpha: an opaque one would paint a white box under dark-theme code.
+TEST(AgentMarkdownText, InlineCodeKeepsTheStylesTranslucentBackgroundAndColours)
+{
+    AgentMarkdownDocument document;
+    QColor background(Qt::white);
+    background.setAlphaF(0.082f);
+    document.setInlineCodeBackground(background);
+    document.setInlineCodeColor(QColor::fromRgba(0xFFFFD2BA));
+    document.setLinkColor(QColor::fromRgba(0xFF9DCCFF));
+    document.setText(QStringLiteral("清理 `/var/log` 或看 [文档](https://example.org/)"));
+    QTextDocument rich;
+    rich.setHtml(document.data(document.index(0), AgentMarkdownDocument::HtmlRole).toString());
+    QTextCursor cursor = rich.find(QStringLiteral("/var/log"));
+    ASSERT_FALSE(cursor.isNull());
+    const QTextCharFormat code = cursor.charFormat();
+    EXPECT_EQ(code.background().color().rgba(), background.rgba());
+    EXPECT_EQ(code.foreground().color(), QColor::fromRgba(0xFFFFD2BA));
+    cursor = rich.find(QStringLiteral("文档"));
+    ASSERT_FALSE(cursor.isNull());
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor::fromRgba(0xFF9DCCFF));
+}

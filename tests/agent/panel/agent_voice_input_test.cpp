@@ -188,15 +188,4 @@ TEST_F(AgentVoiceInputTest, FailuresAreToastsAndLeaveItIdle)
     EXPECT_EQ(notices, QStringList{QStringLiteral("语音输入启动失败：麦克风被占用")});
 }
 
-TEST(AgentVoiceInputSystem, IsUnavailableOnThisPlatform)
-{
-    OrvexPlainTextEditingController text;
-    AgentVoiceInput voice(&text, [] { return makeSystemSpeechRecognizer(); });
-    QStringList notices;
-    QObject::connect(&voice, &AgentVoiceInput::errorNotice, [&](const QString &t) { notices << t; });
-    awaitTask(voice.toggle());
-    EXPECT_FALSE(voice.listening());
-    EXPECT_EQ(notices, QStringList{QStringLiteral("语音识别不可用，请检查系统麦克风权限。")});
-}
-
 } // namespace

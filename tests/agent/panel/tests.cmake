@@ -16,6 +16,9 @@ orvex_add_gtest(agent_panel_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/agent_composer_controller_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_settings_dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_voice_input_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/spoken_wav_source.h
+  ${CMAKE_CURRENT_LIST_DIR}/agent_dictation_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/agent_user_avatar_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scripted_panel_session.h
   ${CMAKE_CURRENT_LIST_DIR}/agent_panel_controller_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/agent_panel_session_test.cpp

@@ -183,6 +183,40 @@ TEST_F(AgentBoardSessionTest, TransientFailuresAreRetriedAfterTwoFiveAndTwelveSe
     }
 }
 
+TEST_F(AgentBoardSessionTest, AStreamCutBeforeItsEndFailsTheTurnKeepsItsTextAndRunsNoTool)
+{
+    // The reply's text, then a write whose arguments stop part-way; the body then ends
+    // cleanly, chunked or close-delimited, every time it is tried.
+    const Json call{{"index", 0}, {"id", "c1"}, {"type", "function"},
+                    {"function", {{"name", "write_file"}, {"arguments", "{\"path\":\"a.ino\",\"content\":\"int"}}}};
+    for (const bool closeDelimited : {false, true}) {
+        FakeModelServer::Response cut = FakeModelServer::eventStream(
+            {FakeModelServer::event(chunk({{"content", "先改写 a.ino。"}})),
+             FakeModelServer::event(chunk({{"tool_calls", Json::array({call})}}))});
+        cut.closeDelimited = closeDelimited;
+        model.script(kChatPath, {cut});
+        delays.clear();
+        service.clearRequests();
+        session = makeSession();
+        awaitTask(session->clearConversation());
+        send(QStringLiteral("让 LED 闪烁"));
+
+        EXPECT_EQ(delays, (QList<int>{2, 5, 12})) << "a cut stream is retried like a dropped connection";
+        EXPECT_EQ(timeline(*session),
+                  (QStringList{QStringLiteral("user:让 LED 闪烁"), QStringLiteral("assistant:先改写 a.ino。"),
+                               QStringLiteral("system:模型数据流中断（Connection closed before the answer ended）。")}));
+        EXPECT_TRUE(session->messages().last().isError);
+        for (const LoopbackHttpServer::Recorded &request : service.requests())
+            EXPECT_FALSE(request.path.contains(QStringLiteral("/tools/"))) << request.path.toStdString();
+        // The partial text is the failed turn's alone: the model never hears it back.
+        const QList<AgentModelMessage> history = stored()->history;
+        EXPECT_TRUE(std::none_of(history.begin(), history.end(),
+                                 [](const AgentModelMessage &message) { return message.role == QStringLiteral("assistant"); }));
+        session->dispose();
+        session.reset();
+    }
+}
+
 TEST_F(AgentBoardSessionTest, InputSentDuringATurnIsQueuedAndAnsweredInTheSameTurn)
 {
     model.script(kChatPath, {text("第一条回答", std::chrono::milliseconds(600)), text("第二条回答")});
@@ -292,16 +326,25 @@ TEST_F(AgentBoardSessionTest, TitlesComeFromTheGatewayWhenSignedInAndFromTheInpu
     EXPECT_TRUE(sawTitleRequest);
 }
 
-TEST_F(AgentBoardSessionTest, SignedOutGatewayEndpointIsRefusedWithoutARequest)
+TEST_F(AgentBoardSessionTest, SignedOutGatewayEndpointIsRefusedWithoutARequestUntilATurnCanStart)
 {
     settings.endpoint = QStringLiteral("https://account.example/api/ai/v1");
     session = makeSession();
+    EXPECT_EQ(session->signInRefusal(), AgentChatSession::signInRefusalText());
     send(QStringLiteral("你好"));
     EXPECT_TRUE(model.requests().isEmpty());
-    ASSERT_FALSE(session->messages().isEmpty());
+    EXPECT_EQ(timeline(*session), QStringList{QStringLiteral("system:") + AgentChatSession::signInRefusalText()});
     EXPECT_TRUE(session->messages().last().isError);
-    EXPECT_TRUE(session->messages().last().content.contains(QStringLiteral("登录")));
     EXPECT_FALSE(session->isRunning());
+
+    // A model of the user's own: the next send starts a turn and the notice goes with it.
+    AgentSettings own = settings;
+    own.endpoint = model.baseUrl().toString() + QStringLiteral("/v1");
+    awaitTask(session->saveSettings(own));
+    EXPECT_FALSE(session->signInRefusal());
+    model.script(kChatPath, {text("你好！")});
+    send(QStringLiteral("你好"));
+    EXPECT_EQ(timeline(*session), (QStringList{QStringLiteral("user:你好"), QStringLiteral("assistant:你好！")}));
 }
 
 TEST_F(AgentBoardSessionTest, ContextAtTheLimitIsCompactedOrEndsTheTurnWithTheTwoTexts)

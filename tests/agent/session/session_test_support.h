@@ -136,11 +136,16 @@ protected:
     AgentSessionTestBase()
     {
         AgentGateway::publish(std::nullopt);
+        AgentGateway::publishSignInRoute({});
         settings.endpoint = model.baseUrl().toString() + QStringLiteral("/v1");
         settings.model = QStringLiteral("test-model");
         settings.apiKey = QStringLiteral("sk-test");
     }
-    ~AgentSessionTestBase() { AgentGateway::publish(std::nullopt); }
+    ~AgentSessionTestBase()
+    {
+        AgentGateway::publish(std::nullopt);
+        AgentGateway::publishSignInRoute({});
+    }
 
     // A test that starts over with a fresh file changes the name: a disposed session's
     // last save may still land in the old one.

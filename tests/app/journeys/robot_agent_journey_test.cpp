@@ -186,12 +186,7 @@ Json gatewayCall(int index, const char *id, const char *name, const Json &argume
 
 void shootBothThemes(Journey &app, const QString &view)
 {
-    app.shoot(QStringLiteral("agent-panel-") + view + QStringLiteral("-light"));
-    QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::Dark));
-    EXPECT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
-    app.shoot(QStringLiteral("agent-panel-") + view + QStringLiteral("-dark"));
-    QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::Light));
-    EXPECT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
+    app.shootInBothThemes(QStringLiteral("agent-panel-") + view);
 }
 
 // ada asks the robot's agent about it from the root: the model (the account's gateway)

@@ -1,6 +1,7 @@
 #include "support/root_journey.h"
 
 #include "support/private_network_test.h"
+#include "support/wired_network_journey.h"
 
 // A computer on Ethernet with no Wi-Fi sets up a robot: in a private network whose only
 // interface is a wire ("lan0"), the wizard's network step lists that connection as
@@ -10,22 +11,11 @@ namespace {
 
 using namespace root_journey;
 
-class WiredSetupJourney : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!DiscoveryTestNamespace::inside())
-            return;
-        const auto error = network_.setUp({DiscoveryTestNetwork::standardSubnets().first()});
-        ASSERT_FALSE(error) << error->toStdString();
-    }
-    DiscoveryTestNetwork network_;
-};
+using WiredSetupJourney = WiredNetworkJourney;
 
 TEST_F(WiredSetupJourney, TheNetworkStepListsTheWireAsConnectedAndMovesOnToTheScan)
 {
     ENTER_PRIVATE_NETWORK();
-    const QString wire = DiscoveryTestNetwork::standardSubnets().first().interfaceName;
 
     Journey app;
     ASSERT_TRUE(app.root);
@@ -34,7 +24,7 @@ TEST_F(WiredSetupJourney, TheNetworkStepListsTheWireAsConnectedAndMovesOnToTheSc
     ASSERT_TRUE(app.tap(QStringLiteral("product-series-jetson")));
     ASSERT_TRUE(app.tap(QStringLiteral("jetson-setup-next"))) << "past the power-on step";
 
-    const QString row = QStringLiteral("wifi-network-") + wire;
+    const QString row = QStringLiteral("wifi-network-") + wire();
     ASSERT_TRUE(spinUntil([&] { return app.shown(row) != nullptr; }, 30000)) << "the wire is listed";
     ASSERT_TRUE(app.tap(row));
     QQuickItem *next = nullptr;

@@ -238,9 +238,25 @@ TEST_F(MobileAgent, SendingFollowsThePhonesRules)
     EXPECT_EQ(controller->inputText(), QStringLiteral("再试一次"));
     EXPECT_EQ(controller->attachmentNames(), QStringList{QStringLiteral("notes.txt")});
 
-    // A send clears the composer even when the engine then fails the turn.
+    // The account's model while signed out: the notice says so and opens the settings;
+    // the input and attachments stay, and the notice goes once a turn runs.
     session.settingsValue = configuredSettings();
+    session.signInNeeded = true;
     session.notify();
+    controller->send();
+    EXPECT_EQ(session.calls.size(), before);
+    EXPECT_EQ(controller->inputText(), QStringLiteral("再试一次"));
+    EXPECT_EQ(controller->attachmentNames(), QStringList{QStringLiteral("notes.txt")});
+    ASSERT_TRUE(rig.scene.waitShown(QStringLiteral("mobile-agent-settings-notice")));
+    EXPECT_TRUE(controller->settingsNotice().startsWith(QStringLiteral("请先登录 OrvexDeck 账号")));
+    session.signInNeeded = false;
+    session.running = true;
+    session.notify();
+    EXPECT_TRUE(controller->settingsNotice().isEmpty());
+    session.running = false;
+    session.notify();
+
+    // A send clears the composer even when the engine then fails the turn.
     controller->setPlanMode(true);
     controller->send();
     EXPECT_EQ(session.calls.last(), QStringLiteral("send:再试一次:plan"));

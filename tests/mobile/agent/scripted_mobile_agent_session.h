@@ -19,6 +19,7 @@ public:
     QList<AgentConversationSummary> conversations() const override { return conversationList; }
     QString activeConversationId() const override { return activeId; }
     QString workspaceNotice() const override { return notice; }
+    bool needsSignIn() const override { return signInNeeded; }
 
     void createConversation() override { calls << QStringLiteral("create"); }
     QCoro::Task<> switchConversation(QString id) override
@@ -52,6 +53,7 @@ public:
     QList<AgentConversationSummary> conversationList;
     QString activeId;
     QString notice;
+    bool signInNeeded = false;
     bool failSaves = false;
     std::optional<QString> testAnswer;
     std::chrono::milliseconds testDelay{0};

@@ -19,6 +19,8 @@ Item {
     property var accountUsername: null
     property var accountEmail: null
     property var onSignOut: null
+    // Signed out: the account footer's way to the sign-in screen, or null.
+    property var onSignIn: null
 
     readonly property alias session: session
     readonly property var product: host ? host.product : null
@@ -194,6 +196,7 @@ Item {
         authApi: screen.authApi
         authToken: screen.authToken
         onSignOut: screen.onSignOut
+        onSignIn: screen.onSignIn
         productCardSurface: Component {
             DeviceCardSurface {}
         }

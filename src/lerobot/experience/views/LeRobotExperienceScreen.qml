@@ -16,6 +16,8 @@ Item {
     property var accountUsername: null
     property var accountEmail: null
     property var onSignOut: null
+    // Signed out: the account footer's way to the sign-in screen, or null.
+    property var onSignIn: null
 
     readonly property alias experienceState: experience
     readonly property Item heroItem: shell.productCardItem
@@ -284,6 +286,7 @@ Item {
         authApi: screen.authApi
         authToken: screen.authToken
         onSignOut: screen.onSignOut
+        onSignIn: screen.onSignIn
         sidebarAction: Component {
             OrvexIconButton {
                 objectName: "lerobot-reset-profile"

@@ -267,4 +267,50 @@ TestCase {
         timeline.model.showMessages([prompt, msg("n2", "system", 1, { content: "已停止当前任务。" })], false)
         tryVerify(() => named(timeline, "agent-compaction-n2").length === 0, 3000, "another notice stays a notice")
     }
+
+    readonly property string dotPng: "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="
+    function attachmentsOf() {
+        return [{ id: "a1", name: "notes.txt", mimeType: "text/plain", kind: "text", size: 12, text: "LED on pin 2" },
+                { id: "a2", name: "board.png", mimeType: "image/png", kind: "image", size: 70, base64Data: dotPng }]
+    }
+
+    function test_a_sent_message_shows_its_attachments_with_or_without_text() {
+        timeline.model.showMessages([msg("u", "user", 0, { content: "  \n", attachments: attachmentsOf() })], false)
+        let tray
+        tryVerify(() => (tray = named(timeline, "agent-user-attachments")[0]) !== undefined, 3000,
+                  "a message of attachments alone is not an empty bubble")
+        compare(named(tray, "agent-attachment-a1").length, 1)
+        compare(named(tray, "agent-attachment-a2").length, 1)
+        compare(named(timeline, "agent-user-prompt-text").length, 0, "blank text shows no text block")
+        const bubble = named(timeline, "agent-user-bubble")[0]
+        verify(bubble.height >= tray.height + 20)
+        verify(bubble.width >= named(tray, "agent-attachment-a1")[0].width + 28)
+
+        timeline.model.showMessages([msg("u2", "user", 0, { content: "看看这两个", attachments: attachmentsOf() })], false)
+        let text
+        tryVerify(() => (text = named(timeline, "agent-user-prompt-text")[0]) !== undefined)
+        tray = named(timeline, "agent-user-attachments")[0]
+        verify(tray !== undefined, "the tray and then the text")
+        compare(text.text, "看看这两个")
+        const trayBottom = tray.mapToItem(null, 0, tray.height).y
+        fuzzyCompare(text.mapToItem(null, 0, 0).y - trayBottom, 10, 0.5)
+    }
+
+    function test_a_reply_closes_with_the_time_its_turn_took() {
+        const prompt = msg("u", "user", 0, { content: "磁盘还剩多少？" })
+        const answer = msg("a", "assistant", 65, { content: "还剩 12 GB。" })
+        timeline.model.showMessages([prompt, answer], true)
+        let label
+        tryVerify(() => (label = named(timeline, "agent-turn-time-1")[0]) !== undefined)
+        verify(label.text.startsWith("工作中"), label.text)
+        compare(label.running, true)
+
+        timeline.model.showMessages([prompt, answer], false)
+        tryCompare(label, "text", "已用时 1 分 05 秒")
+        compare(named(timeline, "agent-turn-time-0").length, 0, "a prompt has no turn time")
+
+        // A group of compaction notes alone has none either.
+        timeline.model.showMessages([prompt, msg("n", "system", 3, { content: "已压缩上下文" })], false)
+        tryVerify(() => named(timeline, "agent-turn-time-1").length === 0)
+    }
 }

@@ -310,6 +310,29 @@ TestCase {
         api.destroy()
     }
 
+    function test_signed_out_the_footer_says_so_and_its_avatar_leads_to_sign_in() {
+        let signIns = 0
+        const shell = makeShell({ authToken: null })
+        compare(findChild(shell, "workbench-account-name").text, "离线模式")
+        const detail = findChild(shell, "workbench-account-detail")
+        verify(detail.visible)
+        compare(detail.text, "未登录")
+        verify(!findChild(shell, "workbench-account-avatar").visible, "no sign-in offered: no avatar to tap")
+        compare(findChild(shell, "workbench-account-sign-in").interactive, false)
+
+        shell.onSignIn = () => ++signIns
+        const target = findChild(shell, "workbench-account-sign-in")
+        verify(findChild(shell, "workbench-account-avatar").visible)
+        compare(target.semanticLabel, "登录")
+        mouseClick(target)
+        compare(signIns, 1)
+
+        shell.authApi = Qt.createQmlObject("import QtQml; QtObject {}", testCase)
+        shell.authToken = "token-1"
+        verify(findChild(shell, "fake-account-chip"), "signed in: the chip")
+        verify(!target.visible)
+    }
+
     function test_theme_menu_marks_the_current_mode_and_applies_a_choice() {
         OrvexThemeController.setMode(OrvexThemeController.Light)
         const shell = makeShell()
