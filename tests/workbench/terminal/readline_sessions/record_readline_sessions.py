@@ -37,6 +37,8 @@ SESSIONS = {
     # The report's case: a pasted comment after `echo `, then Enter.
     'paste_after_echo': ['e', 'c', 'h', 'o', ' ', paste('# 机器人说明'), ENTER],
     'paste_after_echo_c_locale': ['e', 'c', 'h', 'o', ' ', paste('# 机器人说明'), ENTER],
+    # The same under a user@host prompt, as the report's device showed it.
+    'paste_after_echo_user_prompt_c_locale': ['e', 'c', 'h', 'o', ' ', paste('# 机器人说明'), ENTER],
     # Typed Chinese edited in the middle: moves over wide characters, inserts before one,
     # deletes before and under the cursor, kills to the end of the line.
     'edit_inside_chinese': list('echo 你好世界中文') + [LEFT] * 3 + ['啊', 'b'] + [BACKSPACE, LEFT, LEFT, DELETE] +
@@ -67,7 +69,11 @@ def settle(fd, out, quiet=0.25, limit=5.0):
         out.extend(chunk)
 
 
-def record(steps, locale):
+# A prompt of its own for some sessions; the others show "$ ".
+PROMPTS = {'paste_after_echo_user_prompt_c_locale': 'pi@raspberrypi:~$ '}
+
+
+def record(steps, locale, prompt):
     home = tempfile.mkdtemp()
     # Debian's /etc/inputrc: eight-bit text in and out, as a device's bash has it.
     inputrc = os.path.join(home, 'inputrc')
@@ -76,7 +82,7 @@ def record(steps, locale):
     pid, fd = pty.fork()
     if pid == 0:
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack('HHHH', ROWS, COLUMNS, 0, 0))
-        env = {'TERM': 'xterm-256color', 'HOME': home, 'PS1': '$ ',
+        env = {'TERM': 'xterm-256color', 'HOME': home, 'PS1': prompt,
                'PATH': '/usr/bin:/bin', 'INPUTRC': inputrc, 'HISTFILE': os.path.join(home, 'history')}
         if locale:
             env['LANG'] = locale
@@ -94,7 +100,7 @@ def record(steps, locale):
 def main():
     names = sys.argv[1:] or list(SESSIONS)
     for name in names:
-        data = record(SESSIONS[name], None if name.endswith('_c_locale') else 'C.UTF-8')
+        data = record(SESSIONS[name], None if name.endswith('_c_locale') else 'C.UTF-8', PROMPTS.get(name, '$ '))
         with open(os.path.join(HERE, name + '.out'), 'wb') as file:
             file.write(data)
         print(name, len(data), 'bytes')
