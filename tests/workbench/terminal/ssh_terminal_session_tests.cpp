@@ -151,6 +151,55 @@ TEST_F(SshTerminalSessionTest, ResizeOfTheEmulatorReachesThePty)
         << allText(*session.terminal()).toStdString();
 }
 
+// The first command typed into a new terminal, and what it printed, stay whole on the
+// screen and in the scroll-back, though the view was laid out too small for a moment
+// while the shell started (a Loader, a layout or an animation placing it). Told that
+// size, the shell wrapped its line editor and the output at two columns, and the pieces
+// stayed when the view widened again.
+TEST_F(SshTerminalSessionTest, FirstCommandStaysWholeThoughTheViewWasBrieflyTooSmall)
+{
+    SshTerminalSession session(login_->login());
+    TerminalEmulator &terminal = *session.terminal();
+    terminal_test::TerminalWindow shown(session);
+    ASSERT_TRUE(shown.show());
+    QQuickWindow &window = shown.window;
+    TerminalView *view = shown.view;
+    connectAndWait(session);
+
+    // Squeezed as the shell starts, and typed into at once.
+    view->setSize(QSizeF(12, window.height()));
+    const QString command = QStringLiteral("echo first-$((40+2)) | tee first.log");
+    for (const QChar character : command)
+        QTest::keyClick(&window, character.toLatin1());
+    QTest::keyClick(&window, Qt::Key_Return);
+    const QString log = QDir(sshd_->home()).filePath(QStringLiteral("first.log"));
+    ASSERT_TRUE(spinUntil([&] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == "first-42\n";
+    }, 20000)) << "the shell ran the command";
+    // Its output and the prompt after it (squeezed, the pieces never read so).
+    spinUntil([&] {
+        const QString text = allText(terminal);
+        return text.contains(QStringLiteral("\nfirst-42\n")) && text.trimmed().endsWith(u'$');
+    }, 5000);
+    view->setSize(window.size());
+
+    const auto hasLine = [](const QString &text, const QString &ending) {
+        const QStringList lines = text.split(u'\n');
+        return std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.endsWith(ending); });
+    };
+    const QString screen = terminal.text(terminal.historySize(), 0, terminal.lineCount() - 1, terminal.columns());
+    EXPECT_TRUE(hasLine(screen, QStringLiteral("$ ") + command)) << screen.toStdString();
+    EXPECT_TRUE(screen.split(u'\n').contains(QStringLiteral("first-42"))) << screen.toStdString();
+
+    // Scrolled off the screen, the same lines are in the scroll-back.
+    runLine(session, QStringLiteral("seq 1 100"), QStringLiteral("m10"));
+    ASSERT_GT(terminal.historySize(), 0);
+    const QString scrollback = terminal.text(0, 0, terminal.historySize() - 1, terminal.columns());
+    EXPECT_TRUE(hasLine(scrollback, QStringLiteral("$ ") + command)) << scrollback.toStdString();
+    EXPECT_TRUE(scrollback.split(u'\n').contains(QStringLiteral("first-42"))) << scrollback.toStdString();
+}
+
 TEST_F(SshTerminalSessionTest, WorkingDirectoryChangesAreTypedOnceAndNewShellsStartThere)
 {
     const QString first = makeFolder(QStringLiteral("first"));

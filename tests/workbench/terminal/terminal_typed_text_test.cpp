@@ -1,7 +1,5 @@
 #include "workbench/terminal/terminal_test_support.h"
 
-#include "workbench/terminal/terminal_view.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProcess>
@@ -77,17 +75,9 @@ void typeEverywayInside()
     terminal_test::connectAndWait(session);
     TerminalEmulator &terminal = *session.terminal();
 
-    QQuickWindow window;
-    window.resize(900, 400);
-    auto *view = new TerminalView(window.contentItem());
-    view->setSize(window.size());
-    view->setTerminal(&terminal);
-    view->setController(session.terminalController());
-    window.show();
-    window.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    view->forceActiveFocus();
-    ASSERT_TRUE(view->hasActiveFocus());
+    terminal_test::TerminalWindow shown(session);
+    ASSERT_TRUE(shown.show());
+    QQuickWindow &window = shown.window;
 
     // Each way types `got <n> 你好` at the shell's prompt, so the text goes through its
     // line editor (which turned every byte of a character into a Meta key when the
