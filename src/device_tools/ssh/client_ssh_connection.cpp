@@ -98,10 +98,16 @@ QCoro::Task<SshCommandResult> ClientSshConnection::runCommand(QString command)
 
 QCoro::Task<std::unique_ptr<SshProcessSession>> ClientSshConnection::startCommand(QString command, bool allocatePty)
 {
+    return startCommand(std::move(command), allocatePty, {});
+}
+
+QCoro::Task<std::unique_ptr<SshProcessSession>> ClientSshConnection::startCommand(QString command, bool allocatePty,
+                                                                                 SshEnvironment environment)
+{
     if (command.trimmed().isEmpty())
         throw SshConnectionException(kEmptyCommand);
     try {
-        co_return co_await ClientSshProcessSession::start(worker_, command, allocatePty);
+        co_return co_await ClientSshProcessSession::start(worker_, command, allocatePty, std::move(environment));
     } catch (...) {
         throw SshConnectionException(QStringLiteral("无法启动远端进程：") + sshFailureText(std::current_exception()));
     }

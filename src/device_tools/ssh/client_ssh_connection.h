@@ -12,6 +12,9 @@ public:
 
     QCoro::Task<SshCommandResult> runCommand(QString command) override;
     QCoro::Task<std::unique_ptr<SshProcessSession>> startCommand(QString command, bool allocatePty = false) override;
+    // The same with environment requests before the command; refused ones are skipped.
+    QCoro::Task<std::unique_ptr<SshProcessSession>> startCommand(QString command, bool allocatePty,
+                                                                 SshEnvironment environment);
     QCoro::Task<std::unique_ptr<SftpConnection>> openSftp() override;
     QCoro::Task<std::unique_ptr<SshForwardChannel>> forwardLocal(QString host, int port) override;
     QCoro::Task<std::unique_ptr<SshRemoteForward>> forwardRemote(QString host) override;

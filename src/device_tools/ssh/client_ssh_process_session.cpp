@@ -69,14 +69,16 @@ ClientSshProcessSession::~ClientSshProcessSession()
 }
 
 QCoro::Task<std::unique_ptr<SshProcessSession>> ClientSshProcessSession::start(std::shared_ptr<SshWorker> worker,
-                                                                              QString command, bool allocatePty)
+                                                                              QString command, bool allocatePty,
+                                                                              SshEnvironment environment)
 {
     std::unique_ptr<ClientSshProcessSession> session(new ClientSshProcessSession(worker));
     auto *owner = session.get();
     // A terminal's hang-up ends what runs on it; anything else runs under the watchdog.
     const QByteArray commandBytes = (allocatePty ? command : sshWatchedCommand(command)).toUtf8();
     auto request = worker->call<quint64>(
-        [commandBytes, allocatePty, mailbox = session->mailbox_, owner](SshWorker &worker) {
+        [commandBytes, allocatePty, environment = std::move(environment), mailbox = session->mailbox_,
+         owner](SshWorker &worker) {
             ssh_channel channel = openSessionChannel(worker);
             // From here the resource owns the channel and closes it on every path.
             auto resource = std::make_shared<Channel>(channel, mailbox, owner);
@@ -85,6 +87,9 @@ QCoro::Task<std::unique_ptr<SshProcessSession>> ClientSshProcessSession::start(s
                 resource->release(true);
                 throw SshLibraryFailure(text);
             }
+            // As OpenSSH's SendEnv: a variable the server refuses (AcceptEnv) is left unset.
+            for (const auto &[name, value] : environment)
+                ssh_channel_request_env(channel, name.constData(), value.constData());
             if (ssh_channel_request_exec(channel, commandBytes.constData()) != SSH_OK) {
                 const QString text = worker.lastError();
                 resource->release(true);

@@ -8,9 +8,10 @@
 class ClientSshProcessSession : public SshProcessSession {
     Q_OBJECT
 public:
-    // Opens the channel, asks for a terminal when wanted and starts command.
+    // Opens the channel, asks for a terminal when wanted, sets the environment the
+    // server accepts of `environment` and starts command.
     static QCoro::Task<std::unique_ptr<SshProcessSession>> start(std::shared_ptr<SshWorker> worker, QString command,
-                                                                bool allocatePty);
+                                                                bool allocatePty, SshEnvironment environment = {});
     ~ClientSshProcessSession() override;
 
     QCoro::Task<SshProcessExit> exit() override;

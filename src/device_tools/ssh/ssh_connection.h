@@ -34,6 +34,9 @@ struct SftpEntry {
 
 using SshProgress = std::function<void(qint64 done, qint64 total)>;
 
+// Environment variables asked for a remote command, name and value, in order.
+using SshEnvironment = QList<std::pair<QByteArray, QByteArray>>;
+
 // A pull source of byte chunks: each call gives the next chunk, nothing at the end, or
 // fails. Pulling is the back-pressure: nothing is read ahead of what is written.
 using SshChunkSource = std::function<QCoro::Task<std::optional<QByteArray>>()>;

@@ -4,7 +4,7 @@
 
 // The phone's terminal is the workbench's terminal session on the device's shared
 // connection only: a login shell that names its terminal itself (the SSH request carries
-// no environment), 6000 lines of scroll-back, and an ended shell shown with how it ended.
+// only the locale), 6000 lines of scroll-back, and an ended shell shown with how it ended.
 namespace MobileSshTerminal {
 
 inline const QString kShellCommand =

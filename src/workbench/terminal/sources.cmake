@@ -2,10 +2,12 @@
 orvex_area_sources(workbench
   SOURCES
     workbench/terminal/terminal_cell.h
+    workbench/terminal/utf8_boundary.h
     workbench/terminal/terminal_scrollback.h workbench/terminal/terminal_scrollback.cpp
     workbench/terminal/terminal_key_stroke.h workbench/terminal/terminal_key_stroke.cpp
     workbench/terminal/terminal_emulator.h workbench/terminal/terminal_emulator.cpp
     workbench/terminal/terminal_output_feeder.h workbench/terminal/terminal_output_feeder.cpp
+    workbench/terminal/terminal_locale_environment.h workbench/terminal/terminal_locale_environment.cpp
     workbench/terminal/terminal_controller.h workbench/terminal/terminal_controller.cpp
     workbench/terminal/terminal_theme.h workbench/terminal/terminal_theme.cpp
     workbench/terminal/terminal_view.h workbench/terminal/terminal_view.cpp

@@ -1,6 +1,7 @@
 #include "workbench/terminal/ssh_terminal_session.h"
 
 #include "workbench/session/workbench_connection_rule.h"
+#include "workbench/terminal/terminal_locale_environment.h"
 
 #include "common/shell_quote.h"
 #include "device_tools/ssh/ssh_exceptions.h"
@@ -84,7 +85,9 @@ QCoro::Task<> SshTerminalSession::connect()
 
     QPointer<SshTerminalSession> self(this);
     const WorkbenchDeviceLogin login = login_;
-    const QString command = options_.command;
+    const QString directory = workingDirectory_;
+    const QString command = startCommand(directory);
+    const SshEnvironment environment = terminalLocaleEnvironment();
     // A close or a newer connect while this one waited: what it brought is ended.
     const auto superseded = [self, generation] { return !self || self->disposed_ || self->generation_ != generation; };
     try {
@@ -93,7 +96,7 @@ QCoro::Task<> SshTerminalSession::connect()
         if (options_.sharedConnectionOnly) {
             if (!connection)
                 throw SshConnectionException(QStringLiteral("设备连接已关闭。"));
-            auto starting = connection->startCommand(command, true);
+            auto starting = connection->startCommand(command, true, environment);
             process = co_await starting;
             if (superseded()) {
                 endInBackground(std::move(process), nullptr);
@@ -101,7 +104,7 @@ QCoro::Task<> SshTerminalSession::connect()
             }
         } else if (connection) {
             try {
-                auto starting = connection->startCommand(command, true);
+                auto starting = connection->startCommand(command, true, environment);
                 process = co_await starting;
             } catch (...) {
                 // The shared connection refused: this attempt goes on with its own.
@@ -123,7 +126,7 @@ QCoro::Task<> SshTerminalSession::connect()
             }
             connection_ = connection;
             ownsConnection_ = true;
-            auto starting = connection->startCommand(command, true);
+            auto starting = connection->startCommand(command, true, environment);
             process = co_await starting;
             if (superseded()) {
                 // Its connection went with the close that superseded it.
@@ -136,6 +139,9 @@ QCoro::Task<> SshTerminalSession::connect()
         }
         process_ = std::move(process);
         wire(process_.get(), generation);
+        if (!directory.isEmpty())
+            appliedDirectory_ = directory;
+        // A folder changed while the shell started is typed at its prompt.
         applyWorkingDirectory();
         stage_ = SshTerminalStage::Connected;
         notify();
@@ -248,6 +254,16 @@ void SshTerminalSession::onEndFailed(int generation, const QString &message)
     stage_ = SshTerminalStage::Failed;
     errorMessage_ = message;
     notify();
+}
+
+QString SshTerminalSession::startCommand(const QString &directory) const
+{
+    // The shell starts in the folder. Typed as its first line instead, the line reached
+    // the pseudo-terminal while the shell was still starting: the terminal echoed it,
+    // and the shell's line editor showed it again when it read it.
+    if (directory.isEmpty())
+        return options_.command;
+    return QStringLiteral("cd -- ") + shellQuote(directory) + QStringLiteral("; ") + options_.command;
 }
 
 void SshTerminalSession::applyWorkingDirectory()

@@ -96,6 +96,8 @@ private:
     void onEnded(int generation, const SshProcessExit &exit);
     void onEndFailed(int generation, const QString &message);
     QString failureMessage(const std::exception_ptr &error) const;
+    // The command that starts a shell in `directory` (none: where the login puts it).
+    QString startCommand(const QString &directory) const;
     void applyWorkingDirectory();
     // Drops the shell (ended in the background) and everything this session opened.
     void close();

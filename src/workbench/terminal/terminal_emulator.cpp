@@ -1,5 +1,7 @@
 #include "workbench/terminal/terminal_emulator.h"
 
+#include "workbench/terminal/utf8_boundary.h"
+
 #include <vterm.h>
 
 #include <algorithm>
@@ -218,7 +220,27 @@ void TerminalEmulator::writeUtf8(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    vterm_input_write(vterm_, bytes.data(), size_t(bytes.size()));
+    // libvterm keeps a character cut at the end of a write only when the write started
+    // with it; after other text its start becomes a replacement character. So a cut
+    // character is held here and handed over whole.
+    if (!cutCharacter_.isEmpty()) {
+        const qsizetype needed = Utf8Boundary::sequenceLength(cutCharacter_.front());
+        qsizetype taken = 0;
+        while (cutCharacter_.size() < needed && taken < bytes.size() && Utf8Boundary::isContinuation(bytes[taken]))
+            cutCharacter_.append(bytes[taken++]);
+        if (cutCharacter_.size() < needed && taken == bytes.size())
+            return;
+        vterm_input_write(vterm_, cutCharacter_.constData(), size_t(cutCharacter_.size()));
+        cutCharacter_.clear();
+        bytes = bytes.sliced(taken);
+    }
+    const qsizetype complete = Utf8Boundary::completeLength(bytes);
+    if (complete < bytes.size()) {
+        cutCharacter_ = bytes.sliced(complete).toByteArray();
+        bytes = bytes.first(complete);
+    }
+    if (!bytes.isEmpty())
+        vterm_input_write(vterm_, bytes.data(), size_t(bytes.size()));
     flushInput();
     if (changed_) {
         changed_ = false;
@@ -243,13 +265,17 @@ void TerminalEmulator::send(const TerminalKeyStroke &stroke)
     case TerminalKeyStroke::Kind::key:
         vterm_keyboard_key(vterm_, VTermKey(stroke.key), VTermModifier(stroke.modifiers));
         break;
-    case TerminalKeyStroke::Kind::character:
-        vterm_keyboard_unichar(vterm_, uint32_t(stroke.character), VTermModifier(stroke.modifiers));
+    case TerminalKeyStroke::Kind::text:
+        // Alt is Meta: an Escape before the text. (libvterm's own encoding of a
+        // character with Alt keeps only its lowest byte.)
+        if (stroke.modifiers & VTERM_MOD_ALT)
+            pendingInput_.append('\x1b');
+        pendingInput_.append(stroke.text.toUtf8());
         break;
     case TerminalKeyStroke::Kind::control:
         if (stroke.modifiers & VTERM_MOD_ALT)
             pendingInput_.append('\x1b');
-        pendingInput_.append(char(stroke.character));
+        pendingInput_.append(stroke.controlCode);
         break;
     case TerminalKeyStroke::Kind::none:
         break;

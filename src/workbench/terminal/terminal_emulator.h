@@ -153,5 +153,7 @@ private:
     std::vector<std::u32string> clusters_;
     std::unordered_map<std::u32string, char32_t> clusterIndex_;
     QByteArray pendingInput_;
+    // The start of a character the last write ended inside.
+    QByteArray cutCharacter_;
     bool changed_ = false;
 };

@@ -118,20 +118,19 @@ TerminalKeyStroke TerminalKeyStroke::fromKeyEvent(int qtKey, Qt::KeyboardModifie
             // The classic control code (Ctrl+I is Tab, Ctrl+M is Return), not the
             // extended form only some programs read.
             stroke.kind = Kind::control;
-            stroke.character = base & 0x1F;
+            stroke.controlCode = char(base & 0x1F);
             stroke.modifiers = modifiers & VTERM_MOD_ALT;
             return stroke;
         }
     }
-    if (text.isEmpty())
+    // Control characters that Qt puts in the text are covered by the cases above; the
+    // rest of the text goes as it is, never narrowed to its first character.
+    QString typed = text;
+    typed.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    if (typed.isEmpty())
         return stroke;
-    const QList<uint> codes = text.toUcs4();
-    const char32_t character = codes.isEmpty() ? 0 : char32_t(codes.first());
-    // Control characters that Qt puts in the text are covered by the cases above.
-    if (character < 0x20 || character == 0x7F)
-        return stroke;
-    stroke.kind = Kind::character;
-    stroke.character = character;
+    stroke.kind = Kind::text;
+    stroke.text = std::move(typed);
     // The text already carries Shift (and AltGr); Ctrl on a character with no control
     // code (Ctrl+1) is dropped rather than sent as an unusual sequence.
     stroke.modifiers = modifiers & VTERM_MOD_ALT;

@@ -1,33 +1,9 @@
 #include "workbench/terminal/terminal_output_feeder.h"
 
 #include "workbench/terminal/terminal_emulator.h"
+#include "workbench/terminal/utf8_boundary.h"
 
 #include <QElapsedTimer>
-
-namespace {
-
-bool isContinuationByte(char byte)
-{
-    return (quint8(byte) & 0xC0) == 0x80;
-}
-
-// The length of the leading part of bytes that ends on a character boundary: only an
-// unfinished sequence at the very end is held back. Malformed bytes are passed on
-// (the emulator shows them as replacement characters).
-qsizetype completeLength(QByteArrayView bytes)
-{
-    const qsizetype size = bytes.size();
-    for (qsizetype back = 1; back <= std::min<qsizetype>(4, size); ++back) {
-        const quint8 byte = quint8(bytes[size - back]);
-        if (isContinuationByte(char(byte)))
-            continue;
-        const qsizetype needed = byte < 0x80 ? 1 : byte >= 0xF0 && byte < 0xF8 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return needed > back && byte < 0xF8 ? size - back : size;
-    }
-    return size;
-}
-
-} // namespace
 
 TerminalOutputFeeder::TerminalOutputFeeder(TerminalEmulator *terminal, QObject *parent)
     : QObject(parent), terminal_(terminal)
@@ -46,7 +22,7 @@ void TerminalOutputFeeder::append(Stream stream, const QByteArray &chunk)
         whole = partial + chunk;
         partial.clear();
     }
-    const qsizetype complete = completeLength(whole);
+    const qsizetype complete = Utf8Boundary::completeLength(whole);
     if (complete < whole.size()) {
         partial = whole.sliced(complete);
         whole.truncate(complete);
@@ -101,7 +77,7 @@ void TerminalOutputFeeder::drain()
         qsizetype end = std::min(front.size(), frontConsumed_ + kSliceBytes);
         // Slices end on a character boundary too.
         const qsizetype limit = std::max(frontConsumed_ + 1, end - 3);
-        while (end < front.size() && end > limit && isContinuationByte(front[end]))
+        while (end < front.size() && end > limit && Utf8Boundary::isContinuation(front[end]))
             --end;
         const qsizetype length = end - frontConsumed_;
         terminal_->writeUtf8(QByteArrayView(front).sliced(frontConsumed_, length));

@@ -213,16 +213,18 @@ void TerminalView::geometryChange(const QRectF &newGeometry, const QRectF &oldGe
 
 void TerminalView::fitGrid()
 {
-    if (width() <= 0 || height() <= 0)
-        return;
-    const int columns = std::max(2, int(std::floor(width() / cellWidth_)));
-    const int rows = std::max(1, int(std::floor(height() / cellHeight_)));
-    if (columns != columns_ || rows != rows_) {
+    const int columns = int(std::floor(width() / cellWidth_));
+    const int rows = int(std::floor(height() / cellHeight_));
+    // Room for less is a view not laid out yet or squeezed for a moment (a Loader or a
+    // layout placing it, an animation): the grid stays as it was. Told a few columns,
+    // the shell would wrap what it prints there, and the emulator (without reflow) would
+    // keep the pieces and cut its lines when the view widens again.
+    if (columns >= kMinimumColumns && rows >= kMinimumRows && (columns != columns_ || rows != rows_)) {
         columns_ = columns;
         rows_ = rows;
         Q_EMIT gridChanged();
     }
-    if (terminal_)
+    if (terminal_ && columns_ > 0)
         terminal_->resize(rows_, columns_);
 }
 

@@ -39,6 +39,11 @@ class TerminalView : public QQuickPaintedItem {
     Q_PROPERTY(QStringList fontFamilies READ fontFamilies WRITE setFontFamilies NOTIFY fontChanged)
 
 public:
+    // The smallest grid the view gives its emulator; a view with room for less keeps the
+    // grid it had (none before it was first laid out: the emulator keeps its own).
+    static constexpr int kMinimumColumns = 20;
+    static constexpr int kMinimumRows = 2;
+
     explicit TerminalView(QQuickItem *parent = nullptr);
 
     TerminalEmulator *terminal() const { return terminal_; }

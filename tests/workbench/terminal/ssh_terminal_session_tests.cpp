@@ -1,6 +1,7 @@
 #include "workbench/terminal/terminal_test_support.h"
 
 #include "fixtures/sshd/sshd_test_suite.h"
+#include "support/scoped_environment.h"
 #include "device_tools/ssh/ssh_connection_profile.h"
 #include "workbench/terminal/ssh_terminal_session.h"
 
@@ -70,7 +71,7 @@ protected:
 
 } // namespace
 
-TEST_F(SshTerminalSessionTest, LoginShellUnderAnXtermPtyEntersAQuotedWorkingDirectory)
+TEST_F(SshTerminalSessionTest, LoginShellUnderAnXtermPtyStartsInAQuotedWorkingDirectory)
 {
     const QString folder = makeFolder(QStringLiteral("it's a \"dir\" $HOME"));
     SshTerminalSession session(login_->login(), QStringLiteral("  ") + folder + QStringLiteral("\t"));
@@ -81,8 +82,63 @@ TEST_F(SshTerminalSessionTest, LoginShellUnderAnXtermPtyEntersAQuotedWorkingDire
     runLine(session, QStringLiteral("echo \"[$TERM][$(pwd)][$(stty size)]\""), QStringLiteral("m1"));
     EXPECT_TRUE(allText(*session.terminal()).contains(QStringLiteral("[xterm-256color][") + folder + QStringLiteral("][24 80]")))
         << allText(*session.terminal()).toStdString();
-    EXPECT_TRUE(allText(*session.terminal()).contains(QStringLiteral("cd -- '")))
-        << "the line the shell received is visible";
+    EXPECT_FALSE(allText(*session.terminal()).contains(QStringLiteral("cd -- ")))
+        << "the shell starts there: no line is typed while it is still starting (it showed twice)";
+}
+
+TEST_F(SshTerminalSessionTest, MissingWorkingDirectoryStillStartsTheShell)
+{
+    SshTerminalSession session(login_->login(), QDir(sshd_->home()).filePath(QStringLiteral("gone")));
+    connectAndWait(session);
+    runLine(session, QStringLiteral("echo \"at=$(pwd)\""), QStringLiteral("m7"));
+    EXPECT_TRUE(allText(*session.terminal()).contains(QStringLiteral("at=") + sshd_->home() + u'\n'))
+        << allText(*session.terminal()).toStdString();
+}
+
+TEST_F(SshTerminalSessionTest, ShellGetsTheApplicationsLocaleAsOpenSshGivesIt)
+{
+    makeFolder(QStringLiteral("文档"));
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> lang;
+        std::optional<QByteArray> time;
+        QString shown;
+    };
+    const Case cases[] = {
+        // The device has no locale of its own: without ours, `ls` wrote the folder as
+        // ''$'\346\226\207\346\241\243'.
+        {"the application has none", std::nullopt, std::nullopt, QStringLiteral("[C.UTF-8][]\n文档\n")},
+        {"C is none", QByteArray("C"), std::nullopt, QStringLiteral("[C.UTF-8][]\n文档\n")},
+        {"its own LANG and LC_*", QByteArray("C.utf8"), QByteArray("C.UTF-8"), QStringLiteral("[C.utf8][C.UTF-8]\n文档\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment environment;
+        for (const char *name : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES"})
+            environment.set(name, std::nullopt);
+        environment.set("LANG", c.lang);
+        environment.set("LC_TIME", c.time);
+        SshTerminalSession session(login_->login());
+        connectAndWait(session);
+        runLine(session, QStringLiteral("echo \"[$LANG][$LC_TIME]\"; ls -d 文*"), QStringLiteral("m8"));
+        const QString text = allText(*session.terminal());
+        EXPECT_TRUE(text.contains(c.shown)) << text.toStdString();
+    }
+}
+
+TEST_F(SshTerminalSessionTest, ServerRefusingTheLocaleStillStartsTheShell)
+{
+    SshdFixture::Options options;
+    options.acceptLocaleEnvironment = false;
+    SshdFixture refusing(options);
+    ASSERT_TRUE(refusing.start()) << refusing.error().toStdString();
+    SshdLogin login(refusing);
+    ScopedEnvironment environment;
+    environment.set("LC_TIME", QByteArray("C.UTF-8"));
+    SshTerminalSession session(login.login());
+    connectAndWait(session);
+    runLine(session, QStringLiteral("echo \"time=[$LC_TIME]\""), QStringLiteral("m9"));
+    EXPECT_TRUE(allText(*session.terminal()).contains(QStringLiteral("time=[]\n"))) << allText(*session.terminal()).toStdString();
 }
 
 TEST_F(SshTerminalSessionTest, ResizeOfTheEmulatorReachesThePty)
@@ -95,12 +151,60 @@ TEST_F(SshTerminalSessionTest, ResizeOfTheEmulatorReachesThePty)
         << allText(*session.terminal()).toStdString();
 }
 
-TEST_F(SshTerminalSessionTest, WorkingDirectoryLinesAreSentOncePerShellAndPerChange)
+// The first command typed into a new terminal, and what it printed, stay whole on the
+// screen and in the scroll-back, though the view was laid out too small for a moment
+// while the shell started (a Loader, a layout or an animation placing it). Told that
+// size, the shell wrapped its line editor and the output at two columns, and the pieces
+// stayed when the view widened again.
+TEST_F(SshTerminalSessionTest, FirstCommandStaysWholeThoughTheViewWasBrieflyTooSmall)
+{
+    SshTerminalSession session(login_->login());
+    TerminalEmulator &terminal = *session.terminal();
+    terminal_test::TerminalWindow shown(session);
+    ASSERT_TRUE(shown.show());
+    QQuickWindow &window = shown.window;
+    TerminalView *view = shown.view;
+    connectAndWait(session);
+
+    // Squeezed as the shell starts, and typed into at once.
+    view->setSize(QSizeF(12, window.height()));
+    const QString command = QStringLiteral("echo first-$((40+2)) | tee first.log");
+    for (const QChar character : command)
+        QTest::keyClick(&window, character.toLatin1());
+    QTest::keyClick(&window, Qt::Key_Return);
+    const QString log = QDir(sshd_->home()).filePath(QStringLiteral("first.log"));
+    ASSERT_TRUE(spinUntil([&] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == "first-42\n";
+    }, 20000)) << "the shell ran the command";
+    // Its output and the prompt after it (squeezed, the pieces never read so).
+    spinUntil([&] {
+        const QString text = allText(terminal);
+        return text.contains(QStringLiteral("\nfirst-42\n")) && text.trimmed().endsWith(u'$');
+    }, 5000);
+    view->setSize(window.size());
+
+    const auto hasLine = [](const QString &text, const QString &ending) {
+        const QStringList lines = text.split(u'\n');
+        return std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.endsWith(ending); });
+    };
+    const QString screen = terminal.text(terminal.historySize(), 0, terminal.lineCount() - 1, terminal.columns());
+    EXPECT_TRUE(hasLine(screen, QStringLiteral("$ ") + command)) << screen.toStdString();
+    EXPECT_TRUE(screen.split(u'\n').contains(QStringLiteral("first-42"))) << screen.toStdString();
+
+    // Scrolled off the screen, the same lines are in the scroll-back.
+    runLine(session, QStringLiteral("seq 1 100"), QStringLiteral("m10"));
+    ASSERT_GT(terminal.historySize(), 0);
+    const QString scrollback = terminal.text(0, 0, terminal.historySize() - 1, terminal.columns());
+    EXPECT_TRUE(hasLine(scrollback, QStringLiteral("$ ") + command)) << scrollback.toStdString();
+    EXPECT_TRUE(scrollback.split(u'\n').contains(QStringLiteral("first-42"))) << scrollback.toStdString();
+}
+
+TEST_F(SshTerminalSessionTest, WorkingDirectoryChangesAreTypedOnceAndNewShellsStartThere)
 {
     const QString first = makeFolder(QStringLiteral("first"));
     const QString second = makeFolder(QStringLiteral("second dir"));
-    // A line sent once shows once or twice, as the pty or the shell echoed it first, so the
-    // shell reports each cd it runs on a line of its own, and those lines are counted.
+    // The shell reports each cd it runs at its prompt on a line of its own.
     const ShellRunsReportCd reports(sshd_->home());
     const auto cdRuns = [](TerminalEmulator &terminal, const QString &folder) {
         return allText(terminal).count(QStringLiteral("ran-cd:") + folder + u'\n');
@@ -108,15 +212,19 @@ TEST_F(SshTerminalSessionTest, WorkingDirectoryLinesAreSentOncePerShellAndPerCha
     SshTerminalSession session(login_->login(), first);
     connectAndWait(session);
     TerminalEmulator &terminal = *session.terminal();
+    runLine(session, QStringLiteral("echo \"start=$(pwd)\""), QStringLiteral("m3"));
+    EXPECT_TRUE(allText(terminal).contains(QStringLiteral("start=") + first)) << allText(terminal).toStdString();
 
     session.setWorkingDirectory(first + QStringLiteral(" "));
     session.setWorkingDirectory(QStringLiteral("  ") + second);
-    runLine(session, QStringLiteral("echo \"at=$(pwd)\""), QStringLiteral("m3"));
+    runLine(session, QStringLiteral("echo \"at=$(pwd)\""), QStringLiteral("m3b"));
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("at=") + second)) << allText(terminal).toStdString();
     EXPECT_EQ(cdRuns(terminal, second), 1) << allText(terminal).toStdString();
-    EXPECT_EQ(cdRuns(terminal, first), 1) << "the same folder (after trimming) is not sent again";
+    EXPECT_EQ(cdRuns(terminal, first), 0) << "the same folder (after trimming) is not sent again";
+    EXPECT_EQ(allText(terminal).count(QStringLiteral("cd -- '") + second + u'\''), 1)
+        << "typed at the prompt, the line shows once";
 
-    // Ending the shell and retrying: the new shell gets the folder once more, and the
+    // Ending the shell and retrying: the new shell starts in the folder, and the
     // earlier output stays above it.
     session.terminal()->sendText(QStringLiteral("exit\r"));
     ASSERT_TRUE(spinUntil([&] { return session.stage() == SshTerminalStage::Failed; }, 20000));
@@ -130,8 +238,7 @@ TEST_F(SshTerminalSessionTest, WorkingDirectoryLinesAreSentOncePerShellAndPerCha
     runLine(session, QStringLiteral("echo \"again=$(pwd)\""), QStringLiteral("m4"));
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("again=") + second)) << allText(terminal).toStdString();
     EXPECT_TRUE(allText(terminal).contains(QStringLiteral("at=") + second)) << "the scroll-back survives the retry";
-    EXPECT_EQ(cdRuns(terminal, second), 2) << "the new shell gets the folder once more";
-    EXPECT_EQ(cdRuns(terminal, first), 1);
+    EXPECT_EQ(cdRuns(terminal, second), 1) << "the new shell started there: nothing typed";
 }
 
 TEST_F(SshTerminalSessionTest, BlankWorkingDirectorySendsNoCdLine)

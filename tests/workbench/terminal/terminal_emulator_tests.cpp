@@ -3,6 +3,7 @@
 #include "workbench/terminal/terminal_controller.h"
 #include "workbench/terminal/terminal_emulator.h"
 #include "workbench/terminal/terminal_key_stroke.h"
+#include "workbench/terminal/utf8_boundary.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -47,14 +48,47 @@ TEST(TerminalEmulator, DrawsTextColoursAndWideCharacters)
     EXPECT_EQ(terminal.cursor(), QPoint(6, 2));
 }
 
-TEST(TerminalEmulator, JoinsUtf8SplitAcrossChunks)
+TEST(TerminalEmulator, KeepsACharacterCutBetweenTwoWritesWhole)
 {
-    // "终端" and an emoji cut after every byte.
-    const QByteArray text = QStringLiteral("终端😀!").toUtf8();
-    TerminalEmulator terminal(3, 20);
+    // Two, three and four byte characters after ASCII, after other wide characters, at a
+    // line's start, before an escape sequence and with a combining mark.
+    const QByteArray text = QStringLiteral("ab é中文😀x\r\n机器人说明\x1b[31m红\x1b[0mé\u0301!\r\nÅ😀中").toUtf8();
+    const auto screenOf = [](const QList<QByteArray> &writes) {
+        TerminalEmulator terminal(4, 30);
+        for (const QByteArray &bytes : writes)
+            terminal.writeUtf8(bytes);
+        QString screen;
+        for (int row = 0; row < terminal.rows(); ++row) {
+            screen += screenRow(terminal, row) + u'|';
+            for (const TerminalCell &cell : terminal.lineAt(terminal.historySize() + row).cells)
+                screen += QString::number(cell.width);
+            screen += QStringLiteral("|%1\n").arg(terminal.lineAt(terminal.historySize() + row).cells[0].fg);
+        }
+        return screen + QStringLiteral("cursor %1,%2").arg(terminal.cursor().x()).arg(terminal.cursor().y());
+    };
+    const QString whole = screenOf({text});
+    ASSERT_TRUE(whole.contains(QStringLiteral("ab é中文😀x|"))) << whole.toStdString();
+
+    int cuts = 0;
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype length = Utf8Boundary::sequenceLength(text[start]);
+        for (qsizetype offset = 1; offset < length; ++offset) {
+            const qsizetype at = start + offset;
+            SCOPED_TRACE(QStringLiteral("cut %1 bytes into the character at byte %2").arg(offset).arg(start).toStdString());
+            EXPECT_EQ(screenOf({text.first(at), text.sliced(at)}), whole);
+            ++cuts;
+        }
+        start += length;
+    }
+    EXPECT_EQ(cuts, 28) << "one cut per inner byte boundary: nine characters of three bytes, two of four, four of two";
+
+    // Cut after every byte, and a character left unfinished until a later write.
+    QList<QByteArray> bytes;
     for (char byte : text)
-        terminal.writeUtf8(QByteArray(1, byte));
-    EXPECT_EQ(screenRow(terminal, 0), QStringLiteral("终端😀!"));
+        bytes.append(QByteArray(1, byte));
+    EXPECT_EQ(screenOf(bytes), whole);
+    const QByteArray wide = QStringLiteral("😀").toUtf8();
+    EXPECT_EQ(screenOf({"a" + wide.first(1), wide.sliced(1, 1), QByteArray(), wide.sliced(2)}), screenOf({"a" + wide}));
 }
 
 TEST(TerminalEmulator, ScrollbackKeepsTheNewestLinesUpToItsCap)
@@ -151,6 +185,11 @@ TEST(TerminalEmulator, KeysSendWhatATerminalUserExpects)
         {"alt+ctrl+a", Qt::Key_A, Qt::AltModifier | Qt::ControlModifier, {}, "\x1b\x01", "\x1b\x01"},
         {"letter", Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), "a", "a"},
         {"chinese", 0, Qt::NoModifier, QStringLiteral("中"), "\xe4\xb8\xad", "\xe4\xb8\xad"},
+        // One key event may carry several characters (a tool typing a string, an input
+        // method committing through key events): all of them go.
+        {"several characters", 0x4F60, Qt::NoModifier, QStringLiteral("你好😀"), "\xe4\xbd\xa0\xe5\xa5\xbd\xf0\x9f\x98\x80",
+         "\xe4\xbd\xa0\xe5\xa5\xbd\xf0\x9f\x98\x80"},
+        {"alt+chinese (meta)", 0x4E2D, Qt::AltModifier, QStringLiteral("中"), "\x1b\xe4\xb8\xad", "\x1b\xe4\xb8\xad"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,10 +12,13 @@
 #include "workbench/session/workbench_device_login.h"
 #include "workbench/terminal/ssh_terminal_session.h"
 #include "workbench/terminal/terminal_emulator.h"
+#include "workbench/terminal/terminal_view.h"
 
 #include <gtest/gtest.h>
 
+#include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <stdexcept>
@@ -102,6 +105,34 @@ inline void connectAndWait(SshTerminalSession &session)
     ASSERT_TRUE(waitForSshdLogin([&] { return !session.isConnecting(); }));
     ASSERT_EQ(session.stage(), SshTerminalStage::Connected) << session.errorMessage().toStdString();
 }
+
+// The session's terminal in a 900 by 400 window.
+class TerminalWindow {
+public:
+    explicit TerminalWindow(SshTerminalSession &session)
+    {
+        window.resize(900, 400);
+        view = new TerminalView(window.contentItem());
+        view->setSize(window.size());
+        view->setTerminal(session.terminal());
+        view->setController(session.terminalController());
+    }
+
+    // Shows the window; whether it became active with the view focused, so key events
+    // sent to the window reach the terminal.
+    bool show()
+    {
+        window.show();
+        window.requestActivate();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        view->forceActiveFocus();
+        return view->hasActiveFocus();
+    }
+
+    QQuickWindow window;
+    TerminalView *view = nullptr;
+};
 
 // Runs a line in the shell and waits for the marker it prints; the marker is assembled
 // by the shell, so the echoed command line does not hold it.

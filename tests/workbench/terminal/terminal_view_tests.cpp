@@ -67,3 +67,49 @@ TEST(TerminalView, OutputArrivingWhileAFrameIsOnItsWayIsPaintedInALaterFrame)
     EXPECT_TRUE(spinUntil([&] { return view->lastPainted().contains(last); }))
         << "last painted: " << view->lastPainted().toStdString() << ", lines written: " << written;
 }
+
+// The emulator, and through it the shell, takes the grid the view has room for. A view
+// with room for less than a usable grid (not laid out yet, or squeezed for a moment by a
+// Loader, a layout or an animation) leaves the grid as it was: a shell told a few columns
+// wraps what it prints there, and the pieces stay when the view widens again.
+TEST(TerminalView, GivesItsEmulatorTheGridItHasRoomForAndNeverADegenerateOne)
+{
+    TerminalEmulator terminal(24, 80);
+    QStringList sizesSent;
+    QObject::connect(&terminal, &TerminalEmulator::sizeChanged,
+                     [&](int columns, int rows) { sizesSent.append(QStringLiteral("%1x%2").arg(columns).arg(rows)); });
+    QQuickWindow window;
+    window.resize(1200, 900);
+    auto *view = new TerminalView(window.contentItem());
+    view->setTerminal(&terminal);
+    const qreal cell = view->cellWidth();
+    const qreal line = view->cellHeight();
+    const auto room = [&](qreal columns, qreal rows) { return QSizeF(columns * cell, rows * line); };
+
+    struct Step {
+        const char *what;
+        QSizeF size;
+        QSize grid; // the emulator's columns and rows afterwards
+    };
+    const Step steps[] = {
+        {"not laid out yet: the emulator keeps its own size", QSizeF(0, 0), QSize(80, 24)},
+        {"placed before its height is set", QSizeF(room(100.5, 0).width(), -24), QSize(80, 24)},
+        {"a sliver while a Loader places it", QSizeF(12, 30.5 * line), QSize(80, 24)},
+        {"laid out", room(100.5, 30.5), QSize(100, 30)},
+        {"squeezed to a few columns for a moment", room(3.5, 30.5), QSize(100, 30)},
+        {"squeezed to one row", room(100.5, 1.5), QSize(100, 30)},
+        {"laid out again", room(100.5, 30.5), QSize(100, 30)},
+        {"the smallest usable grid", room(TerminalView::kMinimumColumns + 0.5, TerminalView::kMinimumRows + 0.5),
+         QSize(TerminalView::kMinimumColumns, TerminalView::kMinimumRows)},
+        {"one column less", room(TerminalView::kMinimumColumns - 0.5, 30.5),
+         QSize(TerminalView::kMinimumColumns, TerminalView::kMinimumRows)},
+        {"a window made larger", room(140.5, 40.5), QSize(140, 40)},
+    };
+    for (const Step &step : steps) {
+        view->setSize(step.size);
+        EXPECT_EQ(terminal.columns(), step.grid.width()) << step.what;
+        EXPECT_EQ(terminal.rows(), step.grid.height()) << step.what;
+    }
+    EXPECT_EQ(sizesSent.join(u' '), QStringLiteral("100x30 %1x%2 140x40").arg(TerminalView::kMinimumColumns).arg(TerminalView::kMinimumRows))
+        << "the shell hears only of usable grids";
+}

@@ -7,8 +7,12 @@ orvex_add_gtest(workbench_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/terminal_view_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_terminal_workspace_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_terminal_session_tests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux_reference_tests.cpp
 )
 target_link_libraries(workbench_tests PRIVATE orvex_sshd_fixture)
+# Byte streams recorded from bash's line editor, which the emulator and tmux are fed.
+target_compile_definitions(workbench_tests PRIVATE
+  ORVEX_READLINE_SESSIONS_DIR="${CMAKE_CURRENT_LIST_DIR}/readline_sessions")
 
 # The terminal running a full-screen program in a real window under its own Xvfb
 # server, light and dark; the screenshots go to build/screenshots.
@@ -24,3 +28,9 @@ add_test(NAME workbench_terminal_screenshots
   COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
     $<TARGET_FILE:workbench_terminal_screenshot_tests>)
 set_tests_properties(workbench_terminal_screenshots PROPERTIES TIMEOUT 180)
+# Chinese typed into the terminal view (key events, the ibus pinyin input method fed
+# real X key presses, a paste) read back on a private sshd, under its own Xvfb server.
+orvex_add_window_tests(workbench_terminal_window_tests PREFIX workbench_
+  SUITES TerminalTypedText
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/terminal_typed_text_test.cpp
+  LIBRARIES orvex_sshd_fixture)
