@@ -88,6 +88,30 @@ std::vector<int> pieceStarts(const QString &text, int count)
     return starts;
 }
 
+// The error and missing nodes of a tree; subtrees without errors are skipped.
+int errorCount(TSNode root)
+{
+    TSTreeCursor cursor = ts_tree_cursor_new(root);
+    int count = 0;
+    for (;;) {
+        const TSNode node = ts_tree_cursor_current_node(&cursor);
+        bool descend = false;
+        if (ts_node_has_error(node)) {
+            if (ts_node_is_missing(node) || ts_node_symbol(node) == TSSymbol(-1))
+                ++count;
+            else
+                descend = true;
+        }
+        if (descend && ts_tree_cursor_goto_first_child(&cursor))
+            continue;
+        while (!ts_tree_cursor_goto_next_sibling(&cursor))
+            if (!ts_tree_cursor_goto_parent(&cursor)) {
+                ts_tree_cursor_delete(&cursor);
+                return count;
+            }
+    }
+}
+
 struct Capture {
     int start;
     int end;
@@ -157,22 +181,28 @@ const QStringList &CodeSyntaxHighlighter::classNames()
         QString(),  "keyword",   "string", "regexp", "number",   "literal", "comment", "title",
         "function", "type",      "class",  "built_in", "attr",   "attribute", "params", "variable",
         "meta",     "tag",       "name",   "section", "strong",  "emphasis", "addition", "deletion",
+        "symbol",   "quote",
     };
     return names;
 }
 
 CodeSyntaxHighlighter::CodeSyntaxHighlighter(const QString &languageId, FirstParse firstParse)
-    : query_(CodeSyntaxGrammarQuery::forLanguage(languageId)), firstParse_(firstParse)
+    : firstParse_(firstParse)
 {
-    if (!query_)
-        return;
     parser_ = ts_parser_new();
-    if (!ts_parser_set_language(parser_, query_->language)) {
+    for (const CodeSyntaxGrammarQuery *dialect : CodeSyntaxGrammarQuery::dialectsFor(languageId))
+        if (ts_parser_set_language(parser_, dialect->language))
+            dialects_.push_back(dialect);
+    if (dialects_.empty()) {
         ts_parser_delete(parser_);
         parser_ = nullptr;
-        query_ = nullptr;
+        return;
     }
+    query_ = dialects_.front();
+    ts_parser_set_language(parser_, query_->language);
 }
+
+const TSLanguage *CodeSyntaxHighlighter::dialect() const { return query_ ? query_->language : nullptr; }
 
 CodeSyntaxHighlighter::~CodeSyntaxHighlighter()
 {
@@ -228,7 +258,9 @@ CodeSyntaxChange CodeSyntaxHighlighter::update(const QString &text)
     } else {
         classes_.assign(std::size_t(n), 0);
         firstParsePieces_ = 1;
-        if (firstParse_ != FirstParse::whole && n >= kSplitParseMinimum && paintInPieces(text)) {
+        chooseDialect(text);
+        if (firstParse_ != FirstParse::whole && !query_->wholeFirstParse && n >= kSplitParseMinimum &&
+            paintInPieces(text)) {
             // Edits need the whole tree: it is parsed on a worker meanwhile.
             if (firstParse_ == FirstParse::inPieces) {
                 text_ = text;
@@ -275,37 +307,108 @@ void CodeSyntaxHighlighter::paintTree(const TSTree *tree, int base, const QStrin
     std::fill(classes_.begin() + from, classes_.begin() + to, 0);
     if (from >= to)
         return;
+    paintCaptures(*query_, tree, base, text, from, to);
+    if (query_->injected)
+        paintInjections(tree, base, text, from, to);
+}
+
+void CodeSyntaxHighlighter::paintCaptures(const CodeSyntaxGrammarQuery &query, const TSTree *tree, int base,
+                                          const QString &text, int from, int to)
+{
     TSQueryCursor *cursor = ts_query_cursor_new();
     ts_query_cursor_set_byte_range(cursor, bytes(from - base), bytes(to - base));
-    ts_query_cursor_exec(cursor, query_->query, ts_tree_root_node(tree));
+    ts_query_cursor_exec(cursor, query.query, ts_tree_root_node(tree));
     std::vector<Capture> captures;
     MatchResults matchResults;
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor, &match)) {
-        const auto &predicates = query_->patternPredicates[match.pattern_index];
+        const auto &predicates = query.patternPredicates[match.pattern_index];
         if (!std::all_of(predicates.begin(), predicates.end(),
                          [&](const CodeSyntaxPredicate &p) { return holds(p, text, base, match, matchResults); }))
             continue;
         for (std::uint16_t i = 0; i < match.capture_count; ++i) {
             const int start = std::max(from, base + int(ts_node_start_byte(match.captures[i].node) / 2));
             const int end = std::min(to, base + int(ts_node_end_byte(match.captures[i].node) / 2));
-            if (start < end)
-                captures.push_back(
-                    {start, end, match.pattern_index, query_->captureClasses[match.captures[i].index]});
+            const std::uint8_t tokenClass = query.captureClasses[match.captures[i].index];
+            if (start < end && tokenClass != kCodeSyntaxNoPaint)
+                captures.push_back({start, end, match.pattern_index, tokenClass});
         }
     }
     ts_query_cursor_delete(cursor);
     // Outer nodes first so inner ones paint over them; for the same node the later
-    // pattern wins, as the grammars' query files expect (general rules come first).
-    std::stable_sort(captures.begin(), captures.end(), [](const Capture &a, const Capture &b) {
+    // pattern wins, as most grammars' query files expect (general rules come first), or
+    // the first where the grammar says so.
+    const bool firstWins = query.firstPatternWins;
+    std::stable_sort(captures.begin(), captures.end(), [firstWins](const Capture &a, const Capture &b) {
         if (a.start != b.start)
             return a.start < b.start;
         if (a.end != b.end)
             return a.end > b.end;
-        return a.pattern < b.pattern;
+        return firstWins ? a.pattern > b.pattern : a.pattern < b.pattern;
     });
     for (const Capture &capture : captures)
         std::fill(classes_.begin() + capture.start, classes_.begin() + capture.end, capture.tokenClass);
+}
+
+void CodeSyntaxHighlighter::paintInjections(const TSTree *tree, int base, const QString &text, int from, int to)
+{
+    const CodeSyntaxGrammarQuery &injected = *query_->injected;
+    TSQueryCursor *cursor = ts_query_cursor_new();
+    ts_query_cursor_set_byte_range(cursor, bytes(from - base), bytes(to - base));
+    ts_query_cursor_exec(cursor, query_->injectionNodes, ts_tree_root_node(tree));
+    // One parser for the nodes of this paint; each node is parsed alone, from its own text.
+    TSParser *parser = ts_parser_new();
+    ts_parser_set_language(parser, injected.language);
+    TSQueryMatch match;
+    while (ts_query_cursor_next_match(cursor, &match)) {
+        for (std::uint16_t i = 0; i < match.capture_count; ++i) {
+            const int start = base + int(ts_node_start_byte(match.captures[i].node) / 2);
+            const int end = base + int(ts_node_end_byte(match.captures[i].node) / 2);
+            if (std::max(from, start) >= std::min(to, end))
+                continue;
+            TSTree *inner = ts_parser_parse_string_encoding(
+                parser, nullptr, reinterpret_cast<const char *>(text.utf16() + start), bytes(end - start),
+                TSInputEncodingUTF16);
+            if (!inner)
+                continue;
+            paintCaptures(injected, inner, start, text, std::max(from, start), std::min(to, end));
+            ts_tree_delete(inner);
+        }
+    }
+    ts_parser_delete(parser);
+    ts_query_cursor_delete(cursor);
+}
+
+void CodeSyntaxHighlighter::chooseDialect(const QString &text)
+{
+    if (dialects_.size() < 2)
+        return;
+    // The beginning of the text decides: whole lines up to about 8 Ki code units.
+    constexpr int kDialectSample = 8192;
+    int length = int(text.size());
+    if (length > kDialectSample) {
+        const qsizetype lineEnd = text.indexOf(u'\n', kDialectSample);
+        length = lineEnd < 0 ? length : int(lineEnd) + 1;
+    }
+    const CodeSyntaxGrammarQuery *best = nullptr;
+    int fewest = 0;
+    for (const CodeSyntaxGrammarQuery *dialect : dialects_) {
+        ts_parser_set_language(parser_, dialect->language);
+        TSTree *tree = ts_parser_parse_string_encoding(parser_, nullptr, reinterpret_cast<const char *>(text.utf16()),
+                                                       bytes(length), TSInputEncodingUTF16);
+        if (!tree)
+            continue;
+        const int errors = errorCount(ts_tree_root_node(tree));
+        ts_tree_delete(tree);
+        if (!best || errors < fewest) {
+            best = dialect;
+            fewest = errors;
+        }
+        if (errors == 0)
+            break;
+    }
+    query_ = best ? best : dialects_.front();
+    ts_parser_set_language(parser_, query_->language);
 }
 
 std::vector<int> CodeSyntaxHighlighter::pieceBounds(const QString &text, int threads)

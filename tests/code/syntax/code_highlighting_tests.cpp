@@ -1,6 +1,7 @@
 #include "code/syntax/code_highlighted_spans.h"
 #include "code/syntax/code_syntax_editing_controller.h"
 #include "code/syntax/code_syntax_highlighter.h"
+#include "code/syntax/code_span_class.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -21,14 +22,7 @@ using B = CodeSyntaxBrightness;
 // The class name of the span that holds the first occurrence of a word.
 QString classOf(const std::vector<CodeStyledSpan> &spans, const QString &text, const QString &word)
 {
-    const qsizetype at = text.indexOf(word);
-    qsizetype offset = 0;
-    for (const CodeStyledSpan &span : spans) {
-        if (at >= offset && at < offset + span.text.size())
-            return span.className;
-        offset += span.text.size();
-    }
-    return QStringLiteral("<missing>");
+    return codeSpanClassAt(spans, text.indexOf(word));
 }
 
 QString joined(const std::vector<CodeStyledSpan> &spans)
@@ -90,7 +84,7 @@ TEST(CodeHighlighting, EmptyOverLongAndUnknownTextsAreNotHighlighted)
     ASSERT_EQ(atLimit.size(), kCodeHighlightLimit);
     EXPECT_TRUE(highlightedCodeSpans(B::dark, "python", atLimit));
     EXPECT_FALSE(highlightedCodeSpans(B::dark, "python", atLimit + u' '));
-    EXPECT_FALSE(highlightedCodeSpans(B::dark, "kotlin", line));
+    EXPECT_FALSE(highlightedCodeSpans(B::dark, "dockerfile", line));
     EXPECT_FALSE(highlightedCodeSpans(B::dark, "no-such-grammar", line));
 }
 
