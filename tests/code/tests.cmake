@@ -64,7 +64,8 @@ add_test(NAME code_syntax_screenshots
 # the runner's setup starts and hands to the tests as `editorRig`.
 add_executable(code_editor_view_tests
   ${CODE_TESTS}/editor/code_editor_view_test_main.cpp
-  ${CODE_TESTS}/editor/code_editor_view_rig.h ${CODE_TESTS}/editor/code_editor_view_rig.cpp)
+  ${CODE_TESTS}/editor/code_editor_view_rig.h ${CODE_TESTS}/editor/code_editor_view_rig.cpp
+  ${CODE_TESTS}/editor/code_text_frame_watcher.h ${CODE_TESTS}/editor/code_text_frame_watcher.cpp)
 target_link_libraries(code_editor_view_tests PRIVATE App orvex_coro_test_support orvex_sshd_fixture Qt6::QuickTest)
 target_link_options(code_editor_view_tests PRIVATE "LINKER:--no-as-needed")
 target_include_directories(code_editor_view_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
