@@ -16,6 +16,8 @@
 #   whole                  a first text is parsed whole, never cut into pieces (a grammar
 #                          that never reports an error cannot tell a cut in the wrong place)
 #   inject=<node>:<id>     the text of every <node> is highlighted with grammar <id> on top
+#   elements               a large first text is cut into pieces between the root
+#                          element's children (XML), each parsed inside the root
 #   first                  for one node the first pattern wins (queries written for
 #                          tree-sitter's own highlighter) rather than the last
 set(ORVEX_TREE_SITTER_GRAMMARS
@@ -43,7 +45,7 @@ set(ORVEX_TREE_SITTER_GRAMMARS
   # Every published version is ABI 15: left out while the library loads ABI 14 at most.
   "powershell|tree-sitter-powershell|0.25.10|src|tree_sitter_powershell|tree-sitter-powershell:queries/highlights.scm|"
   # XML first; HTML where the XML grammar fails (void elements, unquoted attributes).
-  "xml|@tree-sitter-grammars/tree-sitter-xml|0.7.0|xml/src|tree_sitter_xml|@tree-sitter-grammars/tree-sitter-xml:queries/xml/highlights.scm|"
+  "xml|@tree-sitter-grammars/tree-sitter-xml|0.7.0|xml/src|tree_sitter_xml|@tree-sitter-grammars/tree-sitter-xml:queries/xml/highlights.scm|elements"
   "xml|tree-sitter-html|0.23.2|src|tree_sitter_html|tree-sitter-html:queries/highlights.scm|"
   "scss|tree-sitter-scss|1.0.0|src|tree_sitter_scss|tree-sitter-css:queries/highlights.scm,tree-sitter-scss:queries/highlights.scm|"
   "markdown|@tree-sitter-grammars/tree-sitter-markdown|0.3.2|tree-sitter-markdown/src|tree_sitter_markdown|@tree-sitter-grammars/tree-sitter-markdown:tree-sitter-markdown/queries/highlights.scm|whole,inject=inline:markdown_inline"
@@ -211,6 +213,7 @@ foreach(entry IN LISTS ORVEX_TREE_SITTER_GRAMMARS)
   endif()
   set(whole false)
   set(first false)
+  set(elements false)
   set(inject_node "nullptr")
   set(inject_id "nullptr")
   string(REPLACE "," ";" option_list "${options}")
@@ -219,13 +222,15 @@ foreach(entry IN LISTS ORVEX_TREE_SITTER_GRAMMARS)
       set(whole true)
     elseif(option STREQUAL "first")
       set(first true)
+    elseif(option STREQUAL "elements")
+      set(elements true)
     elseif(option MATCHES "^inject=([^:]+):(.+)$")
       set(inject_node "\"${CMAKE_MATCH_1}\"")
       set(inject_id "\"${CMAKE_MATCH_2}\"")
     endif()
   endforeach()
   string(APPEND declarations "const TSLanguage *${symbol}(void);\n")
-  string(APPEND table "    {\"${id}\", &${symbol}, QString::fromUtf8(${query_text}), ${whole}, ${first}, ${inject_node}, ${inject_id}},\n")
+  string(APPEND table "    {\"${id}\", &${symbol}, QString::fromUtf8(${query_text}), ${whole}, ${first}, ${elements}, ${inject_node}, ${inject_id}},\n")
 endforeach()
 
 set(generated ${ORVEX_TREE_SITTER_DIR}/code_syntax_grammar_table.cpp)

@@ -140,6 +140,7 @@ std::unique_ptr<CodeSyntaxGrammarQuery> compile(const CodeSyntaxGrammar &grammar
         compiled->patternPredicates.push_back(predicatesOf(compiled->query, p));
     compiled->wholeFirstParse = grammar.wholeFirstParse;
     compiled->firstPatternWins = grammar.firstPatternWins;
+    compiled->cutAtElements = grammar.cutAtElements;
     return compiled;
 }
 

@@ -33,6 +33,7 @@ struct CodeSyntaxGrammarQuery {
     bool wholeFirstParse = false;
     // For one node, the first pattern of the query wins, not the last.
     bool firstPatternWins = false;
+    bool cutAtElements = false;
     // The nodes whose text the injected grammar highlights again, and that grammar; both
     // null for none.
     TSQuery *injectionNodes = nullptr;

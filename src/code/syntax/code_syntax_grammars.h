@@ -19,6 +19,8 @@ struct CodeSyntaxGrammar {
     // The query was written for the first of several patterns on one node to win (as
     // tree-sitter's own highlighter reads it), not the last.
     bool firstPatternWins = false;
+    // A large first text is cut between the root element's children, not at blank lines.
+    bool cutAtElements = false;
     // The text of every node of this type is highlighted again with the grammar of that
     // id, over this grammar's classes (Markdown's inline content); null for none.
     const char *injectNode = nullptr;

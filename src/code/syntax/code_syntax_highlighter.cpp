@@ -88,6 +88,97 @@ std::vector<int> pieceStarts(const QString &text, int count)
     return starts;
 }
 
+// Where a first parse may cut an XML text: at a line that starts a child element (or a
+// comment) of the root, indented as its first child is. Each piece is then parsed inside
+// the root: with the text's head (up to the end of the root's start tag) before it and
+// the root's end tag after it, so that it reads as a whole document.
+struct ElementCuts {
+    std::vector<int> starts;
+    int headEnd = 0;
+    int tailStart = 0;
+};
+
+ElementCuts elementPieceStarts(const QString &text, int count)
+{
+    const qsizetype n = text.size();
+    qsizetype at = 0;
+    // The prolog: declarations, processing instructions, comments and the document type.
+    for (;;) {
+        while (at < n && text.at(at).isSpace())
+            ++at;
+        if (at + 1 >= n || text.at(at) != u'<' || (text.at(at + 1) != u'?' && text.at(at + 1) != u'!'))
+            break;
+        const bool comment = QStringView(text).sliced(at).startsWith(u"<!--");
+        const qsizetype end = comment ? text.indexOf(u"-->", at) : text.indexOf(u'>', at);
+        if (end < 0)
+            return {};
+        at = end + (comment ? 3 : 1);
+    }
+    if (at + 1 >= n || text.at(at) != u'<' || !text.at(at + 1).isLetter())
+        return {};
+    const qsizetype tagEnd = text.indexOf(u'>', at);
+    const qsizetype tailStart = text.lastIndexOf(u"</");
+    if (tagEnd < 0 || text.at(tagEnd - 1) == u'/' || tailStart <= tagEnd)
+        return {};
+    // The indentation of the root's first child.
+    const qsizetype firstLine = text.indexOf(u'\n', tagEnd) + 1;
+    if (firstLine <= 0)
+        return {};
+    qsizetype indentEnd = firstLine;
+    while (indentEnd < n && (text.at(indentEnd) == u' ' || text.at(indentEnd) == u'\t'))
+        ++indentEnd;
+    if (indentEnd >= n || text.at(indentEnd) != u'<')
+        return {};
+    const QStringView indent = QStringView(text).mid(firstLine, indentEnd - firstLine);
+    const auto startsChild = [&](qsizetype line) {
+        const qsizetype tag = line + indent.size();
+        if (tag + 1 >= n || QStringView(text).mid(line, indent.size()) != indent || text.at(tag) != u'<')
+            return false;
+        return text.at(tag + 1).isLetter() || QStringView(text).sliced(tag).startsWith(u"<!--");
+    };
+    ElementCuts cuts{{0}, int(tagEnd) + 1, int(tailStart)};
+    for (int i = 1; i < count; ++i) {
+        qsizetype line = std::max<qsizetype>(n * i / count, cuts.starts.back() + 1);
+        line = text.indexOf(u'\n', line - 1) + 1;
+        while (line > 0 && line < tailStart && !startsChild(line))
+            line = text.indexOf(u'\n', line) + 1;
+        if (line <= 0 || line >= tailStart)
+            break;
+        cuts.starts.push_back(int(line));
+    }
+    return cuts;
+}
+
+// Where a first parse on that many threads cuts the text: each piece's start, then the
+// text's end (none when it is not cut); for pieces parsed inside the root element, where
+// the head before them ends and the tail after them starts.
+struct PieceCuts {
+    std::vector<int> bounds;
+    int headEnd = 0;
+    int tailStart = 0;
+};
+
+PieceCuts pieceCuts(const QString &text, int threads, bool elements)
+{
+    // A whole number of pieces per thread where the text has enough of them.
+    int count = int(text.size()) / kPieceLength;
+    if (count >= threads)
+        count -= count % threads;
+    if (count < 2)
+        return {};
+    PieceCuts cuts;
+    if (elements) {
+        ElementCuts found = elementPieceStarts(text, count);
+        cuts = {std::move(found.starts), found.headEnd, found.tailStart};
+    } else {
+        cuts.bounds = pieceStarts(text, count);
+    }
+    if (cuts.bounds.size() < 2)
+        return {};
+    cuts.bounds.push_back(int(text.size()));
+    return cuts;
+}
+
 // The error and missing nodes of a tree; subtrees without errors are skipped.
 int errorCount(TSNode root)
 {
@@ -411,28 +502,15 @@ void CodeSyntaxHighlighter::chooseDialect(const QString &text)
     ts_parser_set_language(parser_, query_->language);
 }
 
-std::vector<int> CodeSyntaxHighlighter::pieceBounds(const QString &text, int threads)
-{
-    // A whole number of pieces per thread where the text has enough of them.
-    int count = int(text.size()) / kPieceLength;
-    if (count >= threads)
-        count -= count % threads;
-    if (count < 2)
-        return {};
-    std::vector<int> bounds = pieceStarts(text, count);
-    if (bounds.size() < 2)
-        return {};
-    bounds.push_back(int(text.size()));
-    return bounds;
-}
-
 bool CodeSyntaxHighlighter::paintInPieces(const QString &text)
 {
     // The processors this process may run on, not all the machine has.
     const int threads = std::min(kMostThreads, QThread::idealThreadCount());
     if (threads < 2)
         return false;
-    const std::vector<int> bounds = pieceBounds(text, threads);
+    const bool elements = query_->cutAtElements;
+    const PieceCuts cuts = pieceCuts(text, threads, elements);
+    const std::vector<int> &bounds = cuts.bounds;
     if (bounds.empty())
         return false;
     // Each piece is parsed by a parser of its own and painted from its own tree; the
@@ -443,11 +521,31 @@ bool CodeSyntaxHighlighter::paintInPieces(const QString &text)
         ts_parser_set_language(parser, query_->language);
         const int from = bounds[piece];
         const int to = bounds[piece + 1];
-        TSTree *tree = ts_parser_parse_string_encoding(
-            parser, nullptr, reinterpret_cast<const char *>(text.utf16() + from), bytes(to - from), TSInputEncodingUTF16);
+        TSTree *tree = nullptr;
+        int base = from;
+        if (elements) {
+            // The whole text, of which the parser reads the head, the piece and the tail.
+            const int n = int(text.size());
+            std::vector<std::pair<int, int>> spans;
+            if (from > 0)
+                spans.emplace_back(0, cuts.headEnd);
+            spans.emplace_back(from, to);
+            if (to < n)
+                spans.emplace_back(cuts.tailStart, n);
+            std::vector<TSRange> ranges;
+            for (const auto &[start, end] : spans)
+                ranges.push_back({pointAt(text, start), pointAt(text, end), bytes(start), bytes(end)});
+            ts_parser_set_included_ranges(parser, ranges.data(), std::uint32_t(ranges.size()));
+            tree = ts_parser_parse_string_encoding(parser, nullptr, reinterpret_cast<const char *>(text.utf16()),
+                                                   bytes(n), TSInputEncodingUTF16);
+            base = 0;
+        } else {
+            tree = ts_parser_parse_string_encoding(parser, nullptr, reinterpret_cast<const char *>(text.utf16() + from),
+                                                   bytes(to - from), TSInputEncodingUTF16);
+        }
         if (tree) {
             clean[piece] = !ts_node_has_error(ts_tree_root_node(tree));
-            paintTree(tree, from, text, from, to);
+            paintTree(tree, base, text, from, to);
             ts_tree_delete(tree);
         }
         ts_parser_delete(parser);

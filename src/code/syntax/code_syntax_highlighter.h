@@ -67,9 +67,6 @@ private:
     // Highlights the text of the nodes another grammar reads (see CodeSyntaxGrammar).
     void paintInjections(const TSTree *tree, int base, const QString &text, int from, int to);
     void chooseDialect(const QString &text);
-    // Where a first parse on that many threads cuts the text (each piece's start, then
-    // the text's end); empty when it is not cut.
-    static std::vector<int> pieceBounds(const QString &text, int threads);
     // False, with nothing painted, when a cut turned out not to fall between top-level
     // items.
     bool paintInPieces(const QString &text);

@@ -136,6 +136,9 @@ TEST(CodeHighlighting, ALargeFirstTextHighlightsInPiecesAsWhole)
                                     "        return raw * self.scale / 4096.0\n\n",
                                     200);
     const QString note = "NOTE = \"\"\"\n" + repeated("\nkeep line %1\n", 900) + "\"\"\"\n\n";
+    const QString urdfLinks = repeated("  <link name=\"wheel_%1\">\n    <visual>\n      <cylinder radius=\"0.033\" "
+                                       "length=\"0.02\"/>\n    </visual>\n  </link>\n",
+                                       500);
     const struct {
         const char *language;
         QString text;
@@ -148,6 +151,10 @@ TEST(CodeHighlighting, ALargeFirstTextHighlightsInPiecesAsWhole)
         {"python", python + python + "def broken(:\n    pass\n", true},
         {"cpp", repeated("// Reads channel %1.\nint readChannel%1(int raw)\n{\n    return raw * %1 + 0x1F;\n}\n\n", 700), true},
         {"javascript", repeated("function read%1(raw) {\n  const scale = %1.5;\n  return `v${raw * scale}`;\n}\n\n", 800), true},
+        // XML is cut between the root's children, each piece parsed inside the root.
+        {"xml", "<?xml version=\"1.0\"?>\n<!-- rover -->\n<robot name=\"rover\">\n" + urdfLinks + "</robot>\n", true},
+        // A cut that falls inside a comment spanning lines like the children's parses whole.
+        {"xml", "<robot name=\"rover\">\n  <!--\n" + urdfLinks + "  -->\n  <link name=\"last\"/>\n</robot>\n", false},
     };
     // One processor: nothing to share the work with.
     const bool canCut = QThread::idealThreadCount() >= 2;
