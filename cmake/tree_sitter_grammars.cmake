@@ -48,7 +48,7 @@ set(ORVEX_TREE_SITTER_GRAMMARS
   "xml|@tree-sitter-grammars/tree-sitter-xml|0.7.0|xml/src|tree_sitter_xml|@tree-sitter-grammars/tree-sitter-xml:queries/xml/highlights.scm|elements"
   "xml|tree-sitter-html|0.23.2|src|tree_sitter_html|tree-sitter-html:queries/highlights.scm|"
   "scss|tree-sitter-scss|1.0.0|src|tree_sitter_scss|tree-sitter-css:queries/highlights.scm,tree-sitter-scss:queries/highlights.scm|"
-  "markdown|@tree-sitter-grammars/tree-sitter-markdown|0.3.2|tree-sitter-markdown/src|tree_sitter_markdown|@tree-sitter-grammars/tree-sitter-markdown:tree-sitter-markdown/queries/highlights.scm|whole,inject=inline:markdown_inline"
+  "markdown|@tree-sitter-grammars/tree-sitter-markdown|0.3.2|tree-sitter-markdown/src|tree_sitter_markdown|@tree-sitter-grammars/tree-sitter-markdown:tree-sitter-markdown/queries/highlights.scm,repo:cmake/tree_sitter_queries/markdown.scm|whole,inject=inline:markdown_inline"
   "markdown_inline|@tree-sitter-grammars/tree-sitter-markdown|0.3.2|tree-sitter-markdown-inline/src|tree_sitter_markdown_inline|@tree-sitter-grammars/tree-sitter-markdown:tree-sitter-markdown-inline/queries/highlights.scm|"
   "sql|@derekstride/tree-sitter-sql|0.3.11|src|tree_sitter_sql|@derekstride/tree-sitter-sql:queries/highlights.scm|"
   "lua|@tree-sitter-grammars/tree-sitter-lua|0.2.0|src|tree_sitter_lua|@tree-sitter-grammars/tree-sitter-lua:queries/highlights.scm|"

@@ -110,7 +110,7 @@ const std::vector<Sample> &samples()
         {"README.md", "markdown",
          {{"Line follower", "section"}, {"Setup", "section"}, {"black line", "strong"}, {"two", "emphasis"},
           {"follower.hex", "string"}, {"https://example.org/guide", "symbol"}, {"bash\n", "string"},
-          {"make flash", ""}}},
+          {"make flash", ""}, {"Keep the sensors", "quote"}}},
         {"readings.sql", "sql",
          {{"-- Readings", "comment"}, {"CREATE", "keyword"}, {"'sonar'", "string"}, {"0.5", "number"},
           {"SELECT", "keyword"}, {"INTEGER", "built_in"}}},
