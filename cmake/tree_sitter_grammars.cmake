@@ -86,6 +86,12 @@ function(orvex_fetch_tree_sitter_package package version out_ok)
     message(WARNING "npm not found: ${package} is not built; its languages show as plain text.")
     return()
   endif()
+  get_property(unreachable GLOBAL PROPERTY ORVEX_NPM_REGISTRY_UNREACHABLE)
+  if(unreachable)
+    message(WARNING "${package}@${version} is not fetched (the registry did not answer): its languages show "
+                    "as plain text.")
+    return()
+  endif()
   string(REGEX REPLACE "[@/]" "_" name "${package}")
   set(download ${ORVEX_TREE_SITTER_DIR}/download-${name})
   file(REMOVE_RECURSE ${download})
@@ -97,8 +103,15 @@ function(orvex_fetch_tree_sitter_package package version out_ok)
                   RESULT_VARIABLE rc OUTPUT_VARIABLE tarball OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
                   TIMEOUT 120)
   if(NOT rc EQUAL 0 OR NOT EXISTS ${download}/${tarball})
-    message(WARNING "npm pack ${package}@${version} failed: its languages show as plain text.")
+    message(WARNING "npm pack ${package}@${version} failed: its languages show as plain text "
+                    "(configure again to fetch it).")
     file(REMOVE_RECURSE ${download})
+    # A registry that does not answer would make every other package wait as long.
+    execute_process(COMMAND ${ORVEX_NPM} ping --fetch-retries=0 --fetch-timeout=15000
+                    RESULT_VARIABLE ping_rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 30)
+    if(NOT ping_rc EQUAL 0)
+      set_property(GLOBAL PROPERTY ORVEX_NPM_REGISTRY_UNREACHABLE TRUE)
+    endif()
     return()
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E tar xzf ${download}/${tarball}
@@ -248,6 +261,12 @@ const std::vector<CodeSyntaxGrammar> &codeSyntaxGrammars()
 }
 " @ONLY)
 
+if(NOT grammar_sources)
+  # Nothing fetched (no npm, no registry): every language shows as plain text.
+  set(empty ${ORVEX_TREE_SITTER_DIR}/no_grammars.c)
+  file(CONFIGURE OUTPUT ${empty} CONTENT "// No grammar could be fetched.\ntypedef int orvex_no_grammars;\n")
+  list(APPEND grammar_sources ${empty})
+endif()
 add_library(orvex_tree_sitter_grammars STATIC ${grammar_sources})
 set_target_properties(orvex_tree_sitter_grammars PROPERTIES POSITION_INDEPENDENT_CODE ON C_STANDARD 11)
 # Generated parsers: their warnings are not ours. Optimised in every build (the lexers are
