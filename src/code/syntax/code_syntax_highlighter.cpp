@@ -384,6 +384,20 @@ CodeSyntaxChange CodeSyntaxHighlighter::update(const QString &text)
     from = from == 0 ? 0 : int(text.lastIndexOf(u'\n', std::min(from, n) - 1)) + 1;
     const qsizetype lineEnd = to >= n ? -1 : text.indexOf(u'\n', to);
     to = lineEnd < 0 ? n : int(lineEnd) + 1;
+    // And whole injected nodes: an edit on one line of a paragraph can change what the
+    // inline grammar reads on another (emphasis across a line break).
+    if (query_->injected) {
+        TSQueryCursor *cursor = ts_query_cursor_new();
+        ts_query_cursor_set_byte_range(cursor, bytes(from), bytes(to));
+        ts_query_cursor_exec(cursor, query_->injectionNodes, ts_tree_root_node(tree_));
+        TSQueryMatch match;
+        while (ts_query_cursor_next_match(cursor, &match))
+            for (std::uint16_t i = 0; i < match.capture_count; ++i) {
+                from = std::min(from, int(ts_node_start_byte(match.captures[i].node) / 2));
+                to = std::max(to, int(ts_node_end_byte(match.captures[i].node) / 2));
+            }
+        ts_query_cursor_delete(cursor);
+    }
     paint(text, from, to);
     return {from, to};
 }

@@ -118,6 +118,40 @@ TEST(CodeHighlighting, IncrementalUpdatesMatchAFreshHighlight)
     EXPECT_TRUE(incremental.update(text).empty());
 }
 
+// The same for Markdown, whose inline text a second grammar highlights over the first
+// (edits inside, into and out of its inline nodes), and for a language of two dialects,
+// whose edits keep the dialect its first parse chose.
+TEST(CodeHighlighting, IncrementalUpdatesOfInjectedAndDialectGrammarsMatchAFreshHighlight)
+{
+    const struct {
+        const char *language;
+        QString text;
+        std::vector<std::pair<QString, QString>> edits; // replace the first occurrence
+    } cases[] = {
+        {"markdown",
+         "# Rover\n\nDrives **two** wheels,\nslowly *when\nturning* left.\n\n- Run `make`\n- Read the [guide](docs.md)\n\n"
+         "> Keep it dry.\n",
+         {{"two", "two *left*"}, {"Rover", "Rover `v2`"}, {"- Run", "1. Run"}, {"**two**", "two"},
+          {"> Keep", "Keep"}, {"*when", "when"}, {"when", "*when"}}},
+        {"xml",
+         "<?xml version=\"1.0\"?>\n<robot name=\"r\">\n  <link name=\"base\"/>\n  <!-- wheels -->\n</robot>\n",
+         {{"base", "base_link"}, {"<!-- wheels -->", "<joint name=\"j\" type=\"fixed\"/>"}, {"\"r\"", "\"rover\""}}},
+    };
+    for (const auto &c : cases) {
+        QString text = c.text;
+        CodeSyntaxHighlighter incremental(c.language);
+        incremental.update(text);
+        for (const auto &[from, to] : c.edits) {
+            text.replace(text.indexOf(from), from.size(), to);
+            incremental.update(text);
+            CodeSyntaxHighlighter fresh(c.language);
+            fresh.update(text);
+            EXPECT_EQ(incremental.dialect(), fresh.dialect()) << c.language;
+            EXPECT_EQ(incremental.classes(), fresh.classes()) << c.language << " after '" << to.toStdString() << "'";
+        }
+    }
+}
+
 // A large first text is parsed and painted in pieces on several threads. The classes
 // are those of a whole parse: where the cuts fall between top-level items, where one
 // falls inside a string (its lines include blank ones and lines at the margin), and
