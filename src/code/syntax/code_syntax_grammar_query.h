@@ -30,8 +30,8 @@ struct CodeSyntaxGrammarQuery {
     TSQuery *query = nullptr;
     std::vector<std::uint8_t> captureClasses;
     std::vector<std::vector<CodeSyntaxPredicate>> patternPredicates;
+    // As the grammar's row says (see CodeSyntaxGrammar).
     bool wholeFirstParse = false;
-    // For one node, the first pattern of the query wins, not the last.
     bool firstPatternWins = false;
     bool cutAtElements = false;
     // The nodes whose text the injected grammar highlights again, and that grammar; both
