@@ -2,8 +2,6 @@
 ; a [section] line a heading (the grammar takes both for keys).
 ((property (key) @markup.heading)
   (#match? @markup.heading "^\\["))
-((property (key) @markup.heading (value) @markup.heading)
-  (#match? @markup.heading "^\\["))
 ((property (key) @comment)
   (#match? @comment "^;"))
 ((property (key) @_comment_key (value) @comment)
