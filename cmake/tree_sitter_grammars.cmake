@@ -1,6 +1,7 @@
 # Tree-sitter grammars of the code editor's highlighting.
 #
-# The grammar sources (parser, external scanner, highlight queries) are npm packages. They
+# The grammar sources (parser, external scanner, highlight queries) are npm packages, and
+# so is the tree-sitter core that loads them (see ORVEX_TREE_SITTER_CORE). They
 # are fetched at configure time with `npm pack` into build/tree_sitter_grammars/ (a folder
 # per package and version, so a changed pin fetches again) and compiled into the static
 # library orvex_tree_sitter_grammars. The queries become one generated source. A grammar
@@ -42,8 +43,8 @@ set(ORVEX_TREE_SITTER_GRAMMARS
   "swift|tree-sitter-swift|0.7.1|src|tree_sitter_swift|tree-sitter-swift:queries/highlights.scm|"
   "objectivec|tree-sitter-objc|3.0.2|src|tree_sitter_objc|tree-sitter-c:queries/highlights.scm,tree-sitter-objc:queries/highlights.scm|"
   "cs|tree-sitter-c-sharp|0.23.1|src|tree_sitter_c_sharp|tree-sitter-c-sharp:queries/highlights.scm|"
-  # Every published version is ABI 15: left out while the library loads ABI 14 at most.
-  "powershell|tree-sitter-powershell|0.25.10|src|tree_sitter_powershell|tree-sitter-powershell:queries/highlights.scm|"
+  # Every published version is ABI 15: left out when the library is Debian's (ABI 14 at most).
+  "powershell|tree-sitter-powershell|0.26.4|src|tree_sitter_powershell|tree-sitter-powershell:queries/highlights.scm|"
   # XML first; HTML where the XML grammar fails (void elements, unquoted attributes).
   "xml|@tree-sitter-grammars/tree-sitter-xml|0.7.0|xml/src|tree_sitter_xml|@tree-sitter-grammars/tree-sitter-xml:queries/xml/highlights.scm|elements"
   "xml|tree-sitter-html|0.23.2|src|tree_sitter_html|tree-sitter-html:queries/highlights.scm|"
@@ -61,13 +62,15 @@ set(ORVEX_TREE_SITTER_GRAMMARS
 # Packages whose queries another grammar reuses, fetched without a parser of their own.
 set(ORVEX_TREE_SITTER_QUERY_PACKAGES "tree-sitter-c|0.23.6")
 
+# The tree-sitter library itself: the core sources inside the npm package of its Node.js
+# binding, compiled here (the package's prebuilt binaries are not used). It loads language
+# ABI 13 to 15. Without it, Debian's libtree-sitter 0.20 serves, which loads 13 and 14,
+# and grammars at ABI 15 are left out.
+set(ORVEX_TREE_SITTER_CORE "tree-sitter|0.25.1")
+
 enable_language(C)
 set(ORVEX_TREE_SITTER_DIR ${CMAKE_BINARY_DIR}/tree_sitter_grammars)
 find_program(ORVEX_NPM npm)
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(ORVEX_TREE_SITTER REQUIRED IMPORTED_TARGET tree-sitter)
-# Debian's libtree-sitter 0.20 loads language ABI 13 and 14.
-set(ORVEX_TREE_SITTER_MAX_ABI 14)
 
 # Where a package's files are: one folder per package and version.
 function(orvex_tree_sitter_package_dir package version out)
@@ -162,6 +165,28 @@ foreach(entry IN LISTS ORVEX_TREE_SITTER_QUERY_PACKAGES)
   list(GET fields 1 version)
   orvex_fetch_tree_sitter_package(${package} ${version} ok)
 endforeach()
+
+string(REPLACE "|" ";" fields "${ORVEX_TREE_SITTER_CORE}")
+list(GET fields 0 package)
+list(GET fields 1 version)
+orvex_fetch_tree_sitter_package(${package} ${version} core_ok)
+orvex_tree_sitter_package_dir(${package} ${version} core_dir)
+set(core_lib ${core_dir}/vendor/tree-sitter/lib)
+# The binding's prebuilt Node.js modules are not ours to run.
+file(REMOVE_RECURSE ${core_dir}/prebuilds)
+set(core_sources)
+if(core_ok AND EXISTS ${core_lib}/src/lib.c AND EXISTS ${core_lib}/include/tree_sitter/api.h)
+  set(ORVEX_TREE_SITTER_MAX_ABI 15)
+  set(core_sources ${core_lib}/src/lib.c)
+  set_source_files_properties(${core_lib}/src/lib.c PROPERTIES
+    INCLUDE_DIRECTORIES "${core_lib}/src;${core_lib}/include")
+else()
+  message(WARNING "The tree-sitter core could not be fetched: Debian's libtree-sitter serves, and grammars "
+                  "of language ABI 15 show as plain text.")
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ORVEX_TREE_SITTER REQUIRED IMPORTED_TARGET tree-sitter)
+  set(ORVEX_TREE_SITTER_MAX_ABI 14)
+endif()
 
 set(grammar_sources)
 set(declarations)
@@ -267,11 +292,16 @@ if(NOT grammar_sources)
   file(CONFIGURE OUTPUT ${empty} CONTENT "// No grammar could be fetched.\ntypedef int orvex_no_grammars;\n")
   list(APPEND grammar_sources ${empty})
 endif()
-add_library(orvex_tree_sitter_grammars STATIC ${grammar_sources})
+add_library(orvex_tree_sitter_grammars STATIC ${core_sources} ${grammar_sources})
 set_target_properties(orvex_tree_sitter_grammars PROPERTIES POSITION_INDEPENDENT_CODE ON C_STANDARD 11)
 # Generated parsers: their warnings are not ours. Optimised in every build (the lexers are
 # large switch statements that run per character), with no debug information: the
 # parse tables are data, and nobody steps through a generated parser.
 target_compile_options(orvex_tree_sitter_grammars PRIVATE -w -O2 -g0)
-target_link_libraries(orvex_tree_sitter_grammars PUBLIC PkgConfig::ORVEX_TREE_SITTER)
+if(core_sources)
+  # Ahead of the system's headers, so that the code sees the API of the library it links.
+  target_include_directories(orvex_tree_sitter_grammars BEFORE PUBLIC ${core_lib}/include)
+else()
+  target_link_libraries(orvex_tree_sitter_grammars PUBLIC PkgConfig::ORVEX_TREE_SITTER)
+endif()
 set(ORVEX_TREE_SITTER_GRAMMAR_TABLE ${generated} CACHE INTERNAL "The generated grammar table source")

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QSet>
 
 #include <tree_sitter/api.h>
 
@@ -109,8 +110,12 @@ std::unique_ptr<CodeSyntaxGrammarQuery> compile(const CodeSyntaxGrammar &grammar
 {
     auto compiled = std::make_unique<CodeSyntaxGrammarQuery>();
     compiled->language = grammar.language();
-    if (ts_language_version(compiled->language) < TREE_SITTER_MIN_COMPATIBLE_LANGUAGE_VERSION ||
-        ts_language_version(compiled->language) > TREE_SITTER_LANGUAGE_VERSION) {
+#if TREE_SITTER_LANGUAGE_VERSION >= 15
+    const std::uint32_t abi = ts_language_abi_version(compiled->language);
+#else
+    const std::uint32_t abi = ts_language_version(compiled->language);
+#endif
+    if (abi < TREE_SITTER_MIN_COMPATIBLE_LANGUAGE_VERSION || abi > TREE_SITTER_LANGUAGE_VERSION) {
         qCWarning(lcCodeSyntax) << "grammar" << grammar.id << "has an ABI this library cannot load";
         return nullptr;
     }
@@ -129,10 +134,18 @@ std::unique_ptr<CodeSyntaxGrammarQuery> compile(const CodeSyntaxGrammar &grammar
         std::uint32_t length = 0;
         const char *text = ts_query_capture_name_for_id(compiled->query, c, &length);
         const QString name = QString::fromUtf8(text, length);
-        // Captures for predicates (_name) and editor annotations (spelling) say nothing
-        // about colour, and must not paint over the capture beside them.
-        const bool paints = !name.startsWith(u'_') && name != QLatin1String("spell") &&
-                            name != QLatin1String("nospell") && name != QLatin1String("conceal");
+        // Captures for predicates (_name), editor annotations (spelling) and names of a
+        // grammar's own (@assignvalue) say nothing about colour, and must not paint over
+        // the capture beside them or around them; the highlight names do, plain ones too.
+        static const QSet<QString> highlightNames = {
+            "attribute", "boolean",  "character", "comment",   "conditional", "constant",    "constructor",
+            "define",    "delimiter", "diff",     "embedded",  "error",       "escape",      "exception",
+            "field",     "float",    "function",  "include",   "keyword",     "label",       "markup",
+            "method",    "module",   "namespace", "none",      "number",      "operator",    "parameter",
+            "preproc",   "property", "punctuation", "repeat",  "storageclass", "string",     "symbol",
+            "tag",       "text",     "type",      "variable",
+        };
+        const bool paints = highlightNames.contains(name.section(u'.', 0, 0));
         compiled->captureClasses.push_back(paints ? codeSyntaxClassForCapture(name) : kCodeSyntaxNoPaint);
     }
     const std::uint32_t patterns = ts_query_pattern_count(compiled->query);

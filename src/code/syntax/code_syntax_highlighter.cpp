@@ -16,8 +16,14 @@
 
 namespace {
 
-// Tree-sitter reads the text as UTF-16: its byte offsets are twice the code units.
+// Tree-sitter reads the text as UTF-16 (in this machine's little-endian order): its byte
+// offsets are twice the code units.
 std::uint32_t bytes(int units) { return std::uint32_t(units) * 2; }
+#if TREE_SITTER_LANGUAGE_VERSION >= 15
+constexpr TSInputEncoding kUtf16 = TSInputEncodingUTF16LE;
+#else
+constexpr TSInputEncoding kUtf16 = TSInputEncodingUTF16;
+#endif
 
 TSPoint pointAt(const QString &text, int offset)
 {
@@ -362,7 +368,7 @@ CodeSyntaxChange CodeSyntaxHighlighter::update(const QString &text)
     }
 
     TSTree *tree = ts_parser_parse_string_encoding(parser_, previous, reinterpret_cast<const char *>(text.utf16()),
-                                                   bytes(n), TSInputEncodingUTF16);
+                                                   bytes(n), kUtf16);
     if (!tree) {
         reset();
         classes_.assign(std::size_t(n), 0);
@@ -473,7 +479,7 @@ void CodeSyntaxHighlighter::paintInjections(const TSTree *tree, int base, const 
                 continue;
             TSTree *inner = ts_parser_parse_string_encoding(
                 parser, nullptr, reinterpret_cast<const char *>(text.utf16() + start), bytes(end - start),
-                TSInputEncodingUTF16);
+                kUtf16);
             if (!inner)
                 continue;
             paintCaptures(injected, inner, start, text, std::max(from, start), std::min(to, end));
@@ -500,7 +506,7 @@ void CodeSyntaxHighlighter::chooseDialect(const QString &text)
     for (const CodeSyntaxGrammarQuery *dialect : dialects_) {
         ts_parser_set_language(parser_, dialect->language);
         TSTree *tree = ts_parser_parse_string_encoding(parser_, nullptr, reinterpret_cast<const char *>(text.utf16()),
-                                                       bytes(length), TSInputEncodingUTF16);
+                                                       bytes(length), kUtf16);
         if (!tree)
             continue;
         const int errors = errorCount(ts_tree_root_node(tree));
@@ -551,11 +557,11 @@ bool CodeSyntaxHighlighter::paintInPieces(const QString &text)
                 ranges.push_back({pointAt(text, start), pointAt(text, end), bytes(start), bytes(end)});
             ts_parser_set_included_ranges(parser, ranges.data(), std::uint32_t(ranges.size()));
             tree = ts_parser_parse_string_encoding(parser, nullptr, reinterpret_cast<const char *>(text.utf16()),
-                                                   bytes(n), TSInputEncodingUTF16);
+                                                   bytes(n), kUtf16);
             base = 0;
         } else {
             tree = ts_parser_parse_string_encoding(parser, nullptr, reinterpret_cast<const char *>(text.utf16() + from),
-                                                   bytes(to - from), TSInputEncodingUTF16);
+                                                   bytes(to - from), kUtf16);
         }
         if (tree) {
             clean[piece] = !ts_node_has_error(ts_tree_root_node(tree));
@@ -596,7 +602,7 @@ void CodeSyntaxHighlighter::startWholeParse()
     // The worker owns the parser until it is joined; the text it reads is this copy.
     wholeParse_ = std::thread([this, text = text_] {
         wholeTree_ = ts_parser_parse_string_encoding(parser_, nullptr, reinterpret_cast<const char *>(text.utf16()),
-                                                     bytes(int(text.size())), TSInputEncodingUTF16);
+                                                     bytes(int(text.size())), kUtf16);
     });
 }
 

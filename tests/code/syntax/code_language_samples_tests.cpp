@@ -91,7 +91,9 @@ const std::vector<Sample> &samples()
         {"setup.sh", "bash",
          {{"# Installs", "comment"}, {"for", "keyword"}, {"\"attempt $i\"", "string"},
           {"if", "keyword"}, {"echo", "function"}}},
-        {"deploy.ps1", "powershell", {}},
+        {"deploy.ps1", "powershell",
+         {{"# Copies", "comment"}, {"\"COM3\"", "string"}, {"3\n", "number"}, {"function", "keyword"},
+          {"if", "keyword"}, {"Write-Host", "function"}}},
         {"config.json", "json",
          {{"\"name\"", "attr"}, {"\"rover\"", "string"}, {"4", "number"}, {"false", "literal"}, {"null", "literal"}}},
         {"rover.urdf", "xml",
@@ -200,7 +202,7 @@ TEST(CodeLanguageSamples, LanguagesWithoutAGrammarArePlain)
         CodeSyntaxHighlighter highlighter(id);
         EXPECT_FALSE(highlighter.available()) << sample.file;
     }
-    EXPECT_EQ(plain, QStringList({"dockerfile", "cmake", "powershell", "protobuf"}));
+    EXPECT_EQ(plain, QStringList({"dockerfile", "cmake", "protobuf"}));
 }
 
 } // namespace
