@@ -30,6 +30,7 @@ set(CODE_EDITOR_CORE_TEST_SOURCES
   ${CODE_TESTS}/editor/code_editor_geometry_tests.cpp
   ${CODE_TESTS}/syntax/code_language_tests.cpp
   ${CODE_TESTS}/syntax/code_highlighting_tests.cpp
+  ${CODE_TESTS}/syntax/code_language_samples_tests.cpp ${CODE_TESTS}/syntax/code_span_class.h
   ${CODE_TESTS}/completion/code_completion_text_tests.cpp
   ${CODE_TESTS}/completion/code_completion_controller_tests.cpp
 )
@@ -38,6 +39,7 @@ add_executable(code_editor_tests ${CODE_EDITOR_CORE_TEST_SOURCES}
 target_link_libraries(code_editor_tests PRIVATE orvex_gtest_main ${code_editor_test_areas} orvex_fake_model_server
   Qt6::Test GTest::gtest)
 target_include_directories(code_editor_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(code_editor_tests PRIVATE ORVEX_SYNTAX_SAMPLES_DIR="${CODE_TESTS}/syntax/samples")
 orvex_add_gtest_suites(code_editor_tests)
 
 # The previews stand on the code area alone too.
@@ -62,7 +64,8 @@ add_test(NAME code_syntax_screenshots
 # the runner's setup starts and hands to the tests as `editorRig`.
 add_executable(code_editor_view_tests
   ${CODE_TESTS}/editor/code_editor_view_test_main.cpp
-  ${CODE_TESTS}/editor/code_editor_view_rig.h ${CODE_TESTS}/editor/code_editor_view_rig.cpp)
+  ${CODE_TESTS}/editor/code_editor_view_rig.h ${CODE_TESTS}/editor/code_editor_view_rig.cpp
+  ${CODE_TESTS}/editor/code_text_frame_watcher.h ${CODE_TESTS}/editor/code_text_frame_watcher.cpp)
 target_link_libraries(code_editor_view_tests PRIVATE App orvex_coro_test_support orvex_sshd_fixture Qt6::QuickTest)
 target_link_options(code_editor_view_tests PRIVATE "LINKER:--no-as-needed")
 target_include_directories(code_editor_view_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)

@@ -128,6 +128,11 @@ void CodeEditorState::syncEditor()
             completion_->cancel();
         editorPath_ = document->path;
         const int caret = std::clamp(kept, 0, int(document->content.size()));
+        // Another file is coloured once, from scratch, in its own language: the old text
+        // goes plain first, so it is not parsed again in the new file's language, nor the
+        // new text in the old one's.
+        if (!sameFile)
+            editor_.configure(dark_, QString());
         setEditorValue(document->content, caret, caret);
         editor_.configure(dark_, stylingPath(document->path));
         cancelCompletionLater();

@@ -33,10 +33,27 @@ void CodeSyntaxEditingController::configure(bool dark, const QString &path)
 
 void CodeSyntaxEditingController::clearHighlightCache() { cache_.reset(); }
 
-void CodeSyntaxEditingController::documentAttached(QTextDocument *)
+void CodeSyntaxEditingController::documentAttached(QTextDocument *shown)
 {
+    if (watched_)
+        disconnect(watched_, &QTextDocument::contentsChanged, this, nullptr);
+    watched_ = shown;
+    // An input hands over its document when it is made, and may set the text into it
+    // only afterwards: the colours are painted as soon as it holds the text, so the
+    // first frame that shows the text shows them.
+    if (shown)
+        connect(shown, &QTextDocument::contentsChanged, this, &CodeSyntaxEditingController::documentContentsChanged);
     documentStyled_ = false;
     clearHighlightCache();
+    restyle();
+}
+
+void CodeSyntaxEditingController::documentContentsChanged()
+{
+    QTextDocument *shown = document();
+    if (!awaitingDocument_ || !shown || shown->characterCount() - 1 != text().size() ||
+        shown->toPlainText() != text())
+        return;
     restyle();
 }
 
@@ -47,7 +64,8 @@ void CodeSyntaxEditingController::restyle()
         return;
     const QString &current = text();
     // The document follows the controller; until it does there is nothing to colour.
-    if (shown->characterCount() - 1 != current.size())
+    awaitingDocument_ = shown->characterCount() - 1 != current.size();
+    if (awaitingDocument_)
         return;
     if (!language_ || current.isEmpty() || current.size() > kCodeHighlightLimit) {
         paintPlain();

@@ -4,7 +4,9 @@
 #include "code/syntax/code_syntax_theme.h"
 #include "ui/text/orvex_text_editing_controller.h"
 
+#include <QPointer>
 #include <QTextCharFormat>
+#include <QTextDocument>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -58,6 +60,8 @@ private:
     void clearHighlightCache();
     void paintBlocks(int from, int to);
     void paintPlain();
+    // The shown document changed: it may just have taken the controller's text.
+    void documentContentsChanged();
 
     std::optional<CodeLanguageDescriptor> language_;
     CodeSyntaxBrightness brightness_ = CodeSyntaxBrightness::dark;
@@ -65,4 +69,8 @@ private:
     std::unique_ptr<CodeSyntaxHighlighter> highlighter_;
     std::vector<QTextCharFormat> formats_;
     bool documentStyled_ = false;
+    // The last restyle found the document not yet holding the controller's text (an
+    // input that takes the text after it handed over its document).
+    bool awaitingDocument_ = false;
+    QPointer<QTextDocument> watched_;
 };

@@ -16,8 +16,14 @@
 
 namespace {
 
-// Tree-sitter reads the text as UTF-16: its byte offsets are twice the code units.
+// Tree-sitter reads the text as UTF-16 (in this machine's little-endian order): its byte
+// offsets are twice the code units.
 std::uint32_t bytes(int units) { return std::uint32_t(units) * 2; }
+#if TREE_SITTER_LANGUAGE_VERSION >= 15
+constexpr TSInputEncoding kUtf16 = TSInputEncodingUTF16LE;
+#else
+constexpr TSInputEncoding kUtf16 = TSInputEncodingUTF16;
+#endif
 
 TSPoint pointAt(const QString &text, int offset)
 {
@@ -86,6 +92,121 @@ std::vector<int> pieceStarts(const QString &text, int count)
         starts.push_back(int(at));
     }
     return starts;
+}
+
+// Where a first parse may cut an XML text: at a line that starts a child element (or a
+// comment) of the root, indented as its first child is. Each piece is then parsed inside
+// the root: with the text's head (up to the end of the root's start tag) before it and
+// the root's end tag after it, so that it reads as a whole document.
+struct ElementCuts {
+    std::vector<int> starts;
+    int headEnd = 0;
+    int tailStart = 0;
+};
+
+ElementCuts elementPieceStarts(const QString &text, int count)
+{
+    const qsizetype n = text.size();
+    qsizetype at = 0;
+    // The prolog: declarations, processing instructions, comments and the document type.
+    for (;;) {
+        while (at < n && text.at(at).isSpace())
+            ++at;
+        if (at + 1 >= n || text.at(at) != u'<' || (text.at(at + 1) != u'?' && text.at(at + 1) != u'!'))
+            break;
+        const bool comment = QStringView(text).sliced(at).startsWith(u"<!--");
+        const qsizetype end = comment ? text.indexOf(u"-->", at) : text.indexOf(u'>', at);
+        if (end < 0)
+            return {};
+        at = end + (comment ? 3 : 1);
+    }
+    if (at + 1 >= n || text.at(at) != u'<' || !text.at(at + 1).isLetter())
+        return {};
+    const qsizetype tagEnd = text.indexOf(u'>', at);
+    const qsizetype tailStart = text.lastIndexOf(u"</");
+    if (tagEnd < 0 || text.at(tagEnd - 1) == u'/' || tailStart <= tagEnd)
+        return {};
+    // The indentation of the root's first child.
+    const qsizetype firstLine = text.indexOf(u'\n', tagEnd) + 1;
+    if (firstLine <= 0)
+        return {};
+    qsizetype indentEnd = firstLine;
+    while (indentEnd < n && (text.at(indentEnd) == u' ' || text.at(indentEnd) == u'\t'))
+        ++indentEnd;
+    if (indentEnd >= n || text.at(indentEnd) != u'<')
+        return {};
+    const QStringView indent = QStringView(text).mid(firstLine, indentEnd - firstLine);
+    const auto startsChild = [&](qsizetype line) {
+        const qsizetype tag = line + indent.size();
+        if (tag + 1 >= n || QStringView(text).mid(line, indent.size()) != indent || text.at(tag) != u'<')
+            return false;
+        return text.at(tag + 1).isLetter() || QStringView(text).sliced(tag).startsWith(u"<!--");
+    };
+    ElementCuts cuts{{0}, int(tagEnd) + 1, int(tailStart)};
+    for (int i = 1; i < count; ++i) {
+        qsizetype line = std::max<qsizetype>(n * i / count, cuts.starts.back() + 1);
+        line = text.indexOf(u'\n', line - 1) + 1;
+        while (line > 0 && line < tailStart && !startsChild(line))
+            line = text.indexOf(u'\n', line) + 1;
+        if (line <= 0 || line >= tailStart)
+            break;
+        cuts.starts.push_back(int(line));
+    }
+    return cuts;
+}
+
+// Where a first parse on that many threads cuts the text: each piece's start, then the
+// text's end (none when it is not cut); for pieces parsed inside the root element, where
+// the head before them ends and the tail after them starts.
+struct PieceCuts {
+    std::vector<int> bounds;
+    int headEnd = 0;
+    int tailStart = 0;
+};
+
+PieceCuts pieceCuts(const QString &text, int threads, bool elements)
+{
+    // A whole number of pieces per thread where the text has enough of them.
+    int count = int(text.size()) / kPieceLength;
+    if (count >= threads)
+        count -= count % threads;
+    if (count < 2)
+        return {};
+    PieceCuts cuts;
+    if (elements) {
+        ElementCuts found = elementPieceStarts(text, count);
+        cuts = {std::move(found.starts), found.headEnd, found.tailStart};
+    } else {
+        cuts.bounds = pieceStarts(text, count);
+    }
+    if (cuts.bounds.size() < 2)
+        return {};
+    cuts.bounds.push_back(int(text.size()));
+    return cuts;
+}
+
+// The error and missing nodes of a tree; subtrees without errors are skipped.
+int errorCount(TSNode root)
+{
+    TSTreeCursor cursor = ts_tree_cursor_new(root);
+    int count = 0;
+    for (;;) {
+        const TSNode node = ts_tree_cursor_current_node(&cursor);
+        bool descend = false;
+        if (ts_node_has_error(node)) {
+            if (ts_node_is_missing(node) || ts_node_symbol(node) == TSSymbol(-1))
+                ++count;
+            else
+                descend = true;
+        }
+        if (descend && ts_tree_cursor_goto_first_child(&cursor))
+            continue;
+        while (!ts_tree_cursor_goto_next_sibling(&cursor))
+            if (!ts_tree_cursor_goto_parent(&cursor)) {
+                ts_tree_cursor_delete(&cursor);
+                return count;
+            }
+    }
 }
 
 struct Capture {
@@ -157,22 +278,28 @@ const QStringList &CodeSyntaxHighlighter::classNames()
         QString(),  "keyword",   "string", "regexp", "number",   "literal", "comment", "title",
         "function", "type",      "class",  "built_in", "attr",   "attribute", "params", "variable",
         "meta",     "tag",       "name",   "section", "strong",  "emphasis", "addition", "deletion",
+        "symbol",   "quote",
     };
     return names;
 }
 
 CodeSyntaxHighlighter::CodeSyntaxHighlighter(const QString &languageId, FirstParse firstParse)
-    : query_(CodeSyntaxGrammarQuery::forLanguage(languageId)), firstParse_(firstParse)
+    : firstParse_(firstParse)
 {
-    if (!query_)
-        return;
     parser_ = ts_parser_new();
-    if (!ts_parser_set_language(parser_, query_->language)) {
+    for (const CodeSyntaxGrammarQuery *dialect : CodeSyntaxGrammarQuery::dialectsFor(languageId))
+        if (ts_parser_set_language(parser_, dialect->language))
+            dialects_.push_back(dialect);
+    if (dialects_.empty()) {
         ts_parser_delete(parser_);
         parser_ = nullptr;
-        query_ = nullptr;
+        return;
     }
+    query_ = dialects_.front();
+    ts_parser_set_language(parser_, query_->language);
 }
+
+const TSLanguage *CodeSyntaxHighlighter::dialect() const { return query_ ? query_->language : nullptr; }
 
 CodeSyntaxHighlighter::~CodeSyntaxHighlighter()
 {
@@ -228,7 +355,9 @@ CodeSyntaxChange CodeSyntaxHighlighter::update(const QString &text)
     } else {
         classes_.assign(std::size_t(n), 0);
         firstParsePieces_ = 1;
-        if (firstParse_ != FirstParse::whole && n >= kSplitParseMinimum && paintInPieces(text)) {
+        chooseDialect(text);
+        if (firstParse_ != FirstParse::whole && !query_->wholeFirstParse && n >= kSplitParseMinimum &&
+            paintInPieces(text)) {
             // Edits need the whole tree: it is parsed on a worker meanwhile.
             if (firstParse_ == FirstParse::inPieces) {
                 text_ = text;
@@ -239,7 +368,7 @@ CodeSyntaxChange CodeSyntaxHighlighter::update(const QString &text)
     }
 
     TSTree *tree = ts_parser_parse_string_encoding(parser_, previous, reinterpret_cast<const char *>(text.utf16()),
-                                                   bytes(n), TSInputEncodingUTF16);
+                                                   bytes(n), kUtf16);
     if (!tree) {
         reset();
         classes_.assign(std::size_t(n), 0);
@@ -261,6 +390,20 @@ CodeSyntaxChange CodeSyntaxHighlighter::update(const QString &text)
     from = from == 0 ? 0 : int(text.lastIndexOf(u'\n', std::min(from, n) - 1)) + 1;
     const qsizetype lineEnd = to >= n ? -1 : text.indexOf(u'\n', to);
     to = lineEnd < 0 ? n : int(lineEnd) + 1;
+    // And whole injected nodes: an edit on one line of a paragraph can change what the
+    // inline grammar reads on another (emphasis across a line break).
+    if (query_->injected) {
+        TSQueryCursor *cursor = ts_query_cursor_new();
+        ts_query_cursor_set_byte_range(cursor, bytes(from), bytes(to));
+        ts_query_cursor_exec(cursor, query_->injectionNodes, ts_tree_root_node(tree_));
+        TSQueryMatch match;
+        while (ts_query_cursor_next_match(cursor, &match))
+            for (std::uint16_t i = 0; i < match.capture_count; ++i) {
+                from = std::min(from, int(ts_node_start_byte(match.captures[i].node) / 2));
+                to = std::max(to, int(ts_node_end_byte(match.captures[i].node) / 2));
+            }
+        ts_query_cursor_delete(cursor);
+    }
     paint(text, from, to);
     return {from, to};
 }
@@ -275,52 +418,108 @@ void CodeSyntaxHighlighter::paintTree(const TSTree *tree, int base, const QStrin
     std::fill(classes_.begin() + from, classes_.begin() + to, 0);
     if (from >= to)
         return;
+    paintCaptures(*query_, tree, base, text, from, to);
+    if (query_->injected)
+        paintInjections(tree, base, text, from, to);
+}
+
+void CodeSyntaxHighlighter::paintCaptures(const CodeSyntaxGrammarQuery &query, const TSTree *tree, int base,
+                                          const QString &text, int from, int to)
+{
     TSQueryCursor *cursor = ts_query_cursor_new();
     ts_query_cursor_set_byte_range(cursor, bytes(from - base), bytes(to - base));
-    ts_query_cursor_exec(cursor, query_->query, ts_tree_root_node(tree));
+    ts_query_cursor_exec(cursor, query.query, ts_tree_root_node(tree));
     std::vector<Capture> captures;
     MatchResults matchResults;
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor, &match)) {
-        const auto &predicates = query_->patternPredicates[match.pattern_index];
+        const auto &predicates = query.patternPredicates[match.pattern_index];
         if (!std::all_of(predicates.begin(), predicates.end(),
                          [&](const CodeSyntaxPredicate &p) { return holds(p, text, base, match, matchResults); }))
             continue;
         for (std::uint16_t i = 0; i < match.capture_count; ++i) {
             const int start = std::max(from, base + int(ts_node_start_byte(match.captures[i].node) / 2));
             const int end = std::min(to, base + int(ts_node_end_byte(match.captures[i].node) / 2));
-            if (start < end)
-                captures.push_back(
-                    {start, end, match.pattern_index, query_->captureClasses[match.captures[i].index]});
+            const std::uint8_t tokenClass = query.captureClasses[match.captures[i].index];
+            if (start < end && tokenClass != kCodeSyntaxNoPaint)
+                captures.push_back({start, end, match.pattern_index, tokenClass});
         }
     }
     ts_query_cursor_delete(cursor);
     // Outer nodes first so inner ones paint over them; for the same node the later
-    // pattern wins, as the grammars' query files expect (general rules come first).
-    std::stable_sort(captures.begin(), captures.end(), [](const Capture &a, const Capture &b) {
+    // pattern wins, as most grammars' query files expect (general rules come first), or
+    // the first where the grammar says so.
+    const bool firstWins = query.firstPatternWins;
+    std::stable_sort(captures.begin(), captures.end(), [firstWins](const Capture &a, const Capture &b) {
         if (a.start != b.start)
             return a.start < b.start;
         if (a.end != b.end)
             return a.end > b.end;
-        return a.pattern < b.pattern;
+        return firstWins ? a.pattern > b.pattern : a.pattern < b.pattern;
     });
     for (const Capture &capture : captures)
         std::fill(classes_.begin() + capture.start, classes_.begin() + capture.end, capture.tokenClass);
 }
 
-std::vector<int> CodeSyntaxHighlighter::pieceBounds(const QString &text, int threads)
+void CodeSyntaxHighlighter::paintInjections(const TSTree *tree, int base, const QString &text, int from, int to)
 {
-    // A whole number of pieces per thread where the text has enough of them.
-    int count = int(text.size()) / kPieceLength;
-    if (count >= threads)
-        count -= count % threads;
-    if (count < 2)
-        return {};
-    std::vector<int> bounds = pieceStarts(text, count);
-    if (bounds.size() < 2)
-        return {};
-    bounds.push_back(int(text.size()));
-    return bounds;
+    const CodeSyntaxGrammarQuery &injected = *query_->injected;
+    TSQueryCursor *cursor = ts_query_cursor_new();
+    ts_query_cursor_set_byte_range(cursor, bytes(from - base), bytes(to - base));
+    ts_query_cursor_exec(cursor, query_->injectionNodes, ts_tree_root_node(tree));
+    // One parser for the nodes of this paint; each node is parsed alone, from its own text.
+    TSParser *parser = ts_parser_new();
+    ts_parser_set_language(parser, injected.language);
+    TSQueryMatch match;
+    while (ts_query_cursor_next_match(cursor, &match)) {
+        for (std::uint16_t i = 0; i < match.capture_count; ++i) {
+            const int start = base + int(ts_node_start_byte(match.captures[i].node) / 2);
+            const int end = base + int(ts_node_end_byte(match.captures[i].node) / 2);
+            if (std::max(from, start) >= std::min(to, end))
+                continue;
+            TSTree *inner = ts_parser_parse_string_encoding(
+                parser, nullptr, reinterpret_cast<const char *>(text.utf16() + start), bytes(end - start),
+                kUtf16);
+            if (!inner)
+                continue;
+            paintCaptures(injected, inner, start, text, std::max(from, start), std::min(to, end));
+            ts_tree_delete(inner);
+        }
+    }
+    ts_parser_delete(parser);
+    ts_query_cursor_delete(cursor);
+}
+
+void CodeSyntaxHighlighter::chooseDialect(const QString &text)
+{
+    if (dialects_.size() < 2)
+        return;
+    // The beginning of the text decides: whole lines up to about 8 Ki code units.
+    constexpr int kDialectSample = 8192;
+    int length = int(text.size());
+    if (length > kDialectSample) {
+        const qsizetype lineEnd = text.indexOf(u'\n', kDialectSample);
+        length = lineEnd < 0 ? length : int(lineEnd) + 1;
+    }
+    const CodeSyntaxGrammarQuery *best = nullptr;
+    int fewest = 0;
+    for (const CodeSyntaxGrammarQuery *dialect : dialects_) {
+        ts_parser_set_language(parser_, dialect->language);
+        TSTree *tree = ts_parser_parse_string_encoding(parser_, nullptr, reinterpret_cast<const char *>(text.utf16()),
+                                                       bytes(length), kUtf16);
+        if (!tree)
+            continue;
+        const int errors = errorCount(ts_tree_root_node(tree));
+        ts_tree_delete(tree);
+        if (!best || errors < fewest) {
+            best = dialect;
+            fewest = errors;
+        }
+        if (errors == 0)
+            break;
+    }
+    query_ = best ? best : dialects_.front();
+    ts_parser_set_language(parser_, query_->language);
 }
 
 bool CodeSyntaxHighlighter::paintInPieces(const QString &text)
@@ -329,7 +528,9 @@ bool CodeSyntaxHighlighter::paintInPieces(const QString &text)
     const int threads = std::min(kMostThreads, QThread::idealThreadCount());
     if (threads < 2)
         return false;
-    const std::vector<int> bounds = pieceBounds(text, threads);
+    const bool elements = query_->cutAtElements;
+    const PieceCuts cuts = pieceCuts(text, threads, elements);
+    const std::vector<int> &bounds = cuts.bounds;
     if (bounds.empty())
         return false;
     // Each piece is parsed by a parser of its own and painted from its own tree; the
@@ -340,11 +541,31 @@ bool CodeSyntaxHighlighter::paintInPieces(const QString &text)
         ts_parser_set_language(parser, query_->language);
         const int from = bounds[piece];
         const int to = bounds[piece + 1];
-        TSTree *tree = ts_parser_parse_string_encoding(
-            parser, nullptr, reinterpret_cast<const char *>(text.utf16() + from), bytes(to - from), TSInputEncodingUTF16);
+        TSTree *tree = nullptr;
+        int base = from;
+        if (elements) {
+            // The whole text, of which the parser reads the head, the piece and the tail.
+            const int n = int(text.size());
+            std::vector<std::pair<int, int>> spans;
+            if (from > 0)
+                spans.emplace_back(0, cuts.headEnd);
+            spans.emplace_back(from, to);
+            if (to < n)
+                spans.emplace_back(cuts.tailStart, n);
+            std::vector<TSRange> ranges;
+            for (const auto &[start, end] : spans)
+                ranges.push_back({pointAt(text, start), pointAt(text, end), bytes(start), bytes(end)});
+            ts_parser_set_included_ranges(parser, ranges.data(), std::uint32_t(ranges.size()));
+            tree = ts_parser_parse_string_encoding(parser, nullptr, reinterpret_cast<const char *>(text.utf16()),
+                                                   bytes(n), kUtf16);
+            base = 0;
+        } else {
+            tree = ts_parser_parse_string_encoding(parser, nullptr, reinterpret_cast<const char *>(text.utf16() + from),
+                                                   bytes(to - from), kUtf16);
+        }
         if (tree) {
             clean[piece] = !ts_node_has_error(ts_tree_root_node(tree));
-            paintTree(tree, from, text, from, to);
+            paintTree(tree, base, text, from, to);
             ts_tree_delete(tree);
         }
         ts_parser_delete(parser);
@@ -381,7 +602,7 @@ void CodeSyntaxHighlighter::startWholeParse()
     // The worker owns the parser until it is joined; the text it reads is this copy.
     wholeParse_ = std::thread([this, text = text_] {
         wholeTree_ = ts_parser_parse_string_encoding(parser_, nullptr, reinterpret_cast<const char *>(text.utf16()),
-                                                     bytes(int(text.size())), TSInputEncodingUTF16);
+                                                     bytes(int(text.size())), kUtf16);
     });
 }
 

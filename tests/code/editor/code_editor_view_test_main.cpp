@@ -1,4 +1,5 @@
 #include "code/editor/code_editor_view_rig.h"
+#include "code/editor/code_text_frame_watcher.h"
 #include "common/orvex_qml_test_setup.h"
 
 #include <QQmlContext>
@@ -13,6 +14,7 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         orvex_qml_test::prepareEngine(engine);
+        qmlRegisterType<CodeTextFrameWatcher>("OrvexDeckTest.Code", 1, 0, "CodeTextFrameWatcher");
         if (!rig_)
             rig_ = std::make_unique<CodeEditorViewRig>();
         engine->rootContext()->setContextProperty(QStringLiteral("editorRig"), rig_.get());

@@ -1,6 +1,7 @@
 #include "code/syntax/code_highlighted_spans.h"
 #include "code/syntax/code_syntax_editing_controller.h"
 #include "code/syntax/code_syntax_highlighter.h"
+#include "code/syntax/code_span_class.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -21,14 +22,7 @@ using B = CodeSyntaxBrightness;
 // The class name of the span that holds the first occurrence of a word.
 QString classOf(const std::vector<CodeStyledSpan> &spans, const QString &text, const QString &word)
 {
-    const qsizetype at = text.indexOf(word);
-    qsizetype offset = 0;
-    for (const CodeStyledSpan &span : spans) {
-        if (at >= offset && at < offset + span.text.size())
-            return span.className;
-        offset += span.text.size();
-    }
-    return QStringLiteral("<missing>");
+    return codeSpanClassAt(spans, text.indexOf(word));
 }
 
 QString joined(const std::vector<CodeStyledSpan> &spans)
@@ -90,7 +84,7 @@ TEST(CodeHighlighting, EmptyOverLongAndUnknownTextsAreNotHighlighted)
     ASSERT_EQ(atLimit.size(), kCodeHighlightLimit);
     EXPECT_TRUE(highlightedCodeSpans(B::dark, "python", atLimit));
     EXPECT_FALSE(highlightedCodeSpans(B::dark, "python", atLimit + u' '));
-    EXPECT_FALSE(highlightedCodeSpans(B::dark, "kotlin", line));
+    EXPECT_FALSE(highlightedCodeSpans(B::dark, "dockerfile", line));
     EXPECT_FALSE(highlightedCodeSpans(B::dark, "no-such-grammar", line));
 }
 
@@ -124,6 +118,40 @@ TEST(CodeHighlighting, IncrementalUpdatesMatchAFreshHighlight)
     EXPECT_TRUE(incremental.update(text).empty());
 }
 
+// The same for Markdown, whose inline text a second grammar highlights over the first
+// (edits inside, into and out of its inline nodes), and for a language of two dialects,
+// whose edits keep the dialect its first parse chose.
+TEST(CodeHighlighting, IncrementalUpdatesOfInjectedAndDialectGrammarsMatchAFreshHighlight)
+{
+    const struct {
+        const char *language;
+        QString text;
+        std::vector<std::pair<QString, QString>> edits; // replace the first occurrence
+    } cases[] = {
+        {"markdown",
+         "# Rover\n\nDrives **two** wheels,\nslowly *when\nturning* left.\n\n- Run `make`\n- Read the [guide](docs.md)\n\n"
+         "> Keep it dry.\n",
+         {{"two", "two *left*"}, {"Rover", "Rover `v2`"}, {"- Run", "1. Run"}, {"**two**", "two"},
+          {"> Keep", "Keep"}, {"*when", "when"}, {"when", "*when"}}},
+        {"xml",
+         "<?xml version=\"1.0\"?>\n<robot name=\"r\">\n  <link name=\"base\"/>\n  <!-- wheels -->\n</robot>\n",
+         {{"base", "base_link"}, {"<!-- wheels -->", "<joint name=\"j\" type=\"fixed\"/>"}, {"\"r\"", "\"rover\""}}},
+    };
+    for (const auto &c : cases) {
+        QString text = c.text;
+        CodeSyntaxHighlighter incremental(c.language);
+        incremental.update(text);
+        for (const auto &[from, to] : c.edits) {
+            text.replace(text.indexOf(from), from.size(), to);
+            incremental.update(text);
+            CodeSyntaxHighlighter fresh(c.language);
+            fresh.update(text);
+            EXPECT_EQ(incremental.dialect(), fresh.dialect()) << c.language;
+            EXPECT_EQ(incremental.classes(), fresh.classes()) << c.language << " after '" << to.toStdString() << "'";
+        }
+    }
+}
+
 // A large first text is parsed and painted in pieces on several threads. The classes
 // are those of a whole parse: where the cuts fall between top-level items, where one
 // falls inside a string (its lines include blank ones and lines at the margin), and
@@ -142,6 +170,9 @@ TEST(CodeHighlighting, ALargeFirstTextHighlightsInPiecesAsWhole)
                                     "        return raw * self.scale / 4096.0\n\n",
                                     200);
     const QString note = "NOTE = \"\"\"\n" + repeated("\nkeep line %1\n", 900) + "\"\"\"\n\n";
+    const QString urdfLinks = repeated("  <link name=\"wheel_%1\">\n    <visual>\n      <cylinder radius=\"0.033\" "
+                                       "length=\"0.02\"/>\n    </visual>\n  </link>\n",
+                                       500);
     const struct {
         const char *language;
         QString text;
@@ -154,6 +185,10 @@ TEST(CodeHighlighting, ALargeFirstTextHighlightsInPiecesAsWhole)
         {"python", python + python + "def broken(:\n    pass\n", true},
         {"cpp", repeated("// Reads channel %1.\nint readChannel%1(int raw)\n{\n    return raw * %1 + 0x1F;\n}\n\n", 700), true},
         {"javascript", repeated("function read%1(raw) {\n  const scale = %1.5;\n  return `v${raw * scale}`;\n}\n\n", 800), true},
+        // XML is cut between the root's children, each piece parsed inside the root.
+        {"xml", "<?xml version=\"1.0\"?>\n<!-- rover -->\n<robot name=\"rover\">\n" + urdfLinks + "</robot>\n", true},
+        // A cut that falls inside a comment spanning lines like the children's parses whole.
+        {"xml", "<robot name=\"rover\">\n  <!--\n" + urdfLinks + "  -->\n  <link name=\"last\"/>\n</robot>\n", false},
     };
     // One processor: nothing to share the work with.
     const bool canCut = QThread::idealThreadCount() >= 2;

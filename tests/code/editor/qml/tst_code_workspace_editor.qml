@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import OrvexDeck
+import OrvexDeckTest.Code 1.0
 
 // The editor column over a workspace of the private sshd: tabs, status bar, typing and
 // saving, the find box, the key bindings, the external-change banner, the completion
@@ -28,6 +29,48 @@ TestCase {
     }
 
     property var editor: null
+
+    CodeTextFrameWatcher { id: frames; window: window }
+
+    // Texts in which every line that has something on it has something coloured.
+    function pythonBlocks(count) {
+        let text = "import time\n\n"
+        for (let i = 0; i < count; ++i)
+            text += "# Reads channel " + i + "\ndef read_" + i + "(raw=" + i + "):\n    for attempt in range(3):\n"
+                + "        print(\"try\", attempt)\n    return raw * 0.5\n\n"
+        return text
+    }
+    function yamlBlocks(count) {
+        let text = "# Joints of the arm\n"
+        for (let i = 0; i < count; ++i)
+            text += "joint_" + i + ":\n  limit: " + (i + 0.5) + "\n  name: \"servo " + i + "\"\n  enabled: true\n"
+        return text
+    }
+
+    // The first open of a file builds the text surface, whose input takes the text after
+    // it handed its document to the controller: the colours must be there in the first
+    // frame that shows the text (a large file is highlighted in pieces, its first screen
+    // included), not after the next edit.
+    function test_a_file_shows_its_colours_in_the_first_frame_that_shows_its_text_data() {
+        return [
+            { tag: "hello.py", name: "hello.py",
+              text: "import time\n\n# Blinks the status light\ndef blink(times=3):\n    for i in range(times):\n"
+                    + "        print(\"blink\", i)\n        time.sleep(0.5)\n    return True\n" },
+            { tag: "large python", name: "channels.py", text: pythonBlocks(800) },
+            { tag: "yaml", name: "arm.yaml", text: yamlBlocks(200) },
+        ]
+    }
+
+    function test_a_file_shows_its_colours_in_the_first_frame_that_shows_its_text(data) {
+        frames.reset()
+        editorRig.put(data.name, data.text)
+        editorRig.open(data.name)
+        tryVerify(() => frames.seen, 20000, "a frame showed the text")
+        verify(frames.lines >= 6, "the first screen has lines")
+        compare(frames.colouredLines, frames.lines, "every line of the first screen is coloured")
+        // And the view shows the file's text.
+        tryVerify(() => input() !== null && input().text === data.text)
+    }
 
     function initTestCase() {
         compare(editorRig.error, "")
