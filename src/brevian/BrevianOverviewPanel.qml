@@ -130,10 +130,11 @@ Item {
             }
         }
 
+        // The column leaves it out while hidden; a height bound to its own wrapped
+        // implicitHeight loops.
         Text {
             objectName: "brevian-arm-error"
             visible: panel.armError.length > 0
-            height: visible ? implicitHeight : 0
             text: panel.armError
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -66,7 +66,8 @@ add_executable(code_editor_view_tests
   ${CODE_TESTS}/editor/code_editor_view_test_main.cpp
   ${CODE_TESTS}/editor/code_editor_view_rig.h ${CODE_TESTS}/editor/code_editor_view_rig.cpp
   ${CODE_TESTS}/editor/code_text_frame_watcher.h ${CODE_TESTS}/editor/code_text_frame_watcher.cpp)
-target_link_libraries(code_editor_view_tests PRIVATE App orvex_coro_test_support orvex_sshd_fixture Qt6::QuickTest)
+target_link_libraries(code_editor_view_tests PRIVATE App orvex_coro_test_support orvex_sshd_fixture Qt6::QuickTest
+  orvex_product_qml_messages)
 target_link_options(code_editor_view_tests PRIVATE "LINKER:--no-as-needed")
 target_include_directories(code_editor_view_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 set_target_properties(code_editor_view_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
@@ -106,7 +107,7 @@ set_tests_properties(code_panel_screenshots PROPERTIES TIMEOUT 180)
 qt_add_executable(code_views_qml_tests ${CODE_TESTS}/views/code_views_qml_main.cpp
   ${CODE_TESTS}/views/code_views_rig.h ${CODE_TESTS}/views/code_views_rig.cpp
   ${CODE_TESTS}/support/fake_sftp_connection.cpp)
-target_link_libraries(code_views_qml_tests PRIVATE App Qt6::QuickTest)
+target_link_libraries(code_views_qml_tests PRIVATE App Qt6::QuickTest orvex_product_qml_messages)
 target_include_directories(code_views_qml_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 set_target_properties(code_views_qml_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 add_test(NAME code_views_qml_tests COMMAND code_views_qml_tests -input ${CODE_TESTS}/views/qml -import qrc:/)

@@ -9,6 +9,7 @@
 
 
 #include "support/coro_test_support.h"
+#include "support/product_qml_messages.h"
 #include "support/quick_scene_driver.h"
 #include "support/sign_in_app_rig.h"
 
@@ -180,6 +181,8 @@ TEST(MobileProducts, AndroidCardsRippleFromThePressAndAPictureThatCannotBeDrawnL
     for (const bool ios : {true, false}) {
         SCOPED_TRACE(ios ? "iOS look" : "Android look");
         QuickSceneDriver scene([](const std::function<bool()> &met) { return spinUntil(met); });
+        const product_qml_messages::Expected missingPicture(
+            QRegularExpression(QStringLiteral("Cannot open: .*/no-such-product\\.png$")));
         ASSERT_TRUE(scene.loadScene(kCardScene, QStringLiteral("card_scene.qml"), {{QStringLiteral("isIOS"), ios}},
                                     QSize(390, 400)));
         // Only the card whose picture is missing shows the icon.

@@ -1,7 +1,9 @@
 #include "support/coro_test_support.h"
 #include "support/quick_item_search.h"
+#include "support/scoped_environment.h"
 
 #include "products/workbench/product_workbench_state.h"
+#include "ui/workbench/orvex_deck_primary_tab.h"
 #include "workbench/session/workbench_session_scope.h"
 
 #include <QPointer>
@@ -143,4 +145,30 @@ TEST_F(ProductWorkbenchViewTest, EveryChoiceReachesTheHostAndClearsItsOverlay)
     for (const QVariant &entry : shell_->property("entries").toList())
         labels << entry.toMap().value("label").toString();
     EXPECT_EQ(labels, (QStringList{"概览", "远程连接"}));
+}
+
+// The panels live in the page of the sidebar's device tab. Another tab lets that page go
+// after its fade; the panels stay with the workbench and keep their sessions meanwhile
+// (a lookup without the scope above them is a QML error, which fails the test).
+TEST_F(ProductWorkbenchViewTest, PanelsKeepTheirSessionsWhileAnotherTabShows)
+{
+    ScopedEnvironment environment;
+    environment.set("ORVEXDECK_FORUM_URL", QByteArray("http://127.0.0.1:1/"));
+    open("DOVREL_H1");
+    choose(3);
+    ASSERT_TRUE(spinUntil([&] { return count("product-agent-panel") == 1; }));
+    QPointer<QQuickItem> agentPanel = only("product-agent-panel");
+
+    QMetaObject::invokeMethod(shell_, "selectTab", Q_ARG(QVariant, int(OrvexDeckPrimaryTab::Community)));
+    ASSERT_TRUE(spinUntil([&] { return count("workbench-function-content") == 0; }))
+        << "the device tab's page is let go after the fade";
+    ASSERT_TRUE(agentPanel);
+    const WorkbenchSessionScope *scope = WorkbenchSessionScope::nearest(agentPanel);
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->sessions().agent, state_->sessions().agent);
+    EXPECT_EQ(scope->sessions().codeWorkspace, state_->sessions().codeWorkspace);
+
+    QMetaObject::invokeMethod(shell_, "selectTab", Q_ARG(QVariant, int(OrvexDeckPrimaryTab::Products)));
+    ASSERT_TRUE(spinUntil([&] { return agentPanel && agentPanel->isVisible() && agentPanel->window(); }));
+    EXPECT_EQ(only("product-agent-panel"), agentPanel.data()) << "the same panel, not a new one";
 }

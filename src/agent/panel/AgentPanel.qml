@@ -138,7 +138,8 @@ Rectangle {
         session: panel.session
         surface: panel.surface
         flashScope: panel.flashScope
-        onSearchFocusRequested: Qt.callLater(() => { if (findLoader.item) findLoader.item.focusQuery() })
+        // Later, once the find bar is loaded; by then the panel may have gone with its view.
+        onSearchFocusRequested: Qt.callLater(() => { if (findLoader && findLoader.item) findLoader.item.focusQuery() })
         onComposerFocusRequested: composer.focusInput()
     }
 

@@ -21,6 +21,10 @@ Item {
 
     property int page: section
     readonly property alias account: controller
+    // The route the window is shown in, taken once it is in its route's view (the
+    // lookup does not notify).
+    property OrvexModalRoute route: null
+    Component.onCompleted: route = OrvexModalRoute.route
 
     objectName: "account-window"
     anchors.fill: parent
@@ -105,7 +109,7 @@ Item {
                 sigma: 22
                 cornerRadius: card.radius
                 // The window scales in: place the blur again once it stands still.
-                follows: OrvexModalRoute.route ? OrvexModalRoute.route.status : null
+                follows: window.route ? window.route.status : null
             }
             Rectangle {
                 objectName: "account-menu-fill"

@@ -54,10 +54,19 @@ Item {
     Component.onCompleted: _markBuilt(stateObject.displayedIndex)
 
     // The panels live here, outside the shell's pages: the shell's page for the panels
-    // only takes this item in, so switching panels never rebuilds one.
-    property Item panelHost: Item {
+    // only takes this item in, so switching panels never rebuilds one. It is a session
+    // scope of its own over the workbench's sessions: when another tab of the sidebar
+    // shows, the shell lets the page holding it go, and the panels keep their sessions.
+    property Item panelHost: WorkbenchSessionScope {
         objectName: "product-workbench-panels"
         anchors.fill: parent
+        terminal: sessionScope.terminal
+        codeTerminals: sessionScope.codeTerminals
+        remoteDesktop: sessionScope.remoteDesktop
+        fileTransfer: sessionScope.fileTransfer
+        codeWorkspace: sessionScope.codeWorkspace
+        agent: sessionScope.agent
+        codeCompletion: sessionScope.codeCompletion
 
         Repeater {
             model: stateObject.panels

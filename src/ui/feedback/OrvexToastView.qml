@@ -94,8 +94,10 @@ Item {
         objectName: "orvex-toast-card"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 10 - (1 - toast.progress) * 1.15 * height
-        // As wide as its content, at most 430 and 16 from either window edge.
-        width: Math.max(0, Math.min(430, toast.width - 32, 13 + glyph.implicitWidth + 8 + label.implicitWidth + 13))
+        // As wide as its content, at most 430 and 16 from either window edge. The message
+        // is measured on one line apart from the label: the wrapped, elided label's own
+        // implicit width follows the width this sets.
+        width: Math.max(0, Math.min(430, toast.width - 32, 13 + glyph.implicitWidth + 8 + Math.ceil(messageWidth.advanceWidth) + 13))
         height: Math.max(glyph.implicitHeight, label.height) + 18
         opacity: toast.progress
         scale: 0.97 + 0.03 * toast.progress
@@ -114,6 +116,11 @@ Item {
             font.pixelSize: 16
             text: OrvexIcons.glyph(toast.look.glyph)
             color: toast.look.colour
+        }
+        TextMetrics {
+            id: messageWidth
+            font: label.font
+            text: toast.message
         }
         Text {
             id: label

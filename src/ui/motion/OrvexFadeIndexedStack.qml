@@ -80,9 +80,17 @@ Item {
         return true
     }
 
+    // Set when the view holding the stack goes: its context goes at once, the stack a
+    // little later, so a batch still pending then is dropped (the stack's functions can
+    // no longer run).
+    property bool _released: false
+    Component.onDestruction: _released = true
+
     // Takes pending changes of `pages` and `pageKeys` now instead of at the end of
     // the event turn.
     function applyPages() {
+        if (_released)
+            return
         const pages = []
         for (let i = 0; i < stack.pages.length; ++i)
             pages.push(stack.pages[i])

@@ -59,7 +59,14 @@ Item {
     // A key no caller can pass: each placeholder gets its own object.
     function _freshKey() { return ({ placeholder: true }) }
 
+    // A key change still pending when the view holding the switcher goes is dropped
+    // (see OrvexFadeIndexedStack._released).
+    property bool _released: false
+    Component.onDestruction: _released = true
+
     function _sync() {
+        if (_released)
+            return
         const active = slots.active
         if (switcher.pageKey === slots.keyOf(active))
             return

@@ -235,7 +235,7 @@ TEST_F(AgentTimelineScreenshots, EveryViewInLightAndDark)
                       value("a", AgentMessageRole::assistant, 3, reply)}, false);
         ASSERT_TRUE(spinUntil([&] { return findItem(scene_.get(), QStringLiteral("agent-markdown-table")) != nullptr; }));
         shoot(QStringLiteral("table"), theme);
-        place(QStringLiteral("AgentCodeBlock { width: 720; label: \"PYTHON\"; code: codeText }"),
+        place(QStringLiteral("AgentCodeBlock { property string codeText; width: 720; label: \"PYTHON\"; code: codeText }"),
               {{QStringLiteral("codeText"), QStringLiteral("import rclpy\nfrom rclpy.node import Node\n\n"
                                                             "def main():\n    rclpy.init()\n    node = Node('talker')  "
                                                             "# a line long enough to scroll sideways inside the card rather than wrap\n"
@@ -267,7 +267,8 @@ TEST_F(AgentTimelineScreenshots, EveryViewInLightAndDark)
 
         // The strands: at rest, working, listening.
         const QString strands = QStringLiteral(
-            "Row { spacing: 24; AgentActivityStrands { width: 168; height: 168; active: working } "
+            "Row { property bool working; property bool listen; property real voice; spacing: 24; "
+            "AgentActivityStrands { width: 168; height: 168; active: working } "
             "AgentVoiceReactiveStrands { width: 300; height: 150; sizeFactor: 1.5; spread: 22; listening: listen; level: voice } }");
         place(strands, {{QStringLiteral("working"), false}, {QStringLiteral("listen"), false}, {QStringLiteral("voice"), 0.0}});
         shoot(QStringLiteral("strands-rest"), theme);

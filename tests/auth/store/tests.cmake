@@ -9,7 +9,8 @@ orvex_add_gtest(auth_tests SOURCES
 add_executable(auth_keychain_session_tests
   ${CMAKE_CURRENT_LIST_DIR}/keychain_session_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/common/gtest_qt_main.cpp)
-target_link_libraries(auth_keychain_session_tests PRIVATE App orvex_coro_test_support Qt6::Test GTest::gtest)
+target_link_libraries(auth_keychain_session_tests PRIVATE App orvex_coro_test_support orvex_product_qml_messages
+  Qt6::Test GTest::gtest)
 target_include_directories(auth_keychain_session_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 set_target_properties(auth_keychain_session_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 target_compile_definitions(auth_tests PRIVATE

@@ -18,9 +18,10 @@ orvex_add_qml_test(portals_qml_tests ${portals_test_dir}/qml)
 # HTTPS hosts served by portal_site.py.
 add_executable(portals_web_engine_tests ${portals_test_dir}/web_engine/portal_web_engine_test_main.cpp)
 find_package(Qt6 REQUIRED COMPONENTS WebEngineCore)
-target_link_libraries(portals_web_engine_tests PRIVATE App Qt6::QuickTest Qt6::Network Qt6::WebEngineCore)
+target_link_libraries(portals_web_engine_tests PRIVATE App Qt6::QuickTest Qt6::Network Qt6::WebEngineCore
+  orvex_product_qml_messages)
 target_link_options(portals_web_engine_tests PRIVATE "LINKER:--no-as-needed")
-target_include_directories(portals_web_engine_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(portals_web_engine_tests PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(portals_web_engine_tests PRIVATE
   ORVEXDECK_PORTAL_SITE="${portals_test_dir}/web_engine/portal_site.py"
   ORVEXDECK_LOOPBACK_CERT="${PROJECT_SOURCE_DIR}/tests/fixtures/account_service/loopback_tls.crt"

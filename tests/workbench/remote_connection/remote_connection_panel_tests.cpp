@@ -2,6 +2,7 @@
 #include "support/quick_item_search.h"
 
 #include "fixtures/sshd/sshd_fixture.h"
+#include "workbench/remote_desktop/remote_desktop_session.h"
 #include "workbench/session/workbench_session_owner.h"
 #include "workbench/session/workbench_session_scope.h"
 #include "workbench/terminal/ssh_terminal_session.h"
@@ -42,7 +43,9 @@ protected:
         login.port = SshdFixture::freeLoopbackPort();
         owner_ = std::make_unique<WorkbenchSessionOwner>(login, false);
         owner_->adoptFileTransfer(&fileTransfer_, [] {});
-        owner_->adoptRemoteDesktop(&remoteDesktop_, [] {});
+        // The desktop's view takes only a remote desktop session; this one fails at once too.
+        remoteDesktop_ = std::make_unique<RemoteDesktopSession>(login);
+        owner_->adoptRemoteDesktop(remoteDesktop_.get(), [] {});
 
         engine_.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine_);
@@ -66,7 +69,7 @@ protected:
     QVariantList visited() { return panel_->property("visited").toList(); }
 
     QObject fileTransfer_;
-    QObject remoteDesktop_;
+    std::unique_ptr<RemoteDesktopSession> remoteDesktop_;
     std::unique_ptr<WorkbenchSessionOwner> owner_;
     QQuickWindow window_;
     QQmlEngine engine_;
@@ -105,7 +108,7 @@ TEST_F(RemoteConnectionPanelTest, BuildsSegmentsOnFirstVisitAndKeepsOnlyTheSelec
     select(1);
     EXPECT_EQ(visited(), (QVariantList{0, 2, 1}));
     ASSERT_TRUE(spinUntil([&] { return count("remote-connection-desktop") == 1; }));
-    EXPECT_EQ(only("remote-connection-desktop")->property("session").value<QObject *>(), &remoteDesktop_);
+    EXPECT_EQ(only("remote-connection-desktop")->property("session").value<QObject *>(), remoteDesktop_.get());
 }
 
 TEST_F(RemoteConnectionPanelTest, ShowingTheTerminalAgainRetriesAFailedConnect)

@@ -34,7 +34,7 @@ add_executable(remote_desktop_preparation_tests
 set_target_properties(remote_desktop_preparation_tests PROPERTIES AUTOMOC ON)
 target_include_directories(remote_desktop_preparation_tests PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(remote_desktop_preparation_tests PRIVATE Qt6::Core Qt6::Gui Qt6::Network QCoro6::Core GTest::gtest
-  orvex_coro_test_support)
+  orvex_coro_test_support orvex_product_qml_messages)
 add_test(NAME remote_desktop_preparation_tests COMMAND remote_desktop_preparation_tests)
 set_tests_properties(remote_desktop_preparation_tests PROPERTIES ENVIRONMENT "ORVEXDECK_TEST_RUNNER=true")
 
@@ -68,7 +68,8 @@ add_executable(rfb_malformed_sessions_asan
   ${rfb_client_sources})
 target_include_directories(rfb_malformed_sessions_asan PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(rfb_malformed_sessions_asan PRIVATE
-  Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml QCoro6::Core PkgConfig::NETTLE GTest::gtest orvex_coro_test_support)
+  Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml QCoro6::Core PkgConfig::NETTLE GTest::gtest orvex_coro_test_support
+  orvex_product_qml_messages)
 # -O1 whatever the build's level (the sanitizer's advice): its many sessions already
 # take minutes under the sanitizer.
 target_compile_options(rfb_malformed_sessions_asan PRIVATE -O1 -fsanitize=address -fno-omit-frame-pointer)

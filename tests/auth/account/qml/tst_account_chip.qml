@@ -56,6 +56,10 @@ TestCase {
         while (OrvexModalHost.count > 0)
             OrvexModalHost.topRoute.close()
         tryCompare(OrvexModalHost, "count", 0)
+        // A closed window goes in two event turns (the window, then the pages its page
+        // stack let go): both pass before the theme changes under them.
+        wait(0)
+        wait(0)
         OrvexPlatformSettings.disableAnimations = false
         OrvexPlatformSettings.highContrast = false
         OrvexModalHost.backdrop = null

@@ -81,6 +81,7 @@ TestCase {
     }
 
     function test_unknownAssetFallsBack() {
+        ignoreWarning(/Cannot open: .*\/missing\.png$/)
         image.source = "assets/images/device_setup/products/missing.png"
         verify(image.showsFallback)
     }

@@ -3,6 +3,7 @@
 // the test's loopback certificate, trusted for this engine only by its key. Every
 // address handed to the system is recorded, through the portals' opener and through
 // recording QDesktopServices handlers (which would see the engine's own hand-over).
+#include "common/orvex_qml_test_setup.h"
 #include "products/portals/portal_external_opener.h"
 
 #include <QCoreApplication>
@@ -171,6 +172,8 @@ public Q_SLOTS:
         }
         qmlRegisterSingletonInstance("PortalTestSupport", 1, 0, "PortalTestRecorder", recorder_.get());
     }
+
+    void qmlEngineAvailable(QQmlEngine *engine) { orvex_qml_test::watchProductQmlMessages(engine); }
 
     void cleanupTestCase()
     {

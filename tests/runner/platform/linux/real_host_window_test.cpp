@@ -1,6 +1,9 @@
 // Runs the real OrvexDeck under an Xvfb server of the test's own, with openbox as the
 // window manager (maximising is the window manager's work), and presses the
-// application's own window buttons with xdotool.
+// application's own window buttons with xdotool. What the program prints on its standard
+// error must hold no QML error of its own views.
+#include "support/product_qml_messages.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -72,12 +75,11 @@ protected:
         app_.start(QStringLiteral(ORVEXDECK_APP_PATH), {});
         ASSERT_TRUE(app_.waitForStarted(kGiveUpMs));
 
-        QByteArray errors;
         ASSERT_TRUE(waitFor([&] {
             app_.waitForReadyRead(50);
-            errors += app_.readAllStandardError();
-            return errors.contains("orvexdeck: first-visible-frame");
-        })) << errors.constData();
+            errors_ += app_.readAllStandardError();
+            return errors_.contains("orvexdeck: first-visible-frame");
+        })) << errors_.constData();
         ASSERT_TRUE(waitFor([&] {
             window_ = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                       QStringLiteral("--pid"), QString::number(app_.processId())})
@@ -135,10 +137,23 @@ protected:
 
     QByteArray logOf(const QString &name) const { return x11_window_manager::logOf(home_.filePath(name)); }
 
+    // The program's QML errors and warnings, as it printed them on its standard error.
+    QStringList productQmlProblems()
+    {
+        errors_ += app_.readAllStandardError();
+        QStringList problems;
+        for (const QString &line : QString::fromLocal8Bit(errors_).split(u'\n', Qt::SkipEmptyParts)) {
+            if (product_qml_messages::isProductProblem(QtWarningMsg, line))
+                problems << line;
+        }
+        return problems;
+    }
+
     QTemporaryDir home_;
     QProcess display_;
     QProcess windowManager_;
     QProcess app_;
+    QByteArray errors_;
     QString window_;
 };
 
@@ -167,4 +182,5 @@ TEST_F(RealHost, ZoomButtonMaximisesAndRestoresAndCloseButtonEndsTheProgram)
     ASSERT_TRUE(app_.waitForFinished(kGiveUpMs)) << "the close button did not end the program";
     EXPECT_EQ(app_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app_.exitCode(), 0);
+    EXPECT_EQ(productQmlProblems(), QStringList()) << "the application printed QML errors of its own views";
 }

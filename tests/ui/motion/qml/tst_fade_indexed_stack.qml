@@ -45,6 +45,23 @@ TestCase {
         }
     }
 
+    // A stack in a view that owns its context, as a list's row does.
+    Component {
+        id: stackRows
+        Item {
+            property int rows: 1
+            function row() { return repeater.itemAt(0) }
+            anchors.fill: parent
+            Repeater {
+                id: repeater
+                model: parent.rows
+                delegate: OrvexFadeIndexedStack {
+                    duration: 600000
+                }
+            }
+        }
+    }
+
     property var stack: null
 
     // createObject's initial properties cannot fill a list property, so the pages
@@ -169,5 +186,19 @@ TestCase {
         compare(stack.pageAt(0).width, data.width)
         compare(stack.implicitWidth, 120)
         compare(stack.implicitHeight, 80)
+    }
+
+    // New pages handed over in the event turn in which the row goes: the batch still
+    // pending must not run on the released stack.
+    function test_pagesPendingWhenTheStackGoes() {
+        const view = createTemporaryObject(stackRows, window.contentItem)
+        view.row().pages = [passivePage]
+        wait(0)
+        view.row().pages = [passivePage, leftClickPage]
+        view.row().pageKeys = ["a", "b"]
+        view.rows = 0
+        wait(0)
+        wait(0)
+        compare(view.row(), null)
     }
 }

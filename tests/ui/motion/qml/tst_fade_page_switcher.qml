@@ -57,6 +57,22 @@ TestCase {
         }
     }
 
+    Component {
+        id: switcherRows
+        Item {
+            property int rows: 1
+            function row() { return repeater.itemAt(0) }
+            anchors.fill: parent
+            Repeater {
+                id: repeater
+                model: parent.rows
+                delegate: OrvexFadePageSwitcher {
+                    duration: 600000
+                }
+            }
+        }
+    }
+
     property var switcher: null
 
     function makeSwitcher(properties) {
@@ -186,5 +202,21 @@ TestCase {
         compare(switcher.activeSlot, 0)
         compare(switcher.currentPageItem().value, 0)
         compare(switcher.stack.visibleLayers, [1, 0])
+    }
+
+    // A row that changes its key and goes in the same event turn (a list dropping a row
+    // on a state change): the change still pending must not run on the released switcher.
+    function test_keyChangePendingWhenTheSwitcherGoes() {
+        const view = createTemporaryObject(switcherRows, window.contentItem)
+        const row = view.row()
+        row.pageKey = "a"
+        row.page = pageA
+        wait(0)
+        row.pageKey = "b"
+        row.page = pageB
+        view.rows = 0
+        wait(0)
+        wait(0)
+        compare(view.row(), null)
     }
 }
