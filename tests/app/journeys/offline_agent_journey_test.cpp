@@ -81,7 +81,6 @@ TEST_F(OfflineAgentJourney, ARefusedTaskStaysAndAModelOfOnesOwnAnswersIt)
     QQuickItem *next = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (next = app.shown(QStringLiteral("jetson-setup-next"))) && next->isEnabled(); }, 15000));
     ASSERT_TRUE(app.tap(QStringLiteral("jetson-setup-next")));
-    ASSERT_TRUE(app.tap(QStringLiteral("jetson-non-device-wifi-continue")));
     const QString card = QStringLiteral("jetson-device-") + kOfflineRobotSerial + u'-' + kOfflineRobotAddress;
     ASSERT_TRUE(app.tap(card, 60000)) << "the scan finds the robot";
     ASSERT_TRUE(app.tap(QStringLiteral("jetson-device-manual-connect"), 60000)) << "its family login is refused";

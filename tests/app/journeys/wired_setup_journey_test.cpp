@@ -34,8 +34,8 @@ TEST_F(WiredSetupJourney, TheNetworkStepListsTheWireAsConnectedAndMovesOnToTheSc
     app.shoot(QStringLiteral("journey-wired-network-step"));
 
     ASSERT_TRUE(app.tap(QStringLiteral("jetson-setup-next")));
-    // The wire is not the robot's own hotspot: the wizard asks once, as for such a Wi-Fi.
-    ASSERT_TRUE(app.tap(QStringLiteral("jetson-non-device-wifi-continue")));
+    // A wire is no device hotspot to doubt: the wizard goes straight on, asking nothing.
+    EXPECT_EQ(app.shown(QStringLiteral("jetson-non-device-wifi-continue")), nullptr);
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("jetson-device-panel")) != nullptr; }, 15000))
         << "the wizard reaches 扫描设备";
 }
