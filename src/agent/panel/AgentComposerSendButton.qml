@@ -94,7 +94,7 @@ OrvexTapTarget {
     }
 
     OrvexToolTip {
-        visible: button.hovered && button.semanticLabel.length > 0
+        shown: button.hovered && button.semanticLabel.length > 0
         text: button.semanticLabel
     }
 }

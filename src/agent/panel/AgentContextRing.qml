@@ -54,7 +54,7 @@ Item {
 
     HoverHandler { id: hover }
     OrvexToolTip {
-        visible: hover.hovered
+        shown: hover.hovered
         text: ring.label
     }
     Accessible.name: label

@@ -75,7 +75,7 @@ OrvexTapTarget {
     }
 
     OrvexToolTip {
-        visible: chip.hovered
+        shown: chip.hovered
         text: "选择思考强度"
     }
 

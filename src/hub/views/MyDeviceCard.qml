@@ -126,7 +126,7 @@ Item {
             hovered: pin.hovered
         }
         OrvexToolTip {
-            visible: pin.hovered
+            shown: pin.hovered
             text: pin.semanticLabel
         }
     }
@@ -157,7 +157,7 @@ Item {
             hovered: remove.hovered
         }
         OrvexToolTip {
-            visible: remove.hovered
+            shown: remove.hovered
             text: "移除设备"
         }
     }

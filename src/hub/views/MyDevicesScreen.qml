@@ -100,7 +100,7 @@ Item {
                         color: page._colors.textSecondary
                     }
                     OrvexToolTip {
-                        visible: recheck.hovered
+                        shown: recheck.hovered
                         text: "重新检测"
                     }
                 }

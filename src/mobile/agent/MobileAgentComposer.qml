@@ -144,7 +144,7 @@ Column {
                 color: "white"
             }
             OrvexToolTip {
-                visible: !composer.isIOS && send.hovered
+                shown: !composer.isIOS && send.hovered
                 text: send.semanticLabel
             }
         }

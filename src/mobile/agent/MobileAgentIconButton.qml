@@ -49,7 +49,7 @@ OrvexTapTarget {
         strokeWidth: 2
     }
     OrvexToolTip {
-        visible: !button.isIOS && button.hovered && button.label !== ""
+        shown: !button.isIOS && button.hovered && button.label !== ""
         text: button.label
     }
 }

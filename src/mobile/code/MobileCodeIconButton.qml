@@ -40,7 +40,7 @@ OrvexTapTarget {
         isIOS: button.isIOS
     }
     OrvexToolTip {
-        visible: !button.isIOS && button.hovered && button.tooltip.length > 0
+        shown: !button.isIOS && button.hovered && button.tooltip.length > 0
         text: button.tooltip
     }
 }

@@ -68,7 +68,7 @@ Item {
         }
     }
     OrvexToolTip {
-        visible: area.containsMouse && action.label.length > 0
+        shown: area.containsMouse && action.label.length > 0
         text: action.label
     }
 }

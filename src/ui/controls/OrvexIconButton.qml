@@ -73,7 +73,7 @@ OrvexTapTarget {
 
     OrvexToolTip {
         objectName: "orvex-icon-button-tooltip"
-        visible: button.hovered && button.tooltip.length > 0
+        shown: button.hovered && button.tooltip.length > 0
         text: button.tooltip
         y: button.tooltipBelow ? button.height + 3 : -implicitHeight - 3
     }

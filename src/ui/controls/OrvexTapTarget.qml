@@ -65,6 +65,13 @@ Item {
             flags.hovered = false
         }
     }
+    // A target taken out of the scene under the pointer (a page a tap closed) gets no
+    // exit; its hover would otherwise come back with it, and a tooltip bound to it would
+    // try to open while it has no window.
+    onWindowChanged: {
+        flags.pressed = false
+        flags.hovered = false
+    }
 
     Keys.onPressed: event => {
         const activation = event.key === Qt.Key_Return || event.key === Qt.Key_Enter

@@ -108,7 +108,7 @@ OrvexTapTarget {
     }
 
     OrvexToolTip {
-        visible: pill.hovered && pill.tooltip.length > 0 && !pill.menuOpen
+        shown: pill.hovered && pill.tooltip.length > 0 && !pill.menuOpen
         text: pill.tooltip
     }
 }

@@ -90,7 +90,7 @@ Item {
         }
 
         OrvexToolTip {
-            visible: footer.signsIn && signedOut.hovered
+            shown: footer.signsIn && signedOut.hovered
             text: "登录"
         }
     }

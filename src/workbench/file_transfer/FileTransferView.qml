@@ -418,7 +418,7 @@ Item {
                     view.colors.textTertiary.g, view.colors.textTertiary.b, 0.5)
         }
         OrvexToolTip {
-            visible: iconBtn.available && iconBtn.hovered
+            shown: iconBtn.available && iconBtn.hovered
             text: iconBtn.tooltip
         }
     }

@@ -20,7 +20,7 @@ LeRobotWorkbenchPage {
             objectName: "lerobot-detail-back"
             onPressed: detail.onBack
             OrvexToolTip {
-                visible: backButton.hovered
+                shown: backButton.hovered
                 text: detail.backLabel
             }
         }

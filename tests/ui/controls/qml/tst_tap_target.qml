@@ -292,6 +292,23 @@ TestCase {
         tryVerify(() => !tip.visible)
     }
 
+    // A page closed by a tap on its own button leaves the scene under the pointer, with
+    // no exit: back in the scene later, the button is not hovered and shows no tooltip.
+    function test_aTargetTakenOutOfTheSceneIsNoLongerHovered() {
+        const tip = findChild(iconButton, "orvex-icon-button-tooltip")
+        const home = iconButton.parent
+        mouseMove(iconButton)
+        tryVerify(() => iconButton.hovered && tip.opened)
+        iconButton.parent = null
+        verify(!iconButton.hovered)
+        iconButton.tooltip = "另一个提示"
+        iconButton.parent = home
+        verify(!iconButton.hovered)
+        verify(!tip.visible)
+        iconButton.tooltip = "关闭提示"
+        mouseMove(focusHolder)
+    }
+
     Component {
         id: wizardComponent
         OrvexWizardNavButton { label: "下一步" }
