@@ -38,13 +38,18 @@ std::shared_ptr<SftpUploadFolders> SftpUploadFolders::shared()
 void SftpUploadFolders::saveLocked()
 {
     saveScheduled_ = false;
+    // Folders no upload uses and nothing waits in leave the record now.
+    for (auto login = byLogin_.begin(); login != byLogin_.end();) {
+        for (auto folder = login->begin(); folder != login->end();)
+            folder = folder->running == 0 && !folder->sweep ? login->erase(folder) : std::next(folder);
+        login = login->isEmpty() ? byLogin_.erase(login) : std::next(login);
+    }
     AtomicJsonFile::Json document = AtomicJsonFile::Json::object();
     for (auto login = byLogin_.cbegin(); login != byLogin_.cend(); ++login) {
         AtomicJsonFile::Json folders = AtomicJsonFile::Json::array();
         for (auto folder = login.value().cbegin(); folder != login.value().cend(); ++folder)
             folders.push_back(folder.key().toStdString());
-        if (!folders.empty())
-            document[login.key().toStdString()] = std::move(folders);
+        document[login.key().toStdString()] = std::move(folders);
     }
     // Device addresses and their folders: the user's own business.
     AtomicJsonFile::save(filePath_, document, {.permissions = AtomicJsonFile::Permissions::OwnerOnly});
@@ -74,6 +79,7 @@ void SftpUploadFolders::uploadStarted(const QString &login, const QString &folde
 {
     std::lock_guard lock(mutex_);
     auto &folders = byLogin_[login];
+    // A folder that is still in the file (also one about to leave it) is not written again.
     const bool recorded = folders.contains(folder);
     ++folders[folder].running;
     for (const QString &path : paths)
@@ -96,12 +102,8 @@ void SftpUploadFolders::uploadEnded(const QString &login, const QString &folder,
     entry->running = std::max(0, entry->running - 1);
     if (!clean)
         entry->sweep = true;
-    if (entry->running == 0 && !entry->sweep) {
-        folders->erase(entry);
-        if (folders->isEmpty())
-            byLogin_.erase(folders);
+    if (entry->running == 0 && !entry->sweep)
         saveSoonLocked();
-    }
 }
 
 QStringList SftpUploadFolders::toSweep(const QString &login)
@@ -129,12 +131,8 @@ void SftpUploadFolders::swept(const QString &login, const QString &folder)
     if (entry == folders->end() || !entry->sweep)
         return;
     entry->sweep = false;
-    if (entry->running > 0)
-        return;
-    folders->erase(entry);
-    if (folders->isEmpty())
-        byLogin_.erase(folders);
-    saveLocked();
+    if (entry->running == 0)
+        saveLocked();
 }
 
 bool SftpUploadFolders::inUse(const QString &path) const

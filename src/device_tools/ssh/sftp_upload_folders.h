@@ -44,9 +44,10 @@ private:
         int running = 0;
         bool sweep = false;
     };
+    // Drops the folders that are clean and idle, then writes the file.
     void saveLocked();
-    // A folder that left the record leaves the file a moment later, so a run of uploads
-    // into one folder writes the file once.
+    // A folder that became clean and idle leaves the file a moment later, so a run of
+    // uploads into one folder writes the file once on its way in and once on its way out.
     void saveSoonLocked();
 
     const QString filePath_;

@@ -12,6 +12,10 @@
 #include <QRegularExpression>
 #include <qcoro/qcorotimer.h>
 
+#include <iostream>
+
+#include <sys/stat.h>
+
 // The record of the folders uploads write into, across runs: what a run that was killed
 // mid-upload left on the device is removed by the next run's first connection, and a
 // sweep never touches the files of uploads running now.
@@ -30,6 +34,12 @@ QStringList hiddenUploadFiles(const QString &folder)
     }
     found.sort();
     return found;
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 QByteArray contentOf(const QString &path)
@@ -172,10 +182,28 @@ TEST_F(SftpUploadFoldersAcrossRunsTest, ASweepLeavesTheFilesOfUploadsRunningNowA
     ASSERT_TRUE(spinUntil([&] { return upload.done; }, 30000));
     EXPECT_FALSE(upload.error) << "the running upload failed";
     EXPECT_EQ(QFileInfo(folder + QStringLiteral("/new.bin")).size(), 64 * 1024);
+
+    // More uploads into the folder right after: the record is written when the folder
+    // comes and goes, not for each file (each write is a new file renamed over it).
+    const ino_t before = inodeOf(record_);
+    int writes = 0;
+    for (int file = 0; file < 5; ++file) {
+        bool given = false;
+        await(sftp->uploadStream(folder + QStringLiteral("/more-%1.txt").arg(file), 0,
+                                 [&given]() -> QCoro::Task<std::optional<QByteArray>> {
+                                     if (given)
+                                         co_return std::nullopt;
+                                     given = true;
+                                     co_return QByteArray("more");
+                                 }));
+        writes += inodeOf(record_) != before ? 1 : 0;
+    }
     EXPECT_TRUE(hiddenUploadFiles(folder).isEmpty());
     // Nothing of the folder is left to sweep: it leaves the file a moment later.
     EXPECT_TRUE(pollUntil([&] { return !contentOf(record_).contains(folder.toUtf8()); }, 10000))
         << contentOf(record_).toStdString();
+    std::cout << "[ record   ] uploads after the first whose end saw the record file rewritten: " << writes << " of 5"
+              << std::endl;
     await(second->close());
     await(connection->close());
 }
