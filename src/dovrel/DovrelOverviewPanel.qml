@@ -2,7 +2,8 @@ import QtQuick
 import OrvexDeck
 
 // The humanoid's "概览": identity, the robot's type values (three editable), its two
-// services with switches, and its network with the hotspot and Wi-Fi buttons. Everything
+// services with switches, and its network with the hotspot and Wi-Fi buttons and the
+// hotspot password a switch writes for a robot without one (kept in the keychain). Everything
 // goes over the robot's own SSH login through the panel's DovrelSystemController; the
 // values are read again each time the panel is shown.
 Item {
@@ -50,6 +51,14 @@ Item {
         })
     }
 
+    function promptHotspotPassword() {
+        const route = OrvexModalHost.showOrvexDialog(hotspotDialog, {})
+        route.whenFinished(result => {
+            if (result !== undefined && result !== null && panel.visible)
+                controller.saveHotspotPassword(result)
+        })
+    }
+
     DovrelSystemController {
         id: controller
         host: panel.host
@@ -60,6 +69,11 @@ Item {
     Component {
         id: staDialog
         DovrelStaWifiDialog { system: controller }
+    }
+
+    Component {
+        id: hotspotDialog
+        DovrelHotspotPasswordDialog { system: controller }
     }
 
     readonly property var features: {
@@ -245,6 +259,13 @@ Item {
                         variant: controller.wifiMode === "sta" ? WorkbenchPillVariant.Primary : WorkbenchPillVariant.Neutral
                         busy: controller.busy
                         onPressed: !controller.busy ? () => panel.promptStaWifi() : null
+                    }
+                    WorkbenchPillButton {
+                        objectName: "dovrel-hotspot-password"
+                        label: "热点密码"
+                        icon: 0xE10B
+                        variant: WorkbenchPillVariant.Neutral
+                        onPressed: !controller.busy ? () => panel.promptHotspotPassword() : null
                     }
                 }
             }

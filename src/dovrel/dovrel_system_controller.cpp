@@ -12,7 +12,10 @@ const QString kDovrelInfoUnreadable = QStringLiteral("无法读取设备信息�
 const QString kDovrelActionFailed = QStringLiteral("操作失败，请重试。");
 } // namespace
 
-DovrelSystemController::DovrelSystemController(QObject *parent) : ProductOverviewLogin(parent) {}
+DovrelSystemController::DovrelSystemController(QObject *parent)
+    : ProductOverviewLogin(parent), hotspotPasswordSetting_(std::make_shared<DovrelHotspotPasswordSetting>())
+{
+}
 
 DovrelSystemController::~DovrelSystemController()
 {
@@ -23,8 +26,14 @@ DovrelSystemController::~DovrelSystemController()
 std::shared_ptr<DovrelSystemService> DovrelSystemController::service()
 {
     if (!service_)
-        service_ = std::make_shared<DovrelSystemService>(shellLogin());
+        service_ = std::make_shared<DovrelSystemService>(shellLogin(), hotspotPasswordSetting_);
     return service_;
+}
+
+void DovrelSystemController::useHotspotPasswordStorage(std::shared_ptr<SecureKeyValueStorage> storage)
+{
+    // The service shares the setting, so its next switch reads the new storage too.
+    *hotspotPasswordSetting_ = DovrelHotspotPasswordSetting(std::move(storage));
 }
 
 QString DovrelSystemController::machineType() const
@@ -169,6 +178,52 @@ QCoro::Task<> DovrelSystemController::setConfigNow(QString key, QString value, Q
     auto acting = runAction(label + QStringLiteral(" 已更新（重启玩法服务后生效）"),
                             [key, value](DovrelSystemService &system) { return system.setConfig(key, value); });
     co_await acting;
+}
+
+QCoro::Task<> DovrelSystemController::readHotspotPasswordNow()
+{
+    QPointer<DovrelSystemController> self(this);
+    const std::shared_ptr<DovrelHotspotPasswordSetting> setting = hotspotPasswordSetting_;
+    auto reading = setting->read();
+    QString password = co_await reading;
+    if (!self)
+        co_return;
+    hotspotPasswordValue_ = std::move(password);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> DovrelSystemController::saveHotspotPasswordNow(QString password)
+{
+    QPointer<DovrelSystemController> self(this);
+    const std::shared_ptr<DovrelHotspotPasswordSetting> setting = hotspotPasswordSetting_;
+    auto writing = setting->write(password);
+    const QString problem = co_await writing;
+    if (!self)
+        co_return;
+    if (problem.isEmpty()) {
+        hotspotPasswordValue_ = password;
+        error_.reset();
+        notice_ = QStringLiteral("热点密码已保存");
+    } else {
+        notice_.reset();
+        error_ = problem;
+    }
+    Q_EMIT changed();
+}
+
+void DovrelSystemController::readHotspotPassword()
+{
+    readHotspotPasswordNow();
+}
+
+void DovrelSystemController::saveHotspotPassword(const QString &password)
+{
+    saveHotspotPasswordNow(password);
+}
+
+QString DovrelSystemController::hotspotPasswordProblem(const QString &password) const
+{
+    return DovrelHotspotPasswordSetting::problemWith(password);
 }
 
 void DovrelSystemController::refresh()

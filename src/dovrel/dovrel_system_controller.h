@@ -36,6 +36,9 @@ class DovrelSystemController : public ProductOverviewLogin {
     Q_PROPERTY(QString wifiConnection READ wifiConnection NOTIFY changed)
     Q_PROPERTY(QString ethAddress READ ethAddress NOTIFY changed)
     Q_PROPERTY(QString wlanAddress READ wlanAddress NOTIFY changed)
+    // The hotspot password setting as last read (readHotspotPassword), in memory only.
+    Q_PROPERTY(bool hotspotPasswordRead READ hotspotPasswordRead NOTIFY changed)
+    Q_PROPERTY(QString hotspotPassword READ hotspotPassword NOTIFY changed)
 
 public:
     static constexpr std::chrono::milliseconds kSettle{2000};
@@ -61,12 +64,20 @@ public:
     QString wifiConnection() const;
     QString ethAddress() const;
     QString wlanAddress() const;
+    bool hotspotPasswordRead() const { return hotspotPasswordValue_.has_value(); }
+    QString hotspotPassword() const { return hotspotPasswordValue_.value_or(QString()); }
+
+    // Keeps the hotspot password setting in storage instead of the system keychain.
+    void useHotspotPasswordStorage(std::shared_ptr<SecureKeyValueStorage> storage);
 
     QCoro::Task<> refreshNow();
     QCoro::Task<> switchToApNow();
     QCoro::Task<> switchToStaNow(QString ssid, QString password);
     QCoro::Task<> serviceActionNow(QString unit, DovrelServiceAction action);
     QCoro::Task<> setConfigNow(QString key, QString value, QString label);
+    QCoro::Task<> readHotspotPasswordNow();
+    // Stores the setting; the overview's line says it is saved, or why not.
+    QCoro::Task<> saveHotspotPasswordNow(QString password);
 
     // For the view: the same, not awaited. action is "start", "stop" or "restart".
     Q_INVOKABLE void refresh();
@@ -75,6 +86,10 @@ public:
     Q_INVOKABLE void serviceAction(const QString &unit, const QString &action);
     Q_INVOKABLE void setConfig(const QString &key, const QString &value, const QString &label);
     Q_INVOKABLE bool staInputAcceptable(const QString &ssid, const QString &password) const;
+    Q_INVOKABLE void readHotspotPassword();
+    Q_INVOKABLE void saveHotspotPassword(const QString &password);
+    // Why the hotspot cannot use password ("" when it can).
+    Q_INVOKABLE QString hotspotPasswordProblem(const QString &password) const;
 
 Q_SIGNALS:
     void changed();
@@ -85,8 +100,10 @@ private:
     void begin(bool &running);
     QCoro::Task<> runAction(QString success, std::function<QCoro::Task<>(DovrelSystemService &)> operation);
 
+    std::shared_ptr<DovrelHotspotPasswordSetting> hotspotPasswordSetting_;
     std::shared_ptr<DovrelSystemService> service_;
     std::optional<DovrelSystemInfo> info_;
+    std::optional<QString> hotspotPasswordValue_;
     bool loading_ = false;
     bool busy_ = false;
     std::optional<QString> error_;

@@ -29,8 +29,9 @@ QString dovrelVerb(DovrelServiceAction action)
 
 } // namespace
 
-DovrelSystemService::DovrelSystemService(SshShellLogin login, QString hotspotPassword)
-    : shell_(std::move(login)), hotspotPassword_(std::move(hotspotPassword))
+DovrelSystemService::DovrelSystemService(SshShellLogin login, std::shared_ptr<DovrelHotspotPasswordSetting> hotspotPassword)
+    : shell_(std::move(login)),
+      hotspotPassword_(hotspotPassword ? std::move(hotspotPassword) : std::make_shared<DovrelHotspotPasswordSetting>())
 {
 }
 
@@ -43,11 +44,14 @@ QCoro::Task<DovrelSystemInfo> DovrelSystemService::fetch()
 
 QCoro::Task<> DovrelSystemService::applyWifiMode(DovrelWifiMode mode, QString staSsid, QString staPassword)
 {
+    const std::shared_ptr<DovrelHotspotPasswordSetting> setting = hotspotPassword_;
+    auto reading = setting->read();
+    const QString hotspotPassword = co_await reading;
     // The passwords travel on standard input into a file only the login can read.
     auto writing = shell_.runWithInput(
         QStringLiteral("umask 077; t=$(mktemp /tmp/orvexdeck_wifi_conf.XXXXXX) || exit 1; "
                        "cat > \"$t\" || { rm -f \"$t\"; exit 1; }; echo \"$t\""),
-        dovrelWifiConf(mode, staSsid, staPassword, hotspotPassword_).toUtf8());
+        dovrelWifiConf(mode, staSsid, staPassword, hotspotPassword).toUtf8());
     const SshShellRun written = co_await writing;
     dovrelRequire(written, "writing the Wi-Fi configuration");
     const QString temporary = written.output.trimmed();

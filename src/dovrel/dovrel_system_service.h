@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dovrel/dovrel_hotspot_password.h"
 #include "dovrel/dovrel_system_info.h"
-#include "dovrel/dovrel_wifi_conf.h"
 
 #include "device_tools/ssh/ssh_command_shell.h"
 
@@ -24,15 +24,18 @@ public:
 // failed steps with DovrelSystemCommandFailed.
 class DovrelSystemService {
 public:
-    // hotspotPassword: what a Wi-Fi switch writes when the robot has no hotspot password.
-    explicit DovrelSystemService(SshShellLogin login, QString hotspotPassword = dovrelHotspotPassword());
+    // hotspotPassword: what a Wi-Fi switch writes when the robot has no hotspot password
+    // (the setting in the system keychain when none is given).
+    explicit DovrelSystemService(SshShellLogin login,
+                                 std::shared_ptr<DovrelHotspotPasswordSetting> hotspotPassword = {});
 
     const SshShellLogin &login() const { return shell_.login(); }
 
     QCoro::Task<DovrelSystemInfo> fetch();
     // Installs a new wifi_conf.py for the mode and restarts wifi.service. The script goes
     // on standard input into a private temporary file that is removed in every case; the
-    // hotspot password is the robot's current one, or the setting when it has none.
+    // hotspot password is the robot's current one, or the setting (read at each switch)
+    // when it has none.
     QCoro::Task<> applyWifiMode(DovrelWifiMode mode, QString staSsid = {}, QString staPassword = {});
     QCoro::Task<> setServiceState(QString unit, DovrelServiceAction action);
     // Sets KEY='value' in ~/Dovrel/.typerc (quotes dropped from the value): the first line
@@ -47,5 +50,5 @@ public:
 
 private:
     SshCommandShell shell_;
-    QString hotspotPassword_;
+    std::shared_ptr<DovrelHotspotPasswordSetting> hotspotPassword_;
 };

@@ -1,14 +1,8 @@
 #include "dovrel/dovrel_wifi_conf.h"
 
 #include <QChar>
-#include <QFile>
-#include <nlohmann/json.hpp>
 
 namespace {
-
-const QString kDovrelSettingsResource = QStringLiteral(":/OrvexDeck/dovrel/dovrel_settings.json");
-// Eight lower-case letters, as the robots ship it; the settings resource says it too.
-constexpr const char *kDovrelDefaultHotspotPassword = "kelvador";
 
 bool dovrelHasControl(const QString &text)
 {
@@ -55,20 +49,6 @@ QString dovrelPythonLiteral(const QString &text)
             literal += QStringLiteral("\\U%1").arg(uint(code), 8, 16, QLatin1Char('0'));
     }
     return literal + u'\'';
-}
-
-QString dovrelHotspotPassword()
-{
-    static const QString password = [] {
-        QFile file(kDovrelSettingsResource);
-        if (file.open(QIODevice::ReadOnly)) {
-            const auto settings = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
-            if (settings.is_object() && settings.contains("hotspotPassword") && settings["hotspotPassword"].is_string())
-                return QString::fromStdString(settings["hotspotPassword"].get<std::string>());
-        }
-        return QString::fromLatin1(kDovrelDefaultHotspotPassword);
-    }();
-    return password;
 }
 
 QString dovrelWifiConf(DovrelWifiMode mode, const QString &staSsid, const QString &staPassword,

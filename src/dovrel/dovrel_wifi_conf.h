@@ -11,10 +11,6 @@
 // Python escapes, so the file stays one valid line per value.
 QString dovrelPythonLiteral(const QString &text);
 
-// The hotspot password setting: the settings resource's value (its shipped default when
-// the resource lacks one). Read once.
-QString dovrelHotspotPassword();
-
 // The script for the mode with the client network's name and password and the hotspot
 // password.
 QString dovrelWifiConf(DovrelWifiMode mode, const QString &staSsid, const QString &staPassword,

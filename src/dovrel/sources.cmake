@@ -1,7 +1,7 @@
 # The Dovrel humanoid: its JSON-RPC client, function and action catalog, controller, the
 # robot's system settings over its own SSH login, its product plug-in and panels.
 orvex_add_area(dovrel
-  USES common network ui media device_tools/ssh device_setup products
+  USES common network ui media device_tools/ssh device_setup auth products
   LIBRARIES Qt6::Svg)
 orvex_area_sources(dovrel
   SOURCES
@@ -11,6 +11,7 @@ orvex_area_sources(dovrel
     dovrel/dovrel_controller.h dovrel/dovrel_controller.cpp
     dovrel/dovrel_system_info.h dovrel/dovrel_system_info.cpp
     dovrel/dovrel_wifi_conf.h dovrel/dovrel_wifi_conf.cpp
+    dovrel/dovrel_hotspot_password.h dovrel/dovrel_hotspot_password.cpp
     dovrel/dovrel_system_service.h dovrel/dovrel_system_service.cpp
     dovrel/dovrel_system_controller.h dovrel/dovrel_system_controller.cpp
     dovrel/dovrel_camera_status.h dovrel/dovrel_camera_status.cpp
@@ -23,6 +24,7 @@ orvex_area_sources(dovrel
   QML_FILES
     dovrel/DovrelOverviewPanel.qml
     dovrel/DovrelStaWifiDialog.qml
+    dovrel/DovrelHotspotPasswordDialog.qml
     dovrel/DovrelErrorText.qml
     dovrel/DovrelMediaSplit.qml
     dovrel/DovrelActionPanel.qml
@@ -48,8 +50,3 @@ foreach(drawing keyboard.svg gamepad.svg)
     PROPERTIES QT_RESOURCE_ALIAS assets/images/dovrel/${drawing})
   orvex_area_sources(dovrel RESOURCES ${PROJECT_SOURCE_DIR}/assets/images/dovrel/${drawing})
 endforeach()
-# The humanoid's settings with their default values (the hotspot password a Wi-Fi
-# switch writes when the robot has none): :/OrvexDeck/dovrel/dovrel_settings.json
-set(DOVREL_SETTINGS ${CMAKE_CURRENT_LIST_DIR}/dovrel_settings.json)
-set_source_files_properties(${DOVREL_SETTINGS} PROPERTIES QT_RESOURCE_ALIAS dovrel/dovrel_settings.json)
-orvex_area_sources(dovrel RESOURCES ${DOVREL_SETTINGS})

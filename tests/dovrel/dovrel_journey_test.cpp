@@ -4,16 +4,25 @@
 #include "support/saved_robot_journey.h"
 #include "support/tcp_connection_count.h"
 
+#include "auth/store/in_memory_secure_storage.h"
+#include "dovrel/dovrel_system_controller.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeySequence>
 
 // A person opens a humanoid from the application's real root view: ada's saved DOVREL_H1
 // (a private sshd with real sudo on 127.0.0.2:22, the scripted RPC server on 9030 of the
-// same address) opens on 概览 with the robot's type file, 动作 runs a group on the robot,
+// same address) opens on 概览 with the robot's type file and its hotspot password setting,
+// 动作 runs a group on the robot,
 // AI 语音's button goes over to 远程连接, every panel is listed and 设置 reads the servos.
 namespace {
 
 using namespace saved_robot_journey;
+
+// TextInput.echoMode values.
+constexpr int kPlainEcho = 0;
+constexpr int kMaskedEcho = 2;
 
 TEST(DovrelJourney, FromMyDevicesTheOverviewActionsAndTheTerminalButton)
 {
@@ -52,6 +61,51 @@ TEST(DovrelJourney, FromMyDevicesTheOverviewActionsAndTheTerminalButton)
     ASSERT_TRUE(mode);
     EXPECT_EQ(mode->property("text").toString(), QStringLiteral("热点模式（AP）"));
     app.shoot(QStringLiteral("journey-dovrel-overview"));
+
+    // 网络 → 热点密码: the password the network buttons write for a robot without one of
+    // its own, kept in the keychain (an in-memory one here), masked until asked for, and
+    // refused with its reason while too short.
+    auto *system = qobject_cast<DovrelSystemController *>(
+        app.shown(QStringLiteral("dovrel-overview-panel"))->property("system").value<QObject *>());
+    ASSERT_TRUE(system);
+    auto keychain = std::make_shared<InMemorySecureStorage>();
+    system->useHotspotPasswordStorage(keychain);
+    ASSERT_TRUE(app.tap(QStringLiteral("dovrel-hotspot-password")));
+    QQuickItem *secret = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        return (secret = app.shown(QStringLiteral("dovrel-hotspot-password-input"))) != nullptr
+               && secret->property("text").toString() == QStringLiteral("kelvador");
+    }, 10000)) << "the default fills the field";
+    EXPECT_EQ(secret->property("echoMode").toInt(), kMaskedEcho);
+    EXPECT_FALSE(secret->property("displayText").toString().contains(QStringLiteral("kelvador")));
+    app.shoot(QStringLiteral("journey-dovrel-hotspot-password"));
+    ASSERT_TRUE(app.tap(QStringLiteral("dovrel-hotspot-password-eye")));
+    EXPECT_TRUE(spinUntil([&] { return secret->property("echoMode").toInt() == kPlainEcho; }));
+    const auto retype = [&](const QString &text) {
+        secret->forceActiveFocus();
+        QTest::keySequence(&app.window, QKeySequence::SelectAll);
+        app.type(QStringLiteral("dovrel-hotspot-password-input"), text);
+    };
+    retype(QStringLiteral("short7"));
+    QQuickItem *problem = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (problem = app.shown(QStringLiteral("dovrel-hotspot-password-problem"))) != nullptr; }));
+    EXPECT_EQ(problem->property("text").toString(), QStringLiteral("热点密码至少需要 8 个字符。"));
+    app.shoot(QStringLiteral("journey-dovrel-hotspot-password-too-short"));
+    app.click(app.shown(QStringLiteral("dovrel-hotspot-confirm")));
+    QTest::qWait(300);
+    EXPECT_TRUE(app.shown(QStringLiteral("dovrel-hotspot-dialog"))) << "保存 took a password too short for WPA";
+    retype(QStringLiteral("short7-hall"));
+    EXPECT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("dovrel-hotspot-password-problem")) == nullptr; }));
+    ASSERT_TRUE(app.tap(QStringLiteral("dovrel-hotspot-confirm")));
+    ASSERT_TRUE(spinUntil([&] {
+        return keychain->items.value(QString::fromLatin1(DovrelHotspotPasswordSetting::kEntry)) == QStringLiteral("short7-hall");
+    }, 10000));
+    QQuickItem *line = nullptr;
+    EXPECT_TRUE(spinUntil([&] {
+        return (line = app.shown(QStringLiteral("dovrel-overview-line"))) != nullptr
+               && line->property("text").toString() == QStringLiteral("热点密码已保存");
+    }));
+    EXPECT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("dovrel-hotspot-dialog")) == nullptr; }));
 
     ASSERT_TRUE(app.choosePanel(QStringLiteral("动作"), QStringLiteral("dovrel-action-panel")));
     ASSERT_TRUE(app.tap(QStringLiteral("dovrel-action-go_forward")));

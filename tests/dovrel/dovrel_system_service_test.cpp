@@ -2,6 +2,7 @@
 
 #include "support/await_task.h"
 
+#include "auth/store/in_memory_secure_storage.h"
 #include "dovrel/dovrel_system_controller.h"
 #include "dovrel/dovrel_system_service.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <thread>
 
@@ -80,6 +82,39 @@ private:
     std::atomic<bool> stop_ = false;
     std::atomic<int> samples_ = 0;
     std::thread thread_;
+};
+
+// Collects what the application logs, from any thread, while it lives.
+class MessageLog {
+public:
+    MessageLog()
+    {
+        current_ = this;
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            {
+                std::lock_guard lock(current_->mutex_);
+                current_->lines_ << text;
+            }
+            if (current_->previous_)
+                current_->previous_(type, context, text);
+        });
+    }
+    ~MessageLog()
+    {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+    }
+    QString text() const
+    {
+        std::lock_guard lock(mutex_);
+        return lines_.join(u'\n');
+    }
+
+private:
+    inline static MessageLog *current_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+    mutable std::mutex mutex_;
+    QStringList lines_;
 };
 
 // The overview's controller pointed at the private sshd as its user.
@@ -211,12 +246,14 @@ protected:
     bool createdWifiFolder = false;
 };
 
-TEST_F(DovrelSystemServiceWifi, ClientAndHotspotGoThroughRealSudoKeepingTheHotspotPasswordAndNoSecretInSight)
+TEST_F(DovrelSystemServiceWifi, ClientAndHotspotGoThroughRealSudoKeepingTheRobotsHotspotPasswordElseTheSettingAndNoSecretInSight)
 {
     ENTER_PRIVATE_NETWORK();
     ASSERT_TRUE(prepare()) << sshd.error().toStdString();
     Login login(sshd);
-    auto service = std::make_shared<::DovrelSystemService>(login.login);
+    auto keychain = std::make_shared<InMemorySecureStorage>();
+    auto hotspotPassword = std::make_shared<DovrelHotspotPasswordSetting>(keychain);
+    auto service = std::make_shared<::DovrelSystemService>(login.login, hotspotPassword);
     const QString ssid = QStringLiteral("O'Neil 家");
     const QString password = QStringLiteral("pa'ss\\word9");
     {
@@ -247,9 +284,9 @@ TEST_F(DovrelSystemServiceWifi, ClientAndHotspotGoThroughRealSudoKeepingTheHotsp
     EXPECT_TRUE(leftTemporaryFiles().isEmpty());
 
     // A robot whose installed file has no hotspot password, or that has none installed,
-    // gets the setting's.
-    const auto withSetting = [](QString conf) {
-        return conf.replace(QStringLiteral("'robot-ap-9'"), QStringLiteral("'kelvador'"));
+    // gets the setting's: the default while none is stored, then the one the user saved.
+    const auto withSetting = [](QString conf, const QString &literal) {
+        return conf.replace(QStringLiteral("'robot-ap-9'"), literal);
     };
     ASSERT_TRUE(writeFile(QStringLiteral("/etc/wifi/wifi_conf.py"), QStringLiteral("WIFI_MODE = 1\n")));
     {
@@ -258,10 +295,30 @@ TEST_F(DovrelSystemServiceWifi, ClientAndHotspotGoThroughRealSudoKeepingTheHotsp
         const QStringList seen = watch.finish();
         EXPECT_TRUE(seen.isEmpty()) << seen.join(u'\n').toStdString();
     }
-    EXPECT_EQ(installed(), withSetting(sta));
+    EXPECT_EQ(installed(), withSetting(sta, QStringLiteral("'kelvador'")));
     ASSERT_TRUE(QFile::remove(QStringLiteral("/etc/wifi/wifi_conf.py")));
     awaitTask(service->applyWifiMode(DovrelWifiMode::ap), 40000);
-    EXPECT_EQ(installed(), withSetting(expectedConf(1, QStringLiteral("''"), QStringLiteral("''"))));
+    EXPECT_EQ(installed(), withSetting(expectedConf(1, QStringLiteral("''"), QStringLiteral("''")), QStringLiteral("'kelvador'")));
+
+    const QString changed = QStringLiteral("Hot'spot 77");
+    ASSERT_EQ(awaitTask(hotspotPassword->write(changed)), QString());
+    EXPECT_NE(awaitTask(hotspotPassword->write(QStringLiteral("short"))), QString()) << "a too-short password was kept";
+    ASSERT_TRUE(writeFile(QStringLiteral("/etc/wifi/wifi_conf.py"), QStringLiteral("WIFI_MODE = 1\n")));
+    {
+        MessageLog log;
+        ProcessListWatch watch({QStringLiteral("spot 77"), QStringLiteral("word9")});
+        awaitTask(service->applyWifiMode(DovrelWifiMode::sta, ssid, password), 40000);
+        const QStringList seen = watch.finish();
+        EXPECT_TRUE(seen.isEmpty()) << seen.join(u'\n').toStdString();
+        EXPECT_GT(watch.samples(), 0);
+        EXPECT_FALSE(log.text().contains(QStringLiteral("spot 77"))) << log.text().toStdString();
+    }
+    EXPECT_EQ(installed(), withSetting(sta, QStringLiteral("'Hot\\'spot 77'")));
+    QProcess readBack;
+    readBack.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"), QStringLiteral("import runpy; print(runpy.run_path('/etc/wifi/wifi_conf.py')['WIFI_AP_PASSWORD'])")});
+    ASSERT_TRUE(readBack.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(readBack.readAllStandardOutput()).trimmed(), changed);
     EXPECT_TRUE(leftTemporaryFiles().isEmpty());
     awaitTask(::DovrelSystemService::dispose(service));
 }
@@ -283,6 +340,36 @@ TEST_F(DovrelSystemServiceWifi, ARefusedSudoPasswordFailsTheSwitchAndLeavesNoFil
     EXPECT_EQ(installed(), before);
     EXPECT_TRUE(leftTemporaryFiles().isEmpty());
     EXPECT_FALSE(controller.busy());
+}
+
+TEST_F(DovrelSystemServiceWifi, TheOverviewSavesTheHotspotPasswordItsSwitchWritesAndRefusesOneTooShort)
+{
+    ENTER_PRIVATE_NETWORK();
+    ASSERT_TRUE(prepare()) << sshd.error().toStdString();
+    ASSERT_TRUE(writeFile(QStringLiteral("/etc/wifi/wifi_conf.py"), QStringLiteral("WIFI_MODE = 2\n")));
+    Login login(sshd);
+    DovrelSystemController controller;
+    auto keychain = std::make_shared<InMemorySecureStorage>();
+    controller.useHotspotPasswordStorage(keychain);
+    logIn(controller, sshd, login);
+    const QString entry = QString::fromLatin1(DovrelHotspotPasswordSetting::kEntry);
+
+    awaitTask(controller.readHotspotPasswordNow());
+    EXPECT_EQ(controller.hotspotPassword(), QStringLiteral("kelvador")) << "the default while none is stored";
+    awaitTask(controller.saveHotspotPasswordNow(QStringLiteral("seven77")));
+    EXPECT_EQ(controller.error(), QStringLiteral("热点密码至少需要 8 个字符。"));
+    EXPECT_FALSE(keychain->items.contains(entry));
+    EXPECT_EQ(controller.hotspotPassword(), QStringLiteral("kelvador"));
+    awaitTask(controller.saveHotspotPasswordNow(QStringLiteral("robot-hall-42")));
+    EXPECT_EQ(controller.notice(), QStringLiteral("热点密码已保存"));
+    EXPECT_EQ(controller.error(), std::nullopt);
+    EXPECT_EQ(keychain->items.value(entry), QStringLiteral("robot-hall-42"));
+
+    // 热点模式 on a robot without a hotspot password of its own installs the saved one.
+    awaitTask(controller.switchToApNow(), 60000);
+    EXPECT_EQ(controller.notice(), QStringLiteral("已切换到热点（AP）模式")) << controller.errorText().toStdString();
+    EXPECT_TRUE(installed().contains(QStringLiteral("WIFI_AP_PASSWORD = 'robot-hall-42'\n"))) << installed().toStdString();
+    EXPECT_TRUE(leftTemporaryFiles().isEmpty());
 }
 
 TEST(DovrelSystemControllerFlow, ActionsShowTheirLineThenRefreshAfterTwoSecondsOneAtATime)

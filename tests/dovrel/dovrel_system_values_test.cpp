@@ -1,3 +1,7 @@
+#include "support/await_task.h"
+
+#include "auth/store/in_memory_secure_storage.h"
+#include "dovrel/dovrel_hotspot_password.h"
 #include "dovrel/dovrel_system_info.h"
 #include "dovrel/dovrel_wifi_conf.h"
 
@@ -5,8 +9,8 @@
 #include <gtest/gtest.h>
 
 // The humanoid's system values: the info lines as the overview reads them, the Python
-// literals of the Wi-Fi script as the robot's python3 reads them back, and which client
-// networks the robot can join.
+// literals of the Wi-Fi script as the robot's python3 reads them back, which client
+// networks the robot can join, and the hotspot password setting.
 namespace {
 
 QString orNone(const std::optional<QString> &value)
@@ -126,10 +130,45 @@ TEST(DovrelWifiConf, ScriptsForBothModes)
                              "WIFI_AP_PASSWORD = 'it\\'s'\nWIFI_STA_SSID = 'O\\'Neil'\nWIFI_STA_PASSWORD = 'pa\\\\ss'\n"));
 }
 
-TEST(DovrelWifiConf, TheHotspotPasswordSettingShipsItsDefault)
+TEST(DovrelHotspotPassword, TheDefaultUntilOneIsStoredAndOnlyWhatAHotspotCanUse)
 {
+    auto keychain = std::make_shared<InMemorySecureStorage>();
+    DovrelHotspotPasswordSetting setting(keychain);
+    const QString entry = QString::fromLatin1(DovrelHotspotPasswordSetting::kEntry);
     // Eight lower-case letters, which WPA takes.
-    EXPECT_EQ(dovrelHotspotPassword(), QStringLiteral("kelvador"));
+    EXPECT_EQ(awaitTask(setting.read()), QStringLiteral("kelvador"));
+
+    const QString tooShort = QStringLiteral("热点密码至少需要 8 个字符。");
+    const QString notAscii = QStringLiteral("热点密码只能使用英文字母、数字、空格和英文符号。");
+    const struct {
+        QString password;
+        QString problem;
+    } cases[] = {
+        {QString(), tooShort},
+        {QStringLiteral("seven77"), tooShort},
+        {QString(64, u'x'), QStringLiteral("热点密码最多 63 个字符。")},
+        {QStringLiteral("机器人的热点密码"), notAscii},
+        {QStringLiteral("tab\tinside"), notAscii},
+        {QStringLiteral("caf\u00e9-wifi"), notAscii},
+        {QStringLiteral("eight888"), QString()},
+        {QString(63, u'~'), QString()},
+        {QStringLiteral("with space's \"quote\""), QString()},
+    };
+    for (const auto &row : cases) {
+        EXPECT_EQ(DovrelHotspotPasswordSetting::problemWith(row.password), row.problem) << row.password.toStdString();
+        keychain->items.clear();
+        EXPECT_EQ(awaitTask(setting.write(row.password)), row.problem) << row.password.toStdString();
+        EXPECT_EQ(keychain->items.value(entry, QStringLiteral("<none>")),
+                  row.problem.isEmpty() ? row.password : QStringLiteral("<none>"))
+            << "a refused value is stored: " << row.password.toStdString();
+    }
+
+    ASSERT_EQ(awaitTask(setting.write(QStringLiteral("Changed pass-8"))), QString());
+    EXPECT_EQ(awaitTask(setting.read()), QStringLiteral("Changed pass-8"));
+    // A keychain that cannot be read gives the default; one that refuses says so.
+    keychain->failing = true;
+    EXPECT_EQ(awaitTask(setting.read()), QStringLiteral("kelvador"));
+    EXPECT_EQ(awaitTask(setting.write(QStringLiteral("another-8"))), QStringLiteral("无法把热点密码保存到系统钥匙串。"));
 }
 
 TEST(DovrelWifiConf, OnlyNetworksWpaCanJoinAreAccepted)

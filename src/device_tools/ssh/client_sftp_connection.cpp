@@ -1,11 +1,12 @@
 #include "device_tools/ssh/client_sftp_connection.h"
 
 #include "device_tools/ssh/sftp_session_resource.h"
+#include "device_tools/ssh/sftp_upload_folders.h"
 #include "device_tools/ssh/sftp_upload_leftovers.h"
+#include "device_tools/ssh/sftp_upload_names.h"
 #include "device_tools/ssh/ssh_messages.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <deque>
 
@@ -143,14 +144,34 @@ QCoro::Task<bool> startWrite(std::shared_ptr<Link> link, quint64 fileId, QByteAr
 // Writes still in flight while the next chunk is pulled from the source.
 constexpr size_t kWritesInFlight = 4;
 
-QString temporarySiblingOf(const QString &path)
-{
-    const int slash = path.lastIndexOf(u'/');
-    const QString folder = slash >= 0 ? path.left(slash + 1) : QString();
-    const QString name = slash >= 0 ? path.mid(slash + 1) : path;
-    return folder + u'.' + name + QStringLiteral(".upload-") +
-           QString::number(QRandomGenerator::global()->generate64(), 16);
-}
+// An upload's place in the record of upload folders, from its start to its end; an
+// upload abandoned half-way (its task dropped) counts as unclean.
+class UploadOnRecord {
+public:
+    UploadOnRecord(const std::shared_ptr<SshWorker> &worker, QString folder, QStringList paths)
+        : uploads_(worker->uploadFolders()), login_(worker->login()), folder_(std::move(folder)), paths_(std::move(paths))
+    {
+        if (uploads_)
+            uploads_->uploadStarted(login_, folder_, paths_);
+    }
+    ~UploadOnRecord() { end(false); }
+    UploadOnRecord(const UploadOnRecord &) = delete;
+    UploadOnRecord &operator=(const UploadOnRecord &) = delete;
+
+    void end(bool clean)
+    {
+        if (uploads_ && !ended_)
+            uploads_->uploadEnded(login_, folder_, paths_, clean);
+        ended_ = true;
+    }
+
+private:
+    std::shared_ptr<SftpUploadFolders> uploads_;
+    QString login_;
+    QString folder_;
+    QStringList paths_;
+    bool ended_ = false;
+};
 
 // Puts the finished temporary file in place of target. SFTP version 3 renames refuse an
 // existing target (libssh 0.10 does not send OpenSSH's posix-rename), so an existing
@@ -290,10 +311,13 @@ QCoro::Task<> ClientSftpConnection::uploadStream(QString path, qint64 totalBytes
     throwIfClosed();
     // The bytes go to a hidden sibling that replaces the target only once complete, so a
     // failed or cancelled upload never leaves a damaged file where a good one was.
-    const QString temporary = temporarySiblingOf(path);
+    const QString temporary = sftpUploadPartialPath(path);
     // Where an existing target waits while the new file takes its place.
-    const QString aside = temporarySiblingOf(path);
+    const QString aside = sftpUploadAsidePath(path);
     const auto link = link_;
+    // The folder is on record before anything is created in it, so that even a run that
+    // ends mid-upload has the next connection look there.
+    UploadOnRecord onRecord(link->worker, sftpUploadFolderOf(path), {temporary, aside});
     quint64 fileId = 0;
     qint64 offset = 0;
     const auto progress = [&onProgress, &offset, totalBytes] {
@@ -356,6 +380,7 @@ QCoro::Task<> ClientSftpConnection::uploadStream(QString path, qint64 totalBytes
             return replaceWith(session, temporary, target, aside);
         });
         const bool asideRemoved = co_await finishing;
+        onRecord.end(asideRemoved);
         if (!asideRemoved) {
             SftpUploadLeftovers::shared().add(link->worker->login(), {{aside, path}});
             removeSftpUploadLeftovers(link->worker);
@@ -384,9 +409,11 @@ QCoro::Task<> ClientSftpConnection::uploadStream(QString path, qint64 totalBytes
             return true;
         });
         co_await cleaning;
+        onRecord.end(true);
     } catch (...) {
         // This session can clean nothing more (it or its connection has ended): another
         // channel of the same connection, or the next connection to the device, does.
+        onRecord.end(false);
         SftpUploadLeftovers::shared().add(link->worker->login(), {{temporary, {}}, {aside, path}});
         removeSftpUploadLeftovers(link->worker);
     }

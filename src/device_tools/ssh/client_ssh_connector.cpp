@@ -148,8 +148,9 @@ void confirmResponsive(ssh_session session)
 
 } // namespace
 
-ClientSshConnector::ClientSshConnector(std::shared_ptr<SshKnownHosts> knownHosts, SshLiveness liveness)
-    : knownHosts_(std::move(knownHosts)), liveness_(liveness)
+ClientSshConnector::ClientSshConnector(std::shared_ptr<SshKnownHosts> knownHosts, SshLiveness liveness,
+                                       std::shared_ptr<SftpUploadFolders> uploadFolders)
+    : knownHosts_(std::move(knownHosts)), liveness_(liveness), uploadFolders_(std::move(uploadFolders))
 {
 }
 
@@ -165,8 +166,8 @@ QCoro::Task<std::shared_ptr<SshConnection>> ClientSshConnector::connect(SshConne
     ensureLibraryInitialised();
     const QString host = profile.host.trimmed();
     const int port = profile.port;
-    auto worker = std::make_shared<SshWorker>(
-        liveness_, SftpUploadLeftovers::loginKey(profile.username, host, port));
+    auto worker = std::make_shared<SshWorker>(liveness_, SftpUploadLeftovers::loginKey(profile.username, host, port),
+                                              uploadFolders_);
     const auto failed = [&worker](const std::exception_ptr &error) {
         worker->shutdown();
         const QString text = sshFailureText(error);
@@ -230,9 +231,10 @@ QCoro::Task<std::shared_ptr<SshConnection>> ClientSshConnector::connect(SshConne
     } catch (...) {
         throw failed(std::current_exception());
     }
-    // What an earlier connection to this login had to leave behind goes first, beside
-    // whatever the caller does next.
-    if (SftpUploadLeftovers::shared().has(worker->login()))
+    // What an earlier connection (or run) to this login had to leave behind goes first,
+    // beside whatever the caller does next.
+    if (SftpUploadLeftovers::shared().has(worker->login())
+        || (uploadFolders_ && !uploadFolders_->toSweep(worker->login()).isEmpty()))
         removeSftpUploadLeftovers(worker);
     co_return std::make_shared<ClientSshConnection>(worker);
 }

@@ -1,6 +1,8 @@
 #include "device_tools/ssh/sftp_upload_leftovers.h"
 
 #include "device_tools/ssh/sftp_session_resource.h"
+#include "device_tools/ssh/sftp_upload_folders.h"
+#include "device_tools/ssh/sftp_upload_names.h"
 
 namespace {
 
@@ -28,6 +30,43 @@ bool settle(SftpSessionResource &session, const SftpUploadLeftover &leftover)
         }
     }
     return rc == SSH_OK || alreadyGone(sftp) || ssh_is_connected(sftp->session);
+}
+
+// Removes the hidden files of this application's uploads in folder, putting back an
+// original whose replacement never arrived; the files of uploads running now stay.
+// False when the connection failed on the way. A folder that is gone or refused is done.
+bool sweep(SftpSessionResource &session, const QString &folder, const SftpUploadFolders &uploads)
+{
+    sftp_session sftp = session.sftp();
+    sftp_dir dir = sftp_opendir(sftp, folder.toUtf8().constData());
+    if (!dir)
+        return ssh_is_connected(sftp->session);
+    QList<SftpUploadLeftover> ours;
+    while (sftp_attributes entry = sftp_readdir(sftp, dir)) {
+        const QString name = QString::fromUtf8(entry->name);
+        const SftpUploadName kind = sftpUploadNameKind(name);
+        if (entry->type == SSH_FILEXFER_TYPE_REGULAR && kind.kind != SftpUploadName::Kind::Other) {
+            ours.append({sftpUploadPathIn(folder, name),
+                         kind.kind == SftpUploadName::Kind::Aside ? sftpUploadPathIn(folder, kind.target) : QString()});
+        }
+        sftp_attributes_free(entry);
+    }
+    const bool listed = sftp_dir_eof(dir) != 0;
+    sftp_closedir(dir);
+    if (!listed && !ssh_is_connected(sftp->session))
+        return false;
+    bool settledAll = true;
+    for (const SftpUploadLeftover &leftover : ours) {
+        if (uploads.inUse(leftover.path))
+            continue;
+        bool settled = false;
+        try {
+            settled = settle(session, leftover);
+        } catch (const std::exception &) {
+        }
+        settledAll = settledAll && settled;
+    }
+    return settledAll;
 }
 
 } // namespace
@@ -67,14 +106,20 @@ QCoro::Task<> removeSftpUploadLeftovers(std::shared_ptr<SshWorker> worker)
 {
     SftpUploadLeftovers &registry = SftpUploadLeftovers::shared();
     const QString login = worker->login();
+    const std::shared_ptr<SftpUploadFolders> uploads = worker->uploadFolders();
     const QList<SftpUploadLeftover> leftovers = registry.take(login);
-    if (leftovers.isEmpty())
+    const QStringList folders = uploads ? uploads->toSweep(login) : QStringList();
+    if (leftovers.isEmpty() && folders.isEmpty())
         co_return;
-    QList<SftpUploadLeftover> kept = leftovers;
+    struct Cleanup {
+        QList<SftpUploadLeftover> failed;
+        QStringList swept;
+    };
+    Cleanup done{leftovers, {}};
     try {
-        auto removing = worker->call<QList<SftpUploadLeftover>>([leftovers](SshWorker &worker) {
+        auto removing = worker->call<Cleanup>([leftovers, folders, uploads](SshWorker &worker) {
             const auto session = SftpSessionResource::open(worker);
-            QList<SftpUploadLeftover> failed;
+            Cleanup cleanup;
             for (const SftpUploadLeftover &leftover : leftovers) {
                 bool settled = false;
                 try {
@@ -82,14 +127,20 @@ QCoro::Task<> removeSftpUploadLeftovers(std::shared_ptr<SshWorker> worker)
                 } catch (const std::exception &) {
                 }
                 if (!settled)
-                    failed.append(leftover);
+                    cleanup.failed.append(leftover);
+            }
+            for (const QString &folder : folders) {
+                if (sweep(*session, folder, *uploads))
+                    cleanup.swept.append(folder);
             }
             session->release(worker.hasSession() && ssh_is_connected(worker.session()));
-            return failed;
+            return cleanup;
         });
-        kept = co_await removing;
+        done = co_await removing;
     } catch (...) {
         // No channel for the clean-up: everything waits for the next connection.
     }
-    registry.add(login, kept);
+    registry.add(login, done.failed);
+    for (const QString &folder : done.swept)
+        uploads->swept(login, folder);
 }

@@ -36,6 +36,7 @@ private:
 };
 
 // Removes the worker's login's leftovers over an SFTP channel of its own, putting back an
-// original whose replacement never arrived. Never throws; what a failed connection
-// leaves is kept for the next one.
+// original whose replacement never arrived, and sweeps the login's folders its upload
+// record names (SftpUploadFolders). Never throws; what a failed connection leaves is
+// kept for the next one.
 QCoro::Task<> removeSftpUploadLeftovers(std::shared_ptr<SshWorker> worker);

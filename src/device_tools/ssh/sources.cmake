@@ -12,7 +12,9 @@ orvex_area_sources(device_tools/ssh SOURCES
   ${SSH_DIR}/client_ssh_process_session.cpp ${SSH_DIR}/client_ssh_process_session.h
   ${SSH_DIR}/client_ssh_remote_forward.cpp ${SSH_DIR}/client_ssh_remote_forward.h
   ${SSH_DIR}/sftp_session_resource.cpp ${SSH_DIR}/sftp_session_resource.h
+  ${SSH_DIR}/sftp_upload_folders.cpp ${SSH_DIR}/sftp_upload_folders.h
   ${SSH_DIR}/sftp_upload_leftovers.cpp ${SSH_DIR}/sftp_upload_leftovers.h
+  ${SSH_DIR}/sftp_upload_names.cpp ${SSH_DIR}/sftp_upload_names.h
   ${SSH_DIR}/sftp_write_pipeline.cpp ${SSH_DIR}/sftp_write_pipeline.h
   ${SSH_DIR}/ssh_command_shell.cpp ${SSH_DIR}/ssh_command_shell.h
   ${SSH_DIR}/ssh_command_watchdog.cpp ${SSH_DIR}/ssh_command_watchdog.h

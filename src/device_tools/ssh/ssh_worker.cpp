@@ -16,7 +16,8 @@ constexpr int kPumpPollMs = 5;
 std::chrono::steady_clock::rep steadyNow() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 } // namespace
 
-SshWorker::SshWorker(SshLiveness liveness, QString login) : liveness_(liveness), login_(std::move(login))
+SshWorker::SshWorker(SshLiveness liveness, QString login, std::shared_ptr<SftpUploadFolders> uploadFolders)
+    : liveness_(liveness), login_(std::move(login)), uploadFolders_(std::move(uploadFolders))
 {
     if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0)
         wakePipe_[0] = wakePipe_[1] = -1;

@@ -22,6 +22,7 @@
 #include <optional>
 #include <thread>
 
+class SftpUploadFolders;
 class SshWorker;
 template<typename T>
 class SshCompletion;
@@ -85,8 +86,10 @@ public:
     using Job = std::function<void(SshWorker &)>;
 
     // login: who is logged in where ("user@host:port"), for what outlives one connection
-    // to the device (the partial files of uploads it could not finish).
-    explicit SshWorker(SshLiveness liveness = {}, QString login = {});
+    // to the device (the partial files of uploads it could not finish); uploadFolders:
+    // where its uploads note their folders for a later sweep (none: not noted).
+    explicit SshWorker(SshLiveness liveness = {}, QString login = {},
+                       std::shared_ptr<SftpUploadFolders> uploadFolders = {});
     ~SshWorker();
     SshWorker(const SshWorker &) = delete;
     SshWorker &operator=(const SshWorker &) = delete;
@@ -108,6 +111,7 @@ public:
     auto callAlways(std::function<T(SshWorker &)> fn);
 
     const QString &login() const { return login_; }
+    const std::shared_ptr<SftpUploadFolders> &uploadFolders() const { return uploadFolders_; }
 
     // Why the connection has ended, once it has: closed, dropped or unresponsive.
     std::optional<QString> goneText() const;
@@ -152,6 +156,7 @@ private:
 
     const SshLiveness liveness_;
     const QString login_;
+    const std::shared_ptr<SftpUploadFolders> uploadFolders_;
 
     std::thread thread_;
     std::thread watcher_;

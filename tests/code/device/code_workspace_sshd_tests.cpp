@@ -69,7 +69,8 @@ protected:
         QDirIterator it(root_, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (path.contains(QStringLiteral(".orvexdeck-")) || path.contains(QStringLiteral(".upload-")))
+            if (path.contains(QStringLiteral(".orvexdeck-")) || path.contains(QStringLiteral(".upload-"))
+                || path.contains(QStringLiteral(".replaced-")))
                 found.append(path);
         }
         return found;

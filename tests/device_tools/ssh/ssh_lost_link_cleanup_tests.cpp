@@ -45,10 +45,11 @@ int sleepsRunning(const QString &user, const QStringList &marks)
     return count;
 }
 
-// The upload's own hidden partial files (".NAME.upload-<hex>") in the folders.
+// The uploads' own hidden files in the folders: partial new content (".NAME.upload-<hex>")
+// and originals moved aside (".NAME.replaced-<hex>").
 QStringList partialFiles(const QStringList &folders)
 {
-    static const QRegularExpression naming(QStringLiteral("^\\..+\\.upload-[0-9a-f]+$"));
+    static const QRegularExpression naming(QStringLiteral("^\\..+\\.(upload|replaced)-[0-9a-f]+$"));
     QStringList found;
     for (const QString &folder : folders) {
         for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
@@ -260,15 +261,15 @@ TEST_F(SshLetGoCleanupTest, AnOriginalLeftAsideIsPutBackWhenItsReplacementNeverA
         file.close();
         sshd_->giveToUser(file.fileName());
     };
-    write(QStringLiteral(".kept.txt.upload-1a"), "original");
+    write(QStringLiteral(".kept.txt.replaced-1a"), "original");
     write(QStringLiteral(".kept.txt.upload-2b"), "replacement");
-    write(QStringLiteral(".gone.txt.upload-3c"), "older original");
+    write(QStringLiteral(".gone.txt.replaced-3c"), "older original");
     write(QStringLiteral("gone.txt"), "newer file");
     sshd_->giveToUser(folder);
     const QString login = SftpUploadLeftovers::loginKey(sshd_->user(), sshd_->host(), sshd_->port());
     SftpUploadLeftovers::shared().add(login, {{folder + QStringLiteral("/.kept.txt.upload-2b"), {}},
-                                              {folder + QStringLiteral("/.kept.txt.upload-1a"), folder + QStringLiteral("/kept.txt")},
-                                              {folder + QStringLiteral("/.gone.txt.upload-3c"), folder + QStringLiteral("/gone.txt")}});
+                                              {folder + QStringLiteral("/.kept.txt.replaced-1a"), folder + QStringLiteral("/kept.txt")},
+                                              {folder + QStringLiteral("/.gone.txt.replaced-3c"), folder + QStringLiteral("/gone.txt")}});
 
     IsolatedConnector connector;
     auto connection = await(connector->connect(profileFor(*sshd_)));

@@ -96,21 +96,25 @@ inline SshConnectionProfile profileFor(const SshdFixture &sshd)
     return profile;
 }
 
-// A connector with its own host-key record, so runs never see each other's keys.
+// A connector with its own host-key and upload-folder records, so runs never see each
+// other's keys or folders.
 class IsolatedConnector {
 public:
     explicit IsolatedConnector(SshLiveness liveness = {})
         : knownHosts_(std::make_shared<SshKnownHosts>(dir_.filePath(QStringLiteral("known_hosts.json")))),
-          connector_(knownHosts_, liveness)
+          uploadFolders_(std::make_shared<SftpUploadFolders>(dir_.filePath(QStringLiteral("upload_folders.json")))),
+          connector_(knownHosts_, liveness, uploadFolders_)
     {
     }
     ClientSshConnector &operator*() { return connector_; }
     ClientSshConnector *operator->() { return &connector_; }
     const std::shared_ptr<SshKnownHosts> &knownHosts() const { return knownHosts_; }
+    const std::shared_ptr<SftpUploadFolders> &uploadFolders() const { return uploadFolders_; }
 
 private:
     QTemporaryDir dir_;
     std::shared_ptr<SshKnownHosts> knownHosts_;
+    std::shared_ptr<SftpUploadFolders> uploadFolders_;
     ClientSshConnector connector_;
 };
 

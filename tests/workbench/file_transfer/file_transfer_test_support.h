@@ -119,7 +119,8 @@ protected:
     {
         QStringList found;
         for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-            if (name.contains(QStringLiteral(".orvexdeck-")) || name.contains(QStringLiteral(".upload-")))
+            if (name.contains(QStringLiteral(".orvexdeck-")) || name.contains(QStringLiteral(".upload-"))
+                || name.contains(QStringLiteral(".replaced-")))
                 found.append(name);
         return found;
     }
