@@ -69,7 +69,7 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_workspace_screenshots_test.cpp)
 add_test(NAME mobile_workspace_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileWorkspaceScreenshots.*)
 set_tests_properties(mobile_workspace_screenshots PROPERTIES TIMEOUT 300)
 
@@ -77,7 +77,7 @@ set_tests_properties(mobile_workspace_screenshots PROPERTIES TIMEOUT 300)
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_home_screenshots_test.cpp)
 add_test(NAME mobile_home_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileHomeScreenshots.*)
 set_tests_properties(mobile_home_screenshots PROPERTIES TIMEOUT 300)
 
@@ -85,7 +85,7 @@ set_tests_properties(mobile_home_screenshots PROPERTIES TIMEOUT 300)
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_products_screenshots_test.cpp)
 add_test(NAME mobile_products_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileProductsScreenshots.*)
 set_tests_properties(mobile_products_screenshots PROPERTIES TIMEOUT 300)
 
@@ -93,7 +93,7 @@ set_tests_properties(mobile_products_screenshots PROPERTIES TIMEOUT 300)
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_sign_in_screenshots_test.cpp)
 add_test(NAME mobile_sign_in_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileSignInScreenshots.*)
 set_tests_properties(mobile_sign_in_screenshots PROPERTIES TIMEOUT 300)
 
@@ -101,7 +101,7 @@ set_tests_properties(mobile_sign_in_screenshots PROPERTIES TIMEOUT 300)
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_account_screenshots_test.cpp)
 add_test(NAME mobile_account_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileAccountScreenshots.*)
 set_tests_properties(mobile_account_screenshots PROPERTIES TIMEOUT 300)
 
@@ -124,7 +124,7 @@ orvex_add_window_tests(mobile_portal_window_tests PREFIX mobile_
 orvex_add_window_tests(mobile_portal_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_portals_screenshots_test.cpp)
 add_test(NAME mobile_portals_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_portal_window_tests> --gtest_filter=MobilePortalsScreenshots.*)
 set_tests_properties(mobile_portals_screenshots PROPERTIES TIMEOUT 300)
 
@@ -150,7 +150,7 @@ orvex_add_window_tests(mobile_setup_window_tests PREFIX mobile_
 orvex_add_window_tests(mobile_setup_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_setup_screenshots_test.cpp)
 add_test(NAME mobile_setup_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_setup_window_tests> --gtest_filter=MobileSetupScreenshots.*)
 set_tests_properties(mobile_setup_screenshots PROPERTIES TIMEOUT 300)
 
@@ -169,7 +169,7 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_controls_screenshots_test.cpp)
 add_test(NAME mobile_controls_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileControlsScreenshots.*)
 set_tests_properties(mobile_controls_screenshots PROPERTIES TIMEOUT 300)
 
@@ -194,7 +194,7 @@ orvex_add_window_tests(mobile_code_window_tests PREFIX mobile_code_
     ${mobile_test_dir}/code/mobile_code_picker_test.cpp ${mobile_test_dir}/code/mobile_code_screenshots_test.cpp
   LIBRARIES orvex_sshd_fixture)
 add_test(NAME mobile_code_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_code_window_tests> --gtest_filter=MobileCodeScreenshots.*)
 set_tests_properties(mobile_code_screenshots PROPERTIES TIMEOUT 300)
 

@@ -32,6 +32,6 @@ orvex_add_window_tests(mobile_remote_desktop_window_tests PREFIX mobile_
   SOURCES ${mobile_remote_desktop_test_dir}/mobile_remote_desktop_screenshots_test.cpp
   LIBRARIES orvex_vnc_server_process)
 add_test(NAME mobile_remote_desktop_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_remote_desktop_window_tests> --gtest_filter=MobileRemoteDesktopScreenshots.*)
 set_tests_properties(mobile_remote_desktop_screenshots PROPERTIES TIMEOUT 300)
