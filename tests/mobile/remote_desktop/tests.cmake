@@ -14,11 +14,12 @@ orvex_add_window_tests(mobile_remote_desktop_window_tests PREFIX mobile_
 
 # From the phone's real root to a robot's desktop on a loopback sshd: x11vnc on an Xvfb
 # display prepared by the set-up script, driven by real touches and the keyboard row and
-# watched by an X client of the test. It starts its own display and x11vnc, so it runs alone.
+# watched by an X client of the test. Its own display and x11vnc stay in its own network
+# namespace, so it runs beside other tests.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/robot_fleet/fixture.cmake)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ORVEX_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
-orvex_add_window_tests(mobile_remote_desktop_window_tests PREFIX mobile_ SERIAL
+orvex_add_window_tests(mobile_remote_desktop_window_tests PREFIX mobile_
   SUITES MobileRemoteDesktopEndToEnd
   SOURCES ${mobile_remote_desktop_test_dir}/mobile_remote_desktop_journey_test.cpp
     ${mobile_remote_desktop_test_dir}/x_input_recorder.h ${mobile_remote_desktop_test_dir}/x_input_recorder.cpp

@@ -14,8 +14,7 @@ orvex_add_gtest(workbench_tests SOURCES
 )
 
 # Preparing a device for the remote desktop: the set-up script under a real bash with
-# stub commands, the package proxy, and the whole session against the private sshd
-# with x11vnc on an Xvfb display.
+# stub commands, and the package proxy.
 # The script and the proxy need nothing of the application but their own sources, so
 # they build apart from App.
 add_executable(remote_desktop_preparation_tests
@@ -39,7 +38,10 @@ add_test(NAME remote_desktop_preparation_tests
   COMMAND ${ORVEX_ISOLATED_RUN} $<TARGET_FILE:remote_desktop_preparation_tests>)
 set_tests_properties(remote_desktop_preparation_tests PROPERTIES ENVIRONMENT "ORVEXDECK_TEST_RUNNER=true")
 
-orvex_add_gtest(remote_desktop_session_tests SERIAL SOURCES
+# The whole session against the private sshd with x11vnc on the test's own Xvfb display;
+# in its own network namespace (ORVEX_ISOLATED_RUN) neither its x11vnc nor its display
+# meets another test's, so it runs beside them.
+orvex_add_gtest(remote_desktop_session_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/remote_desktop_session_test.cpp
 )
 target_link_libraries(remote_desktop_session_tests PRIVATE orvex_sshd_fixture)
