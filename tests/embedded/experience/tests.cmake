@@ -16,7 +16,9 @@ target_link_libraries(embedded_tests PRIVATE orvex_fake_serial)
 # boards (offscreen).
 orvex_add_gtest(embedded_tests SOURCES
   ${BOARDS_TEST_DIR}/boards_view_driver.h
-  ${BOARDS_TEST_DIR}/embedded_boards_end_to_end_test.cpp)
+  ${BOARDS_TEST_DIR}/embedded_boards_end_to_end_test.cpp
+  # Its Arduino is Optiboot in simavr, on the wall clock (embedded/flash/tests.cmake).
+  SERIAL_SUITES EmbeddedBoardsEndToEnd)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/embedded_catalog/fixture.cmake)
 target_link_libraries(embedded_tests PRIVATE orvex_esp_rom_simulator orvex_simavr_arduino orvex_flash_test_support
   orvex_test_embedded_catalog)

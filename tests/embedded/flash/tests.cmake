@@ -62,7 +62,11 @@ set_tests_properties(SimavrArduinoWithAvrdude PROPERTIES TIMEOUT 300 RUN_SERIAL 
 orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/bootloader_command_test.cpp)
 orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/stm32_flash_engine_test.cpp)
 target_link_libraries(embedded_flash_tests PRIVATE orvex_stm32_simulator orvex_flash_test_support)
-orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/avr_flash_engine_test.cpp)
+# The engines against Optiboot in simavr, which keeps to the wall clock only while it gets
+# a processor: beside other tests its replies reach the engine after the engine's own
+# time-outs, and a late sync reply is then read as the next command's.
+orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/avr_flash_engine_test.cpp
+  SERIAL_SUITES AvrFlashEngineTest)
 target_link_libraries(embedded_flash_tests PRIVATE orvex_simavr_arduino orvex_flash_test_support)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/fixture.cmake)
 orvex_add_gtest(embedded_flash_tests SOURCES
@@ -81,6 +85,7 @@ target_compile_definitions(embedded_flash_tests PRIVATE
 # Every serial engine over the production serial service, bound to a pty whose far end
 # is the chip's simulator.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/serial_pty/fixture.cmake)
-orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/flash_over_serial_pty_test.cpp)
+orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/flash_over_serial_pty_test.cpp
+  SERIAL_SUITES FlashOverSerialPty)
 target_link_libraries(embedded_flash_tests PRIVATE orvex_serial_pty orvex_flash_test_support orvex_esp_rom_simulator
   orvex_stm32_simulator orvex_simavr_arduino orvex_k210_isp_simulator)
