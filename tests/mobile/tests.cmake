@@ -49,9 +49,10 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
     ${mobile_test_dir}/mobile_account_journey_test.cpp)
 
 # The home from the real root: tabs, navigation, the scripted native shell, the explore
-# tab over a loopback forum, the products tab, the home's end; and the page frame's headers.
+# tab over a loopback forum (its own suite), the products tab, the home's end; and the
+# page frame's headers.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
-  SUITES MobileHome MobileHeader MobileProducts
+  SUITES MobileHome MobileHomeFeed MobileHeader MobileProducts
   SOURCES ${mobile_test_dir}/mobile_home_test.cpp ${mobile_test_dir}/mobile_header_test.cpp
     ${mobile_test_dir}/mobile_products_test.cpp ${mobile_test_dir}/mobile_products_rig.h
     ${PROJECT_SOURCE_DIR}/tests/hub/robot_fleet_rig.h
@@ -66,12 +67,16 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
 
 # The workspace's pictures: build/screenshots/mobile-workspace-*.png, mobile-terminal-*.png
 # (vim running) and mobile-files-*.png.
+# (Each look is a suite of its own: mobile_workspace_screenshots_ios and _android.)
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_workspace_screenshots_test.cpp)
-add_test(NAME mobile_workspace_screenshots
-  COMMAND ${ORVEX_WINDOW_RUN}
-    $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileWorkspaceScreenshots.*)
-set_tests_properties(mobile_workspace_screenshots PROPERTIES TIMEOUT 300)
+foreach(look IN ITEMS IOS Android)
+  string(TOLOWER ${look} name)
+  add_test(NAME mobile_workspace_screenshots_${name}
+    COMMAND ${ORVEX_WINDOW_RUN}
+      $<TARGET_FILE:mobile_window_tests> --gtest_filter=${look}/MobileWorkspaceScreenshots.*)
+  set_tests_properties(mobile_workspace_screenshots_${name} PROPERTIES TIMEOUT 300)
+endforeach()
 
 # The home's pictures: build/screenshots/mobile-explore-*.png and mobile-home-tab-bar-*.png.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_

@@ -319,7 +319,7 @@ QByteArray boardImage(int size, int seed)
 // service: the agent asks to flash it, the user approves on its card, and the board
 // workbench writes it over the application's serial service into the simulated ESP32
 // while the card's bar follows the workbench's flash controller.
-TEST(BoardAgentJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWorkbench)
+TEST(BoardAgentFlashJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWorkbench)
 {
     const QString devkit = QStringLiteral("orvex-esp32-devkit");
     FreshProfile profile;
