@@ -36,9 +36,10 @@ include(${PROJECT_SOURCE_DIR}/tests/fixtures/robot_fleet/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/http/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/fixture.cmake)
 orvex_add_window_tests(app_journey_tests PREFIX app_journey_
-  SUITES BoardSeriesJourney WiredSetupJourney RobotCodeJourney RobotAgentJourney RobotAgentModelJourney WorkshopJourney
-    LeRobotFromHubJourney BoardAgentJourney BoardAgentFlashJourney LeRobotArmSetupJourney LeRobotCameraStepFromRoot LeRobotRecordJourney
-    LeRobotTrainJourney LeRobotRunJourney LeRobotWorkflowWalk LeRobotWorkflowWalkToFirstRun
+  SUITES BoardSeriesJourney WiredSetupJourney RobotCodeJourney RobotAgentJourney RobotAgentModelJourney
+    WorkshopJourney LeRobotFromHubJourney BoardAgentJourney BoardAgentSourceJourney BoardAgentFlashJourney
+    LeRobotArmSetupJourney LeRobotCameraStepFromRoot LeRobotRecordJourney LeRobotTrainJourney LeRobotRunJourney
+    LeRobotWorkflowWalk LeRobotWorkflowWalkToFirstRun
   SOURCES
     ${PROJECT_SOURCE_DIR}/tests/support/root_journey.h
     ${CMAKE_CURRENT_LIST_DIR}/journeys/board_series_journey_test.cpp

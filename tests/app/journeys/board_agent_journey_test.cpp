@@ -257,7 +257,7 @@ TEST(BoardAgentJourney, TheCameraBoardsAgentSectionPreparesListsExportsAndDelete
 // A developer's own copy of the camera board's sources under ~/.orvexdeck: the built-in
 // catalog lists no source package, yet the override gives the board its section; a
 // session can be started, and preparing it says the override cannot go to the cloud.
-TEST(BoardAgentJourney, ALocalSourceOverrideGivesTheSectionAndPreparingSaysWhyNot)
+TEST(BoardAgentSourceJourney, ALocalSourceOverrideGivesTheSectionAndPreparingSaysWhyNot)
 {
     FreshProfile profile;
     ASSERT_TRUE(profile.isValid());
