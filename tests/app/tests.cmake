@@ -9,7 +9,7 @@ target_include_directories(app_root_view_tests PRIVATE ${PROJECT_SOURCE_DIR}/tes
 target_compile_definitions(app_root_view_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(app_root_view_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 add_test(NAME app_root_view_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:app_root_view_tests>)
+  COMMAND ${ORVEX_WINDOW_RUN} $<TARGET_FILE:app_root_view_tests>)
 set_tests_properties(app_root_view_screenshots PROPERTIES TIMEOUT 180)
 
 orvex_add_qml_test(app_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml)
@@ -24,7 +24,7 @@ target_include_directories(app_sign_in_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/t
 target_compile_definitions(app_sign_in_e2e_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(app_sign_in_e2e_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 add_test(NAME app_sign_in_e2e
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:app_sign_in_e2e_tests>)
+  COMMAND ${ORVEX_WINDOW_RUN} $<TARGET_FILE:app_sign_in_e2e_tests>)
 set_tests_properties(app_sign_in_e2e PROPERTIES TIMEOUT 180)
 
 # Journeys from the real root view with the data the application ships: a board series
@@ -39,9 +39,10 @@ include(${PROJECT_SOURCE_DIR}/tests/fixtures/http/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/fixture.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/model_server/fixture.cmake)
 orvex_add_window_tests(app_journey_tests PREFIX app_journey_
-  SUITES BoardSeriesJourney WiredSetupJourney RobotCodeJourney RobotAgentJourney OfflineAgentJourney WorkshopJourney
-    LeRobotFromHubJourney BoardAgentJourney LeRobotArmSetupJourney LeRobotCameraStepFromRoot LeRobotRecordJourney
-    LeRobotTrainJourney LeRobotRunJourney LeRobotWorkflowWalk LeRobotSettingsFromRoot
+  SUITES BoardSeriesJourney WiredSetupJourney RobotCodeJourney RobotAgentJourney RobotAgentModelJourney
+    OfflineAgentJourney WorkshopJourney LeRobotFromHubJourney BoardAgentJourney BoardAgentSourceJourney
+    BoardAgentFlashJourney LeRobotArmSetupJourney LeRobotCameraStepFromRoot LeRobotRecordJourney LeRobotTrainJourney
+    LeRobotRunJourney LeRobotWorkflowWalk LeRobotWorkflowWalkToFirstRun LeRobotSettingsFromRoot
   SOURCES
     ${PROJECT_SOURCE_DIR}/tests/support/root_journey.h
     ${CMAKE_CURRENT_LIST_DIR}/journeys/board_series_journey_test.cpp

@@ -22,7 +22,7 @@ orvex_add_gtest(brevian_tests SOURCES
 # From the real root view to the arm's overview and to its servo controller (posing,
 # saving, reopening, playing; shot light and dark), and the overview light and dark, each
 # in a private network namespace.
-orvex_add_window_tests(robot_family_journey_tests PREFIX brevian_ SERIAL
+orvex_add_window_tests(robot_family_journey_tests PREFIX brevian_
   SUITES BrevianJourney BrevianOverviewScreenshots BrevianEditorJourney
   SOURCES ${brevian_test_dir}/brevian_journey_test.cpp ${brevian_test_dir}/brevian_screenshot_test.cpp
     ${brevian_test_dir}/brevian_editor_journey_test.cpp ${brevian_test_dir}/brevian_robot_home.h

@@ -58,7 +58,7 @@ target_include_directories(code_syntax_screenshots PRIVATE ${PROJECT_SOURCE_DIR}
 target_compile_definitions(code_syntax_screenshots PRIVATE
   ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/code")
 add_test(NAME code_syntax_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:code_syntax_screenshots>)
+  COMMAND ${ORVEX_WINDOW_RUN} $<TARGET_FILE:code_syntax_screenshots>)
 
 # The editor column's views in Qt Quick Test, over a workspace of the private sshd that
 # the runner's setup starts and hands to the tests as `editorRig`.
@@ -74,12 +74,12 @@ set_target_properties(code_editor_view_tests PROPERTIES BUILD_RPATH "${CMAKE_BIN
 target_compile_definitions(code_editor_view_tests PRIVATE
   ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/code")
 add_test(NAME code_editor_view_tests
-  COMMAND code_editor_view_tests -input ${CODE_TESTS}/editor/qml -import qrc:/)
+  COMMAND ${ORVEX_ISOLATED_RUN} $<TARGET_FILE:code_editor_view_tests> -input ${CODE_TESTS}/editor/qml -import qrc:/)
 set_tests_properties(code_editor_view_tests PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEXDECK_TEST_RUNNER=true" TIMEOUT 300)
 # The same runner draws the real column with highlighted files under its own Xvfb.
 add_test(NAME code_editor_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb ORVEXDECK_TEST_RUNNER=true
+  COMMAND ${ORVEX_WINDOW_RUN} env ORVEXDECK_TEST_RUNNER=true
     $<TARGET_FILE:code_editor_view_tests> -input ${CODE_TESTS}/editor/screenshots -import qrc:/)
 set_tests_properties(code_editor_screenshots PROPERTIES TIMEOUT 300)
 
@@ -100,7 +100,7 @@ target_include_directories(code_panel_screenshots PRIVATE ${PROJECT_SOURCE_DIR}/
 target_compile_definitions(code_panel_screenshots PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/code")
 set_target_properties(code_panel_screenshots PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 add_test(NAME code_panel_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:code_panel_screenshots>)
+  COMMAND ${ORVEX_WINDOW_RUN} $<TARGET_FILE:code_panel_screenshots>)
 set_tests_properties(code_panel_screenshots PROPERTIES TIMEOUT 180)
 # The Code panel's dialogs and previews in Qt Quick, over a workspace on the
 # fake SFTP (CodeViewsRig).
@@ -110,6 +110,6 @@ qt_add_executable(code_views_qml_tests ${CODE_TESTS}/views/code_views_qml_main.c
 target_link_libraries(code_views_qml_tests PRIVATE App Qt6::QuickTest orvex_product_qml_messages)
 target_include_directories(code_views_qml_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 set_target_properties(code_views_qml_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
-add_test(NAME code_views_qml_tests COMMAND code_views_qml_tests -input ${CODE_TESTS}/views/qml -import qrc:/)
+add_test(NAME code_views_qml_tests COMMAND ${ORVEX_ISOLATED_RUN} $<TARGET_FILE:code_views_qml_tests> -input ${CODE_TESTS}/views/qml -import qrc:/)
 set_tests_properties(code_views_qml_tests PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEXDECK_TEST_RUNNER=true" TIMEOUT 300)

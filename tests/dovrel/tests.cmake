@@ -27,7 +27,7 @@ orvex_add_gtest(dovrel_tests SOURCES
 # From the real root view to the humanoid's overview, actions, terminal button and remote
 # control, and its panels light and dark (also with its JSON-RPC service down), each in a
 # private network namespace.
-orvex_add_window_tests(robot_family_journey_tests PREFIX dovrel_ SERIAL
+orvex_add_window_tests(robot_family_journey_tests PREFIX dovrel_
   SUITES DovrelJourney DovrelScreenshots DovrelRemoteScreenshots DovrelServiceDownScreenshots
   SOURCES ${dovrel_test_dir}/dovrel_journey_test.cpp ${dovrel_test_dir}/dovrel_screenshot_test.cpp
     ${dovrel_test_dir}/dovrel_remote_journey_test.cpp ${dovrel_test_dir}/dovrel_remote_screenshot_test.cpp

@@ -16,7 +16,7 @@ orvex_add_gtest(halvek_tests SOURCES
 # From the real root view to the car's drive panel, and the car's panels light and dark,
 # connected and not, each in a private network namespace.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/mjpeg/fixture.cmake)
-orvex_add_window_tests(robot_family_journey_tests PREFIX halvek_ SERIAL
+orvex_add_window_tests(robot_family_journey_tests PREFIX halvek_
   SUITES HalvekJourney HalvekScreenshots
   SOURCES ${halvek_test_dir}/halvek_journey_test.cpp ${halvek_test_dir}/halvek_screenshot_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/saved_robot_journey.h

@@ -46,7 +46,7 @@ target_include_directories(hub_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/te
 target_compile_definitions(hub_screenshot_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(hub_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 add_test(NAME hub_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:hub_screenshot_tests>)
+  COMMAND ${ORVEX_WINDOW_RUN} $<TARGET_FILE:hub_screenshot_tests>)
 set_tests_properties(hub_screenshots PROPERTIES TIMEOUT 300)
 include(${CMAKE_CURRENT_LIST_DIR}/flight/tests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/setup_wizard/tests.cmake)

@@ -283,7 +283,11 @@ TEST(MobileDevices, ASessionWhoseLoginEndsAfterTheHomeHasGoneIsClosed)
     EXPECT_TRUE(rig.devices->connectedDevices().isEmpty());
 }
 
-TEST(MobileDevices, AHundredOpensDisconnectsAndSignOutsLeaveNoSshConnectionOpen)
+// A hundred opens in two processes of fifty, each its own suite, so CTest runs them side
+// by side (an open logs in to the robot's sshd).
+class MobileDevicesRepeatedOpens : public ::testing::TestWithParam<int> {};
+
+TEST_P(MobileDevicesRepeatedOpens, OpensDisconnectsAndSignOutsLeaveNoSshConnectionOpen)
 {
     OpeningRig rig;
     rig.scan = std::chrono::milliseconds(60);
@@ -291,7 +295,7 @@ TEST(MobileDevices, AHundredOpensDisconnectsAndSignOutsLeaveNoSshConnectionOpen)
     const int sshPort = rig.robots.fleet().sshPort();
     const int before = establishedConnectionsTo(sshPort);
     const SavedDevice robot = rig.saved(RobotFleetRig::kMoved, true);
-    for (int cycle = 0; cycle < 100; ++cycle) {
+    for (int cycle = GetParam(); cycle < GetParam() + 50; ++cycle) {
         rig.devices->setSavedDevices({robot});
         rig.open(robot);
         ASSERT_EQ(rig.devices->connectedDevices().size(), 1) << "cycle " << cycle;
@@ -304,5 +308,8 @@ TEST(MobileDevices, AHundredOpensDisconnectsAndSignOutsLeaveNoSshConnectionOpen)
     EXPECT_TRUE(pollUntil([&] { return establishedConnectionsTo(sshPort) == before; }, 10000))
         << establishedConnectionsTo(sshPort) << " connections, " << before << " before";
 }
+
+INSTANTIATE_TEST_SUITE_P(Opens1To50, MobileDevicesRepeatedOpens, ::testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(Opens51To100, MobileDevicesRepeatedOpens, ::testing::Values(50));
 
 } // namespace

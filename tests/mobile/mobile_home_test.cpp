@@ -89,7 +89,7 @@ QStringList shownTexts(QQuickItem *root, const QString &name)
 
 void settle() { QTest::qWait(450); }
 
-TEST(MobileHome, TheExploreTabShowsTheFallbackRowsUntilTheForumAnswers)
+TEST(MobileHomeFeed, TheExploreTabShowsTheFallbackRowsUntilTheForumAnswers)
 {
     for (const auto platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {
         HomeSites sites; // the forum answers 404 to everything
@@ -110,7 +110,7 @@ TEST(MobileHome, TheExploreTabShowsTheFallbackRowsUntilTheForumAnswers)
     }
 }
 
-TEST(MobileHome, ALoadedForumShowsTheFeaturedCardAndElevenTopicsAndArticlesAreTitledByCategory)
+TEST(MobileHomeFeed, ALoadedForumShowsTheFeaturedCardAndElevenTopicsAndArticlesAreTitledByCategory)
 {
     HomeSites sites;
     sites.serveTopics(20, false);
@@ -146,7 +146,7 @@ void pull(SignInApp &app, QPoint from, QPoint to)
     QTest::mouseRelease(&app.window, Qt::LeftButton, {}, to, 200);
 }
 
-TEST(MobileHome, PullingTheFeedDownReloadsItOnceUnderTheLooksRefreshControl)
+TEST(MobileHomeFeed, PullingTheFeedDownReloadsItOnceUnderTheLooksRefreshControl)
 {
     for (const auto platform : {OrvexTargetPlatform::IOS, OrvexTargetPlatform::Android}) {
         const bool ios = platform == OrvexTargetPlatform::IOS;

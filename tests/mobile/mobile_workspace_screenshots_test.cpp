@@ -25,14 +25,18 @@ void shootWorkspace(QQuickWindow &window, const QString &name)
     EXPECT_TRUE(picture.save(screenshotPath(name)));
 }
 
+// Each look is a suite of its own (IOS/…, Android/…), so CTest shoots them side by side.
+class MobileWorkspaceScreenshots : public ::testing::TestWithParam<bool> {};
+
 } // namespace
 
-TEST(MobileWorkspaceScreenshots, OverviewTerminalAndFilesInBothLooksLightAndDark)
+TEST_P(MobileWorkspaceScreenshots, OverviewTerminalAndFilesLightAndDark)
 {
     MobileNativeShell::setChannels(nullptr);
     RobotOnPhone robot;
     ASSERT_TRUE(robot.start()) << robot.robots.fleet().error().toStdString();
-    for (const bool ios : {true, false}) {
+    const bool ios = GetParam();
+    {
         for (const bool dark : {false, true}) {
             OrvexPlatformSettings::instance()->setSystemDark(dark);
             const QString look = QString::fromLatin1(ios ? "ios" : "android") + (dark ? "-dark" : "-light");
@@ -65,3 +69,6 @@ TEST(MobileWorkspaceScreenshots, OverviewTerminalAndFilesInBothLooksLightAndDark
     }
     OrvexPlatformSettings::instance()->setSystemDark(false);
 }
+
+INSTANTIATE_TEST_SUITE_P(IOS, MobileWorkspaceScreenshots, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(Android, MobileWorkspaceScreenshots, ::testing::Values(false));

@@ -49,9 +49,10 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
     ${mobile_test_dir}/mobile_account_journey_test.cpp)
 
 # The home from the real root: tabs, navigation, the scripted native shell, the explore
-# tab over a loopback forum, the products tab, the home's end; and the page frame's headers.
+# tab over a loopback forum (its own suite), the products tab, the home's end; and the
+# page frame's headers.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
-  SUITES MobileHome MobileHeader MobileProducts
+  SUITES MobileHome MobileHomeFeed MobileHeader MobileProducts
   SOURCES ${mobile_test_dir}/mobile_home_test.cpp ${mobile_test_dir}/mobile_header_test.cpp
     ${mobile_test_dir}/mobile_products_test.cpp ${mobile_test_dir}/mobile_products_rig.h
     ${PROJECT_SOURCE_DIR}/tests/hub/robot_fleet_rig.h
@@ -66,18 +67,22 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
 
 # The workspace's pictures: build/screenshots/mobile-workspace-*.png, mobile-terminal-*.png
 # (vim running) and mobile-files-*.png.
+# (Each look is a suite of its own: mobile_workspace_screenshots_ios and _android.)
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_workspace_screenshots_test.cpp)
-add_test(NAME mobile_workspace_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
-    $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileWorkspaceScreenshots.*)
-set_tests_properties(mobile_workspace_screenshots PROPERTIES TIMEOUT 300)
+foreach(look IN ITEMS IOS Android)
+  string(TOLOWER ${look} name)
+  add_test(NAME mobile_workspace_screenshots_${name}
+    COMMAND ${ORVEX_WINDOW_RUN}
+      $<TARGET_FILE:mobile_window_tests> --gtest_filter=${look}/MobileWorkspaceScreenshots.*)
+  set_tests_properties(mobile_workspace_screenshots_${name} PROPERTIES TIMEOUT 300)
+endforeach()
 
 # The home's pictures: build/screenshots/mobile-explore-*.png and mobile-home-tab-bar-*.png.
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_home_screenshots_test.cpp)
 add_test(NAME mobile_home_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileHomeScreenshots.*)
 set_tests_properties(mobile_home_screenshots PROPERTIES TIMEOUT 300)
 
@@ -85,7 +90,7 @@ set_tests_properties(mobile_home_screenshots PROPERTIES TIMEOUT 300)
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_products_screenshots_test.cpp)
 add_test(NAME mobile_products_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileProductsScreenshots.*)
 set_tests_properties(mobile_products_screenshots PROPERTIES TIMEOUT 300)
 
@@ -93,7 +98,7 @@ set_tests_properties(mobile_products_screenshots PROPERTIES TIMEOUT 300)
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_sign_in_screenshots_test.cpp)
 add_test(NAME mobile_sign_in_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileSignInScreenshots.*)
 set_tests_properties(mobile_sign_in_screenshots PROPERTIES TIMEOUT 300)
 
@@ -101,7 +106,7 @@ set_tests_properties(mobile_sign_in_screenshots PROPERTIES TIMEOUT 300)
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_account_screenshots_test.cpp)
 add_test(NAME mobile_account_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileAccountScreenshots.*)
 set_tests_properties(mobile_account_screenshots PROPERTIES TIMEOUT 300)
 
@@ -124,7 +129,7 @@ orvex_add_window_tests(mobile_portal_window_tests PREFIX mobile_
 orvex_add_window_tests(mobile_portal_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_portals_screenshots_test.cpp)
 add_test(NAME mobile_portals_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_portal_window_tests> --gtest_filter=MobilePortalsScreenshots.*)
 set_tests_properties(mobile_portals_screenshots PROPERTIES TIMEOUT 300)
 
@@ -150,7 +155,7 @@ orvex_add_window_tests(mobile_setup_window_tests PREFIX mobile_
 orvex_add_window_tests(mobile_setup_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_setup_screenshots_test.cpp)
 add_test(NAME mobile_setup_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_setup_window_tests> --gtest_filter=MobileSetupScreenshots.*)
 set_tests_properties(mobile_setup_screenshots PROPERTIES TIMEOUT 300)
 
@@ -169,7 +174,7 @@ orvex_add_window_tests(mobile_window_tests PREFIX mobile_
 orvex_add_window_tests(mobile_window_tests PREFIX mobile_
   SOURCES ${mobile_test_dir}/mobile_controls_screenshots_test.cpp)
 add_test(NAME mobile_controls_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_window_tests> --gtest_filter=MobileControlsScreenshots.*)
 set_tests_properties(mobile_controls_screenshots PROPERTIES TIMEOUT 300)
 
@@ -194,7 +199,7 @@ orvex_add_window_tests(mobile_code_window_tests PREFIX mobile_code_
     ${mobile_test_dir}/code/mobile_code_picker_test.cpp ${mobile_test_dir}/code/mobile_code_screenshots_test.cpp
   LIBRARIES orvex_sshd_fixture)
 add_test(NAME mobile_code_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_code_window_tests> --gtest_filter=MobileCodeScreenshots.*)
 set_tests_properties(mobile_code_screenshots PROPERTIES TIMEOUT 300)
 

@@ -22,10 +22,7 @@ target_include_directories(products_screenshot_tests PRIVATE ${PROJECT_SOURCE_DI
 target_compile_definitions(products_screenshot_tests PRIVATE
   ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(products_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
-add_test(NAME products_workbench_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
-    $<TARGET_FILE:products_screenshot_tests>)
-set_tests_properties(products_workbench_screenshots PROPERTIES TIMEOUT 240)
+orvex_add_window_program_suites(products_screenshot_tests PREFIX products_)
 
 # The workbench's C++ side again with the address and leak sanitizers: the products
 # sources and these tests are built instrumented and linked with the areas below
@@ -48,7 +45,7 @@ target_link_libraries(products_sanitized_tests PRIVATE orvex_gtest_main ${produc
 target_include_directories(products_sanitized_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(products_sanitized_tests PRIVATE -fsanitize=address -fno-omit-frame-pointer)
 target_link_options(products_sanitized_tests PRIVATE -fsanitize=address)
-add_test(NAME products_sanitized COMMAND products_sanitized_tests)
+add_test(NAME products_sanitized COMMAND ${ORVEX_ISOLATED_RUN} $<TARGET_FILE:products_sanitized_tests>)
 set_tests_properties(products_sanitized PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEXDECK_TEST_RUNNER=true;ASAN_OPTIONS=detect_leaks=1")
 

@@ -20,7 +20,7 @@ target_include_directories(runner_real_host_tests PRIVATE ${PROJECT_SOURCE_DIR}/
 target_compile_definitions(runner_real_host_tests PRIVATE ORVEXDECK_APP_PATH="$<TARGET_FILE:OrvexDeck>")
 add_dependencies(runner_real_host_tests OrvexDeck)
 add_test(NAME runner_real_host_window
-  COMMAND env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:runner_real_host_tests>)
+  COMMAND ${ORVEX_ISOLATED_RUN} env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:runner_real_host_tests>)
 set_tests_properties(runner_real_host_window PROPERTIES TIMEOUT 180)
 
 # The host's own window revealed by the entry point, under Xvfb with a window manager:

@@ -48,9 +48,7 @@ target_link_libraries(agent_timeline_screenshot_tests PRIVATE orvex_gtest_main A
 target_include_directories(agent_timeline_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(agent_timeline_screenshot_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(agent_timeline_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
-add_test(NAME agent_timeline_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:agent_timeline_screenshot_tests>)
-set_tests_properties(agent_timeline_screenshots PROPERTIES TIMEOUT 240)
+orvex_add_window_program_suites(agent_timeline_screenshot_tests PREFIX agent_panel_)
 
 # The composer's small views: chips, the reasoning track's keys and its effect.
 orvex_add_qml_test(agent_composer_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml_composer)

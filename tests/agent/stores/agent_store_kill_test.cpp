@@ -44,7 +44,11 @@ Seen loadGenerations(const QString &folder, const AgentConversationSnapshot &oth
     return seen;
 }
 
-TEST(AgentStoresKilledWriter, EveryKillLeavesWholeFiles)
+// A hundred kills in four runs of 25, each its own suite with its own kill times, so
+// CTest runs them side by side (a writer start costs most of a second on two processors).
+class AgentStoresKilledWriter : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(AgentStoresKilledWriter, EveryKillLeavesWholeFiles)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -65,12 +69,12 @@ TEST(AgentStoresKilledWriter, EveryKillLeavesWholeFiles)
     const int spreadMs = std::clamp<int>(int(clock.elapsed()) * 3, 20, 400);
     ASSERT_EQ(loadGenerations(folder.path(), otherKey).conversation, 0);
 
-    std::mt19937 random(20240506);
+    std::mt19937 random(20240506 + GetParam());
     std::uniform_int_distribution<int> delayMs(0, spreadMs);
     Seen last{0, 0};
     int nextGeneration = 1;
     int advanced = 0;
-    constexpr int kKills = 100;
+    constexpr int kKills = 25;
     for (int iteration = 0; iteration < kKills; ++iteration) {
         QProcess writer;
         writer.start(QStringLiteral(AGENT_STORE_WRITER), {folder.path(), QString::number(nextGeneration)});
@@ -95,5 +99,10 @@ TEST(AgentStoresKilledWriter, EveryKillLeavesWholeFiles)
     std::cout << kKills << " kills over up to " << spreadMs << " ms; the conversation advanced in " << advanced
               << " of them, to generation " << last.conversation << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Kills1To25, AgentStoresKilledWriter, ::testing::Values(0u));
+INSTANTIATE_TEST_SUITE_P(Kills26To50, AgentStoresKilledWriter, ::testing::Values(1u));
+INSTANTIATE_TEST_SUITE_P(Kills51To75, AgentStoresKilledWriter, ::testing::Values(2u));
+INSTANTIATE_TEST_SUITE_P(Kills76To100, AgentStoresKilledWriter, ::testing::Values(3u));
 
 } // namespace

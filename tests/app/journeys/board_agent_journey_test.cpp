@@ -258,7 +258,7 @@ TEST(BoardAgentJourney, TheCameraBoardsAgentSectionPreparesListsExportsAndDelete
 // A developer's own copy of the camera board's sources under ~/.orvexdeck: the built-in
 // catalog lists no source package, yet the override gives the board its section; a
 // session can be started, and preparing it says the override cannot go to the cloud.
-TEST(BoardAgentJourney, ALocalSourceOverrideGivesTheSectionAndPreparingSaysWhyNot)
+TEST(BoardAgentSourceJourney, ALocalSourceOverrideGivesTheSectionAndPreparingSaysWhyNot)
 {
     FreshProfile profile;
     ASSERT_TRUE(profile.isValid());
@@ -320,7 +320,7 @@ QByteArray boardImage(int size, int seed)
 // service: the agent asks to flash it, the user approves on its card, and the board
 // workbench writes it over the application's serial service into the simulated ESP32
 // while the card's bar follows the workbench's flash controller.
-TEST(BoardAgentJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWorkbench)
+TEST(BoardAgentFlashJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWorkbench)
 {
     const QString devkit = QStringLiteral("orvex-esp32-devkit");
     FreshProfile profile;

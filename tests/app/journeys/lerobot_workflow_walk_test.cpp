@@ -1,29 +1,51 @@
 #include "lerobot_journey_rig.h"
 
+#include "lerobot/profile/file_lerobot_profile_store.h"
+
 #include "fixtures/camera_sources/ffmpeg_camera_sources.h"
 #include "support/await_task.h"
 
 // The whole first experience from the real root, offline, for a new user with a ready
 // runtime, two arm boards on pseudo-terminals (both moved by hand) and an ffmpeg-made
-// desk camera: pairing, both ports identified by the runtime's finder, the camera found
-// and confirmed, both arms' servo checks and calibrations, teleoperation verified,
-// one demonstration recorded and verified, a policy trained (a real loop over Debian's
-// torch) and run on the follower, ending on "SO-ARM101 首次体验已完成".
+// desk camera, in two walks that run side by side: pairing, both ports identified by the
+// runtime's finder, the camera found and confirmed, both arms' servo checks and
+// calibrations and teleoperation verified, on to the record page; then, from a profile
+// as that walk leaves it, one demonstration recorded and verified, a policy trained (a
+// real loop over Debian's torch) and run on the follower, ending on
+// "SO-ARM101 首次体验已完成".
 namespace {
 
 using namespace root_journey;
 
-TEST(LeRobotWorkflowWalk, FromPairingToTheFirstAutonomousRun)
+// The desk camera, and resets that wait for the user.
+nlohmann::ordered_json deskScenario(const QString &desk)
 {
-    // Debian's torch trains for real and the device probe asks it.
-    LeRobotJourneyRig rig({QStringLiteral("--motion")}, {QStringLiteral("--motion")}, true);
+    return {{"resetWaitSeconds", 60}, {"cameras", {{{"id", desk.toStdString()}, {"source", desk.toStdString()}}}}};
+}
+
+struct WalkSteps {
+    Journey &app;
+    LeRobotExperienceState *state;
+
+    bool shows(const QString &name) const
+    {
+        return spinUntil([&] { return app.shown(name) != nullptr; }, 15000);
+    }
+    bool status(const QString &message) const
+    {
+        return spinUntil([&] { return state->statusMessage() == message; }, 60000);
+    }
+    std::string log() const { return state->logLines().join('\n').toStdString(); }
+};
+
+TEST(LeRobotWorkflowWalk, FromPairingToTheRecordPage)
+{
+    LeRobotJourneyRig rig({QStringLiteral("--motion")}, {QStringLiteral("--motion")});
     ASSERT_TRUE(rig.ok());
     const LeRobotTestRuntime &runtime = rig.runtime();
     const QString desk = rig.file(QStringLiteral("desk-camera.avi"));
     ASSERT_TRUE(makePatternVideo(desk, QSize(640, 480), 60));
-    // The desk camera, and resets that wait for the user.
-    const nlohmann::ordered_json base{{"resetWaitSeconds", 60},
-                                      {"cameras", {{{"id", desk.toStdString()}, {"source", desk.toStdString()}}}}};
+    const nlohmann::ordered_json base = deskScenario(desk);
     runtime.setScenario(base);
 
     Journey app;
@@ -31,13 +53,9 @@ TEST(LeRobotWorkflowWalk, FromPairingToTheFirstAutonomousRun)
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("lerobot-configuration-dashboard")) != nullptr; }, 15000))
         << state->content().toStdString();
-    const auto shows = [&](const QString &name) {
-        return spinUntil([&] { return app.shown(name) != nullptr; }, 15000);
-    };
-    const auto status = [&](const QString &message) {
-        return spinUntil([&] { return state->statusMessage() == message; }, 60000);
-    };
-    const auto log = [&] { return state->logLines().join('\n').toStdString(); };
+    const WalkSteps walk{app, state};
+    const auto shows = [&](const QString &name) { return walk.shows(name); };
+    const auto status = [&](const QString &message) { return walk.status(message); };
 
     // Pairing.
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-step-product")));
@@ -100,9 +118,35 @@ TEST(LeRobotWorkflowWalk, FromPairingToTheFirstAutonomousRun)
     ASSERT_TRUE(status(QStringLiteral("遥操作验证已完成，可以进入数据采集。"))) << state->statusMessage().toStdString();
     ASSERT_TRUE(spinUntil([&] { return state->continueLabel() == QStringLiteral("进入采集"); }, 15000));
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-detail-continue")));
+    ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("record"); }, 15000));
+    ASSERT_TRUE(shows(QStringLiteral("lerobot-record-page")));
+    EXPECT_TRUE(state->profile().teleopVerified());
+}
+
+TEST(LeRobotWorkflowWalkToFirstRun, FromTheFirstDemonstrationToTheFirstAutonomousRun)
+{
+    // Debian's torch trains for real and the device probe asks it.
+    LeRobotJourneyRig rig({QStringLiteral("--motion")}, {QStringLiteral("--motion")}, true);
+    ASSERT_TRUE(rig.ok());
+    const QString desk = rig.file(QStringLiteral("desk-camera.avi"));
+    ASSERT_TRUE(makePatternVideo(desk, QSize(640, 480), 60));
+    rig.runtime().setScenario(deskScenario(desk));
+    // The profile as the walk to the record page leaves it.
+    awaitTask(FileLeRobotProfileStore().save(rig.armsReadyProfile().copyWith({
+        .cameras = QList<LeRobotCameraConfig>{{QStringLiteral("front"), QStringLiteral("opencv"), desk, 640, 480, 30}},
+    })));
+
+    Journey app;
+    LeRobotExperienceState *state = openLeRobotExperience(app);
+    ASSERT_NE(state, nullptr);
+    const WalkSteps walk{app, state};
+    const auto shows = [&](const QString &name) { return walk.shows(name); };
+    const auto status = [&](const QString &message) { return walk.status(message); };
+    const auto log = [&] { return walk.log(); };
+    ASSERT_TRUE(app.tap(QStringLiteral("lerobot-nav-record")));
+    ASSERT_TRUE(shows(QStringLiteral("lerobot-record-page")));
 
     // One demonstration recorded, the reset confirmed, then finished: saved and verified.
-    ASSERT_TRUE(spinUntil([&] { return state->section() == QLatin1String("record"); }, 15000));
     ASSERT_TRUE(tapShown(app, QStringLiteral("lerobot-record-start")));
     ASSERT_TRUE(shows(QStringLiteral("lerobot-safety-dialog"))) << state->statusMessage().toStdString();
     ASSERT_TRUE(app.tap(QStringLiteral("lerobot-safety-confirm"), 15000));

@@ -193,7 +193,7 @@ void shootBothThemes(Journey &app, const QString &view)
 // thinks, runs a command on the robot and asks which service to check; she answers in
 // the question card, reads the reply and finds a word in it. Then the Code panel's
 // "continue in agent" brings her back to the panel working in the code root.
-TEST(RobotAgentJourney, TheAgentTalksToTheModelAndCodeContinuesInItsRoot)
+TEST(RobotAgentModelJourney, TheAgentTalksToTheModelAndCodeContinuesInItsRoot)
 {
     ENTER_PRIVATE_NETWORK();
     ASSERT_TRUE(bringUpLoopback());

@@ -16,7 +16,9 @@ target_link_libraries(embedded_tests PRIVATE orvex_fake_serial)
 # boards (offscreen).
 orvex_add_gtest(embedded_tests SOURCES
   ${BOARDS_TEST_DIR}/boards_view_driver.h
-  ${BOARDS_TEST_DIR}/embedded_boards_end_to_end_test.cpp)
+  ${BOARDS_TEST_DIR}/embedded_boards_end_to_end_test.cpp
+  # Its Arduino is Optiboot in simavr, on the wall clock (embedded/flash/tests.cmake).
+  SERIAL_SUITES EmbeddedBoardsEndToEnd)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/embedded_catalog/fixture.cmake)
 target_link_libraries(embedded_tests PRIVATE orvex_esp_rom_simulator orvex_simavr_arduino orvex_flash_test_support
   orvex_test_embedded_catalog)
@@ -33,9 +35,7 @@ target_link_libraries(embedded_boards_screenshot_tests PRIVATE orvex_gtest_main 
 target_include_directories(embedded_boards_screenshot_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(embedded_boards_screenshot_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(embedded_boards_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
-add_test(NAME embedded_boards_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:embedded_boards_screenshot_tests>)
-set_tests_properties(embedded_boards_screenshots PROPERTIES TIMEOUT 300)
+orvex_add_window_program_suites(embedded_boards_screenshot_tests PREFIX embedded_boards_)
 
 # The code agent section: its session store and its controller over a loopback build
 # service.

@@ -48,7 +48,7 @@ include(${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/fixture.cmake)
 add_executable(stm32_simulator_pty ${PROJECT_SOURCE_DIR}/tests/fixtures/stm32_bootloader/stm32_simulator_pty_main.cpp)
 target_link_libraries(stm32_simulator_pty PRIVATE orvex_stm32_simulator util)
 add_test(NAME Stm32SimulatorWithStm32flash
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/fixtures/stm32_bootloader/check_with_stm32flash.sh $<TARGET_FILE:stm32_simulator_pty>)
+  COMMAND ${ORVEX_ISOLATED_RUN} ${PROJECT_SOURCE_DIR}/tests/fixtures/stm32_bootloader/check_with_stm32flash.sh $<TARGET_FILE:stm32_simulator_pty>)
 # The simulated chips keep to the wall clock only while they get the processor, so the
 # cross-checks run alone rather than beside a machine full of other tests.
 set_tests_properties(Stm32SimulatorWithStm32flash PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
@@ -56,13 +56,17 @@ set_tests_properties(Stm32SimulatorWithStm32flash PROPERTIES TIMEOUT 300 RUN_SER
 add_executable(simavr_arduino_pty ${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/simavr_pty_main.cpp)
 target_link_libraries(simavr_arduino_pty PRIVATE orvex_simavr_arduino util)
 add_test(NAME SimavrArduinoWithAvrdude
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/check_with_avrdude.sh $<TARGET_FILE:simavr_arduino_pty>)
+  COMMAND ${ORVEX_ISOLATED_RUN} ${PROJECT_SOURCE_DIR}/tests/fixtures/avr_simavr/check_with_avrdude.sh $<TARGET_FILE:simavr_arduino_pty>)
 set_tests_properties(SimavrArduinoWithAvrdude PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 
 orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/bootloader_command_test.cpp)
 orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/stm32_flash_engine_test.cpp)
 target_link_libraries(embedded_flash_tests PRIVATE orvex_stm32_simulator orvex_flash_test_support)
-orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/avr_flash_engine_test.cpp)
+# The engines against Optiboot in simavr, which keeps to the wall clock only while it gets
+# a processor: beside other tests its replies reach the engine after the engine's own
+# time-outs, and a late sync reply is then read as the next command's.
+orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/avr_flash_engine_test.cpp
+  SERIAL_SUITES AvrFlashEngineTest)
 target_link_libraries(embedded_flash_tests PRIVATE orvex_simavr_arduino orvex_flash_test_support)
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/esp_rom_loader/fixture.cmake)
 orvex_add_gtest(embedded_flash_tests SOURCES
@@ -81,6 +85,7 @@ target_compile_definitions(embedded_flash_tests PRIVATE
 # Every serial engine over the production serial service, bound to a pty whose far end
 # is the chip's simulator.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/serial_pty/fixture.cmake)
-orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/flash_over_serial_pty_test.cpp)
+orvex_add_gtest(embedded_flash_tests SOURCES ${FLASH_TEST_DIR}/flash_over_serial_pty_test.cpp
+  SERIAL_SUITES FlashOverSerialPty)
 target_link_libraries(embedded_flash_tests PRIVATE orvex_serial_pty orvex_flash_test_support orvex_esp_rom_simulator
   orvex_stm32_simulator orvex_simavr_arduino orvex_k210_isp_simulator)

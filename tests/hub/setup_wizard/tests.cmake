@@ -32,7 +32,7 @@ target_include_directories(setup_wizard_screenshot_tests PRIVATE ${PROJECT_SOURC
 target_compile_definitions(setup_wizard_screenshot_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(setup_wizard_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 add_test(NAME setup_wizard_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:setup_wizard_screenshot_tests>)
+  COMMAND ${ORVEX_WINDOW_RUN} $<TARGET_FILE:setup_wizard_screenshot_tests>)
 set_tests_properties(setup_wizard_screenshots PROPERTIES TIMEOUT 300)
 
 # The scan step and login against the real discovery responder in a private network

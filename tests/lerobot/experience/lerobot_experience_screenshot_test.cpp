@@ -11,6 +11,7 @@
 
 #include "support/coro_test_support.h"
 #include "support/screenshot_support.h"
+#include "support/window_frame_grab.h"
 #include "support/usb_serial_port.h"
 #include "ui/theme/orvex_theme.h"
 #include "ui/theme/orvex_theme_controller.h"
@@ -420,21 +421,28 @@ QList<Shot> shots()
     return views + armStepShots(bound) + recordAndDatasetShots();
 }
 
-TEST(LeRobotExperienceScreenshots, EveryViewInLightAndDark)
+// Light and dark are suites of their own, so CTest shoots them side by side.
+class LeRobotExperienceScreenshots : public ::testing::TestWithParam<OrvexThemeController::Mode> {};
+
+TEST_P(LeRobotExperienceScreenshots, EveryView)
 {
-    for (const auto mode : {OrvexThemeController::Mode::Light, OrvexThemeController::Mode::Dark}) {
+    const OrvexThemeController::Mode mode = GetParam();
+    {
         const QString suffix = OrvexThemeController::modeName(mode);
         SCOPED_TRACE(suffix.toStdString());
         QCoro::waitFor(OrvexThemeController::instance()->set(mode));
         ASSERT_TRUE(spinUntil([] { return !OrvexTheme::instance()->transitioning(); }));
+        // One engine for every view: each would otherwise load the module's types again.
+        // Each scene has an address of its own, so none is taken from another's cache.
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
         for (const Shot &shot : shots()) {
             SCOPED_TRACE(shot.name.toStdString());
             QQuickWindow window;
             window.resize(1200, 780);
-            QQmlEngine engine;
-            engine.addImportPath(QStringLiteral("qrc:/"));
             QQmlComponent component(&engine);
-            component.setData(scene(shot.qml).toUtf8(), QUrl(QStringLiteral("qrc:/tests/LeRobotShot.qml")));
+            component.setData(scene(shot.qml).toUtf8(), QUrl(QStringLiteral("qrc:/tests/LeRobotShot-") + shot.name
+                                                             + QStringLiteral(".qml")));
             std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.beginCreate(engine.rootContext())));
             ASSERT_TRUE(root) << component.errorString().toStdString();
             auto *view = root->property("view").value<QQuickItem *>();
@@ -447,17 +455,14 @@ TEST(LeRobotExperienceScreenshots, EveryViewInLightAndDark)
             root->setSize(window.size());
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-            QTest::qWait(500);
-            QImage image = window.grabWindow();
-            // A window's first grab can come before its first frame.
-            for (int tries = 0; tries < 5 && distinctColours(image) <= 8; ++tries) {
-                QTest::qWait(300);
-                image = window.grabWindow();
-            }
+            const QImage image = grabDrawnWindow(window);
             EXPECT_GT(distinctColours(image), 8) << "a blank rendering";
             ASSERT_TRUE(image.save(screenshotPath("lerobot-" + shot.name + "-" + suffix)));
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Light, LeRobotExperienceScreenshots, ::testing::Values(OrvexThemeController::Mode::Light));
+INSTANTIATE_TEST_SUITE_P(Dark, LeRobotExperienceScreenshots, ::testing::Values(OrvexThemeController::Mode::Dark));
 
 } // namespace

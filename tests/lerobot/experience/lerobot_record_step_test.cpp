@@ -168,7 +168,10 @@ TEST_F(LeRobotRecordStepTest, AnInterruptedDatasetGetsANewProjectBesideIt)
     EXPECT_FALSE(state->profile().resumeRecording());
 }
 
-TEST_F(LeRobotRecordStepTest, ADoublePressSendsOneControlAndTheStopGoesOnceThenForces)
+// The long runs of presses, a suite of their own so CTest runs them beside the others.
+class LeRobotRecordStepPresses : public LeRobotRecordStepTest {};
+
+TEST_F(LeRobotRecordStepPresses, ADoublePressSendsOneControlAndTheStopGoesOnceThenForces)
 {
     auto state = startRecording({.numEpisodes = 3});
     LeRobotRecordStep *record = state->recordStep();
@@ -216,7 +219,7 @@ TEST_F(LeRobotRecordStepTest, ADoublePressSendsOneControlAndTheStopGoesOnceThenF
     EXPECT_EQ(state->profile().recordedEpisodes(), 2);
 }
 
-TEST_F(LeRobotRecordStepTest, TwentyRandomEpisodePressesSaveWhatTheCountsSay)
+TEST_F(LeRobotRecordStepPresses, TwentyRandomEpisodePressesSaveWhatTheCountsSay)
 {
     // Resets end only with a press: one ending by itself on a busy machine would change the
     // phase under a press the test has already counted.

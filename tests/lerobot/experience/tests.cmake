@@ -43,7 +43,4 @@ target_compile_definitions(lerobot_experience_screenshot_tests PRIVATE
   ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
   ORVEXDECK_LEROBOT_RUNTIME_FIXTURE="${PROJECT_SOURCE_DIR}/tests/fixtures/lerobot_runtime")
 set_target_properties(lerobot_experience_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
-add_test(NAME lerobot_experience_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
-    $<TARGET_FILE:lerobot_experience_screenshot_tests>)
-set_tests_properties(lerobot_experience_screenshots PROPERTIES TIMEOUT 180)
+orvex_add_window_program_suites(lerobot_experience_screenshot_tests PREFIX lerobot_)

@@ -24,6 +24,6 @@ orvex_add_window_tests(mobile_agent_window_tests PREFIX mobile_agent_
 orvex_add_window_tests(mobile_agent_window_tests PREFIX mobile_agent_
   SOURCES ${mobile_agent_test_dir}/mobile_agent_screenshots_test.cpp)
 add_test(NAME mobile_agent_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_agent_window_tests> --gtest_filter=MobileAgentScreenshots.*)
 set_tests_properties(mobile_agent_screenshots PROPERTIES TIMEOUT 300)

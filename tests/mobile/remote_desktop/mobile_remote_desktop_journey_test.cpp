@@ -8,6 +8,7 @@
 #include "mobile/remote_desktop/x_input_recorder.h"
 
 #include "support/coro_test_support.h"
+#include "support/device_desktop_display.h"
 #include "support/quick_scene_driver.h"
 #include "support/sign_in_app_rig.h"
 #include "workbench/remote_desktop/remote_desktop_session.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QPointingDevice>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -87,15 +87,8 @@ class MobileRemoteDesktopEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        display_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        ASSERT_TRUE(display_.waitForReadyRead(20000));
-        displayNumber_ = QString::fromLatin1(display_.readLine().trimmed());
-        ASSERT_TRUE(sockets_.isValid());
-        // The robot shows exactly the test's display.
-        ASSERT_TRUE(QFile::link(QStringLiteral("/tmp/.X11-unix/X") + displayNumber_,
-                                sockets_.filePath(QStringLiteral("X")) + displayNumber_));
+        const QString failure = display_.start(QSize(800, 600));
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
     void TearDown() override
     {
@@ -110,13 +103,9 @@ protected:
                 }
             }
         }
-        display_.kill();
-        display_.waitForFinished(5000);
     }
 
-    QProcess display_;
-    QString displayNumber_;
-    QTemporaryDir sockets_;
+    DeviceDesktopDisplay display_;
     QString deviceUser_;
 };
 
@@ -130,11 +119,12 @@ TEST_F(MobileRemoteDesktopEndToEnd, FromThePhoneRootTouchesAndTheKeyboardRowDriv
     RemoteDesktopSession::Options options;
     options.vncPort = SshdFixture::freeLoopbackPort();
     options.provisioner.script.vncPort = options.vncPort;
-    options.provisioner.script.socketDirectory = sockets_.path();
+    // The robot shows exactly the test's display.
+    options.provisioner.script.socketDirectory = display_.socketFolder();
     RemoteDesktopSession::setDefaultOptions(options);
     XInputRecorder recorder;
     QString error;
-    const QString display = QLatin1Char(':') + displayNumber_;
+    const QString display = display_.display();
     ASSERT_TRUE(recorder.start(display, &error)) << error.toStdString();
 
     sign_in_rig::SignInApp app(sign_in_rig::PhoneMode{OrvexTargetPlatform::Android});

@@ -14,11 +14,12 @@ orvex_add_window_tests(mobile_remote_desktop_window_tests PREFIX mobile_
 
 # From the phone's real root to a robot's desktop on a loopback sshd: x11vnc on an Xvfb
 # display prepared by the set-up script, driven by real touches and the keyboard row and
-# watched by an X client of the test. It starts its own display and x11vnc, so it runs alone.
+# watched by an X client of the test. Its own display and x11vnc stay in its own network
+# namespace, so it runs beside other tests.
 include(${PROJECT_SOURCE_DIR}/tests/fixtures/robot_fleet/fixture.cmake)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ORVEX_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
-orvex_add_window_tests(mobile_remote_desktop_window_tests PREFIX mobile_ SERIAL
+orvex_add_window_tests(mobile_remote_desktop_window_tests PREFIX mobile_
   SUITES MobileRemoteDesktopEndToEnd
   SOURCES ${mobile_remote_desktop_test_dir}/mobile_remote_desktop_journey_test.cpp
     ${mobile_remote_desktop_test_dir}/x_input_recorder.h ${mobile_remote_desktop_test_dir}/x_input_recorder.cpp
@@ -32,6 +33,6 @@ orvex_add_window_tests(mobile_remote_desktop_window_tests PREFIX mobile_
   SOURCES ${mobile_remote_desktop_test_dir}/mobile_remote_desktop_screenshots_test.cpp
   LIBRARIES orvex_vnc_server_process)
 add_test(NAME mobile_remote_desktop_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:mobile_remote_desktop_window_tests> --gtest_filter=MobileRemoteDesktopScreenshots.*)
 set_tests_properties(mobile_remote_desktop_screenshots PROPERTIES TIMEOUT 300)

@@ -29,6 +29,6 @@ target_compile_definitions(portals_web_engine_tests PRIVATE
   ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(portals_web_engine_tests PROPERTIES AUTOMOC ON BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 add_test(NAME portals_web_engine
-  COMMAND xvfb-run -a -s "-screen 0 1280x1000x24" env QT_QPA_PLATFORM=xcb ORVEXDECK_TEST_RUNNER=true
+  COMMAND ${ORVEX_ISOLATED_RUN} --display 1280x1000x24 env ORVEXDECK_TEST_RUNNER=true
     $<TARGET_FILE:portals_web_engine_tests> -input ${portals_test_dir}/web_engine -import qrc:/)
 set_tests_properties(portals_web_engine PROPERTIES TIMEOUT 240)

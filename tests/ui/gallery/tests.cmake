@@ -6,5 +6,5 @@ target_include_directories(ui_gallery_screenshot_tests PRIVATE ${PROJECT_SOURCE_
 target_compile_definitions(ui_gallery_screenshot_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(ui_gallery_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 add_test(NAME ui_gallery_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:ui_gallery_screenshot_tests>)
+  COMMAND ${ORVEX_WINDOW_RUN} $<TARGET_FILE:ui_gallery_screenshot_tests>)
 set_tests_properties(ui_gallery_screenshots PROPERTIES TIMEOUT 180)

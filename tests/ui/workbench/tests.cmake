@@ -12,5 +12,5 @@ target_compile_definitions(ui_workbench_screenshot_tests PRIVATE
   ORVEXDECK_WORKBENCH_SCENE="${CMAKE_CURRENT_LIST_DIR}/WorkbenchScreenshotScene.qml")
 set_target_properties(ui_workbench_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 add_test(NAME ui_workbench_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:ui_workbench_screenshot_tests>)
+  COMMAND ${ORVEX_WINDOW_RUN} $<TARGET_FILE:ui_workbench_screenshot_tests>)
 set_tests_properties(ui_workbench_screenshots PROPERTIES TIMEOUT 180)

@@ -19,6 +19,6 @@ target_compile_definitions(workbench_file_transfer_screenshot_tests PRIVATE
   ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(workbench_file_transfer_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 add_test(NAME workbench_file_transfer_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb
+  COMMAND ${ORVEX_WINDOW_RUN}
     $<TARGET_FILE:workbench_file_transfer_screenshot_tests>)
 set_tests_properties(workbench_file_transfer_screenshots PROPERTIES TIMEOUT 180)

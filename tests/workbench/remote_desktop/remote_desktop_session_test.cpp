@@ -1,5 +1,6 @@
 #include "../terminal/terminal_test_support.h"
 #include "fixtures/sshd/sshd_test_suite.h"
+#include "support/device_desktop_display.h"
 #include "workbench/remote_desktop/remote_desktop_session.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <csignal>
@@ -139,14 +139,11 @@ protected:
     {
         SshdTestSuite::SetUpTestSuite();
         ASSERT_TRUE(sshd_->installSudoStandIn()) << sshd_->error().toStdString();
-        display_ = new QProcess;
-        display_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                 QStringLiteral("0"), QStringLiteral("800x600x24"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        ASSERT_TRUE(display_->waitForReadyRead(20000));
-        displayNumber_ = QString::fromLatin1(display_->readLine().trimmed());
+        display_ = std::make_unique<DeviceDesktopDisplay>();
+        const QString failure = display_->start(QSize(800, 600));
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + displayNumber_);
+        environment.insert(QStringLiteral("DISPLAY"), display_->display());
         environment.remove(QStringLiteral("XAUTHORITY"));
         xterm_ = new QProcess;
         xterm_->setProcessEnvironment(environment);
@@ -156,14 +153,13 @@ protected:
     static void TearDownTestSuite()
     {
         stopDeviceVncServers();
-        for (QProcess *process : {xterm_, display_}) {
-            if (process) {
-                process->kill();
-                process->waitForFinished(5000);
-                delete process;
-            }
+        if (xterm_) {
+            xterm_->kill();
+            xterm_->waitForFinished(5000);
+            delete xterm_;
+            xterm_ = nullptr;
         }
-        xterm_ = display_ = nullptr;
+        display_.reset();
         SshdTestSuite::TearDownTestSuite();
     }
 
@@ -183,10 +179,6 @@ protected:
     void SetUp() override
     {
         SshdTestSuite::SetUp();
-        ASSERT_TRUE(sockets_.isValid());
-        // The device shows exactly the test's display.
-        ASSERT_TRUE(QFile::link(QStringLiteral("/tmp/.X11-unix/X") + displayNumber_,
-                                sockets_.filePath(QStringLiteral("X")) + displayNumber_));
         login_ = std::make_unique<SshdLogin>(*sshd_);
     }
 
@@ -195,17 +187,16 @@ protected:
         RemoteDesktopSession::Options options;
         options.vncPort = SshdFixture::freeLoopbackPort();
         options.provisioner.script.vncPort = options.vncPort;
-        options.provisioner.script.socketDirectory = sockets_.path();
+        // The device shows exactly the test's display.
+        options.provisioner.script.socketDirectory = display_->socketFolder();
         return options;
     }
 
     static QString messages(const QStringList &seen) { return seen.join(QStringLiteral(" | ")); }
 
-    QTemporaryDir sockets_;
     std::unique_ptr<SshdLogin> login_;
-    static inline QProcess *display_ = nullptr;
+    static inline std::unique_ptr<DeviceDesktopDisplay> display_;
     static inline QProcess *xterm_ = nullptr;
-    static inline QString displayNumber_;
 };
 
 TEST_F(RemoteDesktopEndToEnd, OwnConnectionsReachALivePictureAndNoPasswordShowsInAnyProcess)
@@ -233,7 +224,7 @@ TEST_F(RemoteDesktopEndToEnd, OwnConnectionsReachALivePictureAndNoPasswordShowsI
     ASSERT_TRUE(spinUntil([&] { return session.client() && session.client()->hasFrame(); }, 30000))
         << session.client()->errorMessage().toStdString();
     const QImage frame = session.client()->frame();
-    EXPECT_EQ(frame.size(), QSize(800, 600));
+    EXPECT_EQ(frame.size(), QSize(800, 600)) << "the test's display is " << display_->display().toStdString();
     QDir().mkpath(QStringLiteral(ORVEXDECK_SCREENSHOT_DIR));
     frame.save(QStringLiteral(ORVEXDECK_SCREENSHOT_DIR "/remote-desktop-session.png"));
 

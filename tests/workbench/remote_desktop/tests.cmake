@@ -14,8 +14,7 @@ orvex_add_gtest(workbench_tests SOURCES
 )
 
 # Preparing a device for the remote desktop: the set-up script under a real bash with
-# stub commands, the package proxy, and the whole session against the private sshd
-# with x11vnc on an Xvfb display.
+# stub commands, and the package proxy.
 # The script and the proxy need nothing of the application but their own sources, so
 # they build apart from App.
 add_executable(remote_desktop_preparation_tests
@@ -35,10 +34,14 @@ set_target_properties(remote_desktop_preparation_tests PROPERTIES AUTOMOC ON)
 target_include_directories(remote_desktop_preparation_tests PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(remote_desktop_preparation_tests PRIVATE Qt6::Core Qt6::Gui Qt6::Network QCoro6::Core GTest::gtest
   orvex_coro_test_support orvex_product_qml_messages)
-add_test(NAME remote_desktop_preparation_tests COMMAND remote_desktop_preparation_tests)
+add_test(NAME remote_desktop_preparation_tests
+  COMMAND ${ORVEX_ISOLATED_RUN} $<TARGET_FILE:remote_desktop_preparation_tests>)
 set_tests_properties(remote_desktop_preparation_tests PROPERTIES ENVIRONMENT "ORVEXDECK_TEST_RUNNER=true")
 
-orvex_add_gtest(remote_desktop_session_tests SERIAL SOURCES
+# The whole session against the private sshd with x11vnc on the test's own Xvfb display;
+# in its own network namespace (ORVEX_ISOLATED_RUN) neither its x11vnc nor its display
+# meets another test's, so it runs beside them.
+orvex_add_gtest(remote_desktop_session_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/remote_desktop_session_test.cpp
 )
 target_link_libraries(remote_desktop_session_tests PRIVATE orvex_sshd_fixture)
@@ -54,7 +57,7 @@ target_include_directories(remote_desktop_screenshot_tests PRIVATE ${PROJECT_SOU
 target_compile_definitions(remote_desktop_screenshot_tests PRIVATE ORVEXDECK_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(remote_desktop_screenshot_tests PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 add_test(NAME remote_desktop_screenshots
-  COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb $<TARGET_FILE:remote_desktop_screenshot_tests>)
+  COMMAND ${ORVEX_WINDOW_RUN} $<TARGET_FILE:remote_desktop_screenshot_tests>)
 set_tests_properties(remote_desktop_screenshots PROPERTIES TIMEOUT 180)
 
 # The client's own sources and the malformed-session test, built apart from App with
@@ -74,6 +77,6 @@ target_link_libraries(rfb_malformed_sessions_asan PRIVATE
 # take minutes under the sanitizer.
 target_compile_options(rfb_malformed_sessions_asan PRIVATE -O1 -fsanitize=address -fno-omit-frame-pointer)
 target_link_options(rfb_malformed_sessions_asan PRIVATE -fsanitize=address)
-add_test(NAME rfb_malformed_sessions_asan COMMAND rfb_malformed_sessions_asan)
+add_test(NAME rfb_malformed_sessions_asan COMMAND ${ORVEX_ISOLATED_RUN} $<TARGET_FILE:rfb_malformed_sessions_asan>)
 set_tests_properties(rfb_malformed_sessions_asan PROPERTIES TIMEOUT 900
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEXDECK_TEST_RUNNER=true;ASAN_OPTIONS=max_allocation_size_mb=256:allocator_may_return_null=0:detect_leaks=1")
