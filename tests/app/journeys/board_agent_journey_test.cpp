@@ -3,7 +3,7 @@
 
 #include "agent/panel/agent_composer_controller.h"
 #include "agent/panel/agent_image_save_dialog.h"
-#include "agent/panel/agent_panel_controller.h"
+#include "connected_agent_panel.h"
 #include "ui/text/orvex_text_editing_controller.h"
 #include "embedded/experience/agent/embedded_agent_panel_controller.h"
 #include "embedded/experience/agent/embedded_agent_session_store.h"
@@ -190,12 +190,9 @@ TEST(BoardAgentJourney, TheCameraBoardsAgentSectionPreparesListsExportsAndDelete
     EXPECT_TRUE(QFileInfo(app.panel()->workspaceRoot()).isDir()) << "the cloud mirror is open";
 
     // The board's agent connects and answers through the account's gateway.
-    QQuickItem *agent = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (agent = app.shown(QStringLiteral("agent-panel"))) != nullptr; }, 30000));
-    auto *chat = agent->property("controller").value<AgentPanelController *>();
-    ASSERT_NE(chat, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-empty-invitation")) != nullptr; }, 30000))
-        << "the board agent connects: " << chat->connectionFailureText().toStdString();
+    std::string failure;
+    AgentPanelController *chat = connectedAgentPanel(app, failure);
+    ASSERT_NE(chat, nullptr) << "the board agent connects: " << failure;
     app.shootBoth(QStringLiteral("ready"));
     const QString route = QStringLiteral("/api/ai/v1/chat/completions");
     app.service.script("POST", route, 200, gatewayStream({Json{{"content", "好的，我先看看相机例程的 setup()。"}}}, "stop"), "text/event-stream");
@@ -351,12 +348,9 @@ TEST(BoardAgentFlashJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWor
         ASSERT_TRUE(journey.tap(QStringLiteral("embedded-nav-agent")));
         ASSERT_TRUE(journey.tap(QStringLiteral("embedded-agent-session-") + session.id));
         ASSERT_TRUE(spinUntil([&] { return journey.panel() && journey.panel()->view() == EmbeddedAgentPanelController::ReadyView; }, 20000));
-        QQuickItem *agent = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (agent = journey.shown(QStringLiteral("agent-panel"))) != nullptr; }, 30000));
-        auto *chat = agent->property("controller").value<AgentPanelController *>();
-        ASSERT_NE(chat, nullptr);
-        ASSERT_TRUE(spinUntil([&] { return journey.shown(QStringLiteral("agent-empty-invitation")) != nullptr; }, 30000))
-            << chat->connectionFailureText().toStdString();
+        std::string failure;
+        AgentPanelController *chat = connectedAgentPanel(journey, failure);
+        ASSERT_NE(chat, nullptr) << failure;
         EmbeddedWorkbenchSession *workbench = journey.panel()->workbench();
         ASSERT_NE(workbench, nullptr);
         EmbeddedFlashController *controller = workbench->controller();
@@ -374,13 +368,13 @@ TEST(BoardAgentFlashJourney, TheAgentsApprovedFlashIsWrittenIntoTheBoardByTheWor
         bool followed = true;
         AgentFlashProgress *bar = chat->firmware()->progress();
         ASSERT_NE(bar, nullptr) << "the card reads the workbench's progress";
-        QObject::connect(bar, &AgentFlashProgress::valueChanged, agent, [&] {
+        QObject::connect(bar, &AgentFlashProgress::valueChanged, chat, [&] {
             seen.append(bar->value());
             followed = followed && bar->value() == controller->progress();
         });
         // The celebration lasts a moment; on a busy machine the reply may end after it.
         bool celebrated = false;
-        QObject::connect(chat->firmware(), &AgentFirmwareRailController::stateChanged, agent, [&] {
+        QObject::connect(chat->firmware(), &AgentFirmwareRailController::stateChanged, chat, [&] {
             celebrated = celebrated || chat->firmware()->celebratingRecordId() == QStringLiteral("fw_blink");
         });
         ASSERT_TRUE(journey.tap(QStringLiteral("agent-firmware-approve-fw_blink")));

@@ -1,7 +1,7 @@
 #include "support/root_journey.h"
 
 #include "agent/panel/agent_composer_controller.h"
-#include "agent/panel/agent_panel_controller.h"
+#include "connected_agent_panel.h"
 #include "fixtures/model_server/fake_model_server.h"
 #include "fixtures/robot_fleet/fake_robot_fleet.h"
 #include "support/wired_network_journey.h"
@@ -100,12 +100,10 @@ TEST_F(OfflineAgentJourney, ARefusedTaskStaysAndAModelOfOnesOwnAnswersIt)
 
     // The agent: a task with an attachment, refused on the account's model.
     ASSERT_TRUE(app.tap(QStringLiteral("product-panel-OrvexCode AI"), 30000));
-    QQuickItem *panel = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (panel = app.shown(QStringLiteral("agent-panel"))) != nullptr; }, 30000));
-    auto *controller = panel->property("controller").value<AgentPanelController *>();
-    ASSERT_NE(controller, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-empty-invitation")) != nullptr; }, 30000))
-        << controller->connectionFailureText().toStdString();
+    std::string failure;
+    AgentPanelController *controller = connectedAgentPanel(app, failure);
+    ASSERT_NE(controller, nullptr) << failure;
+    QQuickItem *panel = app.shown(QStringLiteral("agent-panel"));
     AgentComposerController *composer = controller->composer();
     ASSERT_NE(composer, nullptr);
     const QString notes = QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("disk-notes.txt"));

@@ -1,7 +1,7 @@
 #include "support/root_journey.h"
 
 #include "agent/panel/agent_composer_controller.h"
-#include "agent/panel/agent_panel_controller.h"
+#include "connected_agent_panel.h"
 #include "agent/panel/agent_question_card_state.h"
 #include "agent/stores/agent_conversation_store.h"
 #include "ui/text/orvex_text_editing_controller.h"
@@ -209,12 +209,10 @@ TEST(RobotAgentModelJourney, TheAgentTalksToTheModelAndCodeContinuesInItsRoot)
     QCoro::waitFor(OrvexThemeController::instance()->set(OrvexThemeController::Mode::Light));
 
     ASSERT_TRUE(app.tap(QStringLiteral("product-panel-OrvexCode AI"), 30000));
-    QQuickItem *panel = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (panel = app.shown(QStringLiteral("agent-panel"))) != nullptr; }, 30000));
-    auto *controller = panel->property("controller").value<AgentPanelController *>();
-    ASSERT_NE(controller, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return app.shown(QStringLiteral("agent-empty-invitation")) != nullptr; }, 30000))
-        << "the robot's agent connects: " << controller->connectionFailureText().toStdString();
+    std::string failure;
+    AgentPanelController *controller = connectedAgentPanel(app, failure);
+    ASSERT_NE(controller, nullptr) << "the robot's agent connects: " << failure;
+    QQuickItem *panel = app.shown(QStringLiteral("agent-panel"));
     shootBothThemes(app, QStringLiteral("empty"));
 
     const QString route = QStringLiteral("/api/ai/v1/chat/completions");
