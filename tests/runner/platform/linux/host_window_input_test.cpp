@@ -123,7 +123,7 @@ TEST_F(HostWindowInputDesktop, MaximisedByItsZoomButtonTheWholeWindowTakesClicks
 {
     startApplication();
     ASSERT_TRUE(revealed());
-    ASSERT_EQ(window_.size(), QSize(1440, 900));
+    ASSERT_TRUE(grownTo(QSize(1440, 900))) << "revealed at the desktop size";
     QQuickItem *offline = waitForShown(QStringLiteral("login-offline-button"));
     ASSERT_NE(offline, nullptr);
     clickThroughServer(settledCentre(offline));
@@ -168,7 +168,9 @@ TEST_F(HostWindowInputPhone, ResizedLargerTheTabBarTakesClicksBeyondThePhoneSize
     sign_in_rig::keepPhoneSitesOnLoopback(environment_);
     startApplication();
     ASSERT_TRUE(revealed());
-    ASSERT_EQ(window_.size(), QSize(390, 844));
+    // The phone size is asked for before the reveal; the window manager may grant it a
+    // moment after on a busy machine.
+    ASSERT_TRUE(grownTo(QSize(390, 844))) << "revealed at the phone's size";
     QQuickItem *offline = waitForShown(QStringLiteral("mobile-auth-offline"));
     ASSERT_NE(offline, nullptr);
     clickThroughServer(settledCentre(offline));
