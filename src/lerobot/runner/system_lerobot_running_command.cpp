@@ -193,7 +193,10 @@ QCoro::Task<LeRobotCommandResult> SystemLeRobotRunningCommand::result()
 
 bool SystemLeRobotRunningCommand::sendLine(const QString &text)
 {
-    if (!process_ || !started_ || process_->state() != QProcess::Running)
+    // The task's output comes through the pump's own pipes, so a prompt can be shown
+    // (and answered) before QProcess has announced the start: a starting process takes
+    // the line into its input buffer and hands it over once the child runs.
+    if (!process_ || closed_ || process_->state() == QProcess::NotRunning)
         return false;
     const QByteArray line = (text + u'\n').toUtf8();
     return process_->write(line) == line.size();

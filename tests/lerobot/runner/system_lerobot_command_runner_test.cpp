@@ -225,6 +225,31 @@ TEST_F(RunnerTest, SecretsSplitAtEveryOffsetNeverLeak)
     EXPECT_EQ(result.standardError(), result.standardOutput());
 }
 
+// The output comes through the runner's own pipes, so a prompt can be on screen, and
+// answered, before QProcess has reported the start (on a busy machine it reports it
+// late). A line sent while the process is still starting reaches it.
+TEST_F(RunnerTest, ALineSentWhileTheProcessIsStillStartingReachesIt)
+{
+    std::shared_ptr<LeRobotRunningCommand> command;
+    bool sentWhileStarting = false;
+    QProcess::ProcessState stateWhenSent = QProcess::NotRunning;
+    SystemLeRobotCommandRunner::Options options;
+    options.startProcess = [&](QProcess &process) {
+        process.start();
+        // Nothing of the start has been announced yet: the event loop has not run.
+        stateWhenSent = process.state();
+        sentWhileStarting = command->sendLine(QStringLiteral("record.stop"));
+    };
+    const SystemLeRobotCommandRunner runner(options);
+    const auto recorded = startRecorded(runner, script("read line; echo \"got:$line\"\n"));
+    command = recorded->command;
+    const LeRobotCommandResult result = awaitTask(command->result(), 20000);
+    EXPECT_EQ(stateWhenSent, QProcess::Starting);
+    EXPECT_TRUE(sentWhileStarting);
+    EXPECT_EQ(result.standardOutput(), QStringLiteral("got:record.stop\n"));
+    EXPECT_FALSE(command->sendLine(QStringLiteral("after the end"))) << "an ended task takes no line";
+}
+
 TEST_F(RunnerTest, OutputArrivesInOrderWhileTheTaskRunsAndEndsWithIt)
 {
     // A prompt without a line break whose last character could start a token ("h") is
