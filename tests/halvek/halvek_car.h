@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <pwd.h>
 
 #include <memory>
 
@@ -48,15 +51,18 @@ inline QStringList launches(const SshdFixture &sshd)
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// Processes of this machine whose command line contains the text (arguments joined by
-// spaces).
-inline int processesWith(const QString &text)
+// Processes of the car's user whose command line contains the text (arguments joined by
+// spaces). Only the car's own: another test's car may run the same launches meanwhile.
+inline int processesWith(const SshdFixture &car, const QString &text)
 {
+    const passwd *account = ::getpwnam(car.user().toLocal8Bit().constData());
+    if (!account)
+        return -1;
     int count = 0;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool numeric = false;
         entry.toInt(&numeric);
-        if (!numeric)
+        if (!numeric || QFileInfo(QStringLiteral("/proc/") + entry).ownerId() != account->pw_uid)
             continue;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
         if (cmdline.open(QIODevice::ReadOnly) && QString::fromUtf8(cmdline.readAll().replace('\0', ' ')).contains(text))

@@ -36,14 +36,14 @@ protected:
         // Whatever a case left running ends with it.
         if (login && login->session)
             awaitTask(login->session->connection()->runCommand(QStringLiteral("pkill -u $(id -u) -f '[r]os2 launch' ; true")));
-        ASSERT_TRUE(pollUntil([] { return halvek_car::processesWith(QStringLiteral("ros2 launch")) == 0; }));
+        ASSERT_TRUE(pollUntil([&] { return halvek_car::processesWith(*sshd_, QStringLiteral("ros2 launch")) == 0; }));
         if (controller)
             controller->dispose();
     }
 
     int demosRunning(const QString &launchFile = QString())
     {
-        return halvek_car::processesWith(QStringLiteral("ros2 launch example ") + launchFile);
+        return halvek_car::processesWith(*sshd_, QStringLiteral("ros2 launch example ") + launchFile);
     }
 
     std::unique_ptr<halvek_car::Login> login;
@@ -58,7 +58,7 @@ TEST_F(HalvekExamplesStateTest, StartsOneDemoAtATimeAndLeavesOtherLaunchesRunnin
     // The car's own launches (the rosbridge server among them) hold "ros2 launch" too.
     awaitTask(login->session->connection()->runCommand(
         QStringLiteral("nohup bash -c 'exec -a \"%1\" sleep 600' >/dev/null 2>&1 &").arg(kDecoy)));
-    ASSERT_TRUE(pollUntil([] { return halvek_car::processesWith(kDecoy) == 1; }));
+    ASSERT_TRUE(pollUntil([&] { return halvek_car::processesWith(*sshd_, kDecoy) == 1; }));
 
     awaitTask(examples.toggle(1)); // 颜色追踪
     EXPECT_EQ(examples.error(), QString());
@@ -86,7 +86,7 @@ TEST_F(HalvekExamplesStateTest, StartsOneDemoAtATimeAndLeavesOtherLaunchesRunnin
     ASSERT_TRUE(pollUntil([&] { return halvek_car::launches(*sshd_).size() == 2; }));
     QTest::qWait(300);
     EXPECT_EQ(halvek_car::launches(*sshd_).size(), 2) << "a stop starts nothing";
-    EXPECT_EQ(halvek_car::processesWith(kDecoy), 1) << "the decoy survives every stop";
+    EXPECT_EQ(halvek_car::processesWith(*sshd_, kDecoy), 1) << "the decoy survives every stop";
 }
 
 TEST_F(HalvekExamplesStateTest, APressWhileBusyIsIgnored)

@@ -6,6 +6,7 @@
 #include "support/coro_test_support.h"
 #include "support/sign_in_app_rig.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -122,4 +123,22 @@ inline QQuickItem *openPhoneProductsTab(sign_in_rig::SignInApp &app, bool ios)
         return nullptr;
     app.click(app.waitFor((ios ? QStringLiteral("ios-tab-") : QStringLiteral("android-tab-")) + QStringLiteral("1")));
     return app.waitFor(QStringLiteral("mobile-products"));
+}
+
+// Leaves an open device page with the system back, as a person does: a key that lands
+// while a busy machine is still moving the page in is not taken, so it is pressed again
+// until the home's device state hears that the page closed. The closed page's device id,
+// or nothing when it did not close exactly once.
+inline QString leaveDeviceWorkspaceByBack(sign_in_rig::SignInApp &app, MobileDevicesController *devices)
+{
+    QSignalSpy closed(devices, &MobileDevicesController::workspaceClosed);
+    QTest::qWait(450);
+    const bool left = spinUntil([&] {
+        if (sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-device-workspace")) && closed.isEmpty()) {
+            QTest::keyClick(&app.window, Qt::Key_Back);
+            QTest::qWait(500);
+        }
+        return !closed.isEmpty();
+    }, 20000);
+    return left && closed.size() == 1 ? closed.at(0).at(0).toString() : QString();
 }

@@ -47,12 +47,13 @@ TEST(MobileProductsScreenshots, NoneThreeSavedAndAConnectedDeviceInBothLooksLigh
             SignInApp app(mode);
             ASSERT_NE(openPhoneProductsTab(app, ios), nullptr);
             ASSERT_NE(app.waitFor(QStringLiteral("mobile-saved-device-0")), nullptr);
+            auto *devices = app.waitFor(QStringLiteral("mobile-home"))->property("devices").value<MobileDevicesController *>();
+            ASSERT_NE(devices, nullptr);
             QTest::qWait(450);
             app.click(app.waitFor(QStringLiteral("mobile-saved-device-0")));
             ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace")), nullptr);
-            QTest::qWait(450);
             // The system back keeps the device connected.
-            QTest::keyClick(&app.window, Qt::Key_Back);
+            ASSERT_FALSE(leaveDeviceWorkspaceByBack(app, devices).isEmpty());
             ASSERT_NE(app.waitFor(QStringLiteral("mobile-connected-device-0")), nullptr);
             shootPhoneScreen(app.window, QStringLiteral("mobile-products-") + look + "-connected");
         }

@@ -145,19 +145,7 @@ TEST(MobileProducts, ATapOpensASavedRobotWhichThenShowsAsConnectedUntilItIsDisco
         ASSERT_NE(app.waitFor(QStringLiteral("mobile-device-workspace")), nullptr);
         // The system back leaves the page and tells the home's device state that it has
         // closed; the device stays connected.
-        QSignalSpy closed(devices, &MobileDevicesController::workspaceClosed);
-        QTest::qWait(450);
-        // A key that lands while a busy machine is still moving the page in is not taken,
-        // as for a person, who presses again.
-        ASSERT_TRUE(spinUntil([&] {
-            if (sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-device-workspace")) && closed.isEmpty()) {
-                QTest::keyClick(&app.window, Qt::Key_Back);
-                QTest::qWait(500);
-            }
-            return !closed.isEmpty();
-        }, 20000));
-        EXPECT_EQ(closed.size(), 1);
-        EXPECT_EQ(closed.at(0).at(0).toString(), devices->connectedDevices().keys().value(0));
+        EXPECT_EQ(leaveDeviceWorkspaceByBack(app, devices), devices->connectedDevices().keys().value(0));
         QQuickItem *connected = app.waitFor(QStringLiteral("mobile-connected-device-0"));
         ASSERT_NE(connected, nullptr);
         QStringList texts;
