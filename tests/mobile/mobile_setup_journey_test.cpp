@@ -6,6 +6,7 @@
 
 #include "support/quick_scene_driver.h"
 #include "support/sign_in_app_rig.h"
+#include "support/sshd_rig_connector.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,9 @@ TEST(MobileSetupJourney, FromTheProductsTabThroughTheThreeStepsToAConnectedCard)
         ASSERT_TRUE(spinUntil([&] { return setup->footerEnabled(); }, 15000));
         app.click(app.waitFor(QStringLiteral("mobile-setup-footer")));
 
-        ASSERT_NE(app.waitFor(QStringLiteral("mobile-connected-device-0")), nullptr) << "the login was handed to the home";
+        // The card shows once the phone's login to the robot has succeeded.
+        ASSERT_NE(app.waitFor(QStringLiteral("mobile-connected-device-0"), kSshdRigLoginWaitMs), nullptr)
+            << "the login was handed to the home";
         ASSERT_TRUE(spinUntil([&] {
             return sign_in_rig::shownNamed(app.root.get(), QStringLiteral("mobile-power-guide-page")) == nullptr;
         }));

@@ -135,10 +135,10 @@ struct SignInApp {
             qunsetenv(kPhoneLayoutVariable);
     }
 
-    QQuickItem *waitFor(const QString &name)
+    QQuickItem *waitFor(const QString &name, int limitMs = 15000)
     {
         QQuickItem *found = nullptr;
-        spinUntil([&] { return (found = shownNamed(root.get(), name)) != nullptr; }, 15000);
+        spinUntil([&] { return (found = shownNamed(root.get(), name)) != nullptr; }, limitMs);
         return found;
     }
 
