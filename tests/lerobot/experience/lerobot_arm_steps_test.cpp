@@ -531,8 +531,10 @@ TEST_F(LeRobotTeleopStepTest, TheFollowerFollowsAndConfirmingAllFiveChecksEndsTh
     EXPECT_EQ(mapOf(view, "confirm")["label"], "遥操作正常，完成验证");
     EXPECT_FALSE(mapOf(view, "confirm")["enabled"].toBool());
 
-    // The follower takes the leader's positions as its goals.
-    ASSERT_TRUE(pollUntil([&] { return copying_.state()["goalWrites"].toInt() > 60; }, 30000));
+    // The follower takes the leader's positions as its goals. Alone this takes about a
+    // second; the teleoperation and both simulated buses are Python processes that a
+    // machine busy with other tests' rendering starves for many times that.
+    ASSERT_TRUE(pollUntil([&] { return copying_.state()["goalWrites"].toInt() > 60; }, 90000));
     const QJsonObject goals = copying_.state()["goals"].toObject();
     EXPECT_EQ(goals.size(), 6);
     QSet<int> distinct;
