@@ -2,6 +2,8 @@
 
 #include <libssh/server.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -10,8 +12,15 @@
 
 namespace {
 // While channels are being pumped, libssh may already hold their data in its own
-// buffers although the socket is quiet; this bounds how long such data waits.
+// buffers although the socket is quiet (one channel's read can take in packets for
+// another after that one was pumped); this bounds how long such data waits. A session
+// that stays quiet backs off to the longer bound, so an open terminal left idle does not
+// wake the thread two hundred times a second.
 constexpr int kPumpPollMs = 5;
+constexpr int kQuietPumpPollMs = 80;
+
+// 5, 10, 20, 40, then 80 ms.
+int pumpPollMs(int quietRounds) { return std::min(kQuietPumpPollMs, kPumpPollMs << std::min(quietRounds, 4)); }
 
 std::chrono::steady_clock::rep steadyNow() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 } // namespace
@@ -314,6 +323,8 @@ void SshWorker::acceptForwarded()
 
 void SshWorker::run()
 {
+    // Pump rounds in a row that moved nothing and had no job before them.
+    int quietRounds = 0;
     for (;;) {
         std::deque<Job> jobs;
         {
@@ -326,8 +337,10 @@ void SshWorker::run()
                 return;
             }
         }
-        if (!jobs.empty())
+        if (!jobs.empty()) {
             setBusy(true);
+            quietRounds = 0;
+        }
         for (auto &job : jobs)
             job(*this);
         if (stopping_)
@@ -348,8 +361,10 @@ void SshWorker::run()
             pumping = true;
         }
         setBusy(pumping);
-        if (moved)
+        if (moved) {
+            quietRounds = 0;
             continue;
+        }
 
         const auto now = std::chrono::steady_clock::now();
         const bool connected = session_ && ssh_is_connected(session_);
@@ -365,9 +380,12 @@ void SshWorker::run()
             count = fds[1].fd >= 0 ? 2 : 1;
         }
         int timeout = -1;
-        if (pumping)
-            timeout = kPumpPollMs;
-        else if (connected)
+        if (pumping) {
+            timeout = pumpPollMs(quietRounds);
+            if (connected)
+                timeout = int(std::clamp<qint64>(untilKeepAlive.count(), 1, timeout));
+            quietRounds = std::min(quietRounds + 1, 4);
+        } else if (connected)
             timeout = int(std::max<qint64>(1, untilKeepAlive.count()));
         ::poll(fds, count, timeout);
         if (fds[0].revents & POLLIN) {
